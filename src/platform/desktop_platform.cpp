@@ -1,0 +1,26 @@
+#include "platform/desktop_platform.h"
+
+#include "platform/clock.h"
+#include "platform/desktop_paths.h"
+#include "platform/desktop_preferences.h"
+#include "platform/desktop_url_launcher.h"
+
+DesktopPlatform::DesktopPlatform()
+    : m_paths(std::make_unique<DesktopPaths>())
+    , m_clock(std::make_unique<SystemClock>())
+    , m_urlLauncher(std::make_unique<DesktopUrlLauncher>())
+{
+    m_preferences = std::make_unique<IniPreferencesProvider>(preferencesFile());
+    m_platform.preferences = m_preferences.get();
+    m_platform.paths = m_paths.get();
+    m_platform.clock = m_clock.get();
+    m_platform.urlLauncher = m_urlLauncher.get();
+    m_platform.endpoints = Endpoints::fromEnvironment();
+}
+
+DesktopPlatform::~DesktopPlatform() = default;
+
+QString DesktopPlatform::preferencesFile() const
+{
+    return m_paths->documents() + QStringLiteral("/preferences.ini");
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/platform.h"
+
+#include <memory>
+
+class DesktopPaths;
+class IniPreferencesProvider;
+class SystemClock;
+class DesktopUrlLauncher;
+
+// Owns the desktop implementation of every platform piece this build has.
+class DesktopPlatform {
+public:
+    DesktopPlatform();
+    ~DesktopPlatform();
+
+    const Platform& platform() const { return m_platform; }
+    // The preferences file inside the data folder.
+    QString preferencesFile() const;
+
+private:
+    std::unique_ptr<DesktopPaths> m_paths;
+    std::unique_ptr<SystemClock> m_clock;
+    std::unique_ptr<DesktopUrlLauncher> m_urlLauncher;
+    std::unique_ptr<IniPreferencesProvider> m_preferences;
+    Platform m_platform;
+};

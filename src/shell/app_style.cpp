@@ -1,0 +1,132 @@
+#include "shell/app_style.h"
+
+#include "shell/global_data.h"
+#include "shell/theme_colors.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QPalette>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QWidget>
+
+namespace AppStyle {
+namespace {
+const char* const kSizeProperty = "kestrovaTextSize";
+const char* const kWeightProperty = "kestrovaTextWeight";
+const char* const kTitleProperty = "kestrovaTextTitle";
+
+int scaledPixels(double size)
+{
+    return qMax(1, qRound(size * GlobalData::fontScale));
+}
+
+QPalette paletteFor(bool dark)
+{
+    QPalette p;
+    const QColor window = ThemeColors::scaffoldBackground();
+    if (dark) {
+        p.setColor(QPalette::Window, window);
+        p.setColor(QPalette::WindowText, Qt::white);
+        p.setColor(QPalette::Base, QColor::fromRgba(0xFF14283C));
+        p.setColor(QPalette::AlternateBase, QColor::fromRgba(0xFF1E2D3C));
+        p.setColor(QPalette::Text, Qt::white);
+        p.setColor(QPalette::Button, QColor::fromRgba(0xFF1E3A5A));
+        p.setColor(QPalette::ButtonText, Qt::white);
+        p.setColor(QPalette::ToolTipBase, QColor::fromRgba(0xFF1E2D3C));
+        p.setColor(QPalette::ToolTipText, Qt::white);
+        p.setColor(QPalette::PlaceholderText, QColor::fromRgba(0xFF96AABE));
+        p.setColor(QPalette::Link, QColor::fromRgba(0xFF64B4FF));
+        p.setColor(QPalette::Disabled, QPalette::Text, QColor::fromRgba(0xFF6A7A8A));
+        p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor::fromRgba(0xFF6A7A8A));
+    } else {
+        p.setColor(QPalette::Window, window);
+        p.setColor(QPalette::WindowText, Qt::black);
+        p.setColor(QPalette::Base, Qt::white);
+        p.setColor(QPalette::AlternateBase, QColor::fromRgba(ThemeColors::blue50));
+        p.setColor(QPalette::Text, Qt::black);
+        p.setColor(QPalette::Button, QColor::fromRgba(ThemeColors::blue50));
+        p.setColor(QPalette::ButtonText, Qt::black);
+        p.setColor(QPalette::ToolTipBase, Qt::white);
+        p.setColor(QPalette::ToolTipText, Qt::black);
+        p.setColor(QPalette::PlaceholderText, QColor::fromRgba(0xFF757575));
+        p.setColor(QPalette::Link, QColor::fromRgba(ThemeColors::blue700));
+        p.setColor(QPalette::Disabled, QPalette::Text, QColor::fromRgba(0xFF9E9E9E));
+        p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor::fromRgba(0xFF9E9E9E));
+    }
+    p.setColor(QPalette::Highlight, QColor::fromRgba(ThemeColors::blue));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    return p;
+}
+
+void applyRole(QWidget* widget)
+{
+    const QVariant size = widget->property(kSizeProperty);
+    if (!size.isValid()) {
+        return;
+    }
+    QFont font = widget->property(kTitleProperty).toBool() ? titleFont(size.toDouble())
+                                                            : textFont(size.toDouble());
+    font.setWeight(static_cast<QFont::Weight>(widget->property(kWeightProperty).toInt()));
+    widget->setFont(font);
+}
+} // namespace
+
+bool registerFonts()
+{
+    static const bool ok = [] {
+        const int title = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/RozFontStyleMaster.ttf"));
+        const int icons = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
+        return title >= 0 && icons >= 0;
+    }();
+    return ok;
+}
+
+QFont titleFont(double size)
+{
+    QFont font(titleFamily);
+    font.setPixelSize(scaledPixels(size));
+    font.setWeight(QFont::Bold);
+    return font;
+}
+
+QFont textFont(double size, int weight)
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(scaledPixels(size));
+    font.setWeight(static_cast<QFont::Weight>(weight));
+    return font;
+}
+
+void setTextRole(QWidget* widget, double size, int weight, bool title)
+{
+    widget->setProperty(kSizeProperty, size);
+    widget->setProperty(kWeightProperty, weight);
+    widget->setProperty(kTitleProperty, title);
+    applyRole(widget);
+}
+
+void applyTheme()
+{
+    if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0) {
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    }
+    QApplication::setPalette(paletteFor(GlobalData::isDarkMode));
+    QFont base = QApplication::font();
+    base.setPixelSize(scaledPixels(kBaseTextSize));
+    QApplication::setFont(base);
+    const auto widgets = QApplication::allWidgets();
+    for (QWidget* widget : widgets) {
+        applyRole(widget);
+    }
+}
+
+QString css(const QColor& color)
+{
+    return QStringLiteral("rgba(%1,%2,%3,%4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(QString::number(color.alphaF(), 'f', 3));
+}
+} // namespace AppStyle

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+class QWidget;
+
+// Fonts, palettes and the text scale of the whole window.
+namespace AppStyle {
+inline const QString titleFamily = QStringLiteral("RozFontStyleMaster");
+inline constexpr double kBaseTextSize = 14.0; // logical pixels at scale 1.0
+
+// Registers the bundled fonts once; answers false when one could not be loaded.
+bool registerFonts();
+
+// The shared title style: "RozFontStyleMaster", bold, at `size` logical pixels
+// times the current text scale.
+QFont titleFont(double size);
+// The body font at `size` logical pixels times the current text scale.
+QFont textFont(double size, int weight = QFont::Normal);
+
+// Gives a widget a text size that follows the text scale. The role is kept on
+// the widget, so applyTheme() can rescale it later.
+void setTextRole(QWidget* widget, double size, int weight = QFont::Normal, bool title = false);
+
+// Applies the dark or light palette and the text scale to the application and
+// re-fonts every widget that has a text role.
+void applyTheme();
+
+// "#AARRGGBB"-free CSS colour text for style sheets.
+QString css(const QColor& color);
+} // namespace AppStyle

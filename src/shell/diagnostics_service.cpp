@@ -1,0 +1,141 @@
+#include "shell/diagnostics_service.h"
+
+#include "platform/clock.h"
+#include "platform/url_launcher.h"
+#include "shell/error_sanitizer.h"
+
+#include <QTimer>
+#include <QUrl>
+#include <QtDebug>
+
+namespace {
+DiagnosticsService* g_instance = nullptr;
+
+QString signatureOf(const QString& message, const QString& stack)
+{
+    const QString& text = stack.isEmpty() ? message : stack;
+    const auto lines = text.split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        const QString trimmed = line.trimmed();
+        if (!trimmed.isEmpty()) {
+            return trimmed;
+        }
+    }
+    return text;
+}
+} // namespace
+
+QString isoUtcMillis(const QDateTime& time)
+{
+    return time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');
+}
+
+QString DiagEvent::formatPlain() const
+{
+    QString out = QLatin1Char('[') + isoUtcMillis(timestamp) + QStringLiteral(" UTC] [") + source +
+                  QStringLiteral("] ") + message + QLatin1Char('\n');
+    if (!stack.isEmpty()) {
+        out += stack + QLatin1Char('\n');
+    }
+    return out;
+}
+
+DiagnosticsService::DiagnosticsService(const Clock& clock, UrlLauncher& launcher, Endpoints endpoints,
+                                       QObject* parent)
+    : QObject(parent)
+    , m_clock(clock)
+    , m_launcher(launcher)
+    , m_endpoints(std::move(endpoints))
+{
+    g_instance = this;
+}
+
+DiagnosticsService::~DiagnosticsService()
+{
+    if (g_instance == this) {
+        g_instance = nullptr;
+    }
+}
+
+DiagnosticsService* DiagnosticsService::instance()
+{
+    return g_instance;
+}
+
+void DiagnosticsService::recordUncaught(const QString& error, const QString& stack, const QString& source)
+{
+    if (g_instance != nullptr) {
+        g_instance->recordError(error, stack, source);
+    } else {
+        qWarning("Uncaught error [%s]: %s", qPrintable(source), qPrintable(sanitiseError(error)));
+    }
+}
+
+void DiagnosticsService::recordError(const QString& error, const QString& stack, const QString& source)
+{
+    try {
+        // Sanitise before storing: the report is meant to be e-mailed.
+        DiagEvent event;
+        event.timestamp = m_clock.nowLocal();
+        event.source = source;
+        event.message = redactSecrets(error).left(kMaxMessageChars);
+        event.stack = redactSecrets(stack).left(kMaxStackChars);
+        if (m_events.size() > kMaxEvents - 1) {
+            m_events.erase(m_events.begin(), m_events.begin() + (m_events.size() - (kMaxEvents - 1)));
+        }
+        m_events.append(event);
+
+        const QDateTime now = m_clock.nowUtc();
+        const QString signature = signatureOf(event.message, event.stack);
+        const bool sameRecently = m_lastSignature == signature && m_lastSignatureAt.has_value() &&
+                                  m_lastSignatureAt->msecsTo(now) < kSameMessageQuietMs;
+        const bool anyRecently = m_lastShownAt.has_value() && m_lastShownAt->msecsTo(now) < kAnyMessageQuietMs;
+        m_lastSignature = signature;
+        if (sameRecently || anyRecently) {
+            return;
+        }
+        m_lastShownAt = now;
+        m_lastSignatureAt = now;
+        QTimer::singleShot(0, this, [this] { Q_EMIT messageRequested(); });
+    } catch (...) {
+        // Recording must never fail its caller.
+    }
+}
+
+QString DiagnosticsService::formatBufferForEmail() const
+{
+    if (m_events.isEmpty()) {
+        return QStringLiteral("Diagnostic log is empty — no errors captured this session.");
+    }
+    QString out;
+    out += QStringLiteral("Kestrova diagnostic log\n");
+    out += QStringLiteral("App version: ") + appVersion() + QLatin1Char('\n');
+    out += QStringLiteral("Captured events: ") + QString::number(m_events.size()) + QLatin1Char('\n');
+    out += QStringLiteral("Generated: ") + isoUtcMillis(m_clock.nowUtc()) + QStringLiteral(" UTC\n");
+    out += QStringLiteral("---\n");
+    for (const DiagEvent& event : m_events) {
+        out += event.formatPlain() + QLatin1Char('\n');
+    }
+    return out;
+}
+
+QUrl DiagnosticsService::reportMailLink() const
+{
+    const QString subject = QStringLiteral("Kestrova — diagnostic report (") + appVersion() + QLatin1Char(')');
+    const QByteArray link = "mailto:" + QUrl::toPercentEncoding(m_endpoints.supportEmail, "@") +
+                            "?subject=" + QUrl::toPercentEncoding(subject) +
+                            "&body=" + QUrl::toPercentEncoding(formatBufferForEmail());
+    return QUrl::fromEncoded(link);
+}
+
+void DiagnosticsService::emailReport()
+{
+    try {
+        const QUrl link = reportMailLink();
+        if (m_launcher.canOpen(link)) {
+            m_launcher.open(link);
+        }
+    } catch (...) {
+        // Nothing more can be done for the user here.
+    }
+}

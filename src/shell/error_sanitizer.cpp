@@ -1,0 +1,52 @@
+#include "shell/error_sanitizer.h"
+
+#include <QRegularExpression>
+
+namespace {
+constexpr int kMaxChars = 160;
+
+struct Rule {
+    QRegularExpression pattern;
+    QString replacement;
+};
+
+const QList<Rule>& rules()
+{
+    // A "stop" character ends a path or an address: white space, a double quote, ')' or ']'.
+    static const QList<Rule> list = [] {
+        const auto ci = QRegularExpression::CaseInsensitiveOption;
+        const auto none = QRegularExpression::NoPatternOption;
+        return QList<Rule>{
+            {QRegularExpression(QStringLiteral(R"(https?://[^\s")\]]+)"), none), QStringLiteral("<url>")},
+            {QRegularExpression(QStringLiteral(R"(/var/mobile/Containers/[^\s")\]]*)"), none),
+             QStringLiteral("<sandbox>")},
+            {QRegularExpression(QStringLiteral(R"(/private/var/[^\s")\]]*)"), none), QStringLiteral("<sandbox>")},
+            {QRegularExpression(QStringLiteral(R"(/data/data/[^\s")\]]*)"), none), QStringLiteral("<sandbox>")},
+            {QRegularExpression(QStringLiteral(R"((?<=[?&])(apikey|api_key|password|key|token)\s*=\s*[^\s&"]+)"), ci),
+             QStringLiteral("\\1=<redacted>")},
+            {QRegularExpression(QStringLiteral(R"((?<=[?&])([psu])\s*=\s*[^\s&"]+)"), none),
+             QStringLiteral("\\1=<redacted>")},
+            {QRegularExpression(QStringLiteral(R"(Bearer\s+\S+)"), ci), QStringLiteral("Bearer <redacted>")},
+        };
+    }();
+    return list;
+}
+} // namespace
+
+QString redactSecrets(const QString& text)
+{
+    QString out = text;
+    for (const Rule& rule : rules()) {
+        out.replace(rule.pattern, rule.replacement);
+    }
+    return out;
+}
+
+QString sanitiseError(const QString& text)
+{
+    QString out = redactSecrets(text);
+    if (out.size() > kMaxChars) {
+        out = out.left(kMaxChars) + QChar(0x2026);
+    }
+    return out;
+}

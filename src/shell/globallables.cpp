@@ -1,0 +1,136 @@
+#include "shell/globallables.h"
+
+#include "shell/global_data.h"
+#include "shell/labels/tables.h"
+
+#include <QHash>
+
+#include <array>
+
+namespace labels {
+namespace {
+
+struct Language {
+    const char* code;
+    const char* menuName;
+    const LanguageTable& (*table)();
+};
+
+// The picker's order.
+const std::array<Language, 10> kLanguages{{
+    {"en", "English", &tableEn},
+    {"ar", "العربية", &tableAr},
+    {"es", "Español", &tableEs},
+    {"fr", "Français", &tableFr},
+    {"de", "Deutsch", &tableDe},
+    {"ja", "日本語", &tableJa},
+    {"zh", "中文", &tableZh},
+    {"pt", "Português", &tablePt},
+    {"ru", "Русский", &tableRu},
+    {"it", "Italiano", &tableIt},
+}};
+
+struct Loaded {
+    QHash<int, QString> texts;
+    QStringList features;
+};
+
+// Decoded once per language on first use.
+const Loaded* loaded(const QString& code)
+{
+    static QHash<QString, Loaded> cache = [] {
+        QHash<QString, Loaded> all;
+        for (const Language& language : kLanguages) {
+            const LanguageTable& table = language.table();
+            Loaded entry;
+            for (int i = 0; i < table.count; ++i) {
+                entry.texts.insert(static_cast<int>(table.entries[i].key),
+                                   QString::fromUtf8(table.entries[i].text));
+            }
+            for (int i = 0; i < table.featureCount; ++i) {
+                entry.features.append(QString::fromUtf8(table.features[i]));
+            }
+            all.insert(QString::fromLatin1(language.code), entry);
+        }
+        return all;
+    }();
+    const auto it = cache.constFind(code);
+    return it == cache.constEnd() ? nullptr : &it.value();
+}
+} // namespace
+
+QString tr(LabelKey key, const QString& languageCode)
+{
+    for (const QString& code : {languageCode, QStringLiteral("en")}) {
+        if (const Loaded* table = loaded(code)) {
+            const auto it = table->texts.constFind(static_cast<int>(key));
+            if (it != table->texts.constEnd()) {
+                return it.value();
+            }
+        }
+    }
+    return keyName(key);
+}
+
+QString tr(LabelKey key)
+{
+    return tr(key, GlobalData::languageCode);
+}
+
+QString trArgs(LabelKey key, std::initializer_list<std::pair<const char*, QString>> values)
+{
+    QString text = tr(key);
+    for (const auto& [name, value] : values) {
+        text.replace(QLatin1Char('{') + QLatin1String(name) + QLatin1Char('}'), value);
+    }
+    return text;
+}
+
+bool isRtlLang(const QString& languageCode)
+{
+    return languageCode == QLatin1String("ar");
+}
+
+QStringList aboutFeaturesFor(const QString& languageCode)
+{
+    const Loaded* table = loaded(languageCode);
+    if (table == nullptr || table->features.isEmpty()) {
+        table = loaded(QStringLiteral("en"));
+    }
+    return table->features;
+}
+
+QString keyName(LabelKey key)
+{
+    const int index = static_cast<int>(key);
+    if (index < 0 || index >= kLabelKeyCount) {
+        return QString();
+    }
+    return QString::fromLatin1(kKeyNames[index]);
+}
+
+QStringList languageCodes()
+{
+    QStringList codes;
+    for (const Language& language : kLanguages) {
+        codes.append(QString::fromLatin1(language.code));
+    }
+    return codes;
+}
+
+QString languageMenuName(const QString& code)
+{
+    for (const Language& language : kLanguages) {
+        if (code == QLatin1String(language.code)) {
+            return QString::fromUtf8(language.menuName);
+        }
+    }
+    return QString();
+}
+
+bool hasOwnText(const QString& code, LabelKey key)
+{
+    const Loaded* table = loaded(code);
+    return table != nullptr && table->texts.contains(static_cast<int>(key));
+}
+} // namespace labels

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "shell/label_key.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <initializer_list>
+#include <utility>
+
+// Translated texts. Kept in a namespace so that the calls never clash with QObject::tr.
+namespace labels {
+
+struct LabelEntry {
+    LabelKey key;
+    const char* text; // UTF-8
+};
+
+struct LanguageTable {
+    const char* code;
+    const LabelEntry* entries;
+    int count;
+    const char* const* features; // the About page's feature lines
+    int featureCount;
+};
+
+// The text of `key` in `languageCode`; falls back to English, then to the key's name.
+QString tr(LabelKey key, const QString& languageCode);
+// The text in the current UI language (GlobalData::languageCode).
+QString tr(LabelKey key);
+// tr() with every "{name}" replaced by its value. Texts that name an address of the
+// build use "{url}", "{host}" or "{email}", filled by the caller from Endpoints.
+QString trArgs(LabelKey key, std::initializer_list<std::pair<const char*, QString>> values);
+
+bool isRtlLang(const QString& languageCode);
+QStringList aboutFeaturesFor(const QString& languageCode);
+
+// The identifier of a key, e.g. "navOneSat".
+QString keyName(LabelKey key);
+
+// Codes of the languages that have a table, in the picker's order.
+QStringList languageCodes();
+// The name a language is shown under in the picker ("English", "العربية", ...).
+QString languageMenuName(const QString& code);
+// True when the table of `code` holds `key` itself (no fallback).
+bool hasOwnText(const QString& code, LabelKey key);
+
+} // namespace labels

@@ -1,0 +1,10 @@
+// Translations still to come; until then every key falls back to English.
+#include "shell/labels/tables.h"
+
+namespace labels {
+const LanguageTable& tableAr()
+{
+    static const LanguageTable table{"ar", nullptr, 0, nullptr, 0};
+    return table;
+}
+} // namespace labels

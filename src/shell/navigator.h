@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QWidget>
+
+class QStackedLayout;
+
+// The main window: holds the shell and the pages pushed on top of it. Only the
+// top page is shown; popping returns to the page below exactly as it was.
+class AppWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit AppWindow(QWidget* parent = nullptr);
+
+    void setRoot(QWidget* root);
+    // Shows `page` above everything; the window takes ownership.
+    void push(QWidget* page);
+    // Removes the top pushed page (never the root).
+    void pop();
+    int depth() const; // 1 when only the root is shown
+    QWidget* top() const;
+
+    // The window holding `widget`, or null.
+    static AppWindow* of(const QWidget* widget);
+
+Q_SIGNALS:
+    void closing();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QStackedLayout* m_stack = nullptr;
+};

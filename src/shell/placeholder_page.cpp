@@ -1,0 +1,70 @@
+#include "shell/placeholder_page.h"
+
+#include "shell/app_style.h"
+#include "shell/icon_font.h"
+#include "shell/navigator.h"
+#include "shell/theme_colors.h"
+
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+PlaceholderPage::PlaceholderPage(const QString& className, const QString& title, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(className);
+    auto* layout = new QVBoxLayout(this);
+    m_title = new QLabel(title, this);
+    m_title->setObjectName(QStringLiteral("placeholderTitle"));
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setAlignment(Qt::AlignCenter);
+    AppStyle::setTextRole(m_title, 20, QFont::Bold, true);
+    auto* note = new QLabel(QStringLiteral("This screen is on its way."), this);
+    note->setAlignment(Qt::AlignCenter);
+    AppStyle::setTextRole(note, 14);
+    layout->addStretch();
+    layout->addWidget(m_title);
+    layout->addWidget(note);
+    layout->addStretch();
+}
+
+void PlaceholderPage::setTitle(const QString& title)
+{
+    m_title->setText(title);
+}
+
+PushedPage::PushedPage(const QString& className, const QString& title, QWidget* body, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(className);
+    setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("pushedPageBar"));
+    bar->setAttribute(Qt::WA_StyledBackground, true);
+    bar->setStyleSheet(QStringLiteral("#pushedPageBar { background: %1; }").arg(AppStyle::css(ThemeColors::appBarColor())));
+    bar->setMinimumHeight(56);
+    auto* row = new QHBoxLayout(bar);
+    auto* back = new QToolButton(bar);
+    back->setObjectName(QStringLiteral("backButton"));
+    back->setIcon(IconFont::icon(QStringLiteral("arrow_back"), Qt::white));
+    back->setIconSize(QSize(24, 24));
+    back->setAutoRaise(true);
+    back->setToolTip(QStringLiteral("Back (Esc)"));
+    back->setAccessibleName(QStringLiteral("Back"));
+    connect(back, &QToolButton::clicked, this, [this] {
+        if (AppWindow* window = AppWindow::of(this)) {
+            window->pop();
+        }
+    });
+    auto* heading = new QLabel(title, bar);
+    heading->setTextFormat(Qt::PlainText);
+    heading->setStyleSheet(QStringLiteral("color: white;"));
+    AppStyle::setTextRole(heading, 20, QFont::Bold, true);
+    row->addWidget(back);
+    row->addWidget(heading, 1);
+    layout->addWidget(bar);
+    layout->addWidget(body, 1);
+}

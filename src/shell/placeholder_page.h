@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+
+// A destination that is not built yet: its title and a short note.
+class PlaceholderPage : public QWidget {
+    Q_OBJECT
+public:
+    PlaceholderPage(const QString& className, const QString& title, QWidget* parent = nullptr);
+    void setTitle(const QString& title);
+
+private:
+    QLabel* m_title = nullptr;
+};
+
+// A page pushed above the shell: a bar with a back button and a title over a body.
+class PushedPage : public QWidget {
+    Q_OBJECT
+public:
+    PushedPage(const QString& className, const QString& title, QWidget* body, QWidget* parent = nullptr);
+};

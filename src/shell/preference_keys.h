@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QLatin1String>
+#include <QString>
+
+// Every key of the preferences store, in one place.
+namespace prefkeys {
+inline constexpr QLatin1String defaultCallsign("default_callsign");
+inline constexpr QLatin1String defaultGridLocation("default_grid_location");
+inline constexpr QLatin1String defaultEmail("default_email");
+inline constexpr QLatin1String minPassAngle("min_pass_angle");
+inline constexpr QLatin1String n2yoApiKey("n2yo_api_key");
+inline constexpr QLatin1String satellitePrefix("sat_"); // + satellite name
+inline constexpr QLatin1String notifEnabled("notif_enabled");
+inline constexpr QLatin1String notifSoundEnabled("notif_sound_enabled");
+inline constexpr QLatin1String notifVibrationEnabled("notif_vibration_enabled");
+inline constexpr QLatin1String notifMinutesBefore("notif_minutes_before");
+inline constexpr QLatin1String scheduledNotifications("scheduled_notifications");
+inline constexpr QLatin1String gridHuntingEnabled("grid_hunting_enabled");
+inline constexpr QLatin1String placeWorkedGrids("place_worked_grids");
+inline constexpr QLatin1String placeCoverageCircles("place_coverage_circles");
+inline constexpr QLatin1String placeGridLines("place_grid_lines");
+inline constexpr QLatin1String aprsEnabled("aprs_enabled");
+inline constexpr QLatin1String aprsFiApiKey("aprs_fi_api_key");
+inline constexpr QLatin1String aprsCallsign("aprs_callsign");
+inline constexpr QLatin1String aprsSsidFilter("aprs_ssid_filter");
+inline constexpr QLatin1String darkModeEnabled("dark_mode_enabled");
+inline constexpr QLatin1String fontScale("font_scale");
+inline constexpr QLatin1String languageCode("language_code");
+inline constexpr QLatin1String collapsibleQsoList("collapsible_qso_list");
+inline constexpr QLatin1String tipsEnabled("tips_enabled");
+inline constexpr QLatin1String tipsLastShownMs("tips_last_shown_ms");
+inline constexpr QLatin1String tipsWeekStartMs("tips_week_start_ms");
+inline constexpr QLatin1String tipsShownThisWeekCount("tips_shown_this_week_count");
+inline constexpr QLatin1String tipsShownIds("tips_shown_ids");
+inline constexpr QLatin1String firstTimeLaunch("first_time_launch");
+inline constexpr QLatin1String sstvEvents("sstv_events");
+inline constexpr QLatin1String apiHitCounter("api_hit_counter");
+inline constexpr QLatin1String lastResetDate("last_reset_date");
+inline constexpr QLatin1String lastApiKey("last_api_key");
+inline constexpr QLatin1String usedApiKeysToday("used_api_keys_today");
+inline constexpr QLatin1String settingsSaveInFlight("settings_save_in_flight");
+inline constexpr QLatin1String settingsAtomicSnapshot("settings_atomic_snapshot");
+// Desktop only: the main window's size and position between runs.
+inline constexpr QLatin1String windowGeometry("window_geometry");
+
+inline QString satellite(const QString& name)
+{
+    return QString(satellitePrefix) + name;
+}
+} // namespace prefkeys

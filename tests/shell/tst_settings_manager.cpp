@@ -1,0 +1,493 @@
+// Settings store, start-up preference loading, diagnostics and error sanitising.
+
+#include "fakes/fake_platform.h"
+#include "fakes/run_task.h"
+#include "platform/desktop_preferences.h"
+#include "shell/diagnostics_service.h"
+#include "shell/error_sanitizer.h"
+#include "shell/global_data.h"
+#include "shell/http_helpers.h"
+#include "shell/ordered_json.h"
+#include "shell/preference_keys.h"
+#include "shell/settings_manager.h"
+#include "shell/startup.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <qcoro/qcorotask.h>
+
+#include <csignal>
+
+using namespace std::chrono_literals;
+
+namespace {
+QString snapshotText(const QJsonObject& object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+} // namespace
+
+class TestShellCore : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { GlobalData::resetToInitial(); }
+
+    // --- settings store -------------------------------------------------
+
+    void snapshotHasMembersInOrderAndTrimmed()
+    {
+        FakePlatform fake;
+        SettingsManager settings(fake.preferences, fake.clock);
+        SettingsSnapshotInput in;
+        in.callsign = QStringLiteral("  qx9zzz ");
+        in.aprsCallsign = QStringLiteral(" qx9zzz-9");
+        in.email = QStringLiteral(" op@example.org ");
+        in.satSelections = {{QStringLiteral("ISS"), true}, {QStringLiteral("AO-91"), false}};
+        const OrderedJsonObject snapshot = settings.buildSnapshot(in);
+        QStringList keys;
+        for (const auto& member : snapshot.members()) {
+            keys.append(member.first);
+        }
+        QCOMPARE(keys.first(), QStringLiteral("v"));
+        QCOMPARE(keys.at(1), QStringLiteral("ts"));
+        QCOMPARE(keys.at(2), QStringLiteral("default_email"));
+        QCOMPARE(keys.last(), QStringLiteral("sat_selections"));
+        QCOMPARE(keys.size(), 23);
+        const QJsonObject decoded = QJsonDocument::fromJson(snapshot.toJson()).object();
+        QCOMPARE(decoded.value(QStringLiteral("default_callsign")).toString(), QStringLiteral("QX9ZZZ"));
+        QCOMPARE(decoded.value(QStringLiteral("aprs_callsign")).toString(), QStringLiteral("QX9ZZZ-9"));
+        QCOMPARE(decoded.value(QStringLiteral("default_email")).toString(), QStringLiteral("op@example.org"));
+        QCOMPARE(decoded.value(QStringLiteral("ts")).toDouble(), double(fake.clock.nowMs()));
+        QCOMPARE(decoded.value(QStringLiteral("sat_selections")).toObject().value(QStringLiteral("AO-91")), false);
+        // The text keeps the documented member order.
+        QVERIFY(snapshot.toJson().startsWith(R"({"v":1,"ts":)"));
+    }
+
+    void beginAndEndBracketTheSave()
+    {
+        FakePlatform fake;
+        SettingsManager settings(fake.preferences, fake.clock);
+        runTask(settings.beginAtomicSave(settings.buildSnapshot({})));
+        QCOMPARE(fake.preferences.store.writeLog(),
+                 QStringList({QStringLiteral("settings_save_in_flight"), QStringLiteral("settings_atomic_snapshot")}));
+        QCOMPARE(fake.preferences.store.getBool(prefkeys::settingsSaveInFlight), true);
+        runTask(settings.endAtomicSave());
+        QCOMPARE(fake.preferences.store.getBool(prefkeys::settingsSaveInFlight), false);
+        QVERIFY(fake.preferences.store.getString(prefkeys::settingsAtomicSnapshot).has_value());
+    }
+
+    void recovery_data()
+    {
+        QTest::addColumn<bool>("inFlight");
+        QTest::addColumn<QString>("snapshot"); // "" = absent
+        QTest::addColumn<bool>("restored");
+        QTest::addColumn<QString>("expectedCallsign"); // after recovery
+        QTest::addColumn<double>("expectedFontScale");
+
+        QJsonObject good{{QStringLiteral("v"), 1},
+                         {QStringLiteral("default_callsign"), QStringLiteral("QX9ZZZ")},
+                         {QStringLiteral("font_scale"), 1.3}};
+        QJsonObject v2 = good;
+        v2.insert(QStringLiteral("v"), 2);
+        QJsonObject wrongType = good;
+        wrongType.insert(QStringLiteral("font_scale"), QStringLiteral("1.3"));
+
+        QTest::newRow("flag clear: nothing happens") << false << snapshotText(good) << false << "OLD" << 1.0;
+        QTest::newRow("flag set, snapshot absent") << true << QString() << false << "OLD" << 1.0;
+        QTest::newRow("version 2 is not applied") << true << snapshotText(v2) << false << "OLD" << 1.0;
+        QTest::newRow("not JSON") << true << QStringLiteral("{broken") << false << "OLD" << 1.0;
+        QTest::newRow("JSON array") << true << QStringLiteral("[1]") << false << "OLD" << 1.0;
+        QTest::newRow("good snapshot restored") << true << snapshotText(good) << true << "QX9ZZZ" << 1.3;
+        QTest::newRow("wrong-typed member skipped, others restored")
+            << true << snapshotText(wrongType) << true << "QX9ZZZ" << 1.0;
+    }
+
+    void recovery()
+    {
+        QFETCH(bool, inFlight);
+        QFETCH(QString, snapshot);
+        QFETCH(bool, restored);
+        QFETCH(QString, expectedCallsign);
+        QFETCH(double, expectedFontScale);
+
+        FakePlatform fake;
+        auto& store = fake.preferences.store;
+        store.setString(prefkeys::defaultCallsign, QStringLiteral("OLD"));
+        store.setDouble(prefkeys::fontScale, 1.0);
+        store.setBool(prefkeys::settingsSaveInFlight, inFlight);
+        if (!snapshot.isEmpty()) {
+            store.setString(prefkeys::settingsAtomicSnapshot, snapshot);
+        }
+        SettingsManager settings(fake.preferences, fake.clock);
+        QCOMPARE(runTask(settings.recoverFromSnapshotIfNeeded()), restored);
+        QCOMPARE(store.getString(prefkeys::defaultCallsign), expectedCallsign);
+        QCOMPARE(store.getDouble(prefkeys::fontScale), expectedFontScale);
+        QCOMPARE(store.getBool(prefkeys::settingsSaveInFlight), false);
+        if (!snapshot.isEmpty()) {
+            QCOMPARE(store.getString(prefkeys::settingsAtomicSnapshot), snapshot); // never deleted
+        }
+    }
+
+    void recoveryConvertsNumbersAndSatellites()
+    {
+        FakePlatform fake;
+        auto& store = fake.preferences.store;
+        store.setBool(prefkeys::settingsSaveInFlight, true);
+        const QJsonObject snapshot{
+            {QStringLiteral("v"), 1},
+            {QStringLiteral("notif_minutes_before"), 10.0},
+            {QStringLiteral("min_pass_angle"), 15},
+            {QStringLiteral("dark_mode_enabled"), true},
+            {QStringLiteral("tips_enabled"), QStringLiteral("yes")}, // wrong type: skipped
+            {QStringLiteral("sat_selections"),
+             QJsonObject{{QStringLiteral("ISS"), false}, {QStringLiteral("SO-50"), true}, {QStringLiteral("AO-7"), 1}}},
+        };
+        store.setString(prefkeys::settingsAtomicSnapshot, snapshotText(snapshot));
+        SettingsManager settings(fake.preferences, fake.clock);
+        QVERIFY(runTask(settings.recoverFromSnapshotIfNeeded()));
+        QCOMPARE(store.getInt(prefkeys::notifMinutesBefore), qint64(10));
+        QCOMPARE(store.getDouble(prefkeys::minPassAngle), 15.0);
+        QCOMPARE(store.getBool(prefkeys::darkModeEnabled), true);
+        QVERIFY(!store.contains(prefkeys::tipsEnabled));
+        QCOMPARE(store.getBool(QStringLiteral("sat_ISS")), false);
+        QCOMPARE(store.getBool(QStringLiteral("sat_SO-50")), true);
+        QVERIFY(!store.contains(QStringLiteral("sat_AO-7")));
+    }
+
+    void recoveryWriteFailureStillClearsFlag()
+    {
+        FakePlatform fake;
+        auto& store = fake.preferences.store;
+        store.setBool(prefkeys::settingsSaveInFlight, true);
+        store.setString(prefkeys::settingsAtomicSnapshot,
+                        snapshotText({{QStringLiteral("v"), 1}, {QStringLiteral("default_email"), QStringLiteral("a@b")}}));
+        store.failWritesOf(prefkeys::defaultEmail);
+        SettingsManager settings(fake.preferences, fake.clock);
+        QCOMPARE(runTask(settings.recoverFromSnapshotIfNeeded()), false);
+        QCOMPARE(store.getBool(prefkeys::settingsSaveInFlight), false);
+    }
+
+    void satellitesAndSetters()
+    {
+        FakePlatform fake;
+        auto& store = fake.preferences.store;
+        store.setBool(QStringLiteral("sat_AO-91"), false);
+        SettingsManager settings(fake.preferences, fake.clock);
+        QVERIFY(runTask(settings.getSatelliteEnabled(QStringLiteral("RS-44")))); // never touched
+        QVERIFY(!runTask(settings.getSatelliteEnabled(QStringLiteral("AO-91"))));
+        const QStringList enabled = runTask(settings.getEnabledSatellites(
+            {QStringLiteral("ISS"), QStringLiteral("AO-91"), QStringLiteral("SO-50")}));
+        QCOMPARE(enabled, QStringList({QStringLiteral("ISS"), QStringLiteral("SO-50")}));
+
+        runTask(settings.setAprsCallsign(QStringLiteral(" qx9zzz-7 ")));
+        runTask(settings.setAprsFiApiKey(QStringLiteral("  key123 ")));
+        runTask(settings.setLanguageCode(QStringLiteral("de")));
+        QCOMPARE(store.getString(prefkeys::aprsCallsign), QStringLiteral("QX9ZZZ-7"));
+        QCOMPARE(runTask(settings.getAprsFiApiKey()), QStringLiteral("key123"));
+        QCOMPARE(GlobalData::languageCode, QStringLiteral("de"));
+        QCOMPARE(runTask(settings.getDefaultGridLocation()), QString());
+    }
+
+    void operationsFailWithTheStoreError()
+    {
+        FakePlatform fake;
+        fake.preferences.failuresLeft = 5;
+        SettingsManager settings(fake.preferences, fake.clock);
+        QVERIFY_THROWS_EXCEPTION(std::exception, runTask(settings.getDefaultCallsign()));
+    }
+
+    // --- start-up -------------------------------------------------------
+
+    void criticalPrefsDefaultsWhenEmpty()
+    {
+        FakePlatform fake;
+        SettingsManager settings(fake.preferences, fake.clock);
+        runTask(startup::loadCriticalPrefs(settings));
+        QCOMPARE(GlobalData::languageCode, QStringLiteral("en"));
+        QCOMPARE(GlobalData::isDarkMode, false);
+        QCOMPARE(GlobalData::fontScale, 1.0);
+        QCOMPARE(GlobalData::aprsEnabled, false);
+        QVERIFY(!GlobalData::initError.has_value());
+    }
+
+    void criticalPrefsReadStoredValuesAfterRecovery()
+    {
+        FakePlatform fake;
+        auto& store = fake.preferences.store;
+        store.setBool(prefkeys::darkModeEnabled, false);
+        store.setString(prefkeys::aprsFiApiKey, QStringLiteral("k"));
+        // An interrupted save is rolled forward before anything is read.
+        store.setBool(prefkeys::settingsSaveInFlight, true);
+        store.setString(prefkeys::settingsAtomicSnapshot,
+                        snapshotText({{QStringLiteral("v"), 1},
+                                      {QStringLiteral("dark_mode_enabled"), true},
+                                      {QStringLiteral("font_scale"), 1.25},
+                                      {QStringLiteral("language_code"), QStringLiteral("ja")}}));
+        SettingsManager settings(fake.preferences, fake.clock);
+        runTask(startup::loadCriticalPrefs(settings));
+        QCOMPARE(GlobalData::isDarkMode, true);
+        QCOMPARE(GlobalData::fontScale, 1.25);
+        QCOMPARE(GlobalData::languageCode, QStringLiteral("ja"));
+        QCOMPARE(GlobalData::aprsFiApiKey, QStringLiteral("k"));
+    }
+
+    void criticalPrefsRetryOnceThenRecordFailure_data()
+    {
+        QTest::addColumn<int>("failures");
+        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<bool>("expectError");
+        QTest::addColumn<int>("expectedAttempts");
+        QTest::newRow("first attempt fails, retry succeeds") << 1 << 0 << false << 2;
+        QTest::newRow("both attempts fail") << 2 << 0 << true << 2;
+        QTest::newRow("both attempts time out") << 0 << 400 << true << 2;
+    }
+
+    void criticalPrefsRetryOnceThenRecordFailure()
+    {
+        QFETCH(int, failures);
+        QFETCH(int, delayMs);
+        QFETCH(bool, expectError);
+        QFETCH(int, expectedAttempts);
+        FakePlatform fake;
+        fake.preferences.failuresLeft = failures;
+        fake.preferences.delay = std::chrono::milliseconds(delayMs);
+        fake.preferences.store.setBool(prefkeys::darkModeEnabled, true);
+        SettingsManager settings(fake.preferences, fake.clock);
+        QElapsedTimer timer;
+        timer.start();
+        // Short limits stand in for the 8 s / 200 ms of the program.
+        runTask(startup::loadCriticalPrefs(settings, 50ms, 30ms));
+        QVERIFY(timer.elapsed() >= 30); // the retry waited
+        QCOMPARE(fake.preferences.attempts, expectedAttempts);
+        QCOMPARE(GlobalData::initError.has_value(), expectError);
+        QCOMPARE(GlobalData::isDarkMode, !expectError);
+    }
+
+    void heavyServicesRecordFailureAndGoOn()
+    {
+        bool secondRan = false;
+        QList<startup::HeavyStep> steps;
+        steps.append([]() -> QCoro::Task<void> {
+            throw std::runtime_error("notification service unavailable");
+            co_return;
+        });
+        steps.append([&secondRan]() -> QCoro::Task<void> {
+            secondRan = true;
+            co_return;
+        });
+        runTask(startup::initializeHeavyServices(steps));
+        QVERIFY(secondRan);
+        QCOMPARE(GlobalData::initError, QStringLiteral("notification service unavailable"));
+    }
+
+    // --- the INI store on disk ------------------------------------------
+
+    void iniStoreRoundTripsTypes()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("sub/preferences.ini"));
+        {
+            IniPreferencesStore store(path);
+            store.setString(QStringLiteral("s"), QStringLiteral("a, \"b\" = c"));
+            store.setBool(QStringLiteral("b"), true);
+            store.setInt(QStringLiteral("i"), 1234567890123);
+            store.setDouble(QStringLiteral("d"), 0.1);
+            store.setStringList(QStringLiteral("l1"), {QStringLiteral("{\"id\":1,\"x\":\"a,b\"}")});
+            store.setStringList(QStringLiteral("l0"), {});
+            store.setStringList(QStringLiteral("l2"), {QStringLiteral("x"), QStringLiteral("@y")});
+            store.setString(QStringLiteral("sat_CAS-5A/FO-118"), QStringLiteral("slash"));
+        }
+        IniPreferencesStore store(path); // a fresh read from disk
+        QCOMPARE(store.getString(QStringLiteral("s")), QStringLiteral("a, \"b\" = c"));
+        QCOMPARE(store.getBool(QStringLiteral("b")), true);
+        QCOMPARE(store.getInt(QStringLiteral("i")), qint64(1234567890123));
+        QCOMPARE(store.getDouble(QStringLiteral("d")), 0.1);
+        QCOMPARE(store.getStringList(QStringLiteral("l1")), QStringList{QStringLiteral("{\"id\":1,\"x\":\"a,b\"}")});
+        QCOMPARE(store.getStringList(QStringLiteral("l0")), QStringList());
+        QCOMPARE(store.getStringList(QStringLiteral("l2")), QStringList({QStringLiteral("x"), QStringLiteral("@y")}));
+        QCOMPARE(store.getString(QStringLiteral("sat_CAS-5A/FO-118")), QStringLiteral("slash"));
+        QVERIFY(!store.getBool(QStringLiteral("s")).has_value());
+        QVERIFY(!store.getInt(QStringLiteral("missing")).has_value());
+        store.remove(QStringLiteral("b"));
+        QVERIFY(!store.contains(QStringLiteral("b")));
+        // It holds API keys: owner only.
+        const auto permissions = QFile::permissions(path);
+        QVERIFY(permissions & QFileDevice::ReadOwner);
+        QVERIFY(!(permissions & (QFileDevice::ReadGroup | QFileDevice::ReadOther)));
+    }
+
+    void saveKilledMidwayIsRecoveredAtNextStart()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("preferences.ini"));
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--interrupted-save"), path});
+        QVERIFY(child.waitForStarted());
+        QVERIFY(child.waitForReadyRead(20000));
+        QCOMPARE(child.readLine().trimmed(), QByteArray("between-begin-and-end"));
+        ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+        QVERIFY(child.waitForFinished(10000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+        IniPreferencesProvider provider(path);
+        FakeClock clock;
+        SettingsManager settings(provider, clock);
+        runTask(startup::loadCriticalPrefs(settings));
+        PreferencesStore* store = runTask(settings.initPrefs());
+        QCOMPARE(store->getBool(prefkeys::settingsSaveInFlight), false);
+        QCOMPARE(store->getString(prefkeys::defaultCallsign), QStringLiteral("QX9ZZZ"));
+        QCOMPARE(store->getString(prefkeys::defaultGridLocation), QStringLiteral("LL93eo"));
+        QCOMPARE(store->getBool(QStringLiteral("sat_AO-91")), false);
+        QCOMPARE(GlobalData::isDarkMode, true);
+        QCOMPARE(GlobalData::fontScale, 1.2);
+    }
+
+    // --- diagnostics ----------------------------------------------------
+
+    void keepsTheLastFiftyEvents()
+    {
+        FakePlatform fake;
+        DiagnosticsService diagnostics(fake.clock, fake.urlLauncher, fake.platform.endpoints);
+        for (int i = 0; i < 60; ++i) {
+            diagnostics.recordError(QStringLiteral("error %1").arg(i), QString(), QStringLiteral("zone"));
+        }
+        QCOMPARE(diagnostics.events().size(), 50);
+        QCOMPARE(diagnostics.events().first().message, QStringLiteral("error 10"));
+        QCOMPARE(diagnostics.events().last().message, QStringLiteral("error 59"));
+    }
+
+    void messageIsThrottled()
+    {
+        FakePlatform fake;
+        DiagnosticsService diagnostics(fake.clock, fake.urlLauncher, fake.platform.endpoints);
+        QSignalSpy shown(&diagnostics, &DiagnosticsService::messageRequested);
+        const QString zone = QStringLiteral("zone");
+        // The same error every 10 s for 5 minutes: one message.
+        for (int i = 0; i < 30; ++i) {
+            diagnostics.recordError(QStringLiteral("same"), QStringLiteral("\n  at foo()\n"), zone);
+            fake.clock.advanceSecs(10);
+        }
+        QTRY_COMPARE(shown.count(), 1);
+        // 5 minutes after it was shown, the same error may show again.
+        diagnostics.recordError(QStringLiteral("same"), QStringLiteral("at foo()"), zone);
+        QTRY_COMPARE(shown.count(), 2);
+        // Two different errors 10 s apart: the 30-second limit holds the second back.
+        fake.clock.advanceSecs(60);
+        diagnostics.recordError(QStringLiteral("first"), QString(), zone);
+        fake.clock.advanceSecs(10);
+        diagnostics.recordError(QStringLiteral("second"), QString(), zone);
+        QTest::qWait(20);
+        QCOMPARE(shown.count(), 3);
+    }
+
+    void reportTextAndMailLink()
+    {
+        FakePlatform fake;
+        fake.platform.endpoints.supportEmail = QStringLiteral("help@example.org");
+        DiagnosticsService diagnostics(fake.clock, fake.urlLauncher, fake.platform.endpoints);
+        QCOMPARE(diagnostics.formatBufferForEmail(),
+                 QStringLiteral("Diagnostic log is empty — no errors captured this session."));
+        fake.clock.set(QDateTime(QDate(2026, 12, 15), QTime(10, 30, 0, 250), Qt::UTC));
+        diagnostics.recordError(QStringLiteral("GET https://api.n2yo.com/x?apiKey=SECRET failed with Bearer abc"),
+                                QStringLiteral("frame 1\nframe 2"), QStringLiteral("qt"));
+        const QString report = diagnostics.formatBufferForEmail();
+        QVERIFY(report.startsWith(QStringLiteral("Kestrova diagnostic log\nApp version: 4.3.0+43\n"
+                                                 "Captured events: 1\nGenerated: 2026-12-15T10:30:00.250Z UTC\n---\n")));
+        QVERIFY(report.contains(
+            QStringLiteral("[2026-12-15T10:30:00.250Z UTC] [qt] GET <url> failed with Bearer <redacted>\nframe 1\nframe 2\n")));
+        QVERIFY(!report.contains(QStringLiteral("SECRET")));
+
+        diagnostics.emailReport();
+        QCOMPARE(fake.urlLauncher.opened.size(), 1);
+        const QByteArray link = fake.urlLauncher.opened.first().toEncoded();
+        QVERIFY(link.startsWith("mailto:help@example.org?subject=Kestrova%20%E2%80%94%20diagnostic%20report%20"
+                                "%284.3.0%2B43%29&body=Kestrova%20diagnostic%20log%0A"));
+        fake.urlLauncher.openable = false;
+        diagnostics.emailReport(); // refused: silently nothing
+        QCOMPARE(fake.urlLauncher.opened.size(), 1);
+    }
+
+    void sanitiseError_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("web address")
+            << "Failed host lookup: https://api.n2yo.com/rest/v1/satellite/radiopasses/25544/1/2/0/3/10/&apiKey=ABC"
+            << "Failed host lookup: <url>";
+        QTest::newRow("address ends at quote and bracket")
+            << "Uri=\"http://x.org/a\" (see https://y.org/b) [http://z/c]"
+            << "Uri=\"<url>\" (see <url>) [<url>]";
+        QTest::newRow("query without scheme keeps names")
+            << "request /api/get?name=QX9&apiKey=abc123&what=loc&p=hunter2 failed"
+            << "request /api/get?name=QX9&apiKey=<redacted>&what=loc&p=<redacted> failed";
+        QTest::newRow("key names any case, spaces around =")
+            << "?TOKEN = t0k&password=pw&Api_Key=k&key=v" << "?TOKEN=<redacted>&password=<redacted>&Api_Key=<redacted>&key=<redacted>";
+        QTest::newRow("single letters are case sensitive") << "?P=1&s=2&u=3" << "?P=1&s=<redacted>&u=<redacted>";
+        QTest::newRow("not after ? or &") << "monkey=banana apikey=x" << "monkey=banana apikey=x";
+        QTest::newRow("bearer token") << "Authorization: bearer eyJhbGci.OiJ x" << "Authorization: Bearer <redacted> x";
+        QTest::newRow("sandbox paths")
+            << "open /var/mobile/Containers/Data/App/x.json; /private/var/tmp/y (/data/data/com.app/z)"
+            << "open <sandbox> <sandbox> (<sandbox>)";
+        QTest::newRow("160 unchanged") << QString(160, QLatin1Char('a')) << QString(160, QLatin1Char('a'));
+        QTest::newRow("161 cut") << QString(161, QLatin1Char('a')) << QString(160, QLatin1Char('a')) + QChar(0x2026);
+        QTest::newRow("empty") << "" << "";
+    }
+
+    void sanitiseError()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, expected);
+        QCOMPARE(::sanitiseError(input), expected);
+    }
+
+    void safeHttpBodyIsOneCharPerByte()
+    {
+        const QString text = safeHttpBody(QByteArray("\xC3\xA9"));
+        QCOMPARE(text.size(), 2);
+        QCOMPARE(text.at(0).unicode(), ushort(0xC3));
+        QCOMPARE(safeHttpBody(QByteArray("\xFF\x00x", 3)).size(), 3);
+    }
+};
+
+// A child run of this binary: starts a settings save and stops between its
+// begin and end, so the parent can kill it there.
+static int interruptedSave(const QString& path)
+{
+    IniPreferencesProvider provider(path);
+    SystemClock clock;
+    SettingsManager settings(provider, clock);
+    SettingsSnapshotInput in;
+    in.callsign = QStringLiteral("qx9zzz");
+    in.grid = QStringLiteral("LL93eo");
+    in.darkMode = true;
+    in.fontScale = 1.2;
+    in.satSelections = {{QStringLiteral("AO-91"), false}};
+    runTask(settings.beginAtomicSave(settings.buildSnapshot(in)));
+    PreferencesStore* store = runTask(settings.initPrefs());
+    store->setString(prefkeys::defaultEmail, QStringLiteral("first key written"));
+    fprintf(stdout, "between-begin-and-end\n");
+    fflush(stdout);
+    for (;;) {
+        QThread::sleep(1);
+    }
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--interrupted-save") == 0) {
+        return interruptedSave(QString::fromLocal8Bit(argv[2]));
+    }
+    TestShellCore test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_settings_manager.moc"

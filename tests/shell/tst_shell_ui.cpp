@@ -1,0 +1,314 @@
+// The window, the navigation shell, the message bar and the start-up frames.
+
+#include "fakes/fake_platform.h"
+#include "fakes/run_task.h"
+#include "platform/desktop_preferences.h"
+#include "shell/app_snackbar.h"
+#include "shell/app_style.h"
+#include "shell/diagnostics_service.h"
+#include "shell/global_data.h"
+#include "shell/master_page.h"
+#include "shell/my_app.h"
+#include "shell/navigator.h"
+#include "shell/notifiers.h"
+#include "shell/settings_manager.h"
+#include "shell/startup.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+// A map stand-in that reports the visibility flag the shell gives it.
+class VisibilityProbe : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+public Q_SLOTS:
+    void setVisibleDestination(bool visible) { Q_EMIT changed(visible); }
+Q_SIGNALS:
+    void changed(bool visible);
+};
+
+namespace {
+// Destinations that hold a text field, so a test can see whether state survives.
+ShellHooks fieldHooks()
+{
+    ShellHooks hooks;
+    for (int i = 0; i < MasterPage::kDestinationCount; ++i) {
+        hooks.destinations[i] = [i](QWidget* parent) {
+            auto* page = new QLineEdit(parent);
+            page->setObjectName(QStringLiteral("page%1").arg(i));
+            return page;
+        };
+    }
+    return hooks;
+}
+
+void saveShot(QWidget* window, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("KESTROVA_SHOTS");
+    if (folder.isEmpty()) {
+        return;
+    }
+    QDir().mkpath(folder);
+    QVERIFY(window->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+}
+} // namespace
+
+class TestShellUi : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        GlobalData::resetToInitial();
+        AppStyle::applyTheme();
+    }
+
+    void missingPreferencesFileOpensOnTheMapInLightEnglish()
+    {
+        QTemporaryDir dir;
+        IniPreferencesProvider provider(dir.filePath(QStringLiteral("none/preferences.ini")));
+        FakeClock clock;
+        SettingsManager settings(provider, clock);
+        runTask(startup::loadCriticalPrefs(settings));
+        MyApp app(ShellHooks{}, settings.storeIfOpen());
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(app.window()));
+        QCOMPARE(app.shell()->currentIndex(), 0);
+        QCOMPARE(app.shell()->destination(0)->objectName(), QStringLiteral("GridLocatorPage"));
+        QCOMPARE(app.shell()->destination(4)->objectName(), QStringLiteral("SettingsPage"));
+        QCOMPARE(GlobalData::isDarkMode, false);
+        QCOMPARE(GlobalData::fontScale, 1.0);
+        QCOMPARE(GlobalData::languageCode, QStringLiteral("en"));
+        QCOMPARE(GlobalData::aprsEnabled, false);
+        QVERIFY(!GlobalData::initError.has_value());
+        QCOMPARE(app.window()->findChild<QLabel*>(QStringLiteral("appTitleLabel"))->text(), QStringLiteral("Kestrova"));
+        auto* settingsItem = app.window()->findChild<QAbstractButton*>(QStringLiteral("nav_navSettings"));
+        QVERIFY(settingsItem);
+        QCOMPARE(settingsItem->text(), QStringLiteral("My Settings"));
+    }
+
+    void failingStoreStillOpensAndShowsTheMessageOnce()
+    {
+        FakePlatform fake;
+        fake.preferences.failuresLeft = 2;
+        SettingsManager settings(fake.preferences, fake.clock);
+        runTask(startup::loadCriticalPrefs(settings, std::chrono::milliseconds(100),
+                                                  std::chrono::milliseconds(10)));
+        QVERIFY(GlobalData::initError.has_value());
+        MyApp app(ShellHooks{}, settings.storeIfOpen());
+        app.show();
+        QTRY_VERIFY(AppSnackBar::current(app.window()) != nullptr);
+        QCOMPARE(AppSnackBar::current(app.window())->text(), MasterPage::initErrorMessage());
+        QVERIFY(!GlobalData::initError.has_value()); // cleared once shown
+        QCOMPARE(app.shell()->currentIndex(), 0);
+        AppSnackBar::current(app.window())->dismiss();
+        // Later frames do not show it again.
+        app.window()->update();
+        QTest::qWait(50);
+        QVERIFY(AppSnackBar::current(app.window()) == nullptr);
+    }
+
+    void switchingDestinationsKeepsEachPage()
+    {
+        MyApp app(fieldHooks(), nullptr);
+        app.show();
+        app.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(app.window()));
+        MasterPage* shell = app.shell();
+        auto* oneSat = shell->findChild<QLineEdit*>(QStringLiteral("page1"));
+        auto* newQso = shell->findChild<QLineEdit*>(QStringLiteral("page3"));
+        QTest::mouseClick(shell->findChild<QAbstractButton*>(QStringLiteral("nav_navOneSat")), Qt::LeftButton);
+        QCOMPARE(shell->currentIndex(), 1);
+        QTest::keyClicks(oneSat, QStringLiteral("RS-44"));
+        QTest::mouseClick(shell->findChild<QAbstractButton*>(QStringLiteral("nav_navNewQso")), Qt::LeftButton);
+        QCOMPARE(shell->currentIndex(), 3);
+        QTest::keyClicks(newQso, QStringLiteral("QX9ZZZ"));
+        // Keyboard: Ctrl+2 goes back to "One Sat".
+        QTest::keyClick(app.window(), Qt::Key_2, Qt::ControlModifier);
+        QCOMPARE(shell->currentIndex(), 1);
+        QCOMPARE(shell->destination(1), oneSat); // the same page, not a new one
+        QCOMPARE(oneSat->text(), QStringLiteral("RS-44"));
+        QCOMPARE(newQso->text(), QStringLiteral("QX9ZZZ"));
+    }
+
+    void notificationsButtonPushesAPageAndBackReturns()
+    {
+        MyApp app(fieldHooks(), nullptr);
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(app.window()));
+        app.shell()->setCurrentIndex(2);
+        QTest::mouseClick(app.window()->findChild<QToolButton*>(QStringLiteral("notificationsButton")), Qt::LeftButton);
+        QCOMPARE(app.window()->depth(), 2);
+        QCOMPARE(app.window()->top()->objectName(), QStringLiteral("NotificationListPage"));
+        QVERIFY(!app.shell()->isVisible());
+        saveShot(app.window(), QStringLiteral("shell_notifications_light"));
+        // The back button returns; Escape does the same for a second visit.
+        QTest::mouseClick(app.window()->top()->findChild<QToolButton*>(QStringLiteral("backButton")), Qt::LeftButton);
+        QCOMPARE(app.window()->depth(), 1);
+        QCOMPARE(app.shell()->currentIndex(), 2);
+        app.shell()->openNotifications();
+        QTest::keyClick(app.window()->top(), Qt::Key_Escape);
+        QCOMPARE(app.window()->depth(), 1);
+        QVERIFY(app.shell()->isVisible());
+        QCOMPARE(app.shell()->currentIndex(), 2);
+    }
+
+    void mapHearsWhetherItIsInView()
+    {
+        ShellHooks hooks;
+        QList<bool> flags;
+        hooks.destinations[0] = [&flags](QWidget* parent) {
+            auto* probe = new VisibilityProbe(parent);
+            QObject::connect(probe, &VisibilityProbe::changed, probe, [&flags](bool v) { flags.append(v); });
+            return probe;
+        };
+        MyApp app(hooks, nullptr);
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(app.window()));
+        QVERIFY(!flags.isEmpty());
+        QCOMPARE(flags.last(), true);
+        app.shell()->setCurrentIndex(4);
+        QCOMPARE(flags.last(), false);
+        app.shell()->setCurrentIndex(0);
+        QCOMPARE(flags.last(), true);
+        app.shell()->openNotifications(); // covered by a pushed page
+        QCOMPARE(flags.last(), false);
+        app.window()->pop();
+        QCOMPARE(flags.last(), true);
+    }
+
+    void textScaleAndDarkModeApplyAtOnce()
+    {
+        MyApp app(fieldHooks(), nullptr);
+        app.show();
+        auto* title = app.window()->findChild<QLabel*>(QStringLiteral("appTitleLabel"));
+        QCOMPARE(title->font().pixelSize(), 21);
+        QCOMPARE(title->font().family(), QStringLiteral("RozFontStyleMaster"));
+        QVERIFY(QFontInfo(title->font()).family() == QStringLiteral("RozFontStyleMaster")); // the bundled font is used
+        saveShot(app.window(), QStringLiteral("shell_light"));
+        GlobalData::fontScale = 1.5;
+        GlobalData::isDarkMode = true;
+        ThemeNotifier::instance().notify();
+        QCOMPARE(title->font().pixelSize(), 32);
+        QCOMPARE(QApplication::font().pixelSize(), 21);
+        QCOMPARE(QApplication::palette().color(QPalette::Window), QColor::fromRgba(0xFF142332));
+        GlobalData::fontScale = 1.0;
+        ThemeNotifier::instance().notify();
+        QCOMPARE(title->font().pixelSize(), 21);
+        saveShot(app.window(), QStringLiteral("shell_dark"));
+    }
+
+    void heavyServicesStartAfterTwoFramesAndFirstRunAfterHalfASecond()
+    {
+        ShellHooks hooks;
+        int heavyRuns = 0;
+        int firstRunShown = 0;
+        hooks.heavyServices.append([&heavyRuns]() -> QCoro::Task<void> {
+            ++heavyRuns;
+            co_return;
+        });
+        hooks.isFirstTime = []() -> QCoro::Task<bool> { co_return true; };
+        hooks.showFirstRun = [&firstRunShown](QWidget*) { ++firstRunShown; };
+        MyApp app(hooks, nullptr);
+        QCOMPARE(heavyRuns, 0);
+        QElapsedTimer timer;
+        timer.start();
+        app.show();
+        QCOMPARE(heavyRuns, 0); // never before the first frame
+        QTRY_COMPARE(heavyRuns, 1);
+        QTRY_COMPARE(firstRunShown, 1);
+        QVERIFY(timer.elapsed() >= 500);
+        QTest::qWait(100);
+        QCOMPARE(heavyRuns, 1);
+        QCOMPARE(firstRunShown, 1);
+    }
+
+    void diagnosticsMessageOffersEmail()
+    {
+        FakePlatform fake;
+        DiagnosticsService diagnostics(fake.clock, fake.urlLauncher, fake.platform.endpoints);
+        MyApp app(ShellHooks{}, nullptr, &diagnostics);
+        app.show();
+        diagnostics.recordError(QStringLiteral("boom"), QString(), QStringLiteral("platform"));
+        QTRY_VERIFY(AppSnackBar::current(app.window()) != nullptr);
+        AppSnackBar* bar = AppSnackBar::current(app.window());
+        QCOMPARE(bar->text(), QStringLiteral("Something went wrong. Tap to email diagnostics."));
+        QCOMPARE(bar->tone(), AppSnackTone::warn);
+        QVERIFY(bar->hasAction());
+        QTest::qWait(50);
+        QVERIFY(bar->isVisible()); // with an action it stays up
+        auto* email = bar->findChild<QPushButton*>(QStringLiteral("appSnackBarAction"));
+        QCOMPARE(email->text(), QStringLiteral("EMAIL"));
+        QTest::mouseClick(email, Qt::LeftButton);
+        QCOMPARE(fake.urlLauncher.opened.size(), 1);
+        QCOMPARE(fake.urlLauncher.opened.first().scheme(), QStringLiteral("mailto"));
+        QVERIFY(!bar->isVisible());
+    }
+
+    void messageBarReplacesAndFollowsDirection()
+    {
+        AppWindow window;
+        window.resize(480, 700);
+        window.setRoot(new QWidget);
+        window.show();
+        AppSnackBar::info(&window, QStringLiteral("first"), 50);
+        AppSnackBar::success(&window, QStringLiteral("second"));
+        AppSnackBar* bar = AppSnackBar::current(&window);
+        QCOMPARE(bar->text(), QStringLiteral("second"));
+        QCOMPARE(window.findChildren<AppSnackBar*>().size(), 1);
+        QCOMPARE(bar->layoutDirection(), Qt::LeftToRight);
+        GlobalData::languageCode = QStringLiteral("ar");
+        AppSnackBar::autoTone(&window, QStringLiteral("Could not save"), 50);
+        QCOMPARE(bar->tone(), AppSnackTone::warn);
+        QCOMPARE(bar->layoutDirection(), Qt::RightToLeft);
+        QTRY_VERIFY(AppSnackBar::current(&window) == nullptr); // gone after its duration
+        // A widget outside any message area: nothing happens.
+        QWidget loose;
+        AppSnackBar::info(&loose, QStringLiteral("nowhere"));
+        QVERIFY(AppSnackBar::current(&loose) == nullptr);
+    }
+
+    void toneFromWords_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("tone");
+        QTest::newRow("could not") << "Could not save" << int(AppSnackTone::warn);
+        QTest::newRow("fail beats saved") << "Saved, but upload failed" << int(AppSnackTone::warn);
+        QTest::newRow("scheduled") << "Notification scheduled for ISS" << int(AppSnackTone::success);
+        QTest::newRow("too soon") << "Pass is too soon to schedule" << int(AppSnackTone::warn);
+        QTest::newRow("cancelled is info") << "Notification cancelled" << int(AppSnackTone::info);
+        QTest::newRow("empty") << "" << int(AppSnackTone::info);
+        QTest::newRow("upper case") << "EXPORT DOWNLOADED" << int(AppSnackTone::success);
+    }
+
+    void toneFromWords()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, tone);
+        QCOMPARE(int(AppSnackBar::toneFor(text)), tone);
+    }
+
+    void windowGeometryIsRemembered()
+    {
+        FakePreferencesStore store;
+        {
+            MyApp app(ShellHooks{}, &store);
+            app.show();
+            app.window()->resize(611, 733);
+            app.window()->close();
+        }
+        QVERIFY(store.contains(QStringLiteral("window_geometry")));
+        MyApp again(ShellHooks{}, &store);
+        QCOMPARE(again.window()->size(), QSize(611, 733));
+    }
+};
+
+QTEST_MAIN(TestShellUi)
+#include "tst_shell_ui.moc"
