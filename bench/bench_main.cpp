@@ -4,8 +4,7 @@
 
 // A core application exists for the whole run, so Qt services used by the code
 // under measurement (event loop, timers) behave as in the program.
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {

@@ -17,8 +17,7 @@ QtMessageHandler g_previousHandler = nullptr;
 bool g_inHandler = false;
 
 // Qt's own error reports go to the diagnostics log, then to the console as usual.
-void qtMessageHook(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
+void qtMessageHook(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if ((type == QtCriticalMsg || type == QtFatalMsg) && !g_inHandler) {
         g_inHandler = true;
         const QString where = context.function != nullptr ? QString::fromUtf8(context.function) : QString();
@@ -35,8 +34,7 @@ class KestrovaApplication final : public QApplication {
 public:
     using QApplication::QApplication;
 
-    bool notify(QObject* receiver, QEvent* event) override
-    {
+    bool notify(QObject* receiver, QEvent* event) override {
         try {
             return QApplication::notify(receiver, event);
         } catch (const std::exception& error) {
@@ -50,23 +48,20 @@ public:
     }
 };
 
-ShellHooks makeShellHooks(const Platform&)
-{
+ShellHooks makeShellHooks(const Platform&) {
     ShellHooks hooks;
     return hooks;
 }
 
-QCoro::Task<void> startApp(SettingsManager& settings, DiagnosticsService& diagnostics, const Platform& platform,
-                           std::unique_ptr<MyApp>& app)
-{
+QCoro::Task<void> startApp(SettingsManager& settings, DiagnosticsService& diagnostics,
+                           const Platform& platform, std::unique_ptr<MyApp>& app) {
     co_await startup::loadCriticalPrefs(settings);
     app = std::make_unique<MyApp>(makeShellHooks(platform), settings.storeIfOpen(), &diagnostics);
     app->show();
 }
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     g_previousHandler = qInstallMessageHandler(qtMessageHook);
     KestrovaApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrova"));

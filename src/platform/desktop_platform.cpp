@@ -8,8 +8,7 @@
 DesktopPlatform::DesktopPlatform()
     : m_paths(std::make_unique<DesktopPaths>())
     , m_clock(std::make_unique<SystemClock>())
-    , m_urlLauncher(std::make_unique<DesktopUrlLauncher>())
-{
+    , m_urlLauncher(std::make_unique<DesktopUrlLauncher>()) {
     m_preferences = std::make_unique<IniPreferencesProvider>(preferencesFile());
     m_platform.preferences = m_preferences.get();
     m_platform.paths = m_paths.get();
@@ -20,7 +19,6 @@ DesktopPlatform::DesktopPlatform()
 
 DesktopPlatform::~DesktopPlatform() = default;
 
-QString DesktopPlatform::preferencesFile() const
-{
+QString DesktopPlatform::preferencesFile() const {
     return m_paths->documents() + QStringLiteral("/preferences.ini");
 }

@@ -9,8 +9,7 @@
 namespace {
 constexpr auto kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
-void prepareFile(const QString& path)
-{
+void prepareFile(const QString& path) {
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath())) {
         throw StoreError(QStringLiteral("Cannot create the settings folder."));
@@ -28,20 +27,17 @@ void prepareFile(const QString& path)
 } // namespace
 
 IniPreferencesStore::IniPreferencesStore(const QString& filePath)
-    : m_settings((prepareFile(filePath), filePath), QSettings::IniFormat)
-{
+    : m_settings((prepareFile(filePath), filePath), QSettings::IniFormat) {
     if (m_settings.status() != QSettings::NoError) {
         throw StoreError(QStringLiteral("The settings file cannot be read."));
     }
 }
 
-bool IniPreferencesStore::contains(const QString& key) const
-{
+bool IniPreferencesStore::contains(const QString& key) const {
     return m_settings.contains(key);
 }
 
-std::optional<QString> IniPreferencesStore::getString(const QString& key) const
-{
+std::optional<QString> IniPreferencesStore::getString(const QString& key) const {
     if (!m_settings.contains(key)) {
         return std::nullopt;
     }
@@ -52,8 +48,7 @@ std::optional<QString> IniPreferencesStore::getString(const QString& key) const
     return value.toString();
 }
 
-std::optional<bool> IniPreferencesStore::getBool(const QString& key) const
-{
+std::optional<bool> IniPreferencesStore::getBool(const QString& key) const {
     if (!m_settings.contains(key)) {
         return std::nullopt;
     }
@@ -71,8 +66,7 @@ std::optional<bool> IniPreferencesStore::getBool(const QString& key) const
     return std::nullopt;
 }
 
-std::optional<qint64> IniPreferencesStore::getInt(const QString& key) const
-{
+std::optional<qint64> IniPreferencesStore::getInt(const QString& key) const {
     if (!m_settings.contains(key)) {
         return std::nullopt;
     }
@@ -81,8 +75,7 @@ std::optional<qint64> IniPreferencesStore::getInt(const QString& key) const
     return ok ? std::optional<qint64>(number) : std::nullopt;
 }
 
-std::optional<double> IniPreferencesStore::getDouble(const QString& key) const
-{
+std::optional<double> IniPreferencesStore::getDouble(const QString& key) const {
     if (!m_settings.contains(key)) {
         return std::nullopt;
     }
@@ -91,8 +84,7 @@ std::optional<double> IniPreferencesStore::getDouble(const QString& key) const
     return ok ? std::optional<double>(number) : std::nullopt;
 }
 
-std::optional<QStringList> IniPreferencesStore::getStringList(const QString& key) const
-{
+std::optional<QStringList> IniPreferencesStore::getStringList(const QString& key) const {
     if (!m_settings.contains(key)) {
         return std::nullopt;
     }
@@ -103,45 +95,37 @@ std::optional<QStringList> IniPreferencesStore::getStringList(const QString& key
     return value.toStringList();
 }
 
-void IniPreferencesStore::setString(const QString& key, const QString& value)
-{
+void IniPreferencesStore::setString(const QString& key, const QString& value) {
     write(key, value);
 }
 
-void IniPreferencesStore::setBool(const QString& key, bool value)
-{
+void IniPreferencesStore::setBool(const QString& key, bool value) {
     write(key, value);
 }
 
-void IniPreferencesStore::setInt(const QString& key, qint64 value)
-{
+void IniPreferencesStore::setInt(const QString& key, qint64 value) {
     write(key, value);
 }
 
-void IniPreferencesStore::setDouble(const QString& key, double value)
-{
+void IniPreferencesStore::setDouble(const QString& key, double value) {
     write(key, value);
 }
 
-void IniPreferencesStore::setStringList(const QString& key, const QStringList& value)
-{
+void IniPreferencesStore::setStringList(const QString& key, const QStringList& value) {
     write(key, value);
 }
 
-void IniPreferencesStore::remove(const QString& key)
-{
+void IniPreferencesStore::remove(const QString& key) {
     m_settings.remove(key);
     commit(key);
 }
 
-void IniPreferencesStore::write(const QString& key, const QVariant& value)
-{
+void IniPreferencesStore::write(const QString& key, const QVariant& value) {
     m_settings.setValue(key, value);
     commit(key);
 }
 
-void IniPreferencesStore::commit(const QString& what)
-{
+void IniPreferencesStore::commit(const QString& what) {
     m_settings.sync();
     if (m_settings.status() != QSettings::NoError) {
         throw StoreError(QStringLiteral("Could not save the setting ") + what + QLatin1Char('.'));
@@ -149,12 +133,9 @@ void IniPreferencesStore::commit(const QString& what)
 }
 
 IniPreferencesProvider::IniPreferencesProvider(QString filePath)
-    : m_filePath(std::move(filePath))
-{
-}
+    : m_filePath(std::move(filePath)) {}
 
-QCoro::Task<PreferencesStore*> IniPreferencesProvider::obtain()
-{
+QCoro::Task<PreferencesStore*> IniPreferencesProvider::obtain() {
     if (!m_store) {
         m_store = std::make_unique<IniPreferencesStore>(m_filePath);
     }

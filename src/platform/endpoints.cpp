@@ -4,8 +4,7 @@
 
 #include <QProcessEnvironment>
 
-Endpoints Endpoints::defaults()
-{
+Endpoints Endpoints::defaults() {
     Endpoints e;
     e.n2yoApiBase = QStringLiteral(KESTROVA_DEFAULT_N2YO_API_BASE);
     e.n2yoWebSite = QStringLiteral(KESTROVA_DEFAULT_N2YO_WEB_SITE);
@@ -21,8 +20,7 @@ Endpoints Endpoints::defaults()
     return e;
 }
 
-Endpoints Endpoints::fromEnvironment()
-{
+Endpoints Endpoints::fromEnvironment() {
     Endpoints e = defaults();
     const auto env = QProcessEnvironment::systemEnvironment();
     const auto take = [&env](const char* name, QString& field) {
@@ -49,8 +47,7 @@ Endpoints Endpoints::fromEnvironment()
     return e;
 }
 
-QString Endpoints::hostOf(const QString& url)
-{
+QString Endpoints::hostOf(const QString& url) {
     const QUrl parsed(url);
     return parsed.host().isEmpty() ? url : parsed.host();
 }

@@ -29,8 +29,7 @@ public:
     virtual void remove(const QString& key) = 0;
 
     // Convenience reads with a default for an absent key.
-    QString stringOr(const QString& key, const QString& fallback) const
-    {
+    QString stringOr(const QString& key, const QString& fallback) const {
         return getString(key).value_or(fallback);
     }
     bool boolOr(const QString& key, bool fallback) const { return getBool(key).value_or(fallback); }

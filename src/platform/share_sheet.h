@@ -11,7 +11,7 @@ class QWidget;
 enum class ShareResult { shared, dismissed, unavailable };
 
 struct ShareRequest {
-    QStringList files;   // absolute paths of the files to share
+    QStringList files; // absolute paths of the files to share
     QString subject;
     QString text;
     QWidget* origin = nullptr; // the widget the share was asked from (for placement)

@@ -9,8 +9,6 @@
 class StoreError : public std::runtime_error {
 public:
     explicit StoreError(const QString& message)
-        : std::runtime_error(message.toStdString())
-    {
-    }
+        : std::runtime_error(message.toStdString()) {}
     QString message() const { return QString::fromStdString(what()); }
 };

@@ -19,8 +19,7 @@ namespace {
 const char* const kMessageAreaProperty = "kestrovaMessageArea";
 const QColor kBarBackground = QColor::fromRgba(0xDD000000);
 
-QWidget* hostOf(QWidget* context)
-{
+QWidget* hostOf(QWidget* context) {
     if (context == nullptr) {
         return nullptr;
     }
@@ -33,8 +32,7 @@ struct ToneLook {
     QRgb color;
 };
 
-ToneLook lookOf(AppSnackTone tone)
-{
+ToneLook lookOf(AppSnackTone tone) {
     switch (tone) {
     case AppSnackTone::success:
         return {"check_circle_outline", 0xFF66BB6A};
@@ -48,8 +46,7 @@ ToneLook lookOf(AppSnackTone tone)
 } // namespace
 
 AppSnackBar::AppSnackBar(QWidget* host)
-    : QFrame(host)
-{
+    : QFrame(host) {
     setObjectName(QStringLiteral("appSnackBar"));
     setAttribute(Qt::WA_StyledBackground, false);
     auto* row = new QHBoxLayout(this);
@@ -66,8 +63,9 @@ AppSnackBar::AppSnackBar(QWidget* host)
     m_action->setObjectName(QStringLiteral("appSnackBarAction"));
     m_action->setFlat(true);
     m_action->setCursor(Qt::PointingHandCursor);
-    m_action->setStyleSheet(QStringLiteral("QPushButton { color: white; font-weight: bold; border: none; "
-                                           "padding: 4px 8px; } QPushButton:focus { text-decoration: underline; }"));
+    m_action->setStyleSheet(
+        QStringLiteral("QPushButton { color: white; font-weight: bold; border: none; "
+                       "padding: 4px 8px; } QPushButton:focus { text-decoration: underline; }"));
     row->addWidget(m_icon, 0, Qt::AlignTop);
     row->addWidget(m_text, 1);
     row->addWidget(m_action, 0, Qt::AlignVCenter);
@@ -85,13 +83,11 @@ AppSnackBar::AppSnackBar(QWidget* host)
     hide();
 }
 
-void AppSnackBar::enableFor(QWidget* window)
-{
+void AppSnackBar::enableFor(QWidget* window) {
     window->setProperty(kMessageAreaProperty, true);
 }
 
-AppSnackBar* AppSnackBar::current(QWidget* context)
-{
+AppSnackBar* AppSnackBar::current(QWidget* context) {
     QWidget* host = hostOf(context);
     if (host == nullptr) {
         return nullptr;
@@ -101,8 +97,7 @@ AppSnackBar* AppSnackBar::current(QWidget* context)
 }
 
 void AppSnackBar::show(QWidget* context, const QString& text, int durationMs, AppSnackTone tone,
-                       std::optional<SnackAction> action)
-{
+                       std::optional<SnackAction> action) {
     QWidget* host = hostOf(context);
     if (host == nullptr) {
         return;
@@ -114,29 +109,25 @@ void AppSnackBar::show(QWidget* context, const QString& text, int durationMs, Ap
     bar->present(text, durationMs, tone, std::move(action), kBarBackground, Qt::white);
 }
 
-void AppSnackBar::info(QWidget* context, const QString& text, int durationMs)
-{
+void AppSnackBar::info(QWidget* context, const QString& text, int durationMs) {
     show(context, text, durationMs, AppSnackTone::info);
 }
 
-void AppSnackBar::success(QWidget* context, const QString& text)
-{
+void AppSnackBar::success(QWidget* context, const QString& text) {
     show(context, text, kDefaultMs, AppSnackTone::success);
 }
 
-void AppSnackBar::warn(QWidget* context, const QString& text, int durationMs, std::optional<SnackAction> action)
-{
+void AppSnackBar::warn(QWidget* context, const QString& text, int durationMs,
+                       std::optional<SnackAction> action) {
     show(context, text, durationMs, AppSnackTone::warn, std::move(action));
 }
 
-void AppSnackBar::autoTone(QWidget* context, const QString& text, int durationMs)
-{
+void AppSnackBar::autoTone(QWidget* context, const QString& text, int durationMs) {
     show(context, text, durationMs, toneFor(text));
 }
 
 void AppSnackBar::showColored(QWidget* context, const QString& text, int durationMs, const QColor& background,
-                              const QColor& textColor)
-{
+                              const QColor& textColor) {
     QWidget* host = hostOf(context);
     if (host == nullptr) {
         return;
@@ -148,24 +139,29 @@ void AppSnackBar::showColored(QWidget* context, const QString& text, int duratio
     bar->present(text, durationMs, std::nullopt, std::nullopt, background, textColor);
 }
 
-AppSnackTone AppSnackBar::toneFor(const QString& text)
-{
+AppSnackTone AppSnackBar::toneFor(const QString& text) {
     static const QStringList warnWords = {
-        QStringLiteral("fail"),         QStringLiteral("error"),        QStringLiteral("unable"),
-        QStringLiteral("could not"),    QStringLiteral("couldn't"),     QStringLiteral("invalid"),
+        QStringLiteral("fail"),          QStringLiteral("error"),        QStringLiteral("unable"),
+        QStringLiteral("could not"),     QStringLiteral("couldn't"),     QStringLiteral("invalid"),
         QStringLiteral("please enable"), QStringLiteral("please enter"), QStringLiteral("please select"),
-        QStringLiteral("not found"),    QStringLiteral("too soon"),
+        QStringLiteral("not found"),     QStringLiteral("too soon"),
     };
     static const QStringList successWords = {
-        QStringLiteral("success"),    QStringLiteral("saved"),
-        QStringLiteral("added"),      QStringLiteral("scheduled"),
-        QStringLiteral("sent"),       QStringLiteral("decoded successfully"),
-        QStringLiteral("opened"),     QStringLiteral("downloaded"),
-        QStringLiteral("shared successfully"), QStringLiteral("deleted successfully"),
+        QStringLiteral("success"),
+        QStringLiteral("saved"),
+        QStringLiteral("added"),
+        QStringLiteral("scheduled"),
+        QStringLiteral("sent"),
+        QStringLiteral("decoded successfully"),
+        QStringLiteral("opened"),
+        QStringLiteral("downloaded"),
+        QStringLiteral("shared successfully"),
+        QStringLiteral("deleted successfully"),
     };
     const QString lower = text.toLower();
     const auto containsAny = [&lower](const QStringList& words) {
-        return std::any_of(words.begin(), words.end(), [&lower](const QString& w) { return lower.contains(w); });
+        return std::any_of(words.begin(), words.end(),
+                           [&lower](const QString& w) { return lower.contains(w); });
     };
     if (containsAny(warnWords)) {
         return AppSnackTone::warn;
@@ -176,26 +172,23 @@ AppSnackTone AppSnackBar::toneFor(const QString& text)
     return AppSnackTone::info;
 }
 
-QString AppSnackBar::text() const
-{
+QString AppSnackBar::text() const {
     return m_text->text();
 }
 
-bool AppSnackBar::hasAction() const
-{
+bool AppSnackBar::hasAction() const {
     return !m_action->isHidden();
 }
 
-void AppSnackBar::dismiss()
-{
+void AppSnackBar::dismiss() {
     m_timer->stop();
     m_onAction = nullptr;
     hide();
 }
 
 void AppSnackBar::present(const QString& text, int durationMs, std::optional<AppSnackTone> tone,
-                          std::optional<SnackAction> action, const QColor& background, const QColor& textColor)
-{
+                          std::optional<SnackAction> action, const QColor& background,
+                          const QColor& textColor) {
     m_timer->stop();
     m_background = background;
     m_tone = tone.value_or(AppSnackTone::info);
@@ -230,17 +223,16 @@ void AppSnackBar::present(const QString& text, int durationMs, std::optional<App
     raise();
 }
 
-void AppSnackBar::place()
-{
+void AppSnackBar::place() {
     QWidget* host = parentWidget();
     const int margin = 16;
     const int width = qMax(200, qMin(host->width() - 2 * margin, 720));
-    const int height = layout()->heightForWidth(width) > 0 ? layout()->heightForWidth(width) : sizeHint().height();
+    const int height =
+        layout()->heightForWidth(width) > 0 ? layout()->heightForWidth(width) : sizeHint().height();
     setGeometry((host->width() - width) / 2, host->height() - height - margin - 72, width, height);
 }
 
-void AppSnackBar::paintEvent(QPaintEvent*)
-{
+void AppSnackBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
@@ -248,14 +240,12 @@ void AppSnackBar::paintEvent(QPaintEvent*)
     painter.fillPath(path, m_background);
 }
 
-void AppSnackBar::mousePressEvent(QMouseEvent*)
-{
+void AppSnackBar::mousePressEvent(QMouseEvent*) {
     // Clicking the bar dismisses it.
     dismiss();
 }
 
-bool AppSnackBar::eventFilter(QObject* watched, QEvent* event)
-{
+bool AppSnackBar::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible()) {
         place();
     }

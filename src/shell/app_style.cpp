@@ -16,13 +16,11 @@ const char* const kSizeProperty = "kestrovaTextSize";
 const char* const kWeightProperty = "kestrovaTextWeight";
 const char* const kTitleProperty = "kestrovaTextTitle";
 
-int scaledPixels(double size)
-{
+int scaledPixels(double size) {
     return qMax(1, qRound(size * GlobalData::fontScale));
 }
 
-QPalette paletteFor(bool dark)
-{
+QPalette paletteFor(bool dark) {
     QPalette p;
     const QColor window = ThemeColors::scaffoldBackground();
     if (dark) {
@@ -59,55 +57,50 @@ QPalette paletteFor(bool dark)
     return p;
 }
 
-void applyRole(QWidget* widget)
-{
+void applyRole(QWidget* widget) {
     const QVariant size = widget->property(kSizeProperty);
     if (!size.isValid()) {
         return;
     }
-    QFont font = widget->property(kTitleProperty).toBool() ? titleFont(size.toDouble())
-                                                            : textFont(size.toDouble());
+    QFont font =
+        widget->property(kTitleProperty).toBool() ? titleFont(size.toDouble()) : textFont(size.toDouble());
     font.setWeight(static_cast<QFont::Weight>(widget->property(kWeightProperty).toInt()));
     widget->setFont(font);
 }
 } // namespace
 
-bool registerFonts()
-{
+bool registerFonts() {
     static const bool ok = [] {
         const int title = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/RozFontStyleMaster.ttf"));
-        const int icons = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
+        const int icons =
+            QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
         return title >= 0 && icons >= 0;
     }();
     return ok;
 }
 
-QFont titleFont(double size)
-{
+QFont titleFont(double size) {
     QFont font(titleFamily);
     font.setPixelSize(scaledPixels(size));
     font.setWeight(QFont::Bold);
     return font;
 }
 
-QFont textFont(double size, int weight)
-{
+QFont textFont(double size, int weight) {
     QFont font = QApplication::font();
     font.setPixelSize(scaledPixels(size));
     font.setWeight(static_cast<QFont::Weight>(weight));
     return font;
 }
 
-void setTextRole(QWidget* widget, double size, int weight, bool title)
-{
+void setTextRole(QWidget* widget, double size, int weight, bool title) {
     widget->setProperty(kSizeProperty, size);
     widget->setProperty(kWeightProperty, weight);
     widget->setProperty(kTitleProperty, title);
     applyRole(widget);
 }
 
-void applyTheme()
-{
+void applyTheme() {
     if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0) {
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     }
@@ -121,8 +114,7 @@ void applyTheme()
     }
 }
 
-QString css(const QColor& color)
-{
+QString css(const QColor& color) {
     return QStringLiteral("rgba(%1,%2,%3,%4)")
         .arg(color.red())
         .arg(color.green())

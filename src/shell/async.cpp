@@ -2,8 +2,7 @@
 
 #include "shell/diagnostics_service.h"
 
-void spawn(QCoro::Task<void>&& task)
-{
+void spawn(QCoro::Task<void>&& task) {
     task.then([]() {},
               [](const std::exception& error) {
                   DiagnosticsService::recordUncaught(QString::fromUtf8(error.what()), QString(),

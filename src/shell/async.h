@@ -16,9 +16,7 @@
 class TimeoutError : public std::runtime_error {
 public:
     explicit TimeoutError(const QString& what)
-        : std::runtime_error(what.toStdString())
-    {
-    }
+        : std::runtime_error(what.toStdString()) {}
 };
 
 namespace async_detail {
@@ -37,8 +35,7 @@ void spawn(QCoro::Task<void>&& task);
 // Awaits a task for at most `limit`. Throws TimeoutError when the limit passes
 // first; the task itself runs on to its end and its late result is dropped.
 template <typename T>
-QCoro::Task<T> withTimeout(QCoro::Task<T> task, std::chrono::milliseconds limit, QString timeoutMessage)
-{
+QCoro::Task<T> withTimeout(QCoro::Task<T> task, std::chrono::milliseconds limit, QString timeoutMessage) {
     struct State {
         async_detail::Latch latch;
         std::optional<T> value;

@@ -11,8 +11,7 @@
 namespace {
 DiagnosticsService* g_instance = nullptr;
 
-QString signatureOf(const QString& message, const QString& stack)
-{
+QString signatureOf(const QString& message, const QString& stack) {
     const QString& text = stack.isEmpty() ? message : stack;
     const auto lines = text.split(QLatin1Char('\n'));
     for (const QString& line : lines) {
@@ -25,13 +24,11 @@ QString signatureOf(const QString& message, const QString& stack)
 }
 } // namespace
 
-QString isoUtcMillis(const QDateTime& time)
-{
+QString isoUtcMillis(const QDateTime& time) {
     return time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');
 }
 
-QString DiagEvent::formatPlain() const
-{
+QString DiagEvent::formatPlain() const {
     QString out = QLatin1Char('[') + isoUtcMillis(timestamp) + QStringLiteral(" UTC] [") + source +
                   QStringLiteral("] ") + message + QLatin1Char('\n');
     if (!stack.isEmpty()) {
@@ -45,25 +42,21 @@ DiagnosticsService::DiagnosticsService(const Clock& clock, UrlLauncher& launcher
     : QObject(parent)
     , m_clock(clock)
     , m_launcher(launcher)
-    , m_endpoints(std::move(endpoints))
-{
+    , m_endpoints(std::move(endpoints)) {
     g_instance = this;
 }
 
-DiagnosticsService::~DiagnosticsService()
-{
+DiagnosticsService::~DiagnosticsService() {
     if (g_instance == this) {
         g_instance = nullptr;
     }
 }
 
-DiagnosticsService* DiagnosticsService::instance()
-{
+DiagnosticsService* DiagnosticsService::instance() {
     return g_instance;
 }
 
-void DiagnosticsService::recordUncaught(const QString& error, const QString& stack, const QString& source)
-{
+void DiagnosticsService::recordUncaught(const QString& error, const QString& stack, const QString& source) {
     if (g_instance != nullptr) {
         g_instance->recordError(error, stack, source);
     } else {
@@ -71,8 +64,7 @@ void DiagnosticsService::recordUncaught(const QString& error, const QString& sta
     }
 }
 
-void DiagnosticsService::recordError(const QString& error, const QString& stack, const QString& source)
-{
+void DiagnosticsService::recordError(const QString& error, const QString& stack, const QString& source) {
     try {
         // Sanitise before storing: the report is meant to be e-mailed.
         DiagEvent event;
@@ -89,7 +81,8 @@ void DiagnosticsService::recordError(const QString& error, const QString& stack,
         const QString signature = signatureOf(event.message, event.stack);
         const bool sameRecently = m_lastSignature == signature && m_lastSignatureAt.has_value() &&
                                   m_lastSignatureAt->msecsTo(now) < kSameMessageQuietMs;
-        const bool anyRecently = m_lastShownAt.has_value() && m_lastShownAt->msecsTo(now) < kAnyMessageQuietMs;
+        const bool anyRecently =
+            m_lastShownAt.has_value() && m_lastShownAt->msecsTo(now) < kAnyMessageQuietMs;
         m_lastSignature = signature;
         if (sameRecently || anyRecently) {
             return;
@@ -102,8 +95,7 @@ void DiagnosticsService::recordError(const QString& error, const QString& stack,
     }
 }
 
-QString DiagnosticsService::formatBufferForEmail() const
-{
+QString DiagnosticsService::formatBufferForEmail() const {
     if (m_events.isEmpty()) {
         return QStringLiteral("Diagnostic log is empty — no errors captured this session.");
     }
@@ -119,17 +111,16 @@ QString DiagnosticsService::formatBufferForEmail() const
     return out;
 }
 
-QUrl DiagnosticsService::reportMailLink() const
-{
-    const QString subject = QStringLiteral("Kestrova — diagnostic report (") + appVersion() + QLatin1Char(')');
+QUrl DiagnosticsService::reportMailLink() const {
+    const QString subject =
+        QStringLiteral("Kestrova — diagnostic report (") + appVersion() + QLatin1Char(')');
     const QByteArray link = "mailto:" + QUrl::toPercentEncoding(m_endpoints.supportEmail, "@") +
                             "?subject=" + QUrl::toPercentEncoding(subject) +
                             "&body=" + QUrl::toPercentEncoding(formatBufferForEmail());
     return QUrl::fromEncoded(link);
 }
 
-void DiagnosticsService::emailReport()
-{
+void DiagnosticsService::emailReport() {
     try {
         const QUrl link = reportMailLink();
         if (m_launcher.canOpen(link)) {

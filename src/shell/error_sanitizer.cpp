@@ -10,8 +10,7 @@ struct Rule {
     QString replacement;
 };
 
-const QList<Rule>& rules()
-{
+const QList<Rule>& rules() {
     // A "stop" character ends a path or an address: white space, a double quote, ')' or ']'.
     static const QList<Rule> list = [] {
         const auto ci = QRegularExpression::CaseInsensitiveOption;
@@ -20,9 +19,12 @@ const QList<Rule>& rules()
             {QRegularExpression(QStringLiteral(R"(https?://[^\s")\]]+)"), none), QStringLiteral("<url>")},
             {QRegularExpression(QStringLiteral(R"(/var/mobile/Containers/[^\s")\]]*)"), none),
              QStringLiteral("<sandbox>")},
-            {QRegularExpression(QStringLiteral(R"(/private/var/[^\s")\]]*)"), none), QStringLiteral("<sandbox>")},
-            {QRegularExpression(QStringLiteral(R"(/data/data/[^\s")\]]*)"), none), QStringLiteral("<sandbox>")},
-            {QRegularExpression(QStringLiteral(R"((?<=[?&])(apikey|api_key|password|key|token)\s*=\s*[^\s&"]+)"), ci),
+            {QRegularExpression(QStringLiteral(R"(/private/var/[^\s")\]]*)"), none),
+             QStringLiteral("<sandbox>")},
+            {QRegularExpression(QStringLiteral(R"(/data/data/[^\s")\]]*)"), none),
+             QStringLiteral("<sandbox>")},
+            {QRegularExpression(
+                 QStringLiteral(R"((?<=[?&])(apikey|api_key|password|key|token)\s*=\s*[^\s&"]+)"), ci),
              QStringLiteral("\\1=<redacted>")},
             {QRegularExpression(QStringLiteral(R"((?<=[?&])([psu])\s*=\s*[^\s&"]+)"), none),
              QStringLiteral("\\1=<redacted>")},
@@ -33,8 +35,7 @@ const QList<Rule>& rules()
 }
 } // namespace
 
-QString redactSecrets(const QString& text)
-{
+QString redactSecrets(const QString& text) {
     QString out = text;
     for (const Rule& rule : rules()) {
         out.replace(rule.pattern, rule.replacement);
@@ -42,8 +43,7 @@ QString redactSecrets(const QString& text)
     return out;
 }
 
-QString sanitiseError(const QString& text)
-{
+QString sanitiseError(const QString& text) {
     QString out = redactSecrets(text);
     if (out.size() > kMaxChars) {
         out = out.left(kMaxChars) + QChar(0x2026);

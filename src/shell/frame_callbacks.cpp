@@ -13,16 +13,14 @@ constexpr int kFallbackMs = 1500;
 class FrameQueue : public QObject {
 public:
     explicit FrameQueue(QWidget* window)
-        : QObject(window)
-    {
+        : QObject(window) {
         setObjectName(QStringLiteral("kestrovaFrameQueue"));
         window->installEventFilter(this);
         m_fallback.setSingleShot(true);
         connect(&m_fallback, &QTimer::timeout, this, [this] { flush(); });
     }
 
-    void add(QObject* context, std::function<void()> callback)
-    {
+    void add(QObject* context, std::function<void()> callback) {
         m_pending.append({QPointer<QObject>(context), std::move(callback)});
         if (!m_fallback.isActive()) {
             m_fallback.start(kFallbackMs);
@@ -31,8 +29,7 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
+    bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == parent() && event->type() == QEvent::Paint && !m_pending.isEmpty() && !m_flushQueued) {
             // Let the paint finish, then run what waited for it.
             m_flushQueued = true;
@@ -47,8 +44,7 @@ private:
         std::function<void()> callback;
     };
 
-    void flush()
-    {
+    void flush() {
         m_flushQueued = false;
         m_fallback.stop();
         const QList<Pending> due = std::exchange(m_pending, {});
@@ -65,8 +61,7 @@ private:
 };
 } // namespace
 
-void afterNextFrame(QWidget* window, QObject* context, std::function<void()> callback)
-{
+void afterNextFrame(QWidget* window, QObject* context, std::function<void()> callback) {
     // FrameQueue has no meta-object of its own; its object name identifies it.
     auto* queue = static_cast<FrameQueue*>(
         window->findChild<QObject*>(QStringLiteral("kestrovaFrameQueue"), Qt::FindDirectChildrenOnly));

@@ -18,8 +18,7 @@ struct GlobalData {
     static inline std::optional<QString> initError;
 
     // Back to the values a fresh process starts with.
-    static void resetToInitial()
-    {
+    static void resetToInitial() {
         languageCode = QStringLiteral("en");
         isDarkMode = false;
         fontScale = 1.0;

@@ -36,8 +36,7 @@ struct Loaded {
 };
 
 // Decoded once per language on first use.
-const Loaded* loaded(const QString& code)
-{
+const Loaded* loaded(const QString& code) {
     static QHash<QString, Loaded> cache = [] {
         QHash<QString, Loaded> all;
         for (const Language& language : kLanguages) {
@@ -59,8 +58,7 @@ const Loaded* loaded(const QString& code)
 }
 } // namespace
 
-QString tr(LabelKey key, const QString& languageCode)
-{
+QString tr(LabelKey key, const QString& languageCode) {
     for (const QString& code : {languageCode, QStringLiteral("en")}) {
         if (const Loaded* table = loaded(code)) {
             const auto it = table->texts.constFind(static_cast<int>(key));
@@ -72,13 +70,11 @@ QString tr(LabelKey key, const QString& languageCode)
     return keyName(key);
 }
 
-QString tr(LabelKey key)
-{
+QString tr(LabelKey key) {
     return tr(key, GlobalData::languageCode);
 }
 
-QString trArgs(LabelKey key, std::initializer_list<std::pair<const char*, QString>> values)
-{
+QString trArgs(LabelKey key, std::initializer_list<std::pair<const char*, QString>> values) {
     QString text = tr(key);
     for (const auto& [name, value] : values) {
         text.replace(QLatin1Char('{') + QLatin1String(name) + QLatin1Char('}'), value);
@@ -86,13 +82,11 @@ QString trArgs(LabelKey key, std::initializer_list<std::pair<const char*, QStrin
     return text;
 }
 
-bool isRtlLang(const QString& languageCode)
-{
+bool isRtlLang(const QString& languageCode) {
     return languageCode == QLatin1String("ar");
 }
 
-QStringList aboutFeaturesFor(const QString& languageCode)
-{
+QStringList aboutFeaturesFor(const QString& languageCode) {
     const Loaded* table = loaded(languageCode);
     if (table == nullptr || table->features.isEmpty()) {
         table = loaded(QStringLiteral("en"));
@@ -100,8 +94,7 @@ QStringList aboutFeaturesFor(const QString& languageCode)
     return table->features;
 }
 
-QString keyName(LabelKey key)
-{
+QString keyName(LabelKey key) {
     const int index = static_cast<int>(key);
     if (index < 0 || index >= kLabelKeyCount) {
         return QString();
@@ -109,8 +102,7 @@ QString keyName(LabelKey key)
     return QString::fromLatin1(kKeyNames[index]);
 }
 
-QStringList languageCodes()
-{
+QStringList languageCodes() {
     QStringList codes;
     for (const Language& language : kLanguages) {
         codes.append(QString::fromLatin1(language.code));
@@ -118,8 +110,7 @@ QStringList languageCodes()
     return codes;
 }
 
-QString languageMenuName(const QString& code)
-{
+QString languageMenuName(const QString& code) {
     for (const Language& language : kLanguages) {
         if (code == QLatin1String(language.code)) {
             return QString::fromUtf8(language.menuName);
@@ -128,8 +119,7 @@ QString languageMenuName(const QString& code)
     return QString();
 }
 
-bool hasOwnText(const QString& code, LabelKey key)
-{
+bool hasOwnText(const QString& code, LabelKey key) {
     const Loaded* table = loaded(code);
     return table != nullptr && table->texts.contains(static_cast<int>(key));
 }

@@ -6,13 +6,11 @@
 #include <QPainter>
 
 namespace IconFont {
-QString family()
-{
+QString family() {
     return QStringLiteral("Material Icons");
 }
 
-QPixmap pixmap(const QString& name, int pixelSize, const QColor& color, qreal devicePixelRatio)
-{
+QPixmap pixmap(const QString& name, int pixelSize, const QColor& color, qreal devicePixelRatio) {
     AppStyle::registerFonts();
     QPixmap pixmap(QSize(pixelSize, pixelSize) * devicePixelRatio);
     pixmap.setDevicePixelRatio(devicePixelRatio);
@@ -27,8 +25,7 @@ QPixmap pixmap(const QString& name, int pixelSize, const QColor& color, qreal de
     return pixmap;
 }
 
-QIcon icon(const QString& name, const QColor& color, int pixelSize)
-{
+QIcon icon(const QString& name, const QColor& color, int pixelSize) {
     QIcon result;
     result.addPixmap(pixmap(name, pixelSize, color, 1.0));
     result.addPixmap(pixmap(name, pixelSize, color, 2.0));

@@ -44,8 +44,7 @@ constexpr Destination kDestinations[MasterPage::kDestinationCount] = {
 constexpr int kLeadingWidth = 70;
 constexpr int kBellSize = 32;
 
-QPixmap roundBell(qreal ratio)
-{
+QPixmap roundBell(qreal ratio) {
     // The notifications button: a bell on a round badge with a thin border.
     QPixmap pixmap(QSize(kBellSize, kBellSize) * ratio);
     pixmap.setDevicePixelRatio(ratio);
@@ -59,7 +58,8 @@ QPixmap roundBell(qreal ratio)
     painter.setBrush(fill);
     painter.setPen(QPen(QColor::fromRgba(0xFF1E508C), 1));
     painter.drawEllipse(circle);
-    painter.drawPixmap(QRect(6, 6, 20, 20), IconFont::pixmap(QStringLiteral("notifications"), 20, Qt::white, ratio));
+    painter.drawPixmap(QRect(6, 6, 20, 20),
+                       IconFont::pixmap(QStringLiteral("notifications"), 20, Qt::white, ratio));
     return pixmap;
 }
 } // namespace
@@ -69,8 +69,7 @@ class NavItem : public QAbstractButton {
 public:
     NavItem(int index, QWidget* parent)
         : QAbstractButton(parent)
-        , m_index(index)
-    {
+        , m_index(index) {
         setObjectName(QStringLiteral("nav_") + labels::keyName(kDestinations[index].label));
         setCheckable(true);
         setFocusPolicy(Qt::StrongFocus);
@@ -79,8 +78,7 @@ public:
         setMinimumHeight(60);
     }
 
-    void retranslate()
-    {
+    void retranslate() {
         setText(labels::tr(kDestinations[m_index].label));
         setAccessibleName(text());
         setToolTip(QStringLiteral("%1 (Ctrl+%2)").arg(text()).arg(m_index + 1));
@@ -88,8 +86,7 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
-    {
+    void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const bool dark = GlobalData::isDarkMode;
@@ -124,15 +121,13 @@ private:
 };
 
 Background::Background(QWidget* child, QWidget* parent)
-    : QWidget(parent)
-{
+    : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(child);
 }
 
-void Background::paintEvent(QPaintEvent*)
-{
+void Background::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
     gradient.setColorAt(0, ThemeColors::backgroundGradientStart());
@@ -142,8 +137,7 @@ void Background::paintEvent(QPaintEvent*)
 
 MasterPage::MasterPage(ShellHooks hooks, QWidget* parent)
     : QWidget(parent)
-    , m_hooks(std::move(hooks))
-{
+    , m_hooks(std::move(hooks)) {
     setObjectName(QStringLiteral("MasterPage"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -219,13 +213,11 @@ MasterPage::MasterPage(ShellHooks hooks, QWidget* parent)
     applyTheme();
 }
 
-int MasterPage::currentIndex() const
-{
+int MasterPage::currentIndex() const {
     return m_stack->currentIndex();
 }
 
-void MasterPage::setCurrentIndex(int index)
-{
+void MasterPage::setCurrentIndex(int index) {
     if (index < 0 || index >= kDestinationCount) {
         return;
     }
@@ -240,13 +232,11 @@ void MasterPage::setCurrentIndex(int index)
     Q_EMIT currentIndexChanged(index);
 }
 
-QWidget* MasterPage::destination(int index) const
-{
+QWidget* MasterPage::destination(int index) const {
     return m_stack->widget(index);
 }
 
-void MasterPage::openNotifications()
-{
+void MasterPage::openNotifications() {
     AppWindow* window = AppWindow::of(this);
     if (window == nullptr) {
         return;
@@ -260,8 +250,7 @@ void MasterPage::openNotifications()
     window->push(page);
 }
 
-void MasterPage::showEvent(QShowEvent* event)
-{
+void MasterPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     tellMapVisibility();
     if (m_firstFrameHooksRegistered) {
@@ -272,8 +261,7 @@ void MasterPage::showEvent(QShowEvent* event)
     afterNextFrame(window(), this, [this] { maybeShowTip(); });
 }
 
-void MasterPage::tellMapVisibility()
-{
+void MasterPage::tellMapVisibility() {
     // The map runs its timers only while it is the destination in view; a page
     // pushed above the shell hides the shell, and popping it shows it again.
     QWidget* map = m_stack->widget(0);
@@ -284,14 +272,12 @@ void MasterPage::tellMapVisibility()
                               Q_ARG(bool, isVisible() && m_stack->currentIndex() == 0));
 }
 
-void MasterPage::hideEvent(QHideEvent* event)
-{
+void MasterPage::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     tellMapVisibility();
 }
 
-void MasterPage::maybeShowInitError()
-{
+void MasterPage::maybeShowInitError() {
     if (!GlobalData::initError.has_value()) {
         return;
     }
@@ -299,19 +285,17 @@ void MasterPage::maybeShowInitError()
     AppSnackBar::showColored(this, initErrorMessage(), 6000, QColor(0xFF, 0x57, 0x22), Qt::white);
 }
 
-void MasterPage::maybeShowTip()
-{
+void MasterPage::maybeShowTip() {
     if (m_hooks.maybeShowTip) {
         spawn(m_hooks.maybeShowTip(this));
     }
 }
 
-void MasterPage::applyTheme()
-{
+void MasterPage::applyTheme() {
     m_appBar->setStyleSheet(QStringLiteral("#appBar { background: %1; } #appTitleLabel { color: white; }")
                                 .arg(AppStyle::css(ThemeColors::appBarColor())));
-    m_navBar->setStyleSheet(
-        QStringLiteral("#bottomNavBar { background: %1; }").arg(AppStyle::css(ThemeColors::bottomNavBarColor())));
+    m_navBar->setStyleSheet(QStringLiteral("#bottomNavBar { background: %1; }")
+                                .arg(AppStyle::css(ThemeColors::bottomNavBarColor())));
     m_title->setText(labels::tr(LabelKey::appTitle));
     QIcon bell;
     bell.addPixmap(roundBell(1.0));

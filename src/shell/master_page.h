@@ -36,8 +36,7 @@ public:
     // Pushes the notifications screen above the shell.
     void openNotifications();
 
-    static QString initErrorMessage()
-    {
+    static QString initErrorMessage() {
         return QStringLiteral("Some app services failed to start. Notifications or settings may not work "
                               "fully — try restarting the app.");
     }

@@ -19,16 +19,14 @@
 
 HomeWrapper::HomeWrapper(QWidget* child, ShellHooks hooks, QWidget* parent)
     : QWidget(parent)
-    , m_hooks(std::move(hooks))
-{
+    , m_hooks(std::move(hooks)) {
     setObjectName(QStringLiteral("HomeWrapper"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(child);
 }
 
-void HomeWrapper::showEvent(QShowEvent* event)
-{
+void HomeWrapper::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (m_checked) {
         return;
@@ -37,8 +35,7 @@ void HomeWrapper::showEvent(QShowEvent* event)
     afterNextFrame(window(), this, [this] { spawn(firstRunCheck()); });
 }
 
-QCoro::Task<void> HomeWrapper::firstRunCheck()
-{
+QCoro::Task<void> HomeWrapper::firstRunCheck() {
     if (!m_hooks.isFirstTime || !m_hooks.showFirstRun) {
         co_return;
     }
@@ -56,8 +53,7 @@ QCoro::Task<void> HomeWrapper::firstRunCheck()
 MyApp::MyApp(ShellHooks hooks, PreferencesStore* prefs, DiagnosticsService* diagnostics, QObject* parent)
     : QObject(parent)
     , m_hooks(std::move(hooks))
-    , m_prefs(prefs)
-{
+    , m_prefs(prefs) {
     AppStyle::registerFonts();
     AppStyle::applyTheme();
     m_window = new AppWindow();
@@ -67,20 +63,19 @@ MyApp::MyApp(ShellHooks hooks, PreferencesStore* prefs, DiagnosticsService* diag
     connect(m_window, &AppWindow::closing, this, &MyApp::saveGeometry);
     if (diagnostics != nullptr) {
         connect(diagnostics, &DiagnosticsService::messageRequested, this, [this, diagnostics] {
-            AppSnackBar::warn(m_window, DiagnosticsService::messageText(), 8000,
-                              SnackAction{QStringLiteral("EMAIL"), [diagnostics] { diagnostics->emailReport(); }});
+            AppSnackBar::warn(
+                m_window, DiagnosticsService::messageText(), 8000,
+                SnackAction{QStringLiteral("EMAIL"), [diagnostics] { diagnostics->emailReport(); }});
         });
     }
     restoreGeometry();
 }
 
-MyApp::~MyApp()
-{
+MyApp::~MyApp() {
     delete m_window;
 }
 
-void MyApp::show()
-{
+void MyApp::show() {
     m_window->show();
     if (m_heavyScheduled) {
         return;
@@ -89,23 +84,23 @@ void MyApp::show()
     // After the first frame, wait for the next one, then start the heavy services
     // without awaiting them, so they never delay the first screen.
     afterNextFrame(m_window, this, [this] {
-        afterNextFrame(m_window, this, [this] { spawn(startup::initializeHeavyServices(m_hooks.heavyServices)); });
+        afterNextFrame(m_window, this,
+                       [this] { spawn(startup::initializeHeavyServices(m_hooks.heavyServices)); });
     });
 }
 
-void MyApp::applyTheme()
-{
+void MyApp::applyTheme() {
     AppStyle::applyTheme();
     if (m_window) {
         m_window->update();
     }
 }
 
-void MyApp::restoreGeometry()
-{
+void MyApp::restoreGeometry() {
     const QByteArray saved =
-        m_prefs != nullptr ? QByteArray::fromBase64(m_prefs->stringOr(prefkeys::windowGeometry, QString()).toLatin1())
-                           : QByteArray();
+        m_prefs != nullptr
+            ? QByteArray::fromBase64(m_prefs->stringOr(prefkeys::windowGeometry, QString()).toLatin1())
+            : QByteArray();
     if (saved.isEmpty() || !m_window->restoreGeometry(saved)) {
         // A phone-like column is the natural shape of these screens; keep it on screen.
         const QRect available = QGuiApplication::primaryScreen() != nullptr
@@ -115,13 +110,13 @@ void MyApp::restoreGeometry()
     }
 }
 
-void MyApp::saveGeometry()
-{
+void MyApp::saveGeometry() {
     if (m_prefs == nullptr) {
         return;
     }
     try {
-        m_prefs->setString(prefkeys::windowGeometry, QString::fromLatin1(m_window->saveGeometry().toBase64()));
+        m_prefs->setString(prefkeys::windowGeometry,
+                           QString::fromLatin1(m_window->saveGeometry().toBase64()));
     } catch (const std::exception&) {
         // Losing the window position is not worth bothering the user at exit.
     }

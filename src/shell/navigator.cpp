@@ -8,8 +8,7 @@
 #include <QStackedLayout>
 
 AppWindow::AppWindow(QWidget* parent)
-    : QWidget(parent)
-{
+    : QWidget(parent) {
     setObjectName(QStringLiteral("appWindow"));
     setWindowTitle(QStringLiteral("Kestrova"));
     m_stack = new QStackedLayout(this);
@@ -22,8 +21,7 @@ AppWindow::AppWindow(QWidget* parent)
     }
 }
 
-void AppWindow::setRoot(QWidget* root)
-{
+void AppWindow::setRoot(QWidget* root) {
     if (m_stack->count() > 0) {
         QWidget* old = m_stack->widget(0);
         m_stack->removeWidget(old);
@@ -33,15 +31,13 @@ void AppWindow::setRoot(QWidget* root)
     m_stack->setCurrentIndex(m_stack->count() - 1);
 }
 
-void AppWindow::push(QWidget* page)
-{
+void AppWindow::push(QWidget* page) {
     m_stack->addWidget(page);
     m_stack->setCurrentWidget(page);
     page->setFocus();
 }
 
-void AppWindow::pop()
-{
+void AppWindow::pop() {
     if (m_stack->count() <= 1) {
         return;
     }
@@ -51,23 +47,19 @@ void AppWindow::pop()
     m_stack->setCurrentIndex(m_stack->count() - 1);
 }
 
-int AppWindow::depth() const
-{
+int AppWindow::depth() const {
     return m_stack->count();
 }
 
-QWidget* AppWindow::top() const
-{
+QWidget* AppWindow::top() const {
     return m_stack->currentWidget();
 }
 
-AppWindow* AppWindow::of(const QWidget* widget)
-{
+AppWindow* AppWindow::of(const QWidget* widget) {
     return widget == nullptr ? nullptr : qobject_cast<AppWindow*>(widget->window());
 }
 
-void AppWindow::closeEvent(QCloseEvent* event)
-{
+void AppWindow::closeEvent(QCloseEvent* event) {
     Q_EMIT closing();
     event->accept();
 }

@@ -13,14 +13,13 @@ Q_SIGNALS:
     void changed();
 };
 
-#define KESTROVA_NOTIFIER(Name)                                                                          \
-    class Name final : public ChangeNotifier {                                                           \
-    public:                                                                                              \
-        static Name& instance()                                                                          \
-        {                                                                                                \
-            static Name notifier;                                                                        \
-            return notifier;                                                                             \
-        }                                                                                                \
+#define KESTROVA_NOTIFIER(Name)                                                                              \
+    class Name final : public ChangeNotifier {                                                               \
+    public:                                                                                                  \
+        static Name& instance() {                                                                            \
+            static Name notifier;                                                                            \
+            return notifier;                                                                                 \
+        }                                                                                                    \
     };
 
 // Theme, dark mode or text scale changed.
@@ -39,8 +38,7 @@ KESTROVA_NOTIFIER(ServiceEventsNotifier)
 // Grid-hunting settings or the QSO log changed: the worked-grids overlay reloads.
 class GridHuntersNotifier final : public ChangeNotifier {
 public:
-    static GridHuntersNotifier& instance()
-    {
+    static GridHuntersNotifier& instance() {
         static GridHuntersNotifier notifier;
         return notifier;
     }

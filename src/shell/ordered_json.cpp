@@ -4,16 +4,14 @@
 #include <QJsonDocument>
 
 namespace {
-QByteArray encodeValue(const QJsonValue& value)
-{
+QByteArray encodeValue(const QJsonValue& value) {
     // QJsonDocument writes arrays and objects; a scalar is written as the only element of an array.
     QByteArray text = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
     return text.mid(1, text.size() - 2);
 }
 } // namespace
 
-OrderedJsonObject& OrderedJsonObject::insert(const QString& key, const QJsonValue& value)
-{
+OrderedJsonObject& OrderedJsonObject::insert(const QString& key, const QJsonValue& value) {
     for (auto& member : m_members) {
         if (member.first == key) {
             member.second = value;
@@ -24,8 +22,7 @@ OrderedJsonObject& OrderedJsonObject::insert(const QString& key, const QJsonValu
     return *this;
 }
 
-OrderedJsonObject& OrderedJsonObject::insert(const QString& key, const OrderedJsonObject& object)
-{
+OrderedJsonObject& OrderedJsonObject::insert(const QString& key, const OrderedJsonObject& object) {
     // Keep a placeholder in the member list so the order is kept, and the object beside it.
     insert(key, QJsonValue(QJsonValue::Undefined));
     for (auto& entry : m_objects) {
@@ -38,8 +35,7 @@ OrderedJsonObject& OrderedJsonObject::insert(const QString& key, const OrderedJs
     return *this;
 }
 
-bool OrderedJsonObject::contains(const QString& key) const
-{
+bool OrderedJsonObject::contains(const QString& key) const {
     for (const auto& member : m_members) {
         if (member.first == key) {
             return true;
@@ -48,8 +44,7 @@ bool OrderedJsonObject::contains(const QString& key) const
     return false;
 }
 
-QJsonValue OrderedJsonObject::value(const QString& key) const
-{
+QJsonValue OrderedJsonObject::value(const QString& key) const {
     for (const auto& member : m_members) {
         if (member.first == key) {
             return member.second;
@@ -58,8 +53,7 @@ QJsonValue OrderedJsonObject::value(const QString& key) const
     return QJsonValue(QJsonValue::Undefined);
 }
 
-QByteArray OrderedJsonObject::toJson() const
-{
+QByteArray OrderedJsonObject::toJson() const {
     QByteArray out = "{";
     bool first = true;
     for (const auto& member : m_members) {

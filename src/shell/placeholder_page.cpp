@@ -10,8 +10,7 @@
 #include <QVBoxLayout>
 
 PlaceholderPage::PlaceholderPage(const QString& className, const QString& title, QWidget* parent)
-    : QWidget(parent)
-{
+    : QWidget(parent) {
     setObjectName(className);
     auto* layout = new QVBoxLayout(this);
     m_title = new QLabel(title, this);
@@ -28,14 +27,12 @@ PlaceholderPage::PlaceholderPage(const QString& className, const QString& title,
     layout->addStretch();
 }
 
-void PlaceholderPage::setTitle(const QString& title)
-{
+void PlaceholderPage::setTitle(const QString& title) {
     m_title->setText(title);
 }
 
 PushedPage::PushedPage(const QString& className, const QString& title, QWidget* body, QWidget* parent)
-    : QWidget(parent)
-{
+    : QWidget(parent) {
     setObjectName(className);
     setAutoFillBackground(true);
     auto* layout = new QVBoxLayout(this);
@@ -44,7 +41,8 @@ PushedPage::PushedPage(const QString& className, const QString& title, QWidget* 
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("pushedPageBar"));
     bar->setAttribute(Qt::WA_StyledBackground, true);
-    bar->setStyleSheet(QStringLiteral("#pushedPageBar { background: %1; }").arg(AppStyle::css(ThemeColors::appBarColor())));
+    bar->setStyleSheet(
+        QStringLiteral("#pushedPageBar { background: %1; }").arg(AppStyle::css(ThemeColors::appBarColor())));
     bar->setMinimumHeight(56);
     auto* row = new QHBoxLayout(bar);
     auto* back = new QToolButton(bar);

@@ -44,8 +44,7 @@ inline constexpr QLatin1String settingsAtomicSnapshot("settings_atomic_snapshot"
 // Desktop only: the main window's size and position between runs.
 inline constexpr QLatin1String windowGeometry("window_geometry");
 
-inline QString satellite(const QString& name)
-{
+inline QString satellite(const QString& name) {
     return QString(satellitePrefix) + name;
 }
 } // namespace prefkeys

@@ -41,8 +41,7 @@ constexpr Member kRestoreOrder[] = {
     {prefkeys::languageCode, Kind::string},
 };
 
-void restoreMember(PreferencesStore& store, const Member& member, const QJsonValue& value)
-{
+void restoreMember(PreferencesStore& store, const Member& member, const QJsonValue& value) {
     const QString key(member.key);
     switch (member.kind) {
     case Kind::string:
@@ -71,39 +70,33 @@ void restoreMember(PreferencesStore& store, const Member& member, const QJsonVal
 
 SettingsManager::SettingsManager(PreferencesProvider& provider, const Clock& clock)
     : m_provider(provider)
-    , m_clock(clock)
-{
+    , m_clock(clock) {
     g_instance = this;
 }
 
-SettingsManager::~SettingsManager()
-{
+SettingsManager::~SettingsManager() {
     if (g_instance == this) {
         g_instance = nullptr;
     }
 }
 
-SettingsManager& SettingsManager::instance()
-{
+SettingsManager& SettingsManager::instance() {
     Q_ASSERT(g_instance != nullptr);
     return *g_instance;
 }
 
-bool SettingsManager::hasInstance()
-{
+bool SettingsManager::hasInstance() {
     return g_instance != nullptr;
 }
 
-QCoro::Task<PreferencesStore*> SettingsManager::initPrefs()
-{
+QCoro::Task<PreferencesStore*> SettingsManager::initPrefs() {
     if (m_store == nullptr) {
         m_store = co_await m_provider.obtain();
     }
     co_return m_store;
 }
 
-OrderedJsonObject SettingsManager::buildSnapshot(const SettingsSnapshotInput& in) const
-{
+OrderedJsonObject SettingsManager::buildSnapshot(const SettingsSnapshotInput& in) const {
     OrderedJsonObject selections;
     for (const auto& [name, enabled] : in.satSelections) {
         selections.insert(name, enabled);
@@ -135,21 +128,18 @@ OrderedJsonObject SettingsManager::buildSnapshot(const SettingsSnapshotInput& in
     return snapshot;
 }
 
-QCoro::Task<void> SettingsManager::beginAtomicSave(OrderedJsonObject snapshot)
-{
+QCoro::Task<void> SettingsManager::beginAtomicSave(OrderedJsonObject snapshot) {
     PreferencesStore* store = co_await initPrefs();
     store->setBool(prefkeys::settingsSaveInFlight, true);
     store->setString(prefkeys::settingsAtomicSnapshot, QString::fromUtf8(snapshot.toJson()));
 }
 
-QCoro::Task<void> SettingsManager::endAtomicSave()
-{
+QCoro::Task<void> SettingsManager::endAtomicSave() {
     PreferencesStore* store = co_await initPrefs();
     store->setBool(prefkeys::settingsSaveInFlight, false);
 }
 
-QCoro::Task<bool> SettingsManager::recoverFromSnapshotIfNeeded()
-{
+QCoro::Task<bool> SettingsManager::recoverFromSnapshotIfNeeded() {
     PreferencesStore* store = co_await initPrefs();
     if (!store->getBool(prefkeys::settingsSaveInFlight).value_or(false)) {
         co_return false;
@@ -185,8 +175,7 @@ QCoro::Task<bool> SettingsManager::recoverFromSnapshotIfNeeded()
     co_return restored;
 }
 
-QCoro::Task<QStringList> SettingsManager::getEnabledSatellites(QStringList selectable)
-{
+QCoro::Task<QStringList> SettingsManager::getEnabledSatellites(QStringList selectable) {
     PreferencesStore* store = co_await initPrefs();
     QStringList enabled;
     for (const QString& name : selectable) {
@@ -197,65 +186,54 @@ QCoro::Task<QStringList> SettingsManager::getEnabledSatellites(QStringList selec
     co_return enabled;
 }
 
-QCoro::Task<bool> SettingsManager::getSatelliteEnabled(QString name)
-{
+QCoro::Task<bool> SettingsManager::getSatelliteEnabled(QString name) {
     PreferencesStore* store = co_await initPrefs();
     co_return store->getBool(prefkeys::satellite(name)).value_or(true);
 }
 
-QCoro::Task<QString> SettingsManager::readString(QString key)
-{
+QCoro::Task<QString> SettingsManager::readString(QString key) {
     PreferencesStore* store = co_await initPrefs();
     co_return store->getString(key).value_or(QString());
 }
 
-QCoro::Task<QString> SettingsManager::getDefaultGridLocation()
-{
+QCoro::Task<QString> SettingsManager::getDefaultGridLocation() {
     return readString(prefkeys::defaultGridLocation);
 }
 
-QCoro::Task<QString> SettingsManager::getDefaultCallsign()
-{
+QCoro::Task<QString> SettingsManager::getDefaultCallsign() {
     return readString(prefkeys::defaultCallsign);
 }
 
-QCoro::Task<QString> SettingsManager::getDefaultEmail()
-{
+QCoro::Task<QString> SettingsManager::getDefaultEmail() {
     return readString(prefkeys::defaultEmail);
 }
 
-QCoro::Task<QString> SettingsManager::getAprsFiApiKey()
-{
+QCoro::Task<QString> SettingsManager::getAprsFiApiKey() {
     return readString(prefkeys::aprsFiApiKey);
 }
 
-QCoro::Task<void> SettingsManager::setAprsFiApiKey(QString key)
-{
+QCoro::Task<void> SettingsManager::setAprsFiApiKey(QString key) {
     PreferencesStore* store = co_await initPrefs();
     store->setString(prefkeys::aprsFiApiKey, key.trimmed());
 }
 
-QCoro::Task<void> SettingsManager::setAprsCallsign(QString callsign)
-{
+QCoro::Task<void> SettingsManager::setAprsCallsign(QString callsign) {
     PreferencesStore* store = co_await initPrefs();
     store->setString(prefkeys::aprsCallsign, callsign.trimmed().toUpper());
 }
 
-QCoro::Task<void> SettingsManager::setAprsEnabled(bool on)
-{
+QCoro::Task<void> SettingsManager::setAprsEnabled(bool on) {
     PreferencesStore* store = co_await initPrefs();
     store->setBool(prefkeys::aprsEnabled, on);
 }
 
-QCoro::Task<void> SettingsManager::setLanguageCode(QString code)
-{
+QCoro::Task<void> SettingsManager::setLanguageCode(QString code) {
     PreferencesStore* store = co_await initPrefs();
     store->setString(prefkeys::languageCode, code);
     GlobalData::languageCode = code;
 }
 
-QCoro::Task<void> SettingsManager::setCollapsibleQsoList(bool on)
-{
+QCoro::Task<void> SettingsManager::setCollapsibleQsoList(bool on) {
     PreferencesStore* store = co_await initPrefs();
     store->setBool(prefkeys::collapsibleQsoList, on);
 }

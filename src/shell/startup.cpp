@@ -10,15 +10,13 @@
 
 namespace startup {
 namespace {
-QString errorText(const std::exception& error)
-{
+QString errorText(const std::exception& error) {
     return QString::fromUtf8(error.what());
 }
 } // namespace
 
 QCoro::Task<void> loadCriticalPrefs(SettingsManager& settings, std::chrono::milliseconds timeout,
-                                    std::chrono::milliseconds retryDelay)
-{
+                                    std::chrono::milliseconds retryDelay) {
     const QString timeoutText = QStringLiteral("The settings store did not open in time.");
     PreferencesStore* store = nullptr;
     try {
@@ -51,8 +49,7 @@ QCoro::Task<void> loadCriticalPrefs(SettingsManager& settings, std::chrono::mill
     }
 }
 
-QCoro::Task<void> initializeHeavyServices(QList<HeavyStep> steps)
-{
+QCoro::Task<void> initializeHeavyServices(QList<HeavyStep> steps) {
     for (const HeavyStep& step : steps) {
         try {
             co_await step();

@@ -6,8 +6,7 @@
 
 #include <qcoro/qcorotimer.h>
 
-std::optional<QString> FakePreferencesStore::getString(const QString& key) const
-{
+std::optional<QString> FakePreferencesStore::getString(const QString& key) const {
     const auto it = m_values.constFind(key);
     if (it == m_values.constEnd() || it->typeId() != QMetaType::QString) {
         return std::nullopt;
@@ -15,8 +14,7 @@ std::optional<QString> FakePreferencesStore::getString(const QString& key) const
     return it->toString();
 }
 
-std::optional<bool> FakePreferencesStore::getBool(const QString& key) const
-{
+std::optional<bool> FakePreferencesStore::getBool(const QString& key) const {
     const auto it = m_values.constFind(key);
     if (it == m_values.constEnd() || it->typeId() != QMetaType::Bool) {
         return std::nullopt;
@@ -24,17 +22,16 @@ std::optional<bool> FakePreferencesStore::getBool(const QString& key) const
     return it->toBool();
 }
 
-std::optional<qint64> FakePreferencesStore::getInt(const QString& key) const
-{
+std::optional<qint64> FakePreferencesStore::getInt(const QString& key) const {
     const auto it = m_values.constFind(key);
-    if (it == m_values.constEnd() || (it->typeId() != QMetaType::LongLong && it->typeId() != QMetaType::Int)) {
+    if (it == m_values.constEnd() ||
+        (it->typeId() != QMetaType::LongLong && it->typeId() != QMetaType::Int)) {
         return std::nullopt;
     }
     return it->toLongLong();
 }
 
-std::optional<double> FakePreferencesStore::getDouble(const QString& key) const
-{
+std::optional<double> FakePreferencesStore::getDouble(const QString& key) const {
     const auto it = m_values.constFind(key);
     if (it == m_values.constEnd() || it->typeId() != QMetaType::Double) {
         return std::nullopt;
@@ -42,8 +39,7 @@ std::optional<double> FakePreferencesStore::getDouble(const QString& key) const
     return it->toDouble();
 }
 
-std::optional<QStringList> FakePreferencesStore::getStringList(const QString& key) const
-{
+std::optional<QStringList> FakePreferencesStore::getStringList(const QString& key) const {
     const auto it = m_values.constFind(key);
     if (it == m_values.constEnd() || it->typeId() != QMetaType::QStringList) {
         return std::nullopt;
@@ -51,8 +47,7 @@ std::optional<QStringList> FakePreferencesStore::getStringList(const QString& ke
     return it->toStringList();
 }
 
-void FakePreferencesStore::remove(const QString& key)
-{
+void FakePreferencesStore::remove(const QString& key) {
     if (m_failAll || m_failingKeys.contains(key)) {
         throw StoreError(QStringLiteral("fake store: cannot remove ") + key);
     }
@@ -60,8 +55,7 @@ void FakePreferencesStore::remove(const QString& key)
     m_writeLog.append(key);
 }
 
-void FakePreferencesStore::write(const QString& key, const QVariant& value)
-{
+void FakePreferencesStore::write(const QString& key, const QVariant& value) {
     if (m_failAll || m_failingKeys.contains(key)) {
         throw StoreError(QStringLiteral("fake store: cannot write ") + key);
     }
@@ -69,8 +63,7 @@ void FakePreferencesStore::write(const QString& key, const QVariant& value)
     m_writeLog.append(key);
 }
 
-QCoro::Task<PreferencesStore*> FakePreferencesProvider::obtain()
-{
+QCoro::Task<PreferencesStore*> FakePreferencesProvider::obtain() {
     ++attempts;
     if (delay.count() > 0) {
         co_await QCoro::sleepFor(delay);
@@ -84,20 +77,26 @@ QCoro::Task<PreferencesStore*> FakePreferencesProvider::obtain()
 
 FakePaths::FakePaths() = default;
 
-QString FakePaths::sub(const QString& name) const
-{
+QString FakePaths::sub(const QString& name) const {
     const QString path = m_root.path() + QLatin1Char('/') + name;
     QDir().mkpath(path);
     return path;
 }
 
-QString FakePaths::documents() const { return sub(QStringLiteral("documents")); }
-QString FakePaths::temporary() const { return sub(QStringLiteral("tmp")); }
-QString FakePaths::downloads() const { return sub(QStringLiteral("downloads")); }
-QString FakePaths::pictures() const { return sub(QStringLiteral("pictures")); }
+QString FakePaths::documents() const {
+    return sub(QStringLiteral("documents"));
+}
+QString FakePaths::temporary() const {
+    return sub(QStringLiteral("tmp"));
+}
+QString FakePaths::downloads() const {
+    return sub(QStringLiteral("downloads"));
+}
+QString FakePaths::pictures() const {
+    return sub(QStringLiteral("pictures"));
+}
 
-FakePlatform::FakePlatform()
-{
+FakePlatform::FakePlatform() {
     platform.preferences = &preferences;
     platform.paths = &paths;
     platform.clock = &clock;

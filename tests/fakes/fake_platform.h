@@ -14,8 +14,8 @@
 #include <QList>
 #include <QSet>
 #include <QTemporaryDir>
-#include <QUrl>
 #include <QTimeZone>
+#include <QUrl>
 #include <QVariant>
 
 #include <chrono>
@@ -23,9 +23,7 @@
 class FakeClock final : public Clock {
 public:
     explicit FakeClock(QDateTime start = QDateTime(QDate(2026, 12, 15), QTime(12, 0), Qt::UTC))
-        : m_now(start.toUTC())
-    {
-    }
+        : m_now(start.toUTC()) {}
     QDateTime nowUtc() const override { return m_now; }
     void set(const QDateTime& time) { m_now = time.toUTC(); }
     void advanceMs(qint64 ms) { m_now = m_now.addMSecs(ms); }
@@ -73,8 +71,8 @@ public:
     QCoro::Task<PreferencesStore*> obtain() override;
 
     FakePreferencesStore store;
-    int failuresLeft = 0;                  // the next N attempts throw StoreError
-    std::chrono::milliseconds delay{0};    // each attempt waits this long first
+    int failuresLeft = 0;               // the next N attempts throw StoreError
+    std::chrono::milliseconds delay{0}; // each attempt waits this long first
     int attempts = 0;
 };
 
@@ -94,8 +92,7 @@ private:
 class FakeUrlLauncher final : public UrlLauncher {
 public:
     bool canOpen(const QUrl&) const override { return openable; }
-    bool open(const QUrl& url) override
-    {
+    bool open(const QUrl& url) override {
         opened.append(url);
         return openable;
     }

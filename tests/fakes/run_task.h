@@ -12,8 +12,7 @@
 #include <optional>
 
 template <typename T>
-T runTask(QCoro::Task<T> task)
-{
+T runTask(QCoro::Task<T> task) {
     QEventLoop loop;
     bool done = false;
     std::exception_ptr error;
@@ -37,8 +36,7 @@ T runTask(QCoro::Task<T> task)
     return std::move(*value);
 }
 
-inline void runTask(QCoro::Task<void> task)
-{
+inline void runTask(QCoro::Task<void> task) {
     QEventLoop loop;
     bool done = false;
     std::exception_ptr error;

@@ -27,8 +27,7 @@
 using namespace std::chrono_literals;
 
 namespace {
-QString snapshotText(const QJsonObject& object)
-{
+QString snapshotText(const QJsonObject& object) {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 } // namespace
@@ -41,8 +40,7 @@ private Q_SLOTS:
 
     // --- settings store -------------------------------------------------
 
-    void snapshotHasMembersInOrderAndTrimmed()
-    {
+    void snapshotHasMembersInOrderAndTrimmed() {
         FakePlatform fake;
         SettingsManager settings(fake.preferences, fake.clock);
         SettingsSnapshotInput in;
@@ -65,26 +63,26 @@ private Q_SLOTS:
         QCOMPARE(decoded.value(QStringLiteral("aprs_callsign")).toString(), QStringLiteral("QX9ZZZ-9"));
         QCOMPARE(decoded.value(QStringLiteral("default_email")).toString(), QStringLiteral("op@example.org"));
         QCOMPARE(decoded.value(QStringLiteral("ts")).toDouble(), double(fake.clock.nowMs()));
-        QCOMPARE(decoded.value(QStringLiteral("sat_selections")).toObject().value(QStringLiteral("AO-91")), false);
+        QCOMPARE(decoded.value(QStringLiteral("sat_selections")).toObject().value(QStringLiteral("AO-91")),
+                 false);
         // The text keeps the documented member order.
         QVERIFY(snapshot.toJson().startsWith(R"({"v":1,"ts":)"));
     }
 
-    void beginAndEndBracketTheSave()
-    {
+    void beginAndEndBracketTheSave() {
         FakePlatform fake;
         SettingsManager settings(fake.preferences, fake.clock);
         runTask(settings.beginAtomicSave(settings.buildSnapshot({})));
         QCOMPARE(fake.preferences.store.writeLog(),
-                 QStringList({QStringLiteral("settings_save_in_flight"), QStringLiteral("settings_atomic_snapshot")}));
+                 QStringList({QStringLiteral("settings_save_in_flight"),
+                              QStringLiteral("settings_atomic_snapshot")}));
         QCOMPARE(fake.preferences.store.getBool(prefkeys::settingsSaveInFlight), true);
         runTask(settings.endAtomicSave());
         QCOMPARE(fake.preferences.store.getBool(prefkeys::settingsSaveInFlight), false);
         QVERIFY(fake.preferences.store.getString(prefkeys::settingsAtomicSnapshot).has_value());
     }
 
-    void recovery_data()
-    {
+    void recovery_data() {
         QTest::addColumn<bool>("inFlight");
         QTest::addColumn<QString>("snapshot"); // "" = absent
         QTest::addColumn<bool>("restored");
@@ -109,8 +107,7 @@ private Q_SLOTS:
             << true << snapshotText(wrongType) << true << "QX9ZZZ" << 1.0;
     }
 
-    void recovery()
-    {
+    void recovery() {
         QFETCH(bool, inFlight);
         QFETCH(QString, snapshot);
         QFETCH(bool, restored);
@@ -135,8 +132,7 @@ private Q_SLOTS:
         }
     }
 
-    void recoveryConvertsNumbersAndSatellites()
-    {
+    void recoveryConvertsNumbersAndSatellites() {
         FakePlatform fake;
         auto& store = fake.preferences.store;
         store.setBool(prefkeys::settingsSaveInFlight, true);
@@ -146,8 +142,9 @@ private Q_SLOTS:
             {QStringLiteral("min_pass_angle"), 15},
             {QStringLiteral("dark_mode_enabled"), true},
             {QStringLiteral("tips_enabled"), QStringLiteral("yes")}, // wrong type: skipped
-            {QStringLiteral("sat_selections"),
-             QJsonObject{{QStringLiteral("ISS"), false}, {QStringLiteral("SO-50"), true}, {QStringLiteral("AO-7"), 1}}},
+            {QStringLiteral("sat_selections"), QJsonObject{{QStringLiteral("ISS"), false},
+                                                           {QStringLiteral("SO-50"), true},
+                                                           {QStringLiteral("AO-7"), 1}}},
         };
         store.setString(prefkeys::settingsAtomicSnapshot, snapshotText(snapshot));
         SettingsManager settings(fake.preferences, fake.clock);
@@ -161,21 +158,20 @@ private Q_SLOTS:
         QVERIFY(!store.contains(QStringLiteral("sat_AO-7")));
     }
 
-    void recoveryWriteFailureStillClearsFlag()
-    {
+    void recoveryWriteFailureStillClearsFlag() {
         FakePlatform fake;
         auto& store = fake.preferences.store;
         store.setBool(prefkeys::settingsSaveInFlight, true);
         store.setString(prefkeys::settingsAtomicSnapshot,
-                        snapshotText({{QStringLiteral("v"), 1}, {QStringLiteral("default_email"), QStringLiteral("a@b")}}));
+                        snapshotText({{QStringLiteral("v"), 1},
+                                      {QStringLiteral("default_email"), QStringLiteral("a@b")}}));
         store.failWritesOf(prefkeys::defaultEmail);
         SettingsManager settings(fake.preferences, fake.clock);
         QCOMPARE(runTask(settings.recoverFromSnapshotIfNeeded()), false);
         QCOMPARE(store.getBool(prefkeys::settingsSaveInFlight), false);
     }
 
-    void satellitesAndSetters()
-    {
+    void satellitesAndSetters() {
         FakePlatform fake;
         auto& store = fake.preferences.store;
         store.setBool(QStringLiteral("sat_AO-91"), false);
@@ -195,8 +191,7 @@ private Q_SLOTS:
         QCOMPARE(runTask(settings.getDefaultGridLocation()), QString());
     }
 
-    void operationsFailWithTheStoreError()
-    {
+    void operationsFailWithTheStoreError() {
         FakePlatform fake;
         fake.preferences.failuresLeft = 5;
         SettingsManager settings(fake.preferences, fake.clock);
@@ -205,8 +200,7 @@ private Q_SLOTS:
 
     // --- start-up -------------------------------------------------------
 
-    void criticalPrefsDefaultsWhenEmpty()
-    {
+    void criticalPrefsDefaultsWhenEmpty() {
         FakePlatform fake;
         SettingsManager settings(fake.preferences, fake.clock);
         runTask(startup::loadCriticalPrefs(settings));
@@ -217,8 +211,7 @@ private Q_SLOTS:
         QVERIFY(!GlobalData::initError.has_value());
     }
 
-    void criticalPrefsReadStoredValuesAfterRecovery()
-    {
+    void criticalPrefsReadStoredValuesAfterRecovery() {
         FakePlatform fake;
         auto& store = fake.preferences.store;
         store.setBool(prefkeys::darkModeEnabled, false);
@@ -238,8 +231,7 @@ private Q_SLOTS:
         QCOMPARE(GlobalData::aprsFiApiKey, QStringLiteral("k"));
     }
 
-    void criticalPrefsRetryOnceThenRecordFailure_data()
-    {
+    void criticalPrefsRetryOnceThenRecordFailure_data() {
         QTest::addColumn<int>("failures");
         QTest::addColumn<int>("delayMs");
         QTest::addColumn<bool>("expectError");
@@ -249,8 +241,7 @@ private Q_SLOTS:
         QTest::newRow("both attempts time out") << 0 << 400 << true << 2;
     }
 
-    void criticalPrefsRetryOnceThenRecordFailure()
-    {
+    void criticalPrefsRetryOnceThenRecordFailure() {
         QFETCH(int, failures);
         QFETCH(int, delayMs);
         QFETCH(bool, expectError);
@@ -270,8 +261,7 @@ private Q_SLOTS:
         QCOMPARE(GlobalData::isDarkMode, !expectError);
     }
 
-    void heavyServicesRecordFailureAndGoOn()
-    {
+    void heavyServicesRecordFailureAndGoOn() {
         bool secondRan = false;
         QList<startup::HeavyStep> steps;
         steps.append([]() -> QCoro::Task<void> {
@@ -289,8 +279,7 @@ private Q_SLOTS:
 
     // --- the INI store on disk ------------------------------------------
 
-    void iniStoreRoundTripsTypes()
-    {
+    void iniStoreRoundTripsTypes() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("sub/preferences.ini"));
         {
@@ -309,9 +298,11 @@ private Q_SLOTS:
         QCOMPARE(store.getBool(QStringLiteral("b")), true);
         QCOMPARE(store.getInt(QStringLiteral("i")), qint64(1234567890123));
         QCOMPARE(store.getDouble(QStringLiteral("d")), 0.1);
-        QCOMPARE(store.getStringList(QStringLiteral("l1")), QStringList{QStringLiteral("{\"id\":1,\"x\":\"a,b\"}")});
+        QCOMPARE(store.getStringList(QStringLiteral("l1")),
+                 QStringList{QStringLiteral("{\"id\":1,\"x\":\"a,b\"}")});
         QCOMPARE(store.getStringList(QStringLiteral("l0")), QStringList());
-        QCOMPARE(store.getStringList(QStringLiteral("l2")), QStringList({QStringLiteral("x"), QStringLiteral("@y")}));
+        QCOMPARE(store.getStringList(QStringLiteral("l2")),
+                 QStringList({QStringLiteral("x"), QStringLiteral("@y")}));
         QCOMPARE(store.getString(QStringLiteral("sat_CAS-5A/FO-118")), QStringLiteral("slash"));
         QVERIFY(!store.getBool(QStringLiteral("s")).has_value());
         QVERIFY(!store.getInt(QStringLiteral("missing")).has_value());
@@ -323,8 +314,7 @@ private Q_SLOTS:
         QVERIFY(!(permissions & (QFileDevice::ReadGroup | QFileDevice::ReadOther)));
     }
 
-    void saveKilledMidwayIsRecoveredAtNextStart()
-    {
+    void saveKilledMidwayIsRecoveredAtNextStart() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("preferences.ini"));
         QProcess child;
@@ -352,8 +342,7 @@ private Q_SLOTS:
 
     // --- diagnostics ----------------------------------------------------
 
-    void keepsTheLastFiftyEvents()
-    {
+    void keepsTheLastFiftyEvents() {
         FakePlatform fake;
         DiagnosticsService diagnostics(fake.clock, fake.urlLauncher, fake.platform.endpoints);
         for (int i = 0; i < 60; ++i) {
@@ -364,8 +353,7 @@ private Q_SLOTS:
         QCOMPARE(diagnostics.events().last().message, QStringLiteral("error 59"));
     }
 
-    void messageIsThrottled()
-    {
+    void messageIsThrottled() {
         FakePlatform fake;
         DiagnosticsService diagnostics(fake.clock, fake.urlLauncher, fake.platform.endpoints);
         QSignalSpy shown(&diagnostics, &DiagnosticsService::messageRequested);
@@ -388,39 +376,41 @@ private Q_SLOTS:
         QCOMPARE(shown.count(), 3);
     }
 
-    void reportTextAndMailLink()
-    {
+    void reportTextAndMailLink() {
         FakePlatform fake;
         fake.platform.endpoints.supportEmail = QStringLiteral("help@example.org");
         DiagnosticsService diagnostics(fake.clock, fake.urlLauncher, fake.platform.endpoints);
         QCOMPARE(diagnostics.formatBufferForEmail(),
                  QStringLiteral("Diagnostic log is empty — no errors captured this session."));
         fake.clock.set(QDateTime(QDate(2026, 12, 15), QTime(10, 30, 0, 250), Qt::UTC));
-        diagnostics.recordError(QStringLiteral("GET https://api.n2yo.com/x?apiKey=SECRET failed with Bearer abc"),
-                                QStringLiteral("frame 1\nframe 2"), QStringLiteral("qt"));
+        diagnostics.recordError(
+            QStringLiteral("GET https://api.n2yo.com/x?apiKey=SECRET failed with Bearer abc"),
+            QStringLiteral("frame 1\nframe 2"), QStringLiteral("qt"));
         const QString report = diagnostics.formatBufferForEmail();
-        QVERIFY(report.startsWith(QStringLiteral("Kestrova diagnostic log\nApp version: 4.3.0+43\n"
-                                                 "Captured events: 1\nGenerated: 2026-12-15T10:30:00.250Z UTC\n---\n")));
-        QVERIFY(report.contains(
-            QStringLiteral("[2026-12-15T10:30:00.250Z UTC] [qt] GET <url> failed with Bearer <redacted>\nframe 1\nframe 2\n")));
+        QVERIFY(report.startsWith(
+            QStringLiteral("Kestrova diagnostic log\nApp version: 4.3.0+43\n"
+                           "Captured events: 1\nGenerated: 2026-12-15T10:30:00.250Z UTC\n---\n")));
+        QVERIFY(report.contains(QStringLiteral("[2026-12-15T10:30:00.250Z UTC] [qt] GET <url> failed with "
+                                               "Bearer <redacted>\nframe 1\nframe 2\n")));
         QVERIFY(!report.contains(QStringLiteral("SECRET")));
 
         diagnostics.emailReport();
         QCOMPARE(fake.urlLauncher.opened.size(), 1);
         const QByteArray link = fake.urlLauncher.opened.first().toEncoded();
-        QVERIFY(link.startsWith("mailto:help@example.org?subject=Kestrova%20%E2%80%94%20diagnostic%20report%20"
-                                "%284.3.0%2B43%29&body=Kestrova%20diagnostic%20log%0A"));
+        QVERIFY(
+            link.startsWith("mailto:help@example.org?subject=Kestrova%20%E2%80%94%20diagnostic%20report%20"
+                            "%284.3.0%2B43%29&body=Kestrova%20diagnostic%20log%0A"));
         fake.urlLauncher.openable = false;
         diagnostics.emailReport(); // refused: silently nothing
         QCOMPARE(fake.urlLauncher.opened.size(), 1);
     }
 
-    void sanitiseError_data()
-    {
+    void sanitiseError_data() {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("expected");
         QTest::newRow("web address")
-            << "Failed host lookup: https://api.n2yo.com/rest/v1/satellite/radiopasses/25544/1/2/0/3/10/&apiKey=ABC"
+            << "Failed host lookup: "
+               "https://api.n2yo.com/rest/v1/satellite/radiopasses/25544/1/2/0/3/10/&apiKey=ABC"
             << "Failed host lookup: <url>";
         QTest::newRow("address ends at quote and bracket")
             << "Uri=\"http://x.org/a\" (see https://y.org/b) [http://z/c]"
@@ -429,27 +419,31 @@ private Q_SLOTS:
             << "request /api/get?name=QX9&apiKey=abc123&what=loc&p=hunter2 failed"
             << "request /api/get?name=QX9&apiKey=<redacted>&what=loc&p=<redacted> failed";
         QTest::newRow("key names any case, spaces around =")
-            << "?TOKEN = t0k&password=pw&Api_Key=k&key=v" << "?TOKEN=<redacted>&password=<redacted>&Api_Key=<redacted>&key=<redacted>";
-        QTest::newRow("single letters are case sensitive") << "?P=1&s=2&u=3" << "?P=1&s=<redacted>&u=<redacted>";
-        QTest::newRow("not after ? or &") << "monkey=banana apikey=x" << "monkey=banana apikey=x";
-        QTest::newRow("bearer token") << "Authorization: bearer eyJhbGci.OiJ x" << "Authorization: Bearer <redacted> x";
+            << "?TOKEN = t0k&password=pw&Api_Key=k&key=v"
+            << "?TOKEN=<redacted>&password=<redacted>&Api_Key=<redacted>&key=<redacted>";
+        QTest::newRow("single letters are case sensitive") << "?P=1&s=2&u=3"
+                                                           << "?P=1&s=<redacted>&u=<redacted>";
+        QTest::newRow("not after ? or &") << "monkey=banana apikey=x"
+                                          << "monkey=banana apikey=x";
+        QTest::newRow("bearer token") << "Authorization: bearer eyJhbGci.OiJ x"
+                                      << "Authorization: Bearer <redacted> x";
         QTest::newRow("sandbox paths")
             << "open /var/mobile/Containers/Data/App/x.json; /private/var/tmp/y (/data/data/com.app/z)"
             << "open <sandbox> <sandbox> (<sandbox>)";
         QTest::newRow("160 unchanged") << QString(160, QLatin1Char('a')) << QString(160, QLatin1Char('a'));
-        QTest::newRow("161 cut") << QString(161, QLatin1Char('a')) << QString(160, QLatin1Char('a')) + QChar(0x2026);
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("161 cut") << QString(161, QLatin1Char('a'))
+                                 << QString(160, QLatin1Char('a')) + QChar(0x2026);
+        QTest::newRow("empty") << ""
+                               << "";
     }
 
-    void sanitiseError()
-    {
+    void sanitiseError() {
         QFETCH(QString, input);
         QFETCH(QString, expected);
         QCOMPARE(::sanitiseError(input), expected);
     }
 
-    void safeHttpBodyIsOneCharPerByte()
-    {
+    void safeHttpBodyIsOneCharPerByte() {
         const QString text = safeHttpBody(QByteArray("\xC3\xA9"));
         QCOMPARE(text.size(), 2);
         QCOMPARE(text.at(0).unicode(), ushort(0xC3));
@@ -459,8 +453,7 @@ private Q_SLOTS:
 
 // A child run of this binary: starts a settings save and stops between its
 // begin and end, so the parent can kill it there.
-static int interruptedSave(const QString& path)
-{
+static int interruptedSave(const QString& path) {
     IniPreferencesProvider provider(path);
     SystemClock clock;
     SettingsManager settings(provider, clock);
@@ -480,8 +473,7 @@ static int interruptedSave(const QString& path)
     }
 }
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (argc == 3 && qstrcmp(argv[1], "--interrupted-save") == 0) {
         return interruptedSave(QString::fromLocal8Bit(argv[2]));

@@ -36,8 +36,7 @@ Q_SIGNALS:
 
 namespace {
 // Destinations that hold a text field, so a test can see whether state survives.
-ShellHooks fieldHooks()
-{
+ShellHooks fieldHooks() {
     ShellHooks hooks;
     for (int i = 0; i < MasterPage::kDestinationCount; ++i) {
         hooks.destinations[i] = [i](QWidget* parent) {
@@ -49,8 +48,7 @@ ShellHooks fieldHooks()
     return hooks;
 }
 
-void saveShot(QWidget* window, const QString& name)
-{
+void saveShot(QWidget* window, const QString& name) {
     const QString folder = qEnvironmentVariable("KESTROVA_SHOTS");
     if (folder.isEmpty()) {
         return;
@@ -64,14 +62,12 @@ class TestShellUi : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
+    void init() {
         GlobalData::resetToInitial();
         AppStyle::applyTheme();
     }
 
-    void missingPreferencesFileOpensOnTheMapInLightEnglish()
-    {
+    void missingPreferencesFileOpensOnTheMapInLightEnglish() {
         QTemporaryDir dir;
         IniPreferencesProvider provider(dir.filePath(QStringLiteral("none/preferences.ini")));
         FakeClock clock;
@@ -88,19 +84,19 @@ private Q_SLOTS:
         QCOMPARE(GlobalData::languageCode, QStringLiteral("en"));
         QCOMPARE(GlobalData::aprsEnabled, false);
         QVERIFY(!GlobalData::initError.has_value());
-        QCOMPARE(app.window()->findChild<QLabel*>(QStringLiteral("appTitleLabel"))->text(), QStringLiteral("Kestrova"));
+        QCOMPARE(app.window()->findChild<QLabel*>(QStringLiteral("appTitleLabel"))->text(),
+                 QStringLiteral("Kestrova"));
         auto* settingsItem = app.window()->findChild<QAbstractButton*>(QStringLiteral("nav_navSettings"));
         QVERIFY(settingsItem);
         QCOMPARE(settingsItem->text(), QStringLiteral("My Settings"));
     }
 
-    void failingStoreStillOpensAndShowsTheMessageOnce()
-    {
+    void failingStoreStillOpensAndShowsTheMessageOnce() {
         FakePlatform fake;
         fake.preferences.failuresLeft = 2;
         SettingsManager settings(fake.preferences, fake.clock);
         runTask(startup::loadCriticalPrefs(settings, std::chrono::milliseconds(100),
-                                                  std::chrono::milliseconds(10)));
+                                           std::chrono::milliseconds(10)));
         QVERIFY(GlobalData::initError.has_value());
         MyApp app(ShellHooks{}, settings.storeIfOpen());
         app.show();
@@ -115,8 +111,7 @@ private Q_SLOTS:
         QVERIFY(AppSnackBar::current(app.window()) == nullptr);
     }
 
-    void switchingDestinationsKeepsEachPage()
-    {
+    void switchingDestinationsKeepsEachPage() {
         MyApp app(fieldHooks(), nullptr);
         app.show();
         app.window()->activateWindow();
@@ -124,10 +119,12 @@ private Q_SLOTS:
         MasterPage* shell = app.shell();
         auto* oneSat = shell->findChild<QLineEdit*>(QStringLiteral("page1"));
         auto* newQso = shell->findChild<QLineEdit*>(QStringLiteral("page3"));
-        QTest::mouseClick(shell->findChild<QAbstractButton*>(QStringLiteral("nav_navOneSat")), Qt::LeftButton);
+        QTest::mouseClick(shell->findChild<QAbstractButton*>(QStringLiteral("nav_navOneSat")),
+                          Qt::LeftButton);
         QCOMPARE(shell->currentIndex(), 1);
         QTest::keyClicks(oneSat, QStringLiteral("RS-44"));
-        QTest::mouseClick(shell->findChild<QAbstractButton*>(QStringLiteral("nav_navNewQso")), Qt::LeftButton);
+        QTest::mouseClick(shell->findChild<QAbstractButton*>(QStringLiteral("nav_navNewQso")),
+                          Qt::LeftButton);
         QCOMPARE(shell->currentIndex(), 3);
         QTest::keyClicks(newQso, QStringLiteral("QX9ZZZ"));
         // Keyboard: Ctrl+2 goes back to "One Sat".
@@ -138,19 +135,20 @@ private Q_SLOTS:
         QCOMPARE(newQso->text(), QStringLiteral("QX9ZZZ"));
     }
 
-    void notificationsButtonPushesAPageAndBackReturns()
-    {
+    void notificationsButtonPushesAPageAndBackReturns() {
         MyApp app(fieldHooks(), nullptr);
         app.show();
         QVERIFY(QTest::qWaitForWindowExposed(app.window()));
         app.shell()->setCurrentIndex(2);
-        QTest::mouseClick(app.window()->findChild<QToolButton*>(QStringLiteral("notificationsButton")), Qt::LeftButton);
+        QTest::mouseClick(app.window()->findChild<QToolButton*>(QStringLiteral("notificationsButton")),
+                          Qt::LeftButton);
         QCOMPARE(app.window()->depth(), 2);
         QCOMPARE(app.window()->top()->objectName(), QStringLiteral("NotificationListPage"));
         QVERIFY(!app.shell()->isVisible());
         saveShot(app.window(), QStringLiteral("shell_notifications_light"));
         // The back button returns; Escape does the same for a second visit.
-        QTest::mouseClick(app.window()->top()->findChild<QToolButton*>(QStringLiteral("backButton")), Qt::LeftButton);
+        QTest::mouseClick(app.window()->top()->findChild<QToolButton*>(QStringLiteral("backButton")),
+                          Qt::LeftButton);
         QCOMPARE(app.window()->depth(), 1);
         QCOMPARE(app.shell()->currentIndex(), 2);
         app.shell()->openNotifications();
@@ -160,8 +158,7 @@ private Q_SLOTS:
         QCOMPARE(app.shell()->currentIndex(), 2);
     }
 
-    void mapHearsWhetherItIsInView()
-    {
+    void mapHearsWhetherItIsInView() {
         ShellHooks hooks;
         QList<bool> flags;
         hooks.destinations[0] = [&flags](QWidget* parent) {
@@ -184,14 +181,14 @@ private Q_SLOTS:
         QCOMPARE(flags.last(), true);
     }
 
-    void textScaleAndDarkModeApplyAtOnce()
-    {
+    void textScaleAndDarkModeApplyAtOnce() {
         MyApp app(fieldHooks(), nullptr);
         app.show();
         auto* title = app.window()->findChild<QLabel*>(QStringLiteral("appTitleLabel"));
         QCOMPARE(title->font().pixelSize(), 21);
         QCOMPARE(title->font().family(), QStringLiteral("RozFontStyleMaster"));
-        QVERIFY(QFontInfo(title->font()).family() == QStringLiteral("RozFontStyleMaster")); // the bundled font is used
+        QVERIFY(QFontInfo(title->font()).family() ==
+                QStringLiteral("RozFontStyleMaster")); // the bundled font is used
         saveShot(app.window(), QStringLiteral("shell_light"));
         GlobalData::fontScale = 1.5;
         GlobalData::isDarkMode = true;
@@ -205,8 +202,7 @@ private Q_SLOTS:
         saveShot(app.window(), QStringLiteral("shell_dark"));
     }
 
-    void heavyServicesStartAfterTwoFramesAndFirstRunAfterHalfASecond()
-    {
+    void heavyServicesStartAfterTwoFramesAndFirstRunAfterHalfASecond() {
         ShellHooks hooks;
         int heavyRuns = 0;
         int firstRunShown = 0;
@@ -230,8 +226,7 @@ private Q_SLOTS:
         QCOMPARE(firstRunShown, 1);
     }
 
-    void diagnosticsMessageOffersEmail()
-    {
+    void diagnosticsMessageOffersEmail() {
         FakePlatform fake;
         DiagnosticsService diagnostics(fake.clock, fake.urlLauncher, fake.platform.endpoints);
         MyApp app(ShellHooks{}, nullptr, &diagnostics);
@@ -252,8 +247,7 @@ private Q_SLOTS:
         QVERIFY(!bar->isVisible());
     }
 
-    void messageBarReplacesAndFollowsDirection()
-    {
+    void messageBarReplacesAndFollowsDirection() {
         AppWindow window;
         window.resize(480, 700);
         window.setRoot(new QWidget);
@@ -275,8 +269,7 @@ private Q_SLOTS:
         QVERIFY(AppSnackBar::current(&loose) == nullptr);
     }
 
-    void toneFromWords_data()
-    {
+    void toneFromWords_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("tone");
         QTest::newRow("could not") << "Could not save" << int(AppSnackTone::warn);
@@ -288,15 +281,13 @@ private Q_SLOTS:
         QTest::newRow("upper case") << "EXPORT DOWNLOADED" << int(AppSnackTone::success);
     }
 
-    void toneFromWords()
-    {
+    void toneFromWords() {
         QFETCH(QString, text);
         QFETCH(int, tone);
         QCOMPARE(int(AppSnackBar::toneFor(text)), tone);
     }
 
-    void windowGeometryIsRemembered()
-    {
+    void windowGeometryIsRemembered() {
         FakePreferencesStore store;
         {
             MyApp app(ShellHooks{}, &store);

@@ -2,8 +2,7 @@
 #include "shell/labels/tables.h"
 
 namespace labels {
-const LanguageTable& tableAr()
-{
+const LanguageTable& tableAr() {
     static const LanguageTable table{"ar", nullptr, 0, nullptr, 0};
     return table;
 }

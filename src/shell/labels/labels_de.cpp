@@ -2,8 +2,7 @@
 #include "shell/labels/tables.h"
 
 namespace labels {
-const LanguageTable& tableDe()
-{
+const LanguageTable& tableDe() {
     static const LanguageTable table{"de", nullptr, 0, nullptr, 0};
     return table;
 }

@@ -41,7 +41,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::aboutSupportLink, "Support"},
     {LabelKey::aboutVersionHistoryLink, "Version History"},
     {LabelKey::supportComposeHint, "Please describe your ISSUE or INQUIRY here..."},
-    {LabelKey::supportEmailLaunchFailed, "Could not open your email app. Please write to us directly at {email}."},
+    {LabelKey::supportEmailLaunchFailed,
+     "Could not open your email app. Please write to us directly at {email}."},
     {LabelKey::tipDialogGotIt, "Got it"},
     {LabelKey::firstTimeTitle, "Welcome to Kestrova"},
     {LabelKey::notifListEmptyState, "No scheduled notifications."},
@@ -58,8 +59,15 @@ const LabelEntry kEntries[] = {
     {LabelKey::snackOpFailed, "Operation failed."},
     {LabelKey::snackPermissionDenied, "Permission denied."},
     {LabelKey::snackInvalidInput, "Invalid input."},
-    {LabelKey::aboutIntroParagraph, "This app helps you visualize and track satellites passing over your location. Enter a satellite name and grid for one-off predictions, or enable your favorites in Settings to get bundled timelines using your pre-saved grid, minimum elevation angle, and other defaults."},
-    {LabelKey::aboutCreditsParagraph, "Pass predictions and live positions come from N2YO.com. The live satellite status is AMSAT's Live OSCAR Satellite Status page, built from reports of operators worldwide. Last-known APRS positions come from the Beaconweb API, and map tiles from the OpenStreetMap community and CARTO. Thanks to every satellite builder, control operator and ham who keeps these birds on the air."},
+    {LabelKey::aboutIntroParagraph,
+     "This app helps you visualize and track satellites passing over your location. Enter a satellite name "
+     "and grid for one-off predictions, or enable your favorites in Settings to get bundled timelines using "
+     "your pre-saved grid, minimum elevation angle, and other defaults."},
+    {LabelKey::aboutCreditsParagraph,
+     "Pass predictions and live positions come from N2YO.com. The live satellite status is AMSAT's Live "
+     "OSCAR Satellite Status page, built from reports of operators worldwide. Last-known APRS positions come "
+     "from the Beaconweb API, and map tiles from the OpenStreetMap community and CARTO. Thanks to every "
+     "satellite builder, control operator and ham who keeps these birds on the air."},
     {LabelKey::supportYourDetailsHeading, "Your Details"},
     {LabelKey::supportSnackPleaseEnter, "Please enter your support request details"},
     {LabelKey::supportSnackOpeningEmail, "Opening email app..."},
@@ -86,7 +94,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::ftStep4Desc, "0° shows all passes"},
     {LabelKey::ftStep5Title, "5. Select Satellites"},
     {LabelKey::ftStep5Desc, "Choose from many satellites"},
-    {LabelKey::ftStep5Note, "📝 ISS tracking is always free. N2YO API key is required for other satellite predictions and details."},
+    {LabelKey::ftStep5Note,
+     "📝 ISS tracking is always free. N2YO API key is required for other satellite predictions and details."},
     {LabelKey::ftBatterySection, "🔋 Battery Optimization (CRITICAL)"},
     {LabelKey::ftBatteryHeader, "⚠️ For background notifications:"},
     {LabelKey::ftBatteryStep1, "1. Settings → Apps → Kestrova → Battery"},
@@ -147,8 +156,10 @@ const LabelEntry kEntries[] = {
     {LabelKey::dialogTipsNeverShow, "Tap \"Never show again\" inside a tip to stop them"},
     {LabelKey::dialogTipsReEnable, "Re-enable here anytime to resume weekly tips"},
     {LabelKey::dialogAprsTitle, "My APRS Beacons on Map"},
-    {LabelKey::dialogAprsOnlyOwn, "Shows ONLY your own beacons (your APRS callsign + all SSID variants like -1, -7, -9) that reached the APRS-IS network"},
-    {LabelKey::dialogAprsTesting, "Useful for testing: send a beacon from any APRS-capable rig — if a marker appears within seconds, an iGate heard you"},
+    {LabelKey::dialogAprsOnlyOwn, "Shows ONLY your own beacons (your APRS callsign + all SSID variants like "
+                                  "-1, -7, -9) that reached the APRS-IS network"},
+    {LabelKey::dialogAprsTesting, "Useful for testing: send a beacon from any APRS-capable rig — if a marker "
+                                  "appears within seconds, an iGate heard you"},
     {LabelKey::dialogAprsLast60, "Shows beacons from the last 60 minutes; markers fade as they age"},
     {LabelKey::dialogAprsTapTower, "Tap the purple tower button on the map to show or hide"},
     {LabelKey::dialogAprsDistance, "Distance + bearing in the popup are computed from your saved grid"},
@@ -161,36 +172,55 @@ const LabelEntry kEntries[] = {
     {LabelKey::snackSharingUnavailable, "Sharing unavailable"},
     {LabelKey::snackImageGenFail, "Failed to generate image"},
     {LabelKey::aprsCallsignRequiredTitle, "Required: APRS Callsign"},
-    {LabelKey::aprsCallsignRequiredBody, "Dedicated callsign for APRS-IS, kept separate from your default QSO callsign so an APRS-only SSID does not pollute QSO logs. Add a dash + SSID for the role:\n  • -9 mobile (vehicle)\n  • -7 handheld\n  • -13 weather station\n  • -11 balloon / aircraft\nNo SSID = home base. Changing this callsign disposes the active APRS session and reconnects fresh."},
+    {LabelKey::aprsCallsignRequiredBody,
+     "Dedicated callsign for APRS-IS, kept separate from your default QSO callsign so an APRS-only SSID does "
+     "not pollute QSO logs. Add a dash + SSID for the role:\n  • -9 mobile (vehicle)\n  • -7 handheld\n  • "
+     "-13 weather station\n  • -11 balloon / aircraft\nNo SSID = home base. Changing this callsign disposes "
+     "the active APRS session and reconnects fresh."},
     {LabelKey::aprsFiKeyOptionalTitle, "Optional: Beaconweb API key"},
-    {LabelKey::aprsFiKeyOptionalBody, "With a free Beaconweb API key, the map seeds your last-known position immediately on toggle ON and refreshes faster. Without it the map still works but waits for fresh APRS-IS traffic. Get a key from Beaconweb."},
+    {LabelKey::aprsFiKeyOptionalBody,
+     "With a free Beaconweb API key, the map seeds your last-known position immediately on toggle ON and "
+     "refreshes faster. Without it the map still works but waits for fresh APRS-IS traffic. Get a key from "
+     "Beaconweb."},
     {LabelKey::predDate, "Date"},
     {LabelKey::predMaxElev, "Max Elev"},
     {LabelKey::predDuration, "Duration"},
     {LabelKey::predFrequency, "Frequency"},
     {LabelKey::predNoDataAvailable, "No data available"},
-    {LabelKey::locationServicesDisabled, "📍 Location services disabled. Enable in System Settings to enhance satellite tracking accuracy."},
-    {LabelKey::locationEnhancesTracking, "📍 Location enhances satellite tracking. The app works without it, but accuracy improves with location enabled."},
-    {LabelKey::locationEnableInstructions, "📍 To enable location: System Settings → Privacy & Security → Location Services → Kestrova"},
+    {LabelKey::locationServicesDisabled,
+     "📍 Location services disabled. Enable in System Settings to enhance satellite tracking accuracy."},
+    {LabelKey::locationEnhancesTracking, "📍 Location enhances satellite tracking. The app works without it, "
+                                         "but accuracy improves with location enabled."},
+    {LabelKey::locationEnableInstructions,
+     "📍 To enable location: System Settings → Privacy & Security → Location Services → Kestrova"},
     {LabelKey::settingEnableGridHunting, "Enable Grid Hunting"},
     {LabelKey::settingPlaceCoverageCircles, "Place Coverage Circles (6000km & 7000km)"},
     {LabelKey::settingShowAprsBeacons, "Show My APRS Beacons on Map"},
     {LabelKey::settingShowRandomTip, "Show Random Tip"},
-    {LabelKey::dialogApiHitsIndicator, "You will have an N2YO API key hits indicator as a simple bar on the App Bar"},
+    {LabelKey::dialogApiHitsIndicator,
+     "You will have an N2YO API key hits indicator as a simple bar on the App Bar"},
     {LabelKey::dialogAprsGetFreeKeyLink, "Get a free key on your Beaconweb account page: {url}"},
-    {LabelKey::dialogAprsPrivacy, "Privacy: This app does NOT transmit. Your callsign appears in APRS-IS server logs as a passive listener — required for login. Beacons you see on the map are your OWN transmissions from your radio, not other people."},
+    {LabelKey::dialogAprsPrivacy, "Privacy: This app does NOT transmit. Your callsign appears in APRS-IS "
+                                  "server logs as a passive listener — required for login. Beacons you see "
+                                  "on the map are your OWN transmissions from your radio, not other people."},
     {LabelKey::notifListEmptyTitle, "No Scheduled Notifications"},
     {LabelKey::notifListEmptySubtitle, "Set notification alerts from pass results"},
     {LabelKey::homeErrorNoPassesShort, "No passes found"},
     {LabelKey::homeErrorNoSatOrGrid, "Please enter both satellite name and grid location"},
     {LabelKey::homeErrorTryLongerDuration, "Try choosing a longer duration"},
-    {LabelKey::homeErrorTryLowerElevation, "Try lowering the elevation filter in Settings or choosing a longer duration."},
-    {LabelKey::homeErrorNoPassesFuture, "No passes found for the requested period.\n\nNote: Your search starts {days} days from now. Satellite orbital predictions may be less accurate for dates far in the future."},
-    {LabelKey::homeErrorNoPassesAboveAngle, "No passes found for {sat} above {angle}° elevation in the specified time period."},
+    {LabelKey::homeErrorTryLowerElevation,
+     "Try lowering the elevation filter in Settings or choosing a longer duration."},
+    {LabelKey::homeErrorNoPassesFuture,
+     "No passes found for the requested period.\n\nNote: Your search starts {days} days from now. Satellite "
+     "orbital predictions may be less accurate for dates far in the future."},
+    {LabelKey::homeErrorNoPassesAboveAngle,
+     "No passes found for {sat} above {angle}° elevation in the specified time period."},
     {LabelKey::homeErrorNoPassesPeriod, "No passes found for {sat} in the specified time period."},
     {LabelKey::homeLoadingPassesFor, "Loading passes for {sat}, Please Hang On..."},
-    {LabelKey::homeMultiErrorTryLongerOrMoreSats, "Try:\n• Choosing a longer duration\n• Enabling more satellites in Settings"},
-    {LabelKey::homeMultiErrorNoPassesAboveAngle, "No passes found above {angle}° elevation for the specified time period."},
+    {LabelKey::homeMultiErrorTryLongerOrMoreSats,
+     "Try:\n• Choosing a longer duration\n• Enabling more satellites in Settings"},
+    {LabelKey::homeMultiErrorNoPassesAboveAngle,
+     "No passes found above {angle}° elevation for the specified time period."},
     {LabelKey::homeMultiErrorNoPasses, "No satellite passes found for the specified time period."},
     {LabelKey::homeMultiLoadingPasses, "Scanning {n} enabled satellites passes, Please Hang On..."},
     {LabelKey::homeMultiLoadingAll, "Scanning all enabled satellites, Please Hang On..."},
@@ -220,7 +250,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::notifDialogCancelTitle, "Cancel Notification"},
     {LabelKey::notifDialogCancelBody, "Are you sure you want to cancel the notification for {sat}?"},
     {LabelKey::notifDialogClearAllTitle, "Clear All Notifications"},
-    {LabelKey::notifDialogClearAllBody, "This will cancel all {n} scheduled notifications. This cannot be undone."},
+    {LabelKey::notifDialogClearAllBody,
+     "This will cancel all {n} scheduled notifications. This cannot be undone."},
     {LabelKey::notifActiveCountSingular, "1 active notification"},
     {LabelKey::notifActiveCountPlural, "{n} active notifications"},
     {LabelKey::homeTooltipPrevYear, "Previous year"},
@@ -231,8 +262,14 @@ const LabelEntry kEntries[] = {
     {LabelKey::homeMultiBtnGetBundlePasses, "Get Bundle Passes for enabled Satellites"},
     {LabelKey::settingEnablePassNotifications, "Enable Pass Notifications"},
     {LabelKey::settingAlertMinutesBeforePass, "Alert Minutes Before Pass: {min} min"},
-    {LabelKey::amsatDialogActivityBody, "Activity data: AMSAT Live OSCAR Satellite Status, by the Radio Amateur Satellite Corporation (AMSAT-NA), crowdsourced from reports of amateur operators worldwide. Each cell is a 2-hour UTC window; tap a cell to see its reports."},
-    {LabelKey::amsatDialogIndicatorBody, "Indicator color uses the AMSAT cell palette — blue Active, amber Telemetry/Beacon, magenta No-signal, orange Conflict, purple Crew Voice. Last-24h aggregate; \"?\" overlay marks conflict; \"!\" marks stale data."},
+    {LabelKey::amsatDialogActivityBody,
+     "Activity data: AMSAT Live OSCAR Satellite Status, by the Radio Amateur Satellite Corporation "
+     "(AMSAT-NA), crowdsourced from reports of amateur operators worldwide. Each cell is a 2-hour UTC "
+     "window; tap a cell to see its reports."},
+    {LabelKey::amsatDialogIndicatorBody,
+     "Indicator color uses the AMSAT cell palette — blue Active, amber Telemetry/Beacon, magenta No-signal, "
+     "orange Conflict, purple Crew Voice. Last-24h aggregate; \"?\" overlay marks conflict; \"!\" marks "
+     "stale data."},
     {LabelKey::mapDialogEnterGridTitle, "Enter Grid Location"},
     {LabelKey::btnGo, "Go"},
 };
@@ -257,8 +294,7 @@ const char* const kFeatures[] = {
 };
 } // namespace
 
-const LanguageTable& tableEn()
-{
+const LanguageTable& tableEn() {
     static const LanguageTable table{"en", kEntries, static_cast<int>(std::size(kEntries)), kFeatures,
                                      static_cast<int>(std::size(kFeatures))};
     return table;

@@ -2,8 +2,7 @@
 #include "shell/labels/tables.h"
 
 namespace labels {
-const LanguageTable& tableEs()
-{
+const LanguageTable& tableEs() {
     static const LanguageTable table{"es", nullptr, 0, nullptr, 0};
     return table;
 }

@@ -2,8 +2,7 @@
 #include "shell/labels/tables.h"
 
 namespace labels {
-const LanguageTable& tableFr()
-{
+const LanguageTable& tableFr() {
     static const LanguageTable table{"fr", nullptr, 0, nullptr, 0};
     return table;
 }

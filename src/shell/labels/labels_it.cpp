@@ -2,8 +2,7 @@
 #include "shell/labels/tables.h"
 
 namespace labels {
-const LanguageTable& tableIt()
-{
+const LanguageTable& tableIt() {
     static const LanguageTable table{"it", nullptr, 0, nullptr, 0};
     return table;
 }

@@ -2,8 +2,7 @@
 #include "shell/labels/tables.h"
 
 namespace labels {
-const LanguageTable& tableJa()
-{
+const LanguageTable& tableJa() {
     static const LanguageTable table{"ja", nullptr, 0, nullptr, 0};
     return table;
 }

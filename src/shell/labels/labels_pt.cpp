@@ -2,8 +2,7 @@
 #include "shell/labels/tables.h"
 
 namespace labels {
-const LanguageTable& tablePt()
-{
+const LanguageTable& tablePt() {
     static const LanguageTable table{"pt", nullptr, 0, nullptr, 0};
     return table;
 }

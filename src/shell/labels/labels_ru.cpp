@@ -2,8 +2,7 @@
 #include "shell/labels/tables.h"
 
 namespace labels {
-const LanguageTable& tableRu()
-{
+const LanguageTable& tableRu() {
     static const LanguageTable table{"ru", nullptr, 0, nullptr, 0};
     return table;
 }

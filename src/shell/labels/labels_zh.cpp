@@ -2,8 +2,7 @@
 #include "shell/labels/tables.h"
 
 namespace labels {
-const LanguageTable& tableZh()
-{
+const LanguageTable& tableZh() {
     static const LanguageTable table{"zh", nullptr, 0, nullptr, 0};
     return table;
 }
