@@ -60,14 +60,9 @@ const LabelEntry kEntries[] = {
     {LabelKey::snackPermissionDenied, "Permission denied."},
     {LabelKey::snackInvalidInput, "Invalid input."},
     {LabelKey::aboutIntroParagraph,
-     "This app helps you visualize and track satellites passing over your location. Enter a satellite name "
-     "and grid for one-off predictions, or enable your favorites in Settings to get bundled timelines using "
-     "your pre-saved grid, minimum elevation angle, and other defaults."},
+     "This app helps you visualize and track satellites passing over your location. Enter a satellite name and grid for one-off predictions, or enable your favorites in Settings to get bundled timelines using your pre-saved grid, minimum elevation angle, and other defaults."},
     {LabelKey::aboutCreditsParagraph,
-     "Pass predictions and live positions come from N2YO.com. The live satellite status is AMSAT's Live "
-     "OSCAR Satellite Status page, built from reports of operators worldwide. Last-known APRS positions come "
-     "from the Beaconweb API, and map tiles from the OpenStreetMap community and CARTO. Thanks to every "
-     "satellite builder, control operator and ham who keeps these birds on the air."},
+     "Pass predictions and live positions come from N2YO.com. The live satellite status is AMSAT's Live OSCAR Satellite Status page, built from reports of operators worldwide. Last-known APRS positions come from the Beaconweb API, and map tiles from the OpenStreetMap community and CARTO. Thanks to every satellite builder, control operator and ham who keeps these birds on the air."},
     {LabelKey::supportYourDetailsHeading, "Your Details"},
     {LabelKey::supportSnackPleaseEnter, "Please enter your support request details"},
     {LabelKey::supportSnackOpeningEmail, "Opening email app..."},
@@ -156,10 +151,10 @@ const LabelEntry kEntries[] = {
     {LabelKey::dialogTipsNeverShow, "Tap \"Never show again\" inside a tip to stop them"},
     {LabelKey::dialogTipsReEnable, "Re-enable here anytime to resume weekly tips"},
     {LabelKey::dialogAprsTitle, "My APRS Beacons on Map"},
-    {LabelKey::dialogAprsOnlyOwn, "Shows ONLY your own beacons (your APRS callsign + all SSID variants like "
-                                  "-1, -7, -9) that reached the APRS-IS network"},
-    {LabelKey::dialogAprsTesting, "Useful for testing: send a beacon from any APRS-capable rig — if a marker "
-                                  "appears within seconds, an iGate heard you"},
+    {LabelKey::dialogAprsOnlyOwn,
+     "Shows ONLY your own beacons (your APRS callsign + all SSID variants like -1, -7, -9) that reached the APRS-IS network"},
+    {LabelKey::dialogAprsTesting,
+     "Useful for testing: send a beacon from any APRS-capable rig — if a marker appears within seconds, an iGate heard you"},
     {LabelKey::dialogAprsLast60, "Shows beacons from the last 60 minutes; markers fade as they age"},
     {LabelKey::dialogAprsTapTower, "Tap the purple tower button on the map to show or hide"},
     {LabelKey::dialogAprsDistance, "Distance + bearing in the popup are computed from your saved grid"},
@@ -173,15 +168,10 @@ const LabelEntry kEntries[] = {
     {LabelKey::snackImageGenFail, "Failed to generate image"},
     {LabelKey::aprsCallsignRequiredTitle, "Required: APRS Callsign"},
     {LabelKey::aprsCallsignRequiredBody,
-     "Dedicated callsign for APRS-IS, kept separate from your default QSO callsign so an APRS-only SSID does "
-     "not pollute QSO logs. Add a dash + SSID for the role:\n  • -9 mobile (vehicle)\n  • -7 handheld\n  • "
-     "-13 weather station\n  • -11 balloon / aircraft\nNo SSID = home base. Changing this callsign disposes "
-     "the active APRS session and reconnects fresh."},
+     "Dedicated callsign for APRS-IS, kept separate from your default QSO callsign so an APRS-only SSID does not pollute QSO logs. Add a dash + SSID for the role:\n  • -9 mobile (vehicle)\n  • -7 handheld\n  • -13 weather station\n  • -11 balloon / aircraft\nNo SSID = home base. Changing this callsign disposes the active APRS session and reconnects fresh."},
     {LabelKey::aprsFiKeyOptionalTitle, "Optional: Beaconweb API key"},
     {LabelKey::aprsFiKeyOptionalBody,
-     "With a free Beaconweb API key, the map seeds your last-known position immediately on toggle ON and "
-     "refreshes faster. Without it the map still works but waits for fresh APRS-IS traffic. Get a key from "
-     "Beaconweb."},
+     "With a free Beaconweb API key, the map seeds your last-known position immediately on toggle ON and refreshes faster. Without it the map still works but waits for fresh APRS-IS traffic. Get a key from Beaconweb."},
     {LabelKey::predDate, "Date"},
     {LabelKey::predMaxElev, "Max Elev"},
     {LabelKey::predDuration, "Duration"},
@@ -189,8 +179,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::predNoDataAvailable, "No data available"},
     {LabelKey::locationServicesDisabled,
      "📍 Location services disabled. Enable in System Settings to enhance satellite tracking accuracy."},
-    {LabelKey::locationEnhancesTracking, "📍 Location enhances satellite tracking. The app works without it, "
-                                         "but accuracy improves with location enabled."},
+    {LabelKey::locationEnhancesTracking,
+     "📍 Location enhances satellite tracking. The app works without it, but accuracy improves with location enabled."},
     {LabelKey::locationEnableInstructions,
      "📍 To enable location: System Settings → Privacy & Security → Location Services → Kestrova"},
     {LabelKey::settingEnableGridHunting, "Enable Grid Hunting"},
@@ -200,9 +190,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::dialogApiHitsIndicator,
      "You will have an N2YO API key hits indicator as a simple bar on the App Bar"},
     {LabelKey::dialogAprsGetFreeKeyLink, "Get a free key on your Beaconweb account page: {url}"},
-    {LabelKey::dialogAprsPrivacy, "Privacy: This app does NOT transmit. Your callsign appears in APRS-IS "
-                                  "server logs as a passive listener — required for login. Beacons you see "
-                                  "on the map are your OWN transmissions from your radio, not other people."},
+    {LabelKey::dialogAprsPrivacy,
+     "Privacy: This app does NOT transmit. Your callsign appears in APRS-IS server logs as a passive listener — required for login. Beacons you see on the map are your OWN transmissions from your radio, not other people."},
     {LabelKey::notifListEmptyTitle, "No Scheduled Notifications"},
     {LabelKey::notifListEmptySubtitle, "Set notification alerts from pass results"},
     {LabelKey::homeErrorNoPassesShort, "No passes found"},
@@ -211,8 +200,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::homeErrorTryLowerElevation,
      "Try lowering the elevation filter in Settings or choosing a longer duration."},
     {LabelKey::homeErrorNoPassesFuture,
-     "No passes found for the requested period.\n\nNote: Your search starts {days} days from now. Satellite "
-     "orbital predictions may be less accurate for dates far in the future."},
+     "No passes found for the requested period.\n\nNote: Your search starts {days} days from now. Satellite orbital predictions may be less accurate for dates far in the future."},
     {LabelKey::homeErrorNoPassesAboveAngle,
      "No passes found for {sat} above {angle}° elevation in the specified time period."},
     {LabelKey::homeErrorNoPassesPeriod, "No passes found for {sat} in the specified time period."},
@@ -263,13 +251,9 @@ const LabelEntry kEntries[] = {
     {LabelKey::settingEnablePassNotifications, "Enable Pass Notifications"},
     {LabelKey::settingAlertMinutesBeforePass, "Alert Minutes Before Pass: {min} min"},
     {LabelKey::amsatDialogActivityBody,
-     "Activity data: AMSAT Live OSCAR Satellite Status, by the Radio Amateur Satellite Corporation "
-     "(AMSAT-NA), crowdsourced from reports of amateur operators worldwide. Each cell is a 2-hour UTC "
-     "window; tap a cell to see its reports."},
+     "Activity data: AMSAT Live OSCAR Satellite Status, by the Radio Amateur Satellite Corporation (AMSAT-NA), crowdsourced from reports of amateur operators worldwide. Each cell is a 2-hour UTC window; tap a cell to see its reports."},
     {LabelKey::amsatDialogIndicatorBody,
-     "Indicator color uses the AMSAT cell palette — blue Active, amber Telemetry/Beacon, magenta No-signal, "
-     "orange Conflict, purple Crew Voice. Last-24h aggregate; \"?\" overlay marks conflict; \"!\" marks "
-     "stale data."},
+     "Indicator color uses the AMSAT cell palette — blue Active, amber Telemetry/Beacon, magenta No-signal, orange Conflict, purple Crew Voice. Last-24h aggregate; \"?\" overlay marks conflict; \"!\" marks stale data."},
     {LabelKey::mapDialogEnterGridTitle, "Enter Grid Location"},
     {LabelKey::btnGo, "Go"},
 };
