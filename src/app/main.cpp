@@ -4,6 +4,7 @@
 #include "platform/desktop_platform.h"
 #include "shell/async.h"
 #include "shell/diagnostics_service.h"
+#include "shell/error_hooks.h"
 #include "shell/my_app.h"
 #include "shell/settings_manager.h"
 #include "shell/startup.h"
@@ -13,41 +14,6 @@
 #include <memory>
 
 namespace {
-QtMessageHandler g_previousHandler = nullptr;
-bool g_inHandler = false;
-
-// Qt's own error reports go to the diagnostics log, then to the console as usual.
-void qtMessageHook(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if ((type == QtCriticalMsg || type == QtFatalMsg) && !g_inHandler) {
-        g_inHandler = true;
-        const QString where = context.function != nullptr ? QString::fromUtf8(context.function) : QString();
-        DiagnosticsService::recordUncaught(message, where, QStringLiteral("qt"));
-        g_inHandler = false;
-    }
-    if (g_previousHandler != nullptr) {
-        g_previousHandler(type, context, message);
-    }
-}
-
-// An exception escaping an event handler is recorded and the event counts as handled.
-class KestrovaApplication final : public QApplication {
-public:
-    using QApplication::QApplication;
-
-    bool notify(QObject* receiver, QEvent* event) override {
-        try {
-            return QApplication::notify(receiver, event);
-        } catch (const std::exception& error) {
-            DiagnosticsService::recordUncaught(QString::fromUtf8(error.what()), QString(),
-                                               QStringLiteral("platform"));
-        } catch (...) {
-            DiagnosticsService::recordUncaught(QStringLiteral("Unknown error"), QString(),
-                                               QStringLiteral("platform"));
-        }
-        return false;
-    }
-};
-
 ShellHooks makeShellHooks(const Platform&) {
     ShellHooks hooks;
     return hooks;
@@ -62,7 +28,7 @@ QCoro::Task<void> startApp(SettingsManager& settings, DiagnosticsService& diagno
 } // namespace
 
 int main(int argc, char** argv) {
-    g_previousHandler = qInstallMessageHandler(qtMessageHook);
+    installToolkitErrorHook();
     KestrovaApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrova"));
     QApplication::setApplicationVersion(QStringLiteral("4.3.0+43"));

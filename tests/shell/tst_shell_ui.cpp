@@ -7,15 +7,20 @@
 #include "shell/app_style.h"
 #include "shell/diagnostics_service.h"
 #include "shell/global_data.h"
+#include "shell/globallables.h"
+#include "shell/image_export_helper.h"
 #include "shell/master_page.h"
 #include "shell/my_app.h"
 #include "shell/navigator.h"
 #include "shell/notifiers.h"
 #include "shell/settings_manager.h"
 #include "shell/startup.h"
+#include "shell/text_formatters.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -272,19 +277,102 @@ private Q_SLOTS:
     void toneFromWords_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("tone");
-        QTest::newRow("could not") << "Could not save" << int(AppSnackTone::warn);
-        QTest::newRow("fail beats saved") << "Saved, but upload failed" << int(AppSnackTone::warn);
-        QTest::newRow("scheduled") << "Notification scheduled for ISS" << int(AppSnackTone::success);
-        QTest::newRow("too soon") << "Pass is too soon to schedule" << int(AppSnackTone::warn);
-        QTest::newRow("cancelled is info") << "Notification cancelled" << int(AppSnackTone::info);
-        QTest::newRow("empty") << "" << int(AppSnackTone::info);
-        QTest::newRow("upper case") << "EXPORT DOWNLOADED" << int(AppSnackTone::success);
+        const int warn = int(AppSnackTone::warn);
+        const int success = int(AppSnackTone::success);
+        const int info = int(AppSnackTone::info);
+        for (const char* word : {"fail", "error", "unable", "could not", "couldn't", "invalid",
+                                 "please enable", "please enter", "please select", "not found", "too soon"}) {
+            QTest::addRow("warn: %s", word)
+                << QStringLiteral("Export %1 here").arg(QLatin1String(word)) << warn;
+        }
+        for (const char* word : {"success", "saved", "added", "scheduled", "sent", "decoded successfully",
+                                 "opened", "downloaded", "shared successfully", "deleted successfully"}) {
+            QTest::addRow("success: %s", word)
+                << QStringLiteral("Log %1.").arg(QLatin1String(word)) << success;
+        }
+        QTest::newRow("Could not save") << "Could not save" << warn;
+        QTest::newRow("fail beats saved") << "Saved, but upload failed" << warn;
+        QTest::newRow("cancelled is info") << "Notification cancelled" << info;
+        QTest::newRow("empty") << "" << info;
+        QTest::newRow("upper case") << "EXPORT DOWNLOADED" << success;
     }
 
     void toneFromWords() {
         QFETCH(QString, text);
         QFETCH(int, tone);
         QCOMPARE(int(AppSnackBar::toneFor(text)), tone);
+    }
+
+    void captureRendersOffScreenWidgets() {
+        // Laid out but never shown: a 600 x 100 card, its right half a red panel.
+        QWidget card;
+        card.resize(600, 100);
+        card.setAutoFillBackground(true);
+        QPalette palette = card.palette();
+        palette.setColor(QPalette::Window, Qt::white);
+        card.setPalette(palette);
+        auto* layout = new QHBoxLayout(&card);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        layout->addWidget(new QWidget(&card));
+        auto* red = new QWidget(&card);
+        red->setAutoFillBackground(true);
+        QPalette redPalette = red->palette();
+        redPalette.setColor(QPalette::Window, Qt::red);
+        red->setPalette(redPalette);
+        layout->addWidget(red);
+
+        const auto png = captureBoundaryToPng(QPointer<QWidget>(&card), 3);
+        QVERIFY(png.has_value());
+        QImage image;
+        QVERIFY(image.loadFromData(*png, "PNG"));
+        QCOMPARE(image.size(), QSize(1800, 300));
+        QCOMPARE(image.pixelColor(1700, 150), QColor(Qt::red));
+        QCOMPARE(image.pixelColor(100, 150), QColor(Qt::white));
+        QVERIFY(!card.isVisible());
+
+        QPointer<QWidget> gone(new QWidget);
+        delete gone.data();
+        QVERIFY(!captureBoundaryToPng(gone, 3).has_value());
+        QVERIFY(!captureBoundaryToPng(QPointer<QWidget>(), 1).has_value());
+    }
+
+    void upperCaseFieldKeepsTheCursor() {
+        QLineEdit field;
+        field.setValidator(new UpperCaseTextFormatter(&field));
+        field.show();
+        QTest::keyClicks(&field, QStringLiteral("qx9zz"));
+        QCOMPARE(field.text(), QStringLiteral("QX9ZZ"));
+        QCOMPARE(field.cursorPosition(), 5);
+        field.setCursorPosition(2);
+        QTest::keyClicks(&field, QStringLiteral("a"));
+        QCOMPARE(field.text(), QStringLiteral("QXA9ZZ"));
+        QCOMPARE(field.cursorPosition(), 3);
+        QCOMPARE(UpperCaseTextFormatter::format(QStringLiteral("straße ll93eo")),
+                 QStringLiteral("STRAßE LL93EO"));
+    }
+
+    void screenshotsInThreeLanguagesAndBothThemes() {
+        if (qEnvironmentVariableIsEmpty("KESTROVA_SHOTS")) {
+            QSKIP("Set KESTROVA_SHOTS=<folder> to write the screenshots.");
+        }
+        for (const char* code : {"en", "ar", "ja"}) {
+            for (const bool dark : {false, true}) {
+                GlobalData::languageCode = QString::fromLatin1(code);
+                GlobalData::isDarkMode = dark;
+                AppStyle::applyTheme();
+                MyApp app(ShellHooks{}, nullptr);
+                app.window()->resize(480, 800);
+                app.show();
+                QVERIFY(QTest::qWaitForWindowExposed(app.window()));
+                app.shell()->setCurrentIndex(4);
+                AppSnackBar::show(app.window(), labels::tr(LabelKey::settingsAppliedTapSaveAll), 60000,
+                                  AppSnackTone::success);
+                saveShot(app.window(), QStringLiteral("shell_%1_%2")
+                                           .arg(QLatin1String(code),
+                                                dark ? QStringLiteral("dark") : QStringLiteral("light")));
+            }
+        }
     }
 
     void windowGeometryIsRemembered() {

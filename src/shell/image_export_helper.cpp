@@ -1,0 +1,49 @@
+#include "shell/image_export_helper.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QLayout>
+#include <QPainter>
+
+std::optional<QByteArray> captureBoundaryToPng(const QPointer<QWidget>& region, qreal pixelRatio) {
+    QWidget* widget = region.data();
+    if (widget == nullptr || pixelRatio <= 0) {
+        return std::nullopt;
+    }
+    // A widget laid out off screen is shown invisibly once, so its layout and
+    // fonts are settled exactly as they would be on screen.
+    const bool offScreen = widget->isWindow() && !widget->isVisible();
+    const bool hadDontShow = widget->testAttribute(Qt::WA_DontShowOnScreen);
+    if (offScreen) {
+        widget->setAttribute(Qt::WA_DontShowOnScreen, true);
+        widget->show();
+    }
+    widget->ensurePolished();
+    if (widget->layout() != nullptr) {
+        widget->layout()->activate();
+    }
+    std::optional<QByteArray> result;
+    {
+        QImage image(widget->size() * pixelRatio, QImage::Format_ARGB32_Premultiplied);
+        if (!image.isNull()) {
+            image.setDevicePixelRatio(pixelRatio);
+            image.fill(Qt::transparent);
+            {
+                QPainter painter(&image);
+                widget->render(&painter, QPoint(), QRegion(),
+                               QWidget::DrawWindowBackground | QWidget::DrawChildren);
+            }
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            if (image.save(&buffer, "PNG") && !bytes.isEmpty()) {
+                result = bytes;
+            }
+        }
+    } // the rendered image is released here in every case
+    if (offScreen) {
+        widget->hide();
+        widget->setAttribute(Qt::WA_DontShowOnScreen, hadDontShow);
+    }
+    return result;
+}

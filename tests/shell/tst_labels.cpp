@@ -1,0 +1,100 @@
+// Every language table: complete, with the English placeholders, really translated.
+
+#include "shell/globallables.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QTest>
+
+namespace {
+// Texts that are the same word in every language: names and operators'
+// international terms. Reviewed one by one; anything else must be translated.
+const QSet<QString> kInternationalKeys = {
+    QStringLiteral("appTitle"),
+};
+
+QStringList placeholders(const QString& text) {
+    static const QRegularExpression pattern(QStringLiteral(R"(\{\w+\})"));
+    QStringList found;
+    for (auto it = pattern.globalMatch(text); it.hasNext();) {
+        found.append(it.next().captured());
+    }
+    found.sort();
+    return found;
+}
+} // namespace
+
+class TestLabels : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void fallbacks() {
+        QCOMPARE(labels::tr(LabelKey::navSettings, QStringLiteral("xx")), QStringLiteral("My Settings"));
+        QCOMPARE(labels::tr(LabelKey::navSettings, QStringLiteral("he")), QStringLiteral("My Settings"));
+        QCOMPARE(labels::tr(LabelKey::navSettings, QStringLiteral("en")), QStringLiteral("My Settings"));
+        QVERIFY(labels::isRtlLang(QStringLiteral("ar")));
+        QVERIFY(!labels::isRtlLang(QStringLiteral("he")));
+        QVERIFY(!labels::isRtlLang(QStringLiteral("en")));
+        QCOMPARE(labels::keyName(LabelKey::homeNoPassData), QStringLiteral("homeNoPassData"));
+        QCOMPARE(labels::aboutFeaturesFor(QStringLiteral("xx")),
+                 labels::aboutFeaturesFor(QStringLiteral("en")));
+        QCOMPARE(labels::aboutFeaturesFor(QStringLiteral("en")).first(),
+                 QStringLiteral("Get detailed pass predictions (AOS, LOS, duration, azimuth, & more)."));
+        QCOMPARE(labels::languageCodes().size(), 10);
+        QCOMPARE(labels::languageMenuName(QStringLiteral("ar")), QStringLiteral("العربية"));
+    }
+
+    void everyTableIsComplete_data() {
+        QTest::addColumn<QString>("code");
+        for (const QString& code : labels::languageCodes()) {
+            QTest::newRow(qPrintable(code)) << code;
+        }
+    }
+
+    void everyTableIsComplete() {
+        QFETCH(QString, code);
+        const QString en = QStringLiteral("en");
+        QStringList missing;
+        QStringList wrongPlaceholders;
+        QStringList wrongBreaks;
+        QStringList untranslated;
+        for (int i = 0; i < kLabelKeyCount; ++i) {
+            const auto key = static_cast<LabelKey>(i);
+            const QString name = labels::keyName(key);
+            if (!labels::hasOwnText(code, key)) {
+                missing.append(name);
+                continue;
+            }
+            const QString english = labels::tr(key, en);
+            const QString text = labels::tr(key, code);
+            if (text.trimmed().isEmpty()) {
+                missing.append(name);
+            }
+            if (placeholders(text) != placeholders(english)) {
+                wrongPlaceholders.append(name);
+            }
+            if (text.count(QLatin1Char('\n')) != english.count(QLatin1Char('\n'))) {
+                wrongBreaks.append(name);
+            }
+            if (code != en && text == english && !kInternationalKeys.contains(name)) {
+                untranslated.append(name);
+            }
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("missing: ") + missing.join(QLatin1Char(' '))));
+        QVERIFY2(wrongPlaceholders.isEmpty(), qPrintable(QStringLiteral("placeholders differ: ") +
+                                                         wrongPlaceholders.join(QLatin1Char(' '))));
+        QVERIFY2(wrongBreaks.isEmpty(),
+                 qPrintable(QStringLiteral("line breaks differ: ") + wrongBreaks.join(QLatin1Char(' '))));
+        QVERIFY2(untranslated.isEmpty(),
+                 qPrintable(QStringLiteral("same as English: ") + untranslated.join(QLatin1Char(' '))));
+
+        const QStringList features = labels::aboutFeaturesFor(code);
+        QCOMPARE(features.size(), 16);
+        if (code != en) {
+            QVERIFY(features != labels::aboutFeaturesFor(en));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLabels)
+#include "tst_labels.moc"
