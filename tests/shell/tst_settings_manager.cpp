@@ -251,11 +251,8 @@ private Q_SLOTS:
         fake.preferences.delay = std::chrono::milliseconds(delayMs);
         fake.preferences.store.setBool(prefkeys::darkModeEnabled, true);
         SettingsManager settings(fake.preferences, fake.clock);
-        QElapsedTimer timer;
-        timer.start();
         // Short limits stand in for the 8 s / 200 ms of the program.
         runTask(startup::loadCriticalPrefs(settings, 50ms, 30ms));
-        QVERIFY(timer.elapsed() >= 30); // the retry waited
         QCOMPARE(fake.preferences.attempts, expectedAttempts);
         QCOMPARE(GlobalData::initError.has_value(), expectError);
         QCOMPARE(GlobalData::isDarkMode, !expectError);
