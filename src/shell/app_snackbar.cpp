@@ -214,7 +214,8 @@ void AppSnackBar::present(const QString& text, int durationMs, std::optional<App
     }
     const bool rtl = labels::isRtlLang(GlobalData::languageCode);
     setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
-    m_text->setAlignment((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    // Leading follows the layout direction: the right edge for Arabic.
+    m_text->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     place();
     QFrame::show();
     raise();

@@ -3,6 +3,7 @@
 
 namespace labels {
 namespace {
+// clang-format off
 const LabelEntry kEntries[] = {
     {LabelKey::navOneSat, "单星"},
     {LabelKey::navManySats, "多星"},
@@ -58,10 +59,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::snackOpFailed, "操作失败。"},
     {LabelKey::snackPermissionDenied, "权限被拒绝。"},
     {LabelKey::snackInvalidInput, "输入无效。"},
-    {LabelKey::aboutIntroParagraph,
-     "本应用帮助您直观显示并跟踪从您所在位置上空经过的卫星。输入卫星名称和网格即可进行单次预测；也可以在设置中启用常用卫星，使用预先保存的网格、最低仰角及其他默认值获取汇总的时间线。"},
-    {LabelKey::aboutCreditsParagraph,
-     "过境预测和实时位置来自N2YO.com。实时卫星状态来自AMSAT的Live OSCAR Satellite Status页面，由全球操作员的报告汇集而成。APRS最后已知位置来自Beaconweb API，地图瓦片来自OpenStreetMap社区和CARTO。感谢每一位卫星建造者、控制站操作员，以及让这些卫星持续在空中工作的每一位业余无线电爱好者。"},
+    {LabelKey::aboutIntroParagraph, "本应用帮助您直观显示并跟踪从您所在位置上空经过的卫星。输入卫星名称和网格即可进行单次预测；也可以在设置中启用常用卫星，使用预先保存的网格、最低仰角及其他默认值获取汇总的时间线。"},
+    {LabelKey::aboutCreditsParagraph, "过境预测和实时位置来自N2YO.com。实时卫星状态来自AMSAT的Live OSCAR Satellite Status页面，由全球操作员的报告汇集而成。APRS最后已知位置来自Beaconweb API，地图瓦片来自OpenStreetMap社区和CARTO。感谢每一位卫星建造者、控制站操作员，以及让这些卫星持续在空中工作的每一位业余无线电爱好者。"},
     {LabelKey::supportYourDetailsHeading, "您的信息"},
     {LabelKey::supportSnackPleaseEnter, "请输入您的支持请求详情"},
     {LabelKey::supportSnackOpeningEmail, "正在打开邮件应用..."},
@@ -149,10 +148,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::dialogTipsNeverShow, "在提示中点击“不再显示”即可停止显示"},
     {LabelKey::dialogTipsReEnable, "可随时在此重新启用，恢复每周提示"},
     {LabelKey::dialogAprsTitle, "在地图上显示我的APRS信标"},
-    {LabelKey::dialogAprsOnlyOwn,
-     "仅显示已到达APRS-IS网络的您自己的信标（您的APRS呼号 + 所有SSID变体，如-1、-7、-9）"},
-    {LabelKey::dialogAprsTesting,
-     "便于测试：用任何支持APRS的电台发送一次信标——如果几秒内出现标记，说明有iGate收到了您的信号"},
+    {LabelKey::dialogAprsOnlyOwn, "仅显示已到达APRS-IS网络的您自己的信标（您的APRS呼号 + 所有SSID变体，如-1、-7、-9）"},
+    {LabelKey::dialogAprsTesting, "便于测试：用任何支持APRS的电台发送一次信标——如果几秒内出现标记，说明有iGate收到了您的信号"},
     {LabelKey::dialogAprsLast60, "显示最近60分钟内的信标；标记会随时间逐渐淡出"},
     {LabelKey::dialogAprsTapTower, "点击地图上的紫色铁塔按钮以显示或隐藏"},
     {LabelKey::dialogAprsDistance, "弹窗中的距离和方位根据您保存的网格计算"},
@@ -165,11 +162,9 @@ const LabelEntry kEntries[] = {
     {LabelKey::snackSharingUnavailable, "分享不可用"},
     {LabelKey::snackImageGenFail, "生成图片失败"},
     {LabelKey::aprsCallsignRequiredTitle, "必填：APRS呼号"},
-    {LabelKey::aprsCallsignRequiredBody,
-     "APRS-IS专用呼号，与您默认的QSO呼号分开保存，以免仅用于APRS的SSID混入QSO日志。请按用途添加短横线 + SSID：\n  • -9 移动（车载）\n  • -7 手持\n  • -13 气象站\n  • -11 气球/飞行器\n不加SSID = 固定台（家中）。更改此呼号会关闭当前的APRS会话并重新连接。"},
+    {LabelKey::aprsCallsignRequiredBody, "APRS-IS专用呼号，与您默认的QSO呼号分开保存，以免仅用于APRS的SSID混入QSO日志。请按用途添加短横线 + SSID：\n  • -9 移动（车载）\n  • -7 手持\n  • -13 气象站\n  • -11 气球/飞行器\n不加SSID = 固定台（家中）。更改此呼号会关闭当前的APRS会话并重新连接。"},
     {LabelKey::aprsFiKeyOptionalTitle, "可选：Beaconweb API密钥"},
-    {LabelKey::aprsFiKeyOptionalBody,
-     "有了免费的Beaconweb API密钥，开启后地图会立即显示您最后已知的位置，刷新也更快。没有密钥地图仍可使用，但需要等待新的APRS-IS数据。请在Beaconweb获取密钥。"},
+    {LabelKey::aprsFiKeyOptionalBody, "有了免费的Beaconweb API密钥，开启后地图会立即显示您最后已知的位置，刷新也更快。没有密钥地图仍可使用，但需要等待新的APRS-IS数据。请在Beaconweb获取密钥。"},
     {LabelKey::predDate, "日期"},
     {LabelKey::predMaxElev, "最大仰角"},
     {LabelKey::predDuration, "持续时间"},
@@ -184,16 +179,14 @@ const LabelEntry kEntries[] = {
     {LabelKey::settingShowRandomTip, "显示随机提示"},
     {LabelKey::dialogApiHitsIndicator, "应用栏上会以简洁的进度条显示N2YO API密钥的调用次数"},
     {LabelKey::dialogAprsGetFreeKeyLink, "在您的Beaconweb账户页面获取免费密钥：{url}"},
-    {LabelKey::dialogAprsPrivacy,
-     "隐私：本应用不会发射信号。您的呼号会作为被动收听者出现在APRS-IS服务器日志中——这是登录所必需的。您在地图上看到的信标是您自己电台发出的信号，而不是其他人的。"},
+    {LabelKey::dialogAprsPrivacy, "隐私：本应用不会发射信号。您的呼号会作为被动收听者出现在APRS-IS服务器日志中——这是登录所必需的。您在地图上看到的信标是您自己电台发出的信号，而不是其他人的。"},
     {LabelKey::notifListEmptyTitle, "没有已安排的通知"},
     {LabelKey::notifListEmptySubtitle, "可在过境结果中设置通知提醒"},
     {LabelKey::homeErrorNoPassesShort, "未找到过境"},
     {LabelKey::homeErrorNoSatOrGrid, "请同时输入卫星名称和网格位置"},
     {LabelKey::homeErrorTryLongerDuration, "请尝试选择更长的时间范围"},
     {LabelKey::homeErrorTryLowerElevation, "请尝试在设置中降低仰角筛选值，或选择更长的时间范围。"},
-    {LabelKey::homeErrorNoPassesFuture,
-     "在所请求的时间段内未找到过境。\n\n注意：您的搜索从{days}天后开始。对于较远的未来日期，卫星轨道预测的准确性可能较低。"},
+    {LabelKey::homeErrorNoPassesFuture, "在所请求的时间段内未找到过境。\n\n注意：您的搜索从{days}天后开始。对于较远的未来日期，卫星轨道预测的准确性可能较低。"},
     {LabelKey::homeErrorNoPassesAboveAngle, "在指定时间段内未找到{sat}仰角高于{angle}°的过境。"},
     {LabelKey::homeErrorNoPassesPeriod, "在指定时间段内未找到{sat}的过境。"},
     {LabelKey::homeLoadingPassesFor, "正在加载{sat}的过境，请稍候..."},
@@ -239,10 +232,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::homeMultiBtnGetBundlePasses, "批量获取已启用卫星的过境"},
     {LabelKey::settingEnablePassNotifications, "启用过境通知"},
     {LabelKey::settingAlertMinutesBeforePass, "过境前提醒：{min}分钟"},
-    {LabelKey::amsatDialogActivityBody,
-     "活动数据：AMSAT Live OSCAR Satellite Status，由业余无线电卫星公司（AMSAT-NA）提供，汇集全球业余无线电操作员的报告。每个单元格代表一个2小时的UTC时段；点击单元格可查看其报告。"},
-    {LabelKey::amsatDialogIndicatorBody,
-     "指示灯颜色采用AMSAT单元格配色——蓝色：活跃，琥珀色：遥测/信标，洋红色：无信号，橙色：报告冲突，紫色：乘员语音。为最近24小时汇总；叠加的“?”表示报告冲突，“!”表示数据过时。"},
+    {LabelKey::amsatDialogActivityBody, "活动数据：AMSAT Live OSCAR Satellite Status，由业余无线电卫星公司（AMSAT-NA）提供，汇集全球业余无线电操作员的报告。每个单元格代表一个2小时的UTC时段；点击单元格可查看其报告。"},
+    {LabelKey::amsatDialogIndicatorBody, "指示灯颜色采用AMSAT单元格配色——蓝色：活跃，琥珀色：遥测/信标，洋红色：无信号，橙色：报告冲突，紫色：乘员语音。为最近24小时汇总；叠加的“?”表示报告冲突，“!”表示数据过时。"},
     {LabelKey::mapDialogEnterGridTitle, "输入网格位置"},
     {LabelKey::btnGo, "前往"},
 };
@@ -265,6 +256,7 @@ const char* const kFeatures[] = {
     "跟踪气象卫星过境（LRPT频率 + AR；音频存档）。",
     "使用技巧——每日小提示，帮您发现尚未尝试的功能。",
 };
+// clang-format on
 } // namespace
 
 const LanguageTable& tableZh() {
