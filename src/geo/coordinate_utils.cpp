@@ -28,6 +28,25 @@ struct UnitVector {
     double z;
 };
 
+// sin and cos of the circle's bearings, one every 1/12 degree; every footprint reuses them.
+struct BearingTable {
+    double sinTheta[CoordinateUtils::kCirclePoints];
+    double cosTheta[CoordinateUtils::kCirclePoints];
+};
+
+const BearingTable& bearingTable() {
+    static const BearingTable table = [] {
+        BearingTable t{};
+        for (int i = 0; i < CoordinateUtils::kCirclePoints; ++i) {
+            const double theta = (i / 12.0) * kDegToRad;
+            t.sinTheta[i] = std::sin(theta);
+            t.cosTheta[i] = std::cos(theta);
+        }
+        return t;
+    }();
+    return table;
+}
+
 UnitVector toUnitVector(const GeoPoint& p) {
     const double lat = p.latitude * kDegToRad;
     const double lon = p.longitude * kDegToRad;
@@ -93,14 +112,14 @@ QList<GeoPoint> CoordinateUtils::generateGeodesicBoundary(const GeoPoint& centre
     const double cosLatC = std::cos(latC);
     const double sinDelta = std::sin(delta);
     const double cosDelta = std::cos(delta);
+    const BearingTable& bearings = bearingTable();
     QList<GeoPoint> ring;
     ring.reserve(kCirclePoints);
     for (int i = 0; i < kCirclePoints; ++i) {
-        const double theta = (i / 12.0) * kDegToRad;
-        const double lat = std::asin(sinLatC * cosDelta + cosLatC * sinDelta * std::cos(theta));
-        const double lon = centre.longitude * kDegToRad + std::atan2(std::sin(theta) * sinDelta * cosLatC,
-                                                                     cosDelta - sinLatC * std::sin(lat));
-        ring.append({lat * kRadToDeg, lon * kRadToDeg});
+        const double sinLat = sinLatC * cosDelta + cosLatC * sinDelta * bearings.cosTheta[i];
+        const double lon = centre.longitude * kDegToRad +
+                           std::atan2(bearings.sinTheta[i] * sinDelta * cosLatC, cosDelta - sinLatC * sinLat);
+        ring.append({std::asin(sinLat) * kRadToDeg, lon * kRadToDeg});
     }
     return ring;
 }
