@@ -1,6 +1,6 @@
 #include "aprs/aprs_parser.h"
 
-#include "aprs/lat_lon_to_grid.h"
+#include "geo/grid_converter.h"
 
 #include <array>
 #include <cmath>
@@ -622,7 +622,7 @@ std::optional<AprsStation> parseLine(QStringView line, const QDateTime& nowUtc) 
     station.callsign = name.toString();
     station.latitude = position->latitude;
     station.longitude = position->longitude;
-    station.grid = aprs::latLonToMaidenhead6(position->latitude, position->longitude);
+    station.grid = GridConverter::latLonToMaidenhead6(position->latitude, position->longitude);
     station.symbol = QString(position->symbol);
     station.kind = kind;
     station.lastHeard = nowUtc;

@@ -79,7 +79,9 @@ std::optional<double> numberOrZero(const QJsonObject& object, const QString& key
 }
 
 QVariantMap durationMap(qint64 seconds) {
-    return {{QStringLiteral("days"), 0}, {QStringLiteral("seconds"), seconds}, {QStringLiteral("microseconds"), 0}};
+    return {{QStringLiteral("days"), 0},
+            {QStringLiteral("seconds"), seconds},
+            {QStringLiteral("microseconds"), 0}};
 }
 
 QVariantList pair(double azimuth, double elevation) {
@@ -94,7 +96,10 @@ void setAll(PassRecord& record, std::initializer_list<const char*> keys, const Q
 } // namespace
 
 N2YOService::N2YOService(SettingsManager& settings, const Clock& clock, Endpoints endpoints, QObject* parent)
-    : QObject(parent), m_settings(settings), m_clock(clock), m_endpoints(std::move(endpoints)) {}
+    : QObject(parent)
+    , m_settings(settings)
+    , m_clock(clock)
+    , m_endpoints(std::move(endpoints)) {}
 
 QString N2YOService::coordinateText(double value) {
     QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
@@ -104,8 +109,8 @@ QString N2YOService::coordinateText(double value) {
     return text;
 }
 
-QString N2YOService::radioPassesPath(int noradId, double latitude, double longitude, int days, int minElevation,
-                                     const QString& apiKey) {
+QString N2YOService::radioPassesPath(int noradId, double latitude, double longitude, int days,
+                                     int minElevation, const QString& apiKey) {
     // The key goes in as typed; characters that would end the path (?, #, /, spaces)
     // are escaped so a stray one cannot turn the request into another.
     return QStringLiteral("/rest/v1/satellite/radiopasses/%1/%2/%3/0/%4/%5/&apiKey=%6")
@@ -133,7 +138,8 @@ QCoro::Task<QList<PassRecord>> N2YOService::fetchRadioPasses(int days, double la
         throw N2YOError(("NORAD ID not found for satellite: " + satelliteName).toStdString());
     }
 
-    const QUrl url(m_endpoints.n2yoApiBase + radioPassesPath(*noradId, latitude, longitude, days, minElevation, key));
+    const QUrl url(m_endpoints.n2yoApiBase +
+                   radioPassesPath(*noradId, latitude, longitude, days, minElevation, key));
     const HttpResult result = co_await httpGet(m_network, QNetworkRequest(url), m_timeout, kMaxBodyBytes);
     if (result.failure != HttpFailure::none) {
         throw N2YOError(networkFailureText(result.failure).toStdString());
@@ -157,11 +163,12 @@ QCoro::Task<QList<PassRecord>> N2YOService::fetchRadioPasses(int days, double la
     const QJsonObject answer = document.object();
     if (answer.contains(QStringLiteral("error"))) {
         const QJsonValue error = answer.value(QStringLiteral("error"));
-        const QString text = error.isString() ? error.toString()
-                                              : QString::fromUtf8(QJsonDocument(QJsonArray{error}).toJson(
-                                                                      QJsonDocument::Compact))
-                                                    .mid(1)
-                                                    .chopped(1);
+        const QString text =
+            error.isString()
+                ? error.toString()
+                : QString::fromUtf8(QJsonDocument(QJsonArray{error}).toJson(QJsonDocument::Compact))
+                      .mid(1)
+                      .chopped(1);
         throw N2YOError(("N2YO API Error: " + text).toStdString());
     }
     QList<PassRecord> passes;
@@ -189,13 +196,15 @@ PassRecord N2YOService::toPassRecord(const QJsonObject& pass, const QString& sat
         return placeholderRecord(satelliteName);
     }
     // Radio-pass answers carry no "duration": the pass lasts from AOS to LOS.
-    const qint64 seconds = pass.contains(QStringLiteral("duration")) ? static_cast<qint64>(std::trunc(*duration))
-                                                                     : *end - *start;
+    const qint64 seconds = pass.contains(QStringLiteral("duration"))
+                               ? static_cast<qint64>(std::trunc(*duration))
+                               : *end - *start;
     PassRecord record;
     setAll(record, {"satellite", "satellite_name"}, satelliteName);
     setAll(record, {"start", "start_time", "aos_time", "aos", "time"},
            passrecord::isoUtc(QDateTime::fromSecsSinceEpoch(*start, Qt::UTC)));
-    setAll(record, {"end", "end_time", "los_time", "los"}, passrecord::isoUtc(QDateTime::fromSecsSinceEpoch(*end, Qt::UTC)));
+    setAll(record, {"end", "end_time", "los_time", "los"},
+           passrecord::isoUtc(QDateTime::fromSecsSinceEpoch(*end, Qt::UTC)));
     setAll(record, {"duration", "pass_duration", "length"}, durationMap(seconds));
     setAll(record, {"max_elevation", "elevation", "max_el", "peak_elevation"}, *maxEl);
     record.insert(QStringLiteral("pass"),

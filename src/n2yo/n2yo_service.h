@@ -31,12 +31,13 @@ public:
     // A pass answer is a few kilobytes; anything near this is not one.
     static constexpr qint64 kMaxBodyBytes = 2 * 1024 * 1024;
 
-    N2YOService(SettingsManager& settings, const Clock& clock, Endpoints endpoints, QObject* parent = nullptr);
+    N2YOService(SettingsManager& settings, const Clock& clock, Endpoints endpoints,
+                QObject* parent = nullptr);
 
     // Passes over (latitude, longitude) in degrees for `days` days (≤ 10 at N2YO),
     // with a minimum elevation in degrees. Throws N2YOError.
-    QCoro::Task<QList<PassRecord>> fetchRadioPasses(int days, double latitude, double longitude, int minElevation,
-                                                    QString satelliteName);
+    QCoro::Task<QList<PassRecord>> fetchRadioPasses(int days, double latitude, double longitude,
+                                                    int minElevation, QString satelliteName);
 
     // The request path after the base address, key included.
     static QString radioPassesPath(int noradId, double latitude, double longitude, int days, int minElevation,

@@ -1,5 +1,5 @@
 #include "aprs/aprs_parser.h"
-#include "aprs/lat_lon_to_grid.h"
+#include "geo/grid_converter.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -76,8 +76,6 @@ private Q_SLOTS:
     void auxiliary();
     void stationTypes_data();
     void stationTypes();
-    void grid_data();
-    void grid();
     void track();
     void ageAndOpacity_data();
     void ageAndOpacity();
@@ -201,7 +199,7 @@ void TstAprsParser::positions() {
     QCOMPARE(station->comment.has_value(), !station->comment.value_or(QString()).isEmpty());
     QCOMPARE(station->lastHeard, kNow);
     QCOMPARE(station->source, AprsSource::aprsIs);
-    QCOMPARE(station->grid, aprs::latLonToMaidenhead6(station->latitude, station->longitude));
+    QCOMPARE(station->grid, GridConverter::latLonToMaidenhead6(station->latitude, station->longitude));
 }
 
 void TstAprsParser::enrichments_data() {
@@ -470,23 +468,6 @@ void TstAprsParser::stationTypes_data() {
 void TstAprsParser::stationTypes() {
     QFETCH(QChar, code);
     QTEST(aprsStationTypeFor(code).value_or(QString()), "type");
-}
-
-void TstAprsParser::grid_data() {
-    QTest::addColumn<double>("latitude");
-    QTest::addColumn<double>("longitude");
-    QTest::addColumn<QString>("grid");
-    QTest::newRow("New York") << 40.7128 << -74.0060 << "FN20xr";
-    QTest::newRow("N0CALL example") << 49.058333 << -72.029167 << "FN39xb";
-    QTest::newRow("south-west corner") << -90.0 << -180.0 << "AA00aa";
-    QTest::newRow("north-east corner clamps") << 90.0 << 180.0 << "RR00aa";
-    QTest::newRow("not a number") << std::nan("") << std::nan("") << "AA00aa";
-}
-
-void TstAprsParser::grid() {
-    QFETCH(double, latitude);
-    QFETCH(double, longitude);
-    QTEST(aprs::latLonToMaidenhead6(latitude, longitude), "grid");
 }
 
 void TstAprsParser::track() {

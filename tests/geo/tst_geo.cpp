@@ -167,7 +167,9 @@ private Q_SLOTS:
         QTest::addColumn<double>("longitude");
         QTest::addColumn<QString>("expected");
         QTest::newRow("New York") << 40.7128 << -74.006 << "FN20xr";
+        QTest::newRow("N0CALL APRS example") << 49.058333 << -72.029167 << "FN39xb";
         QTest::newRow("southern hemisphere") << -33.8688 << 151.2093 << "QF56od";
+        QTest::newRow("south-west corner") << -90.0 << -180.0 << "AA00aa";
         QTest::newRow("north-east corner") << 90.0 << 180.0 << "RR00aa";
         QTest::newRow("out of range is clamped") << 95.0 << 200.0 << "RR05aa";
         QTest::newRow("NaN lands on the first cell") << kNaN << kNaN << "AA00aa";
