@@ -1,0 +1,28 @@
+#pragma once
+
+#include "qso/qso_record.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+
+#include <optional>
+
+// The log file's JSON: a compact array of record objects in UTF-8.
+// Reading goes straight from the file's bytes to records, without a JSON
+// document in between, so a large log costs little more memory than its
+// records; the reader is still a complete, strict JSON reader.
+namespace qsojson {
+
+// The records of a log file, in file order; none when the text is not valid
+// JSON, not an array, or holds an element QsoRecord::fromJson would refuse.
+// Records without a readable timestamp get `nowMs`.
+std::optional<QList<QsoRecord>> decodeLog(QByteArrayView utf8, qint64 nowMs);
+
+// The whole log as the file stores it.
+QByteArray encodeLog(const QList<QsoRecord>& records);
+
+// `text` as a JSON string literal in UTF-8, appended to `out`.
+void appendString(QByteArray& out, const QString& text);
+
+} // namespace qsojson
