@@ -29,8 +29,18 @@ struct QsoFields {
 
 // The fields copyWith replaces; unset ones are kept.
 struct QsoChanges {
-    std::optional<QString> callsign, satellite, qsoDate, timeOn, mode, grid, txBand, txFreq, rxBand, rxFreq,
-        myCallsign, myGrid;
+    std::optional<QString> callsign = std::nullopt;
+    std::optional<QString> satellite = std::nullopt;
+    std::optional<QString> qsoDate = std::nullopt;
+    std::optional<QString> timeOn = std::nullopt;
+    std::optional<QString> mode = std::nullopt;
+    std::optional<QString> grid = std::nullopt;
+    std::optional<QString> txBand = std::nullopt;
+    std::optional<QString> txFreq = std::nullopt;
+    std::optional<QString> rxBand = std::nullopt;
+    std::optional<QString> rxFreq = std::nullopt;
+    std::optional<QString> myCallsign = std::nullopt;
+    std::optional<QString> myGrid = std::nullopt;
 };
 
 // One logged contact. Immutable: copyWith makes a changed copy.
