@@ -125,18 +125,9 @@ OrderedJsonObject qsoToExportJson(const QsoRecord& record) {
 }
 
 QByteArray generateJsonContent(const QList<QsoRecord>& records) {
-    QByteArray out;
-    out.reserve(2 + records.size() * 360);
-    out.append('[');
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        if (i > 0) {
-            out.append(',');
-        }
-        const QsoRecord& r = records[i];
+    return qsojson::encodeArray(records, [](QByteArray& out, const QsoRecord& r) {
         r.appendJson(out, exportUtcDate(r), exportUtcTimeAdif(r));
-    }
-    out.append(']');
-    return out;
+    });
 }
 
 QString adifField(const QString& name, const QString& value) {

@@ -52,6 +52,7 @@ public:
             return std::nullopt;
         }
         QList<QsoRecord> records;
+        records.reserve((m_end - m_p) / 256); // a stored record takes about 300 bytes
         skipSpace();
         if (!take(']')) {
             do {
@@ -123,7 +124,7 @@ private:
                 } else {
                     QString& value = hit.older ? older[hit.slot] : current[hit.slot];
                     Slot& slot = hit.older ? olderSlot[hit.slot] : currentSlot[hit.slot];
-                    if (!readMember(value, slot, hit.slot != kTimestampSlot)) {
+                    if (!readMember(value, slot, hit.slot)) {
                         return std::nullopt;
                     }
                 }
@@ -156,14 +157,14 @@ private:
     }
 
     // One member value of a known key: text, null, or anything else (skipped).
-    bool readMember(QString& value, Slot& slot, bool shareText) {
+    bool readMember(QString& value, Slot& slot, int field) {
         if (m_p < m_end && *m_p == '"') {
             RawString raw;
             if (!scanString(raw)) {
                 return false;
             }
             slot = Slot::text;
-            return shareText ? shared(raw, value) : decode(raw, value);
+            return field < kQsoTextFieldCount ? shared(raw, value, m_texts[field]) : decode(raw, value);
         }
         if (m_end - m_p >= 4 && std::string_view(m_p, 4) == "null") {
             m_p += 4;
@@ -174,20 +175,34 @@ private:
         return skipValue(0);
     }
 
-    // Equal texts (bands, modes, satellites, own callsign) share one string.
-    bool shared(const RawString& raw, QString& out) {
-        if (raw.escaped) {
+    // Equal texts of a field (bands, modes, satellites, own callsign) share one
+    // string, which saves most of a large log's memory. A field whose values
+    // keep being new (callsigns, times) stops being looked up.
+    struct TextCache {
+        std::unordered_map<std::string_view, QString> texts;
+        int misses = 0;
+        bool enabled = true;
+    };
+    static constexpr int kCacheLimit = 512;
+
+    static bool shared(const RawString& raw, QString& out, TextCache& cache) {
+        if (raw.escaped || !cache.enabled) {
             return decode(raw, out);
         }
-        const auto found = m_texts.find(raw.view());
-        if (found != m_texts.end()) {
+        const auto found = cache.texts.find(raw.view());
+        if (found != cache.texts.end()) {
             out = found->second;
             return true;
         }
         if (!decode(raw, out)) {
             return false;
         }
-        m_texts.emplace(raw.view(), out);
+        if (cache.texts.size() < kCacheLimit) {
+            cache.texts.emplace(raw.view(), out);
+        } else if (++cache.misses > 4 * kCacheLimit) {
+            cache.enabled = false;
+            cache.texts = {};
+        }
         return true;
     }
 
@@ -410,7 +425,7 @@ private:
     const char* m_p;
     const char* m_end;
     qint64 m_nowMs;
-    std::unordered_map<std::string_view, QString> m_texts;
+    TextCache m_texts[kQsoTextFieldCount];
 };
 
 // Room for `extra` more bytes, growing geometrically so appends stay linear.
@@ -423,34 +438,9 @@ char* grow(QByteArray& out, qsizetype extra) {
     return out.data() + used;
 }
 
-} // namespace
-
-namespace qsojson {
-
-std::optional<QList<QsoRecord>> decodeLog(QByteArrayView utf8, qint64 nowMs) {
-    return Reader(utf8, nowMs).readLog();
-}
-
-QByteArray encodeLog(const QList<QsoRecord>& records) {
-    QByteArray out;
-    out.reserve(2 + records.size() * 360);
-    out.append('[');
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        if (i > 0) {
-            out.append(',');
-        }
-        records[i].appendJson(out);
-    }
-    out.append(']');
-    return out;
-}
-
-void appendString(QByteArray& out, const QString& text) {
+// Writes `text` as a JSON string literal at `w` and answers the end.
+char* writeString(char* w, const QString& text) {
     static constexpr char kHex[] = "0123456789abcdef";
-    const qsizetype start = out.size();
-    // At most six bytes per UTF-16 unit ("\u001f"), plus the quotes.
-    char* w = grow(out, text.size() * 6 + 2);
-    char* const base = w;
     *w++ = '"';
     const char16_t* s = reinterpret_cast<const char16_t*>(text.constData());
     const char16_t* const end = s + text.size();
@@ -511,7 +501,90 @@ void appendString(QByteArray& out, const QString& text) {
         }
     }
     *w++ = '"';
+    return w;
+}
+
+} // namespace
+
+namespace qsojson {
+
+std::optional<QList<QsoRecord>> decodeLog(QByteArrayView utf8, qint64 nowMs) {
+    return Reader(utf8, nowMs).readLog();
+}
+
+QByteArray encodeArray(const QList<QsoRecord>& records,
+                       const std::function<void(QByteArray&, const QsoRecord&)>& write,
+                       const QsoRecord* first) {
+    QByteArray out;
+    out.reserve(2 + (records.size() + 1) * 360);
+    out.append('[');
+    if (first != nullptr) {
+        write(out, *first);
+    }
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        if (i > 0 || first != nullptr) {
+            out.append(',');
+        }
+        write(out, records[i]);
+    }
+    out.append(']');
+    return out;
+}
+
+QByteArray encodeLog(const QList<QsoRecord>& records, const QsoRecord* first) {
+    return encodeArray(
+        records, [](QByteArray& out, const QsoRecord& r) { r.appendJson(out); }, first);
+}
+
+void appendRecord(QByteArray& out, const QsoRecord& r, const QString& qsoDate, const QString& timeOn) {
+    // Room for the longest possible form of every member, so the record is
+    // written with plain pointer stores.
+    qsizetype most = 200; // keys, punctuation and timestamp
+    for (const QsoFieldKey& field : kQsoFieldKeys) {
+        most += (r.fields().*field.member).size() * 6;
+    }
+    most += (qsoDate.size() + timeOn.size()) * 6;
+    const qsizetype start = out.size();
+    char* const base = grow(out, most);
+    char* w = base;
+    char separator = '{';
+    for (const QsoFieldKey& field : kQsoFieldKeys) {
+        *w++ = separator;
+        separator = ',';
+        *w++ = '"';
+        w = std::copy_n(field.key.data(), field.key.size(), w);
+        *w++ = '"';
+        *w++ = ':';
+        const QString* value = &(r.fields().*field.member);
+        if (field.member == &QsoFields::qsoDate) {
+            value = &qsoDate;
+        } else if (field.member == &QsoFields::timeOn) {
+            value = &timeOn;
+        }
+        w = writeString(w, *value);
+    }
+    static constexpr std::string_view kTail = ",\"propagation_mode\":\"SAT\",\"timestamp\":\"";
+    w = std::copy_n(kTail.data(), kTail.size(), w);
+    QByteArray stamp;
+    qsotime::appendIsoUtc(stamp, r.timestampMs());
+    w = std::copy_n(stamp.constData(), stamp.size(), w);
+    *w++ = '"';
+    *w++ = '}';
     out.resize(start + (w - base));
+}
+
+void appendString(QByteArray& out, const QString& text) {
+    // At most six bytes per UTF-16 unit ("\u001f"), plus the quotes. Short
+    // texts (nearly all of a log) go through a buffer on the stack.
+    const qsizetype most = text.size() * 6 + 2;
+    char local[6 * 64 + 2];
+    if (most <= qsizetype(sizeof(local))) {
+        out.append(local, writeString(local, text) - local);
+        return;
+    }
+    const qsizetype start = out.size();
+    char* const base = grow(out, most);
+    out.resize(start + (writeString(base, text) - base));
 }
 
 } // namespace qsojson

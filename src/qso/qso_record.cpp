@@ -135,46 +135,13 @@ std::optional<qint64> parseIsoFast(QStringView t) {
     return *local - offsetMs;
 }
 
-void appendTwo(QByteArray& out, unsigned v) {
+void appendTwo(QByteArray& out, int v) {
     out.append(static_cast<char>('0' + v / 10));
     out.append(static_cast<char>('0' + v % 10));
 }
 } // namespace
 
 namespace qsotime {
-
-void appendIsoUtc(QByteArray& out, qint64 ms) {
-    qint64 days = ms / kMsPerDay;
-    qint64 rest = ms % kMsPerDay;
-    if (rest < 0) {
-        rest += kMsPerDay;
-        --days;
-    }
-    const Civil c = civilFromDays(days);
-    if (c.year < 0 || c.year > 9999) {
-        out.append(QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs).toLatin1());
-        return;
-    }
-    const unsigned y = static_cast<unsigned>(c.year);
-    appendTwo(out, y / 100);
-    appendTwo(out, y % 100);
-    out.append('-');
-    appendTwo(out, c.month);
-    out.append('-');
-    appendTwo(out, c.day);
-    out.append('T');
-    const unsigned secs = static_cast<unsigned>(rest / 1000);
-    appendTwo(out, secs / 3600);
-    out.append(':');
-    appendTwo(out, secs / 60 % 60);
-    out.append(':');
-    appendTwo(out, secs % 60);
-    out.append('.');
-    const unsigned millis = static_cast<unsigned>(rest % 1000);
-    out.append(static_cast<char>('0' + millis / 100));
-    appendTwo(out, millis % 100);
-    out.append('Z');
-}
 
 UtcParts utcParts(qint64 ms) {
     qint64 days = ms / kMsPerDay;
@@ -185,9 +152,37 @@ UtcParts utcParts(qint64 ms) {
     }
     const Civil c = civilFromDays(days);
     const int secs = static_cast<int>(rest / 1000);
-    return {static_cast<int>(c.year), static_cast<int>(c.month),
-            static_cast<int>(c.day),  secs / 3600,
-            secs / 60 % 60,           secs % 60};
+    return {static_cast<int>(c.year),
+            static_cast<int>(c.month),
+            static_cast<int>(c.day),
+            secs / 3600,
+            secs / 60 % 60,
+            secs % 60,
+            static_cast<int>(rest % 1000)};
+}
+
+void appendIsoUtc(QByteArray& out, qint64 ms) {
+    const UtcParts t = utcParts(ms);
+    if (t.year < 0 || t.year > 9999) {
+        out.append(QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs).toLatin1());
+        return;
+    }
+    appendTwo(out, t.year / 100);
+    appendTwo(out, t.year % 100);
+    out.append('-');
+    appendTwo(out, t.month);
+    out.append('-');
+    appendTwo(out, t.day);
+    out.append('T');
+    appendTwo(out, t.hour);
+    out.append(':');
+    appendTwo(out, t.minute);
+    out.append(':');
+    appendTwo(out, t.second);
+    out.append('.');
+    out.append(static_cast<char>('0' + t.millisecond / 100));
+    appendTwo(out, t.millisecond % 100);
+    out.append('Z');
 }
 
 QString isoUtc(qint64 ms) {
@@ -259,22 +254,7 @@ void QsoRecord::appendJson(QByteArray& out) const {
 }
 
 void QsoRecord::appendJson(QByteArray& out, const QString& qsoDateText, const QString& timeOnText) const {
-    char separator = '{';
-    for (const QsoFieldKey& field : kQsoFieldKeys) {
-        out.append(separator);
-        separator = ',';
-        out.append('"').append(field.key.data(), field.key.size()).append("\":");
-        const QString* value = &(m_fields.*field.member);
-        if (field.member == &QsoFields::qsoDate) {
-            value = &qsoDateText;
-        } else if (field.member == &QsoFields::timeOn) {
-            value = &timeOnText;
-        }
-        qsojson::appendString(out, *value);
-    }
-    out.append(",\"propagation_mode\":\"SAT\",\"timestamp\":\"");
-    qsotime::appendIsoUtc(out, m_timestampMs);
-    out.append("\"}");
+    qsojson::appendRecord(out, *this, qsoDateText, timeOnText);
 }
 
 QsoRecord QsoRecord::copyWith(const QsoChanges& c) const {

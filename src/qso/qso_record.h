@@ -99,6 +99,9 @@ private:
     qint64 m_timestampMs = 0;
 };
 
+// Its members are all relocatable, so lists of records move them as bytes.
+Q_DECLARE_TYPEINFO(QsoRecord, Q_RELOCATABLE_TYPE);
+
 // One text field of the stored form: its key, the key older versions wrote
 // (empty when none), and where it lives in QsoFields.
 struct QsoFieldKey {
@@ -115,7 +118,7 @@ QString isoUtc(qint64 msSinceEpoch);
 void appendIsoUtc(QByteArray& out, qint64 msSinceEpoch);
 // The calendar date and time of day of an instant, in UTC.
 struct UtcParts {
-    int year, month, day, hour, minute, second;
+    int year, month, day, hour, minute, second, millisecond;
 };
 UtcParts utcParts(qint64 msSinceEpoch);
 // Parses ISO 8601 date-time text (with or without a zone; none means local

@@ -30,14 +30,31 @@ void sortNewestFirst(QList<QsoRecord>& records) {
     for (qsizetype i = 0; i < records.size(); ++i) {
         keys.emplace_back(records[i].qsoDateTimeMs(), i);
     }
-    std::stable_sort(keys.begin(), keys.end(),
-                     [](const auto& a, const auto& b) { return a.first > b.first; });
-    QList<QsoRecord> sorted;
-    sorted.reserve(records.size());
-    for (const auto& key : keys) {
-        sorted.append(std::move(records[key.second]));
+    const auto newerFirst = [](const auto& a, const auto& b) { return a.first > b.first; };
+    if (std::is_sorted(keys.begin(), keys.end(), newerFirst)) {
+        return; // the usual case: the file was written sorted
     }
-    records = std::move(sorted);
+    std::stable_sort(keys.begin(), keys.end(), newerFirst);
+    // Put each record in its place by following the cycles of the permutation,
+    // without a second copy of a large log.
+    std::vector<bool> placed(records.size(), false);
+    for (qsizetype start = 0; start < records.size(); ++start) {
+        if (placed[start]) {
+            continue;
+        }
+        QsoRecord held = std::move(records[start]);
+        qsizetype at = start;
+        for (;;) {
+            placed[at] = true;
+            const qsizetype from = keys[at].second;
+            if (from == start) {
+                records[at] = std::move(held);
+                break;
+            }
+            records[at] = std::move(records[from]);
+            at = from;
+        }
+    }
 }
 
 QString duplicateKey(const QsoRecord& r) {
@@ -178,22 +195,20 @@ bool QsoStorageManager::doAtomicSave(const QByteArray& text) {
 
 QCoro::Task<bool> QsoStorageManager::rewrite(Change change) {
     return m_queue.run([this, change = std::move(change)]() -> QCoro::Task<bool> {
-        const Loaded loaded = load();
+        Loaded loaded = load();
         if (!keepUnreadableCopies(loaded)) {
             co_return false;
         }
-        QList<QsoRecord> records = loaded.records.value_or(QList<QsoRecord>());
-        if (!change(records)) {
-            co_return false;
-        }
-        co_return doAtomicSave(qsojson::encodeLog(records));
+        QList<QsoRecord> records = std::move(loaded.records).value_or(QList<QsoRecord>());
+        const std::optional<QByteArray> text = change(records);
+        co_return text.has_value() && doAtomicSave(*text);
     });
 }
 
 QCoro::Task<bool> QsoStorageManager::saveQso(QsoRecord record) {
-    const bool saved = co_await rewrite([&record](QList<QsoRecord>& records) {
-        records.prepend(record);
-        return true;
+    // Written in front of the loaded list without inserting it there (which would move every record).
+    const bool saved = co_await rewrite([&record](QList<QsoRecord>& records) -> std::optional<QByteArray> {
+        return qsojson::encodeLog(records, &record);
     });
     if (saved && onQsoSaved) {
         // The contact is on disk whatever the listener does; its failure is
@@ -212,22 +227,23 @@ QCoro::Task<bool> QsoStorageManager::saveQso(QsoRecord record) {
 }
 
 QCoro::Task<bool> QsoStorageManager::updateQso(int index, QsoRecord record) {
-    return rewrite([index, record = std::move(record)](QList<QsoRecord>& records) {
-        if (index < 0 || index >= records.size()) {
-            return false;
-        }
-        records[index] = record;
-        return true;
-    });
+    return rewrite(
+        [index, record = std::move(record)](QList<QsoRecord>& records) -> std::optional<QByteArray> {
+            if (index < 0 || index >= records.size()) {
+                return std::nullopt;
+            }
+            records[index] = record;
+            return qsojson::encodeLog(records);
+        });
 }
 
 QCoro::Task<bool> QsoStorageManager::deleteQso(int index) {
-    return rewrite([index](QList<QsoRecord>& records) {
+    return rewrite([index](QList<QsoRecord>& records) -> std::optional<QByteArray> {
         if (index < 0 || index >= records.size()) {
-            return false;
+            return std::nullopt;
         }
         records.removeAt(index);
-        return true;
+        return qsojson::encodeLog(records);
     });
 }
 
@@ -237,25 +253,26 @@ QCoro::Task<bool> QsoStorageManager::clearAll() {
 
 QCoro::Task<int> QsoStorageManager::importQsos(QList<QsoRecord> incoming) {
     int added = 0;
-    const bool written = co_await rewrite([&incoming, &added](QList<QsoRecord>& records) {
-        QSet<QString> keys;
-        keys.reserve(records.size() + incoming.size());
-        for (const QsoRecord& record : std::as_const(records)) {
-            keys.insert(duplicateKey(record));
-        }
-        for (const QsoRecord& record : std::as_const(incoming)) {
-            QString key = duplicateKey(record);
-            if (!keys.contains(key)) {
-                keys.insert(std::move(key));
-                records.append(record);
-                ++added;
+    const bool written =
+        co_await rewrite([&incoming, &added](QList<QsoRecord>& records) -> std::optional<QByteArray> {
+            QSet<QString> keys;
+            keys.reserve(records.size() + incoming.size());
+            for (const QsoRecord& record : std::as_const(records)) {
+                keys.insert(duplicateKey(record));
             }
-        }
-        if (added == 0) {
-            return false; // nothing new: nothing to write
-        }
-        sortNewestFirst(records);
-        return true;
-    });
+            for (const QsoRecord& record : std::as_const(incoming)) {
+                QString key = duplicateKey(record);
+                if (!keys.contains(key)) {
+                    keys.insert(std::move(key));
+                    records.append(record);
+                    ++added;
+                }
+            }
+            if (added == 0) {
+                return std::nullopt; // nothing new: nothing to write
+            }
+            sortNewestFirst(records);
+            return qsojson::encodeLog(records);
+        });
     co_return written ? added : 0;
 }

@@ -56,8 +56,9 @@ private:
         QString source;         // the copy the records came from
         QStringList unreadable; // copies seen on the way that could not be read
     };
-    // Changes the loaded list in place; false leaves the file alone and fails the operation.
-    using Change = std::function<bool(QList<QsoRecord>&)>;
+    // Makes the new file text from the loaded list (which it may change);
+    // none leaves the file alone and fails the operation.
+    using Change = std::function<std::optional<QByteArray>(QList<QsoRecord>&)>;
 
     Loaded load();
     QCoro::Task<bool> rewrite(Change change);
