@@ -1,9 +1,11 @@
 // Kestrova: start-up. Error hooks first, then the settings that must be known
 // before the first frame, then the window.
 
+#include "aprs/aprs_location_lookup.h"
 #include "n2yo/api_hit_counter.h"
 #include "n2yo/api_hit_counter_bar.h"
 #include "platform/desktop_platform.h"
+#include "settings/settings_page.h"
 #include "shell/app_snackbar.h"
 #include "shell/async.h"
 #include "shell/diagnostics_service.h"
@@ -13,6 +15,7 @@
 #include "shell/startup.h"
 
 #include <QApplication>
+#include <QNetworkAccessManager>
 
 #include <memory>
 
@@ -22,17 +25,29 @@ struct Services {
     Services(const Platform& platform)
         : diagnostics(*platform.clock, *platform.urlLauncher, platform.endpoints)
         , settings(*platform.preferences, *platform.clock)
-        , apiHitCounter(settings, *platform.clock) {}
+        , apiHitCounter(settings, *platform.clock)
+        , aprsLookup(network, *platform.clock,
+                     AprsLocationLookup::Options{platform.endpoints.beaconwebApiBase}) {}
 
     DiagnosticsService diagnostics;
     SettingsManager settings;
     ApiHitCounter apiHitCounter;
+    QNetworkAccessManager network;
+    AprsLocationLookup aprsLookup;
 };
 
-ShellHooks makeShellHooks(const Platform&, Services& services) {
+ShellHooks makeShellHooks(const Platform& platform, Services& services) {
     ShellHooks hooks;
     hooks.counterBar = [&services](QWidget* parent) {
         return new ApiHitCounterBar(&services.apiHitCounter, parent);
+    };
+    hooks.destinations[4] = [&platform, &services](QWidget* parent) {
+        SettingsPageServices pageServices;
+        pageServices.settings = &services.settings;
+        pageServices.aprsLookup = &services.aprsLookup;
+        pageServices.urlLauncher = platform.urlLauncher;
+        pageServices.endpoints = platform.endpoints;
+        return new SettingsPage(std::move(pageServices), parent);
     };
     return hooks;
 }

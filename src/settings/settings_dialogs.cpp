@@ -1,0 +1,505 @@
+#include "settings/settings_dialogs.h"
+
+#include "platform/url_launcher.h"
+#include "settings/settings_page.h"
+#include "settings/settings_widgets.h"
+#include "shell/app_style.h"
+#include "shell/global_data.h"
+#include "shell/globallables.h"
+#include "shell/icon_font.h"
+#include "shell/theme_colors.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorosignal.h>
+
+namespace {
+constexpr int kCardWidth = 460;
+
+QLabel* iconLabel(const QString& icon, const QColor& color, int size, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setPixmap(IconFont::pixmap(icon, size, color, parent->devicePixelRatioF()));
+    label->setFixedSize(size, size);
+    label->setAlignment(Qt::AlignTop);
+    return label;
+}
+
+QLabel* textLabel(const QString& text, double size, int weight, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
+                             .arg(AppStyle::css(SettingsDialog::textColor())));
+    AppStyle::setTextRole(label, size, weight);
+    return label;
+}
+
+QPushButton* filledButton(const QString& objectName, const QString& text, const QColor& color,
+                          QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(objectName);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setMinimumHeight(36);
+    AppStyle::setTextRole(button, 14, QFont::Bold);
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 8px;"
+                       " padding: 6px 18px; }"
+                       "QPushButton:focus { border: 2px solid white; }"
+                       "QPushButton:hover { background: %2; }")
+            .arg(AppStyle::css(color), AppStyle::css(color.lighter(115))));
+    return button;
+}
+
+QPushButton* outlinedButton(const QString& objectName, const QString& text, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(objectName);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setMinimumHeight(36);
+    AppStyle::setTextRole(button, 14, QFont::DemiBold);
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %2;"
+                       " border-radius: 8px; padding: 6px 18px; }"
+                       "QPushButton:focus { border: 2px solid %1; }")
+            .arg(AppStyle::css(SettingsDialog::textColor()),
+                 AppStyle::css(ThemeColors::dialogBorderColor())));
+    return button;
+}
+
+// A tinted box of the APRS dialog: a title and a text, with an optional extra widget.
+QFrame* tintedBox(const QString& objectName, QRgb tint, const QString& title, const QString& body,
+                  QWidget* parent) {
+    auto* box = new QFrame(parent);
+    box->setObjectName(objectName);
+    const QColor base = QColor::fromRgba(tint);
+    QColor fill = base;
+    fill.setAlphaF(GlobalData::isDarkMode ? 0.25f : 0.14f);
+    box->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 10px; }")
+                           .arg(objectName, AppStyle::css(fill), AppStyle::css(base)));
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(12, 10, 12, 10);
+    layout->setSpacing(6);
+    if (!title.isEmpty()) {
+        layout->addWidget(textLabel(title, 14, QFont::Bold, box));
+    }
+    layout->addWidget(textLabel(body, 13, QFont::Normal, box));
+    return box;
+}
+
+template <typename Dialog>
+Dialog* present(Dialog* dialog) {
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    return dialog;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+SettingsDialog::SettingsDialog(const QString& objectName, QWidget* context)
+    : QDialog(context != nullptr ? context->window() : nullptr, Qt::Dialog | Qt::FramelessWindowHint) {
+    setObjectName(objectName);
+    setWindowModality(Qt::WindowModal);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setLayoutDirection(labels::isRtlLang(GlobalData::languageCode) ? Qt::RightToLeft : Qt::LeftToRight);
+    const int available = parentWidget() != nullptr ? parentWidget()->width() - 32 : kCardWidth;
+    setFixedWidth(qMax(300, qMin(kCardWidth, available)));
+    m_content = new QVBoxLayout(this);
+    m_content->setContentsMargins(20, 18, 20, 16);
+    m_content->setSpacing(10);
+}
+
+QColor SettingsDialog::textColor() {
+    return GlobalData::isDarkMode ? QColor(Qt::white) : QColor::fromRgba(0xFF0D2A40);
+}
+
+void SettingsDialog::addTitle(const QString& icon, const QColor& iconColor, const QString& title) {
+    auto* row = new QHBoxLayout();
+    row->setSpacing(10);
+    row->addWidget(iconLabel(icon, iconColor, 26, this));
+    QLabel* text = textLabel(title, 18, QFont::Bold, this);
+    text->setObjectName(QStringLiteral("dialogTitle"));
+    row->addWidget(text, 1);
+    m_content->addLayout(row);
+}
+
+void SettingsDialog::addRow(const QString& icon, const QString& text) {
+    auto* row = new QHBoxLayout();
+    row->setSpacing(10);
+    row->addWidget(iconLabel(icon, ThemeColors::infoIconColor(), 20, this), 0, Qt::AlignTop);
+    QLabel* label = textLabel(text, 14, QFont::Normal, this);
+    label->setObjectName(QStringLiteral("dialogRow"));
+    row->addWidget(label, 1);
+    m_content->addLayout(row);
+}
+
+void SettingsDialog::addGotIt() {
+    auto* row = new QHBoxLayout();
+    row->addStretch();
+    QPushButton* gotIt = filledButton(QStringLiteral("btnGotIt"), labels::tr(LabelKey::btnGotIt),
+                                      QColor::fromRgba(ThemeColors::blue), this);
+    gotIt->setDefault(true);
+    connect(gotIt, &QPushButton::clicked, this, &QDialog::accept);
+    row->addWidget(gotIt);
+    m_content->addSpacing(4);
+    m_content->addLayout(row);
+    gotIt->setFocus();
+}
+
+void SettingsDialog::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = QRectF(rect()).adjusted(1, 1, -1, -1);
+    QLinearGradient gradient(card.topLeft(), card.bottomRight());
+    gradient.setColorAt(0, ThemeColors::dialogGradientStart());
+    gradient.setColorAt(1, ThemeColors::dialogGradientEnd());
+    painter.setBrush(gradient);
+    painter.setPen(QPen(ThemeColors::dialogBorderColor(), 1.5));
+    painter.drawRoundedRect(card, 16, 16);
+}
+
+// ---------------------------------------------------------------------------
+
+namespace SettingsDialogs {
+
+SettingsDialog* showGridFormat(QWidget* context) {
+    auto* dialog = new SettingsDialog(QStringLiteral("gridFormatDialog"), context);
+    dialog->addTitle(QStringLiteral("grid_on"), ThemeColors::infoIconColor(),
+                     labels::tr(LabelKey::dialogGridFormatTitle));
+    dialog->addRow(QStringLiteral("public"), labels::tr(LabelKey::dialogGridMaidenhead));
+    for (const char* example : {"LL93eo33DD (10-character)", "LL93eo33 (8-character)", "LL93eo (6-character)",
+                                "LL93 (4-character)"}) {
+        dialog->addRow(QStringLiteral("check_circle"), QStringLiteral("✓ Valid: ") + QLatin1String(example));
+    }
+    dialog->addRow(QStringLiteral("place"), labels::tr(LabelKey::dialogGridLatLong));
+    dialog->addRow(QStringLiteral("check_circle"), QStringLiteral("✓ Valid: 23.5880, 58.3829"));
+    dialog->addRow(QStringLiteral("check_circle"), QStringLiteral("✓ Valid: 40.7128, -74.0060"));
+    dialog->addGotIt();
+    return present(dialog);
+}
+
+SettingsDialog* showApiKey(QWidget* context, const Endpoints& endpoints) {
+    auto* dialog = new SettingsDialog(QStringLiteral("apiKeyDialog"), context);
+    dialog->addTitle(QStringLiteral("satellite"), ThemeColors::infoIconColor(),
+                     labels::tr(LabelKey::dialogApiTitleMultiSat));
+    dialog->addRow(QStringLiteral("vpn_key"), labels::tr(LabelKey::dialogApiNeedsKey));
+    dialog->addRow(
+        QStringLiteral("card_giftcard"),
+        labels::trArgs(LabelKey::dialogApiGetFree, {{"host", Endpoints::hostOf(endpoints.n2yoWebSite)}}));
+    dialog->addRow(QStringLiteral("link"), endpoints.n2yoApiPage);
+    dialog->addRow(QStringLiteral("speed"), labels::tr(LabelKey::dialogApiFreeTier));
+    dialog->addRow(QStringLiteral("equalizer"), labels::tr(LabelKey::dialogApiHitsIndicator));
+    dialog->addRow(QStringLiteral("schedule"), labels::tr(LabelKey::dialogApiHitsReset));
+    dialog->addGotIt();
+    return present(dialog);
+}
+
+SettingsDialog* showMinAngle(QWidget* context) {
+    auto* dialog = new SettingsDialog(QStringLiteral("minAngleDialog"), context);
+    dialog->addTitle(QStringLiteral("terrain"), ThemeColors::infoIconColor(),
+                     labels::tr(LabelKey::dialogMinAngleTitle));
+    dialog->addRow(QStringLiteral("filter_list"), labels::tr(LabelKey::dialogMinAngleFilter));
+    dialog->addRow(QStringLiteral("panorama_horizontal"), labels::tr(LabelKey::dialogMinAngleHorizon));
+    dialog->addRow(QStringLiteral("star"), labels::tr(LabelKey::dialogMinAngleGood));
+    dialog->addRow(QStringLiteral("vertical_align_top"), labels::tr(LabelKey::dialogMinAngleOverhead));
+    dialog->addRow(QStringLiteral("trending_up"), labels::tr(LabelKey::dialogMinAngleHigherBetter));
+    dialog->addGotIt();
+    return present(dialog);
+}
+
+SettingsDialog* showAlertTiming(QWidget* context) {
+    auto* dialog = new SettingsDialog(QStringLiteral("alertTimingDialog"), context);
+    dialog->addTitle(QStringLiteral("alarm"), ThemeColors::infoIconColor(),
+                     labels::tr(LabelKey::dialogAlertTitle));
+    dialog->addRow(QStringLiteral("notifications_active"), labels::tr(LabelKey::dialogAlertHowEarly));
+    dialog->addRow(QStringLiteral("flash_on"), labels::tr(LabelKey::dialogAlertFive));
+    dialog->addRow(QStringLiteral("build"), labels::tr(LabelKey::dialogAlertFifteen));
+    dialog->addRow(QStringLiteral("hourglass_full"), labels::tr(LabelKey::dialogAlertMax));
+    dialog->addRow(QStringLiteral("settings_input_antenna"), labels::tr(LabelKey::dialogAlertGivesTime));
+    dialog->addGotIt();
+    return present(dialog);
+}
+
+SettingsDialog* showTipsInfo(QWidget* context) {
+    auto* dialog = new SettingsDialog(QStringLiteral("tipsInfoDialog"), context);
+    dialog->addTitle(QStringLiteral("lightbulb_outline"), QColor::fromRgba(0xFFFFCA28),
+                     labels::tr(LabelKey::dialogTipsTitle));
+    dialog->addRow(QStringLiteral("launch"), labels::tr(LabelKey::dialogTipsOnLaunch));
+    dialog->addRow(QStringLiteral("date_range"), labels::tr(LabelKey::dialogTipsFreq));
+    dialog->addRow(QStringLiteral("loop"), labels::tr(LabelKey::dialogTipsCycle));
+    dialog->addRow(QStringLiteral("block"), labels::tr(LabelKey::dialogTipsNeverShow));
+    dialog->addRow(QStringLiteral("refresh"), labels::tr(LabelKey::dialogTipsReEnable));
+    dialog->addGotIt();
+    return present(dialog);
+}
+
+SettingsDialog* showAprs(QWidget* context, UrlLauncher* launcher, const Endpoints& endpoints) {
+    auto* dialog = new SettingsDialog(QStringLiteral("aprsDialog"), context);
+    // Seven rows and three boxes do not fit a small window: the body scrolls.
+    dialog->addTitle(QStringLiteral("settings_input_antenna"), QColor::fromRgba(0xFFB388FF),
+                     labels::tr(LabelKey::dialogAprsTitle));
+    auto* scroll = new QScrollArea(dialog);
+    scroll->setObjectName(QStringLiteral("aprsDialogScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    auto* body = new QWidget(scroll);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 6, 0);
+    column->setSpacing(10);
+    const QPair<const char*, LabelKey> rows[] = {
+        {"person_pin", LabelKey::dialogAprsOnlyOwn},  {"build", LabelKey::dialogAprsTesting},
+        {"history", LabelKey::dialogAprsLast60},      {"touch_app", LabelKey::dialogAprsTapTower},
+        {"navigation", LabelKey::dialogAprsDistance}, {"pause_circle_outline", LabelKey::dialogAprsAutoPause},
+        {"hearing", LabelKey::dialogAprsHeardBy},
+    };
+    for (const auto& [icon, key] : rows) {
+        auto* row = new QHBoxLayout();
+        row->setSpacing(10);
+        row->addWidget(iconLabel(QLatin1String(icon), ThemeColors::infoIconColor(), 20, body), 0,
+                       Qt::AlignTop);
+        QLabel* text = textLabel(labels::tr(key), 14, QFont::Normal, body);
+        text->setObjectName(QStringLiteral("dialogRow"));
+        row->addWidget(text, 1);
+        column->addLayout(row);
+    }
+    column->addWidget(tintedBox(QStringLiteral("aprsCallsignBox"), 0xFF512DA8,
+                                labels::tr(LabelKey::aprsCallsignRequiredTitle),
+                                labels::tr(LabelKey::aprsCallsignRequiredBody), body));
+    QFrame* keyBox =
+        tintedBox(QStringLiteral("aprsKeyBox"), 0xFF9C27B0, labels::tr(LabelKey::aprsFiKeyOptionalTitle),
+                  labels::tr(LabelKey::aprsFiKeyOptionalBody), body);
+    auto* link = new QPushButton(
+        labels::trArgs(LabelKey::dialogAprsGetFreeKeyLink, {{"url", endpoints.beaconwebAccountPage}}),
+        keyBox);
+    link->setObjectName(QStringLiteral("dialogAprsGetFreeKeyLink"));
+    link->setCursor(Qt::PointingHandCursor);
+    link->setFlat(true);
+    AppStyle::setTextRole(link, 13, QFont::DemiBold);
+    const QColor linkColor =
+        GlobalData::isDarkMode ? QColor::fromRgba(0xFFCE93D8) : QColor::fromRgba(0xFF6A1B9A);
+    link->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; text-decoration: underline; text-align: left;"
+                       " border: none; background: transparent; padding: 2px 0; }"
+                       "QPushButton:focus { border: 1px dotted %1; }")
+            .arg(AppStyle::css(linkColor)));
+    const QUrl page(endpoints.beaconwebAccountPage);
+    QObject::connect(link, &QPushButton::clicked, dialog, [launcher, page] {
+        if (launcher != nullptr && page.isValid() &&
+            (page.scheme() == QLatin1String("https") || page.scheme() == QLatin1String("http"))) {
+            launcher->open(page);
+        }
+    });
+    keyBox->layout()->addWidget(link);
+    column->addWidget(keyBox);
+    column->addWidget(tintedBox(QStringLiteral("aprsPrivacyBox"), 0xFFFF9800, QString(),
+                                labels::tr(LabelKey::dialogAprsPrivacy), body));
+    scroll->setWidget(body);
+    dialog->content()->addWidget(scroll, 1);
+    dialog->addGotIt();
+    const int windowHeight = context != nullptr ? context->window()->height() : 800;
+    dialog->setMaximumHeight(qMax(320, static_cast<int>(windowHeight * 0.85)));
+    dialog->resize(dialog->width(), dialog->maximumHeight());
+    return present(dialog);
+}
+
+QCoro::Task<bool> confirmReset(QWidget* context) {
+    QPointer<SettingsDialog> dialog = new SettingsDialog(QStringLiteral("resetConfirmDialog"), context);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->addTitle(QStringLiteral("warning"), QColor::fromRgba(0xFFFFA000),
+                     QStringLiteral("Reset All App Settings"));
+    auto* divider = new QFrame(dialog);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setStyleSheet(QStringLiteral("color: %1;").arg(AppStyle::css(ThemeColors::dialogBorderColor())));
+    dialog->content()->addWidget(divider);
+    QLabel* text = textLabel(
+        QStringLiteral(
+            "Please Note: This will permanently erase ALL app settings and reset them to defaults:\n\n"
+            "• Your callsign, email, and home grid location.\n• N2YO API key.\n"
+            "• All satellite on/off selections.\n• Pass notification settings.\n"
+            "• Grid Hunters settings.\n• Minimum pass elevation angle.\n• Dark mode preference.\n\n"
+            "This cannot be undone. Make sure you have your credentials backed up before proceeding."),
+        14, QFont::Normal, dialog);
+    text->setObjectName(QStringLiteral("resetText"));
+    dialog->content()->addWidget(text);
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch();
+    QPushButton* cancel =
+        outlinedButton(QStringLiteral("btnCancel"), labels::tr(LabelKey::btnCancel), dialog);
+    QPushButton* reset = filledButton(QStringLiteral("btnReset"), labels::tr(LabelKey::btnReset),
+                                      QColor::fromRgba(0xFFD32F2F), dialog);
+    QObject::connect(cancel, &QPushButton::clicked, dialog.data(), &QDialog::reject);
+    QObject::connect(reset, &QPushButton::clicked, dialog.data(), &QDialog::accept);
+    buttons->addWidget(cancel);
+    buttons->addWidget(reset);
+    dialog->content()->addLayout(buttons);
+    // The safe answer is the one Enter gives.
+    cancel->setDefault(true);
+    cancel->setFocus();
+    dialog->open();
+    const auto result = co_await qCoro(dialog.data(), &QDialog::finished);
+    co_return result == QDialog::Accepted;
+}
+
+} // namespace SettingsDialogs
+
+// ---------------------------------------------------------------------------
+
+EasyViewDialog::EasyViewDialog(SettingsPage* page)
+    : SettingsDialog(QStringLiteral("easyViewDialog"), page)
+    , m_page(page)
+    , m_copy(page->state().satelliteSelections) {
+    addTitle(QStringLiteral("search"), ThemeColors::infoIconColor(), QStringLiteral("Satellites"));
+
+    auto* legend = new QHBoxLayout();
+    legend->setSpacing(6);
+    for (const SatelliteTypeInfo& type : SatelliteTypes::all()) {
+        auto* chip = new LegendChip(type.type, true, this);
+        connect(chip, &LegendChip::clicked, m_page, [this, t = type.type] { m_page->toggleTypeFilter(t); });
+        legend->addWidget(chip);
+        m_chips.append(chip);
+    }
+    legend->addStretch();
+    content()->addLayout(legend);
+
+    auto* quick = new QHBoxLayout();
+    QPushButton* allOn =
+        outlinedButton(QStringLiteral("satellitesAllOn"), labels::tr(LabelKey::satellitesAllOn), this);
+    QPushButton* allOff =
+        outlinedButton(QStringLiteral("satellitesAllOff"), labels::tr(LabelKey::satellitesAllOff), this);
+    connect(allOn, &QPushButton::clicked, this, [this] { setAll(true); });
+    connect(allOff, &QPushButton::clicked, this, [this] { setAll(false); });
+    quick->addWidget(allOn);
+    quick->addWidget(allOff);
+    quick->addStretch();
+    content()->addLayout(quick);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("easyViewScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    m_list = new QWidget(scroll);
+    m_rows = new QVBoxLayout(m_list);
+    m_rows->setContentsMargins(0, 0, 6, 0);
+    m_rows->setSpacing(4);
+    scroll->setWidget(m_list);
+    content()->addWidget(scroll, 1);
+
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch();
+    QPushButton* cancel = outlinedButton(QStringLiteral("btnCancel"), labels::tr(LabelKey::btnCancel), this);
+    QPushButton* apply =
+        filledButton(QStringLiteral("btnApply"), QStringLiteral("Apply"), QColor::fromRgba(0xFF43A047), this);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(apply, &QPushButton::clicked, this, [this] {
+        m_page->replaceSatelliteSelections(m_copy);
+        accept();
+    });
+    buttons->addWidget(cancel);
+    buttons->addWidget(apply);
+    content()->addLayout(buttons);
+
+    connect(m_page, &SettingsPage::typeFilterChanged, this, [this] {
+        refreshChips();
+        rebuildList();
+    });
+    refreshChips();
+    rebuildList();
+    const int windowHeight = page->window()->height();
+    setFixedHeight(qMax(320, static_cast<int>(windowHeight * 0.85)));
+    apply->setDefault(true);
+}
+
+void EasyViewDialog::refreshChips() {
+    const std::optional<SatelliteType> filter = m_page->state().typeFilter;
+    for (LegendChip* chip : m_chips) {
+        chip->setFilterState(filter == chip->type(), filter.has_value() && filter != chip->type());
+    }
+}
+
+void EasyViewDialog::setAll(bool enabled) {
+    for (auto& entry : m_copy) {
+        entry.second = enabled;
+    }
+    for (QCheckBox* box : m_list->findChildren<QCheckBox*>()) {
+        box->setChecked(enabled);
+    }
+}
+
+void EasyViewDialog::restyleRow(QWidget* row, bool enabled) {
+    const QColor text = textColor();
+    QColor fill = text;
+    fill.setAlphaF(enabled ? (GlobalData::isDarkMode ? 0.14f : 0.35f) : 0.04f);
+    QColor border = ThemeColors::infoIconColor();
+    border.setAlphaF(enabled ? 0.9f : 0.0f);
+    row->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 8px; }")
+                           .arg(row->objectName(), AppStyle::css(fill), AppStyle::css(border)));
+}
+
+void EasyViewDialog::rebuildList() {
+    while (QLayoutItem* item = m_rows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const std::optional<SatelliteType> filter = m_page->state().typeFilter;
+    const bool dark = GlobalData::isDarkMode;
+    for (int i = 0; i < m_copy.size(); ++i) {
+        const QString& name = m_copy[i].first;
+        if (!SatelliteTypes::satellitePassesFilter(name, filter)) {
+            continue;
+        }
+        auto* row = new QFrame(m_list);
+        row->setObjectName(QStringLiteral("easyRow_%1").arg(i));
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(8, 4, 8, 4);
+        line->setSpacing(6);
+        auto* box = new QCheckBox(name, row);
+        box->setObjectName(QStringLiteral("easy_") + name);
+        box->setChecked(m_copy[i].second);
+        AppStyle::setTextRole(box, 15,
+                              SatelliteTypes::hasSpecialService(name) ? QFont::DemiBold : QFont::Normal);
+        box->setStyleSheet(QStringLiteral("QCheckBox { color: %1; background: transparent; }")
+                               .arg(AppStyle::css(SatelliteTypes::getSatelliteLabelColor(name, dark))));
+        line->addWidget(box, 1);
+        QList<QString> badges{SatelliteTypes::modeBadge(name)};
+        QList<QColor> colours{SatelliteTypes::primaryType(name)
+                                  ? SatelliteTypes::color(*SatelliteTypes::primaryType(name), dark)
+                                  : SatelliteTypes::ordinaryTextColor(dark)};
+        for (SatelliteType extra : SatelliteTypes::extraTypes(name)) {
+            badges.append(QLatin1String(SatelliteTypes::info(extra).badge));
+            colours.append(SatelliteTypes::color(extra, dark));
+        }
+        for (int b = 0; b < badges.size(); ++b) {
+            auto* badge = new QLabel(badges[b], row);
+            badge->setObjectName(QStringLiteral("badge"));
+            badge->setTextFormat(Qt::PlainText);
+            AppStyle::setTextRole(badge, 11, QFont::Bold);
+            QColor fill = colours[b];
+            fill.setAlphaF(0.18f);
+            badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %1;"
+                                                " border-radius: 6px; padding: 1px 6px; }")
+                                     .arg(AppStyle::css(colours[b]), AppStyle::css(fill)));
+            line->addWidget(badge);
+        }
+        restyleRow(row, m_copy[i].second);
+        connect(box, &QCheckBox::toggled, this, [this, i, row](bool on) {
+            m_copy[i].second = on;
+            restyleRow(row, on);
+        });
+        m_rows->addWidget(row);
+    }
+    m_rows->addStretch();
+}

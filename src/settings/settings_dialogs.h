@@ -1,0 +1,76 @@
+#pragma once
+
+#include "platform/endpoints.h"
+#include "settings/satellite_types.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QList>
+#include <QPair>
+
+#include <qcoro/qcorotask.h>
+
+class LegendChip;
+class QCheckBox;
+class QVBoxLayout;
+class SettingsPage;
+class UrlLauncher;
+
+// A frameless card in the dialog colours of the theme, modal to its window,
+// laid out right to left for a right-to-left UI language.
+class SettingsDialog : public QDialog {
+    Q_OBJECT
+public:
+    SettingsDialog(const QString& objectName, QWidget* context);
+
+    QVBoxLayout* content() const { return m_content; }
+    // A title row: an icon and the title.
+    void addTitle(const QString& icon, const QColor& iconColor, const QString& title);
+    // One information row: an icon and one text.
+    void addRow(const QString& icon, const QString& text);
+    // A right-aligned "Got it" button that closes the dialog.
+    void addGotIt();
+
+    static QColor textColor();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QVBoxLayout* m_content = nullptr;
+};
+
+namespace SettingsDialogs {
+// The six information dialogs; each is shown at once and deletes itself when closed.
+SettingsDialog* showGridFormat(QWidget* context);
+SettingsDialog* showApiKey(QWidget* context, const Endpoints& endpoints);
+SettingsDialog* showMinAngle(QWidget* context);
+SettingsDialog* showAlertTiming(QWidget* context);
+SettingsDialog* showTipsInfo(QWidget* context);
+SettingsDialog* showAprs(QWidget* context, UrlLauncher* launcher, const Endpoints& endpoints);
+
+// The reset confirmation: true only for "Reset"; any other way of closing it answers no.
+QCoro::Task<bool> confirmReset(QWidget* context);
+} // namespace SettingsDialogs
+
+// "Easy view": a larger satellite picker working on a copy of the screen's
+// selections; "Apply" hands the copy back, "Cancel" drops it.
+class EasyViewDialog : public SettingsDialog {
+    Q_OBJECT
+public:
+    explicit EasyViewDialog(SettingsPage* page);
+
+    const QList<QPair<QString, bool>>& selections() const { return m_copy; }
+
+private:
+    void rebuildList();
+    void refreshChips();
+    void setAll(bool enabled);
+    void restyleRow(QWidget* row, bool enabled);
+
+    SettingsPage* m_page;
+    QList<QPair<QString, bool>> m_copy;
+    QList<LegendChip*> m_chips;
+    QWidget* m_list = nullptr;
+    QVBoxLayout* m_rows = nullptr;
+};

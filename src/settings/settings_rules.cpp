@@ -1,0 +1,53 @@
+#include "settings/settings_rules.h"
+
+#include <QRegularExpression>
+
+namespace SettingsRules {
+
+std::optional<QString> validateEmail(const QString& text) {
+    static const QRegularExpression pattern(
+        QStringLiteral("^[a-zA-Z0-9._%+-]+@[a-zA-Z0-9.-]+\\.[a-zA-Z]{2,}$"));
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || pattern.match(trimmed).hasMatch()) {
+        return std::nullopt;
+    }
+    return QStringLiteral("Please enter a valid email address");
+}
+
+std::optional<QString> validateApiKey(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        return std::nullopt;
+    }
+    if (trimmed.size() < 10) {
+        return QStringLiteral("API key seems too short");
+    }
+    if (!trimmed.contains(QLatin1Char('-'))) {
+        return QStringLiteral("API key format should contain dashes (-)");
+    }
+    return std::nullopt;
+}
+
+} // namespace SettingsRules
+
+QString AprsCallsignFormatter::format(const QString& text) {
+    QString out;
+    for (const QChar c : text) {
+        const QChar upper = c.toUpper();
+        const bool allowed = (upper >= QLatin1Char('A') && upper <= QLatin1Char('Z')) ||
+                             (upper >= QLatin1Char('0') && upper <= QLatin1Char('9')) ||
+                             upper == QLatin1Char('-');
+        if (allowed && out.size() < SettingsRules::kAprsCallsignMaxLength) {
+            out.append(upper);
+        }
+    }
+    return out;
+}
+
+QValidator::State AprsCallsignFormatter::validate(QString& input, int& position) const {
+    // Keep the cursor after the same typed characters it followed before the clean-up.
+    const int kept = static_cast<int>(format(input.left(position)).size());
+    input = format(input);
+    position = qMin(kept, static_cast<int>(input.size()));
+    return Acceptable;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+// Field rules of the settings form. Each validator answers the message shown
+// under its field, or none when the text is acceptable.
+
+#include <QString>
+#include <QValidator>
+
+#include <optional>
+
+namespace SettingsRules {
+// Empty (after trimming) is fine; otherwise a plain address with a top-level
+// domain of at least two letters.
+std::optional<QString> validateEmail(const QString& text);
+// Empty is fine; otherwise at least 10 characters and the dashes N2YO keys have.
+std::optional<QString> validateApiKey(const QString& text);
+
+inline constexpr int kAprsCallsignMaxLength = 10;
+// A station whose position Beaconweb always knows; the key test looks it up.
+inline constexpr const char* kKeyTestReferenceCallsign = "DB0LJ-10";
+} // namespace SettingsRules
+
+// The APRS callsign field as it is typed: upper case, only A-Z, 0-9 and "-",
+// at most 10 characters. Anything else typed or pasted is dropped.
+class AprsCallsignFormatter : public QValidator {
+    Q_OBJECT
+public:
+    using QValidator::QValidator;
+    static QString format(const QString& text);
+    State validate(QString& input, int& position) const override;
+};
