@@ -13,10 +13,12 @@ QCoro::Task<void> maybeShowTip(QWidget* shell, TipsService& tips, PreferencesPro
     try {
         // The first-run guide comes first; the first tip waits for the next start
         // rather than being swept away by the guide a moment later.
-        if (co_await FirstTimeDialog::isFirstTime(provider) || !self) {
+        const bool firstRun = co_await FirstTimeDialog::isFirstTime(provider);
+        if (firstRun || !self) {
             co_return;
         }
-        if (!co_await tips.shouldShowTip() || !self) {
+        const bool due = co_await tips.shouldShowTip();
+        if (!due || !self) {
             co_return;
         }
         const std::optional<AppTip> tip = co_await tips.getNextTip();
@@ -34,7 +36,8 @@ QCoro::Task<void> maybeShowTip(QWidget* shell, TipsService& tips, PreferencesPro
 }
 QCoro::Task<bool> isFirstTime(PreferencesProvider& provider) {
     try {
-        co_return co_await FirstTimeDialog::isFirstTime(provider);
+        const bool first = co_await FirstTimeDialog::isFirstTime(provider);
+        co_return first;
     } catch (const std::exception&) {
         co_return false; // without a store the acknowledgement could not be kept either
     }

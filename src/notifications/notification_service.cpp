@@ -90,7 +90,9 @@ QCoro::Task<void> NotificationService::initialize() {
     try {
         // The zone rules come from the system; an unknown zone still leaves local time usable.
         (void)QTimeZone::systemTimeZone();
-        if (!co_await m_scheduler.initialize()) {
+        // Awaited outside the condition: g++ 12 miscompiles co_await inside an if condition.
+        const bool ready = co_await m_scheduler.initialize();
+        if (!ready) {
             co_return;
         }
         m_initialized = true;
@@ -159,7 +161,8 @@ QCoro::Task<bool> NotificationService::schedulePassNotification(QDateTime aosTim
             soundEnabled, vibrationEnabled};
         co_await m_scheduler.schedule(std::move(alert)); // named, not a temporary in co_await (g++ 12)
         accepted = true;
-        if (co_await saveNotification(n)) {
+        const bool stored = co_await saveNotification(n);
+        if (stored) {
             co_return true;
         }
     } catch (...) {

@@ -201,7 +201,8 @@ QCoro::Task<bool> DesktopNotificationScheduler::initialize() {
     std::vector<std::unique_ptr<AlertPresenter>> owned;
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
     auto freedesktop = std::make_unique<FreedesktopPresenter>();
-    if (co_await freedesktop->probe()) {
+    const bool serviceThere = co_await freedesktop->probe(); // not inside the if: g++ 12
+    if (serviceThere) {
         owned.push_back(std::move(freedesktop));
     }
     if (!*alive) {

@@ -144,7 +144,11 @@ QCoro::Task<void> ServiceEventsService::removeExpiredEvents() {
                 kept.append(e);
             }
         }
-        if (kept.size() != events.size() && co_await saveEvents(kept)) {
+        if (kept.size() == events.size()) {
+            co_return;
+        }
+        const bool saved = co_await saveEvents(kept);
+        if (saved) {
             ServiceEventsNotifier::instance().notify();
         }
     } catch (...) {

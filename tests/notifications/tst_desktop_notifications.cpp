@@ -160,12 +160,27 @@ private Q_SLOTS:
     }
 
     void withoutAnyDesktopServiceTheWindowStillShowsIt() {
-        // Whatever this machine offers, the in-window way is always last in line.
+        // Whatever this machine offers, the in-window way is always last in line;
+        // where it is the only one, a due alert lands in the main window.
+        AppWindow window;
+        window.resize(480, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
         SystemClock clock;
         DesktopNotificationScheduler scheduler(clock);
         QVERIFY(runTask(scheduler.initialize()));
         QVERIFY(!scheduler.presenterNames().isEmpty());
         QCOMPARE(scheduler.presenterNames().last(), QStringLiteral("window"));
+        if (scheduler.presenterNames().size() > 1) {
+            QSKIP(
+                "This machine has a desktop notification service or tray; the window is only the last resort here.");
+        }
+        QSignalSpy shown(&scheduler, &DesktopNotificationScheduler::shown);
+        runTask(scheduler.schedule(alert(8, clock.nowUtc().addMSecs(100))));
+        QTRY_COMPARE(shown.count(), 1);
+        QCOMPARE(shown.first().at(1).toString(), QStringLiteral("window"));
+        QVERIFY(AppSnackBar::current(&window));
+        QVERIFY(AppSnackBar::current(&window)->text().contains(QStringLiteral("ISS Pass Alert")));
     }
 
     void freedesktopServiceOverDBus_data() {
