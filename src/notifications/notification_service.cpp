@@ -15,8 +15,6 @@
 #include <memory>
 
 namespace {
-NotificationService* g_instance = nullptr;
-
 QString oneDecimal(double value) {
     return QString::number(value, 'f', 1);
 }
@@ -33,24 +31,7 @@ NotificationService::NotificationService(PreferencesProvider& provider, Notifica
     , m_provider(provider)
     , m_scheduler(scheduler)
     , m_settings(settings)
-    , m_clock(clock) {
-    g_instance = this;
-}
-
-NotificationService::~NotificationService() {
-    if (g_instance == this) {
-        g_instance = nullptr;
-    }
-}
-
-NotificationService& NotificationService::instance() {
-    Q_ASSERT(g_instance != nullptr);
-    return *g_instance;
-}
-
-bool NotificationService::hasInstance() {
-    return g_instance != nullptr;
-}
+    , m_clock(clock) {}
 
 quint32 NotificationService::stableHash(const QString& text) {
     quint32 hash = 2166136261u;

@@ -2,6 +2,7 @@
 
 #include "notifications/notification_model.h"
 #include "notifications/write_chain.h"
+#include "shell/process_wide.h"
 
 #include <QDateTime>
 #include <QList>
@@ -20,16 +21,11 @@ class PreferencesStore;
 // list of scheduled alerts in the preferences store ("scheduled_notifications").
 // Every write of that list goes through one chain, so concurrent schedules and
 // cancels never lose each other's changes. No operation throws to its caller.
-class NotificationService : public QObject {
+class NotificationService : public QObject, public ProcessWide<NotificationService> {
     Q_OBJECT
 public:
     NotificationService(PreferencesProvider& provider, NotificationScheduler& scheduler,
                         NotificationSettingsManager& settings, const Clock& clock, QObject* parent = nullptr);
-    ~NotificationService() override;
-
-    // The one created at start.
-    static NotificationService& instance();
-    static bool hasInstance();
 
     // Sets up the scheduler and re-arms the stored alerts that are still to fire
     // (desktop alerts live in this process, so a restart must arm them again).

@@ -3,63 +3,48 @@
 #include "platform/preferences_store.h"
 #include "shell/preference_keys.h"
 
-namespace {
-NotificationSettingsManager* g_instance = nullptr;
-}
-
 NotificationSettingsManager::NotificationSettingsManager(PreferencesProvider& provider)
-    : m_provider(provider) {
-    g_instance = this;
+    : m_provider(provider) {}
+
+QCoro::Task<bool> NotificationSettingsManager::readBool(QLatin1String key, bool fallback) {
+    PreferencesStore* store = co_await m_provider.obtain();
+    const bool on = store->boolOr(key, fallback);
+    co_return on;
 }
 
-NotificationSettingsManager::~NotificationSettingsManager() {
-    if (g_instance == this) {
-        g_instance = nullptr;
-    }
-}
-
-NotificationSettingsManager& NotificationSettingsManager::instance() {
-    Q_ASSERT(g_instance != nullptr);
-    return *g_instance;
-}
-
-bool NotificationSettingsManager::hasInstance() {
-    return g_instance != nullptr;
+QCoro::Task<void> NotificationSettingsManager::writeBool(QLatin1String key, bool on) {
+    PreferencesStore* store = co_await m_provider.obtain();
+    store->setBool(key, on);
 }
 
 QCoro::Task<bool> NotificationSettingsManager::isNotificationEnabled() {
-    PreferencesStore* store = co_await m_provider.obtain();
-    co_return store->boolOr(prefkeys::notifEnabled, false);
+    return readBool(prefkeys::notifEnabled, false);
 }
 
 QCoro::Task<void> NotificationSettingsManager::setNotificationEnabled(bool on) {
-    PreferencesStore* store = co_await m_provider.obtain();
-    store->setBool(prefkeys::notifEnabled, on);
+    return writeBool(prefkeys::notifEnabled, on);
 }
 
 QCoro::Task<bool> NotificationSettingsManager::isSoundEnabled() {
-    PreferencesStore* store = co_await m_provider.obtain();
-    co_return store->boolOr(prefkeys::notifSoundEnabled, true);
+    return readBool(prefkeys::notifSoundEnabled, true);
 }
 
 QCoro::Task<void> NotificationSettingsManager::setSoundEnabled(bool on) {
-    PreferencesStore* store = co_await m_provider.obtain();
-    store->setBool(prefkeys::notifSoundEnabled, on);
+    return writeBool(prefkeys::notifSoundEnabled, on);
 }
 
 QCoro::Task<bool> NotificationSettingsManager::isVibrationEnabled() {
-    PreferencesStore* store = co_await m_provider.obtain();
-    co_return store->boolOr(prefkeys::notifVibrationEnabled, true);
+    return readBool(prefkeys::notifVibrationEnabled, true);
 }
 
 QCoro::Task<void> NotificationSettingsManager::setVibrationEnabled(bool on) {
-    PreferencesStore* store = co_await m_provider.obtain();
-    store->setBool(prefkeys::notifVibrationEnabled, on);
+    return writeBool(prefkeys::notifVibrationEnabled, on);
 }
 
 QCoro::Task<int> NotificationSettingsManager::getMinutesBefore() {
     PreferencesStore* store = co_await m_provider.obtain();
-    co_return static_cast<int>(store->intOr(prefkeys::notifMinutesBefore, kDefaultMinutesBefore));
+    const int minutes = static_cast<int>(store->intOr(prefkeys::notifMinutesBefore, kDefaultMinutesBefore));
+    co_return minutes;
 }
 
 QCoro::Task<void> NotificationSettingsManager::setMinutesBefore(int minutes) {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "shell/process_wide.h"
+
+#include <QLatin1String>
+
 #include <qcoro/qcorotask.h>
 
 class PreferencesProvider;
@@ -7,14 +11,9 @@ class PreferencesProvider;
 // The four notification preferences. Keeps no state: every call reads or
 // writes the store. Reads of an absent or unreadable key answer the default;
 // writes throw StoreError when the store cannot be obtained or written.
-class NotificationSettingsManager {
+class NotificationSettingsManager : public ProcessWide<NotificationSettingsManager> {
 public:
     explicit NotificationSettingsManager(PreferencesProvider& provider);
-    ~NotificationSettingsManager();
-
-    // The one created at start.
-    static NotificationSettingsManager& instance();
-    static bool hasInstance();
 
     static constexpr int kDefaultMinutesBefore = 5;
 
@@ -28,5 +27,8 @@ public:
     QCoro::Task<void> setMinutesBefore(int minutes);
 
 private:
+    QCoro::Task<bool> readBool(QLatin1String key, bool fallback);
+    QCoro::Task<void> writeBool(QLatin1String key, bool on);
+
     PreferencesProvider& m_provider;
 };

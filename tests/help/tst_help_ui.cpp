@@ -72,6 +72,25 @@ struct Host {
     }
     QWidget window;
 };
+
+// A tip dialog open over a host window, and whether showTipDialog has completed.
+struct TipRig {
+    TipRig()
+        : tips(fake.preferences, fake.clock, kFiveTips)
+        , running(run(*this)) {}
+    static QCoro::Task<void> run(TipRig& rig) {
+        const AppTip tip = sampleTip();
+        co_await showTipDialog(&rig.host.window, tip, rig.tips);
+        rig.closed = true;
+    }
+    TipDialog* dialog() const { return openDialog<TipDialog>(); }
+
+    FakePlatform fake;
+    TipsService tips;
+    Host host;
+    bool closed = false;
+    QCoro::Task<void> running;
+};
 } // namespace
 
 class TestHelpUi : public QObject {
@@ -109,28 +128,20 @@ private Q_SLOTS:
         GlobalData::languageCode = lang;
         GlobalData::isDarkMode = dark;
         AppStyle::applyTheme();
-        FakePlatform fake;
-        TipsService tips(fake.preferences, fake.clock, kFiveTips);
-        Host host;
-        bool closed = false;
-        auto shown = [&]() -> QCoro::Task<void> {
-            const AppTip tip = sampleTip();
-            co_await showTipDialog(&host.window, tip, tips);
-            closed = true;
-        }();
-        auto* dialog = openDialog<TipDialog>();
+        TipRig rig;
+        auto* dialog = rig.dialog();
         QVERIFY(dialog);
         QCOMPARE(dialog->layoutDirection(), direction);
         QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("tipTitle"))->text(), title);
         QVERIFY(dialog->findChild<QLabel*>(QStringLiteral("tipBody"))->textFormat() == Qt::PlainText);
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
-        saveShot(&host.window, dialog, QStringLiteral("tip_dialog_%1%2").arg(lang, dark ? "_dark" : ""));
+        saveShot(&rig.host.window, dialog, QStringLiteral("tip_dialog_%1%2").arg(lang, dark ? "_dark" : ""));
         // Keyboard: "Got it" has the focus and Enter closes.
         auto* gotIt = dialog->findChild<QPushButton*>(QStringLiteral("tipGotIt"));
         QCOMPARE(QApplication::focusWidget(), gotIt);
         QTest::keyClick(gotIt, Qt::Key_Return);
-        QTRY_VERIFY(closed);
-        QCOMPARE(fake.preferences.store.getBool(prefkeys::tipsEnabled), std::nullopt);
+        QTRY_VERIFY(rig.closed);
+        QCOMPARE(rig.fake.preferences.store.getBool(prefkeys::tipsEnabled), std::nullopt);
     }
 
     void tipDialogCloses_data() {
@@ -142,22 +153,14 @@ private Q_SLOTS:
     }
     void tipDialogCloses() {
         QFETCH(QString, how);
-        FakePlatform fake;
-        TipsService tips(fake.preferences, fake.clock, kFiveTips);
-        Host host;
-        bool closed = false;
-        auto shown = [&]() -> QCoro::Task<void> {
-            const AppTip tip = sampleTip();
-            co_await showTipDialog(&host.window, tip, tips);
-            closed = true;
-        }();
-        auto* dialog = openDialog<TipDialog>();
+        TipRig rig;
+        auto* dialog = rig.dialog();
         QVERIFY(dialog);
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
         if (how == QLatin1String("outside")) {
-            const QPoint corner = host.window.mapToGlobal(QPoint(5, 5));
+            const QPoint corner = rig.host.window.mapToGlobal(QPoint(5, 5));
             QVERIFY(!dialog->geometry().contains(corner));
-            QTest::mouseClick(host.window.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
+            QTest::mouseClick(rig.host.window.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
         } else if (how == QLatin1String("escape")) {
             QTest::keyClick(dialog, Qt::Key_Escape);
         } else if (how == QLatin1String("mark")) {
@@ -166,9 +169,9 @@ private Q_SLOTS:
             QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("tipNeverShowAgain")),
                               Qt::LeftButton);
         }
-        QTRY_VERIFY(closed);
+        QTRY_VERIFY(rig.closed);
         const bool never = how == QLatin1String("never");
-        QCOMPARE(fake.preferences.store.getBool(prefkeys::tipsEnabled),
+        QCOMPARE(rig.fake.preferences.store.getBool(prefkeys::tipsEnabled),
                  never ? std::optional(false) : std::nullopt);
         QCOMPARE(TipsService::enabledNotifier().value(), !never);
     }

@@ -199,21 +199,15 @@ private Q_SLOTS:
     void unreadableElementsAreSkippedAndVanishAtTheNextWrite_data() {
         QTest::addColumn<QString>("bad");
         const QString good = storedElement(QStringLiteral("X"), QDateTime(QDate(2027, 1, 1), QTime(0, 0)), 5);
-        QString integer = good;
-        integer.replace(QStringLiteral("\"maxElevation\":30.5"), QStringLiteral("\"maxElevation\":45"));
-        QTest::newRow("integer elevation") << integer;
-        QString intAzimuth = good;
-        intAzimuth.replace(QStringLiteral("\"aosAzimuth\":10.0"), QStringLiteral("\"aosAzimuth\":10"));
-        QTest::newRow("integer azimuth") << intAzimuth;
-        QString textAngle = good;
-        textAngle.replace(QStringLiteral("\"losAzimuth\":200.0"), QStringLiteral("\"losAzimuth\":\"200.0\""));
-        QTest::newRow("angle as text") << textAngle;
-        QString noDuration = good;
-        noDuration.replace(QStringLiteral("\"duration\""), QStringLiteral("\"length\""));
-        QTest::newRow("missing member") << noDuration;
-        QString badTime = good;
-        badTime.replace(QStringLiteral("2027-01-01T"), QStringLiteral("2027-13-01T"));
-        QTest::newRow("unreadable time") << badTime;
+        const auto with = [&good](const char* from, const char* to) {
+            return QString(good).replace(QString::fromUtf8(from), QString::fromUtf8(to));
+        };
+        QTest::newRow("integer elevation") << with("\"maxElevation\":30.5", "\"maxElevation\":45");
+        QTest::newRow("integer azimuth") << with("\"aosAzimuth\":10.0", "\"aosAzimuth\":10");
+        QTest::newRow("angle as text") << with("\"losAzimuth\":200.0", "\"losAzimuth\":\"200.0\"");
+        QTest::newRow("fraction in minutes") << with("\"minutesBefore\":5", "\"minutesBefore\":5.0");
+        QTest::newRow("missing member") << with("\"duration\"", "\"length\"");
+        QTest::newRow("unreadable time") << with("2027-01-01T", "2027-13-01T");
         QTest::newRow("not JSON") << QStringLiteral("{\"id\":");
         QTest::newRow("not an object") << QStringLiteral("[1,2]");
     }
