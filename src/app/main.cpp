@@ -1,9 +1,14 @@
 // Kestrova: start-up. Error hooks first, then the settings that must be known
 // before the first frame, then the window.
 
+#include "help/help_hooks.h"
+#include "help/tips_service.h"
 #include "n2yo/api_hit_counter.h"
 #include "n2yo/api_hit_counter_bar.h"
+#include "notifications/notification_service.h"
+#include "notifications/notification_settings_manager.h"
 #include "platform/desktop_platform.h"
+#include "settings/service_events_service.h"
 #include "shell/app_snackbar.h"
 #include "shell/async.h"
 #include "shell/diagnostics_service.h"
@@ -22,18 +27,30 @@ struct Services {
     Services(const Platform& platform)
         : diagnostics(*platform.clock, *platform.urlLauncher, platform.endpoints)
         , settings(*platform.preferences, *platform.clock)
-        , apiHitCounter(settings, *platform.clock) {}
+        , apiHitCounter(settings, *platform.clock)
+        , notificationSettings(*platform.preferences)
+        , notifications(*platform.preferences, *platform.notificationScheduler, notificationSettings,
+                        *platform.clock)
+        , serviceEvents(*platform.preferences, *platform.clock)
+        , tips(*platform.preferences, *platform.clock) {}
 
     DiagnosticsService diagnostics;
     SettingsManager settings;
     ApiHitCounter apiHitCounter;
+    NotificationSettingsManager notificationSettings;
+    NotificationService notifications;
+    ServiceEventsService serviceEvents;
+    TipsService tips;
 };
 
-ShellHooks makeShellHooks(const Platform&, Services& services) {
+ShellHooks makeShellHooks(const Platform& platform, Services& services) {
     ShellHooks hooks;
     hooks.counterBar = [&services](QWidget* parent) {
         return new ApiHitCounterBar(&services.apiHitCounter, parent);
     };
+    hooks.removeExpiredServiceEvents = [&services] { return services.serviceEvents.removeExpiredEvents(); };
+    hooks.heavyServices.append([&services] { return services.notifications.initialize(); });
+    addHelpHooks(hooks, *platform.preferences, *platform.urlLauncher, platform.endpoints, services.tips);
     return hooks;
 }
 
