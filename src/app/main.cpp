@@ -2,9 +2,14 @@
 // before the first frame, then the window.
 
 #include "aprs/aprs_location_lookup.h"
+#include "help/help_hooks.h"
+#include "help/tips_service.h"
 #include "n2yo/api_hit_counter.h"
 #include "n2yo/api_hit_counter_bar.h"
+#include "notifications/notification_service.h"
+#include "notifications/notification_settings_manager.h"
 #include "platform/desktop_platform.h"
+#include "settings/service_events_service.h"
 #include "settings/settings_page.h"
 #include "shell/app_snackbar.h"
 #include "shell/async.h"
@@ -26,12 +31,20 @@ struct Services {
         : diagnostics(*platform.clock, *platform.urlLauncher, platform.endpoints)
         , settings(*platform.preferences, *platform.clock)
         , apiHitCounter(settings, *platform.clock)
-        , aprsLookup(network, *platform.clock,
-                     AprsLocationLookup::Options{platform.endpoints.beaconwebApiBase}) {}
+        , notificationSettings(*platform.preferences)
+        , notifications(*platform.preferences, *platform.notificationScheduler, notificationSettings,
+                        *platform.clock)
+        , serviceEvents(*platform.preferences, *platform.clock)
+        , tips(*platform.preferences, *platform.clock)
+        , aprsLookup(network, *platform.clock, AprsLocationLookup::Options{platform.endpoints.beaconwebApiBase}) {}
 
     DiagnosticsService diagnostics;
     SettingsManager settings;
     ApiHitCounter apiHitCounter;
+    NotificationSettingsManager notificationSettings;
+    NotificationService notifications;
+    ServiceEventsService serviceEvents;
+    TipsService tips;
     QNetworkAccessManager network;
     AprsLocationLookup aprsLookup;
 };
@@ -41,13 +54,18 @@ ShellHooks makeShellHooks(const Platform& platform, Services& services) {
     hooks.counterBar = [&services](QWidget* parent) {
         return new ApiHitCounterBar(&services.apiHitCounter, parent);
     };
+    hooks.removeExpiredServiceEvents = [&services] { return services.serviceEvents.removeExpiredEvents(); };
+    hooks.heavyServices.append([&services] { return services.notifications.initialize(); });
+    addHelpHooks(hooks, *platform.preferences, *platform.urlLauncher, platform.endpoints, services.tips);
     hooks.destinations[4] = [&platform, &services](QWidget* parent) {
         SettingsPageServices pageServices;
         pageServices.settings = &services.settings;
+        pageServices.notificationSettings = &services.notificationSettings;
+        pageServices.tips = &services.tips;
         pageServices.aprsLookup = &services.aprsLookup;
         pageServices.urlLauncher = platform.urlLauncher;
         pageServices.endpoints = platform.endpoints;
-        return new SettingsPage(std::move(pageServices), parent);
+        return new SettingsPage(pageServices, parent);
     };
     return hooks;
 }

@@ -1,6 +1,7 @@
 #include "platform/desktop_platform.h"
 
 #include "platform/clock.h"
+#include "platform/desktop_notification_scheduler.h"
 #include "platform/desktop_paths.h"
 #include "platform/desktop_preferences.h"
 #include "platform/desktop_url_launcher.h"
@@ -10,10 +11,12 @@ DesktopPlatform::DesktopPlatform()
     , m_clock(std::make_unique<SystemClock>())
     , m_urlLauncher(std::make_unique<DesktopUrlLauncher>()) {
     m_preferences = std::make_unique<IniPreferencesProvider>(preferencesFile());
+    m_notificationScheduler = std::make_unique<DesktopNotificationScheduler>(*m_clock);
     m_platform.preferences = m_preferences.get();
     m_platform.paths = m_paths.get();
     m_platform.clock = m_clock.get();
     m_platform.urlLauncher = m_urlLauncher.get();
+    m_platform.notificationScheduler = m_notificationScheduler.get();
     m_platform.endpoints = Endpoints::fromEnvironment();
 }
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class DesktopNotificationScheduler;
 class DesktopPaths;
 class IniPreferencesProvider;
 class SystemClock;
@@ -24,5 +25,6 @@ private:
     std::unique_ptr<SystemClock> m_clock;
     std::unique_ptr<DesktopUrlLauncher> m_urlLauncher;
     std::unique_ptr<IniPreferencesProvider> m_preferences;
+    std::unique_ptr<DesktopNotificationScheduler> m_notificationScheduler;
     Platform m_platform;
 };

@@ -3,6 +3,9 @@
 #include "aprs/aprs_location_lookup.h"
 #include "catalogue/satellite_defaults.h"
 #include "geo/maidenhead_grid_formatter.h"
+#include "help/tips_dialog.h"
+#include "help/tips_service.h"
+#include "notifications/notification_settings_manager.h"
 #include "platform/preferences_store.h"
 #include "settings/settings_dialogs.h"
 #include "settings/settings_rules.h"
@@ -60,31 +63,6 @@ QString errorText(LabelKey key, const std::exception& error) {
     return labels::tr(key) + QStringLiteral(": ") + sanitiseError(QString::fromUtf8(error.what()));
 }
 
-// An optional hook awaited, or its fallback when the hook is not there.
-template <typename T>
-QCoro::Task<T> callOr(std::function<QCoro::Task<T>()> hook, T fallback) {
-    if (!hook) {
-        co_return fallback;
-    }
-    const T value = co_await hook();
-    co_return value;
-}
-
-template <typename Arg>
-QCoro::Task<void> callIf(std::function<QCoro::Task<void>(Arg)> hook, Arg value) {
-    if (!hook) {
-        co_return;
-    }
-    co_await hook(value);
-}
-
-QCoro::Task<void> callIf(std::function<QCoro::Task<void>()> hook) {
-    if (!hook) {
-        co_return;
-    }
-    co_await hook();
-}
-
 QFrame* divider(QWidget* parent) {
     auto* line = new QFrame(parent);
     line->setObjectName(QStringLiteral("divider"));
@@ -106,14 +84,12 @@ SettingsPage::SettingsPage(SettingsPageServices services, QWidget* parent)
         applyTheme();
         retranslate();
     });
-    if (m_services.hooks.followTipsEnabled) {
-        // A tip's "Never show again" switches tips off elsewhere; follow it at once.
-        m_services.hooks.followTipsEnabled(this, [this](bool on) {
-            m_state.tipsEnabled = on;
-            const QSignalBlocker block(m_tips);
-            m_tips->setChecked(on);
-        });
-    }
+    // A tip's "Never show again" switches tips off elsewhere; follow it at once.
+    connect(&TipsService::enabledNotifier(), &TipsEnabledNotifier::changed, this, [this](bool on) {
+        m_state.tipsEnabled = on;
+        const QSignalBlocker block(m_tips);
+        m_tips->setChecked(on);
+    });
     applyTheme();
     retranslate();
     syncWidgets();
@@ -1070,11 +1046,12 @@ QCoro::Task<void> SettingsPage::loadSettings() {
     QString failure;
     try {
         PreferencesStore* store = co_await services.settings->initPrefs();
-        const bool notificationsEnabled = co_await callOr(services.hooks.isNotificationEnabled, false);
-        const bool soundEnabled = co_await callOr(services.hooks.isSoundEnabled, true);
-        const bool vibrationEnabled = co_await callOr(services.hooks.isVibrationEnabled, true);
-        const int minutesBefore = co_await callOr(services.hooks.getMinutesBefore, 5);
-        const bool tipsEnabled = co_await callOr(services.hooks.isTipsEnabled, true);
+        NotificationSettingsManager& notifications = *services.notificationSettings;
+        const bool notificationsEnabled = co_await notifications.isNotificationEnabled();
+        const bool soundEnabled = co_await notifications.isSoundEnabled();
+        const bool vibrationEnabled = co_await notifications.isVibrationEnabled();
+        const int minutesBefore = co_await notifications.getMinutesBefore();
+        const bool tipsEnabled = co_await services.tips->isTipsEnabled();
         if (!self) {
             co_return;
         }
@@ -1172,10 +1149,11 @@ QCoro::Task<void> SettingsPage::saveSettings() {
         for (const auto& [name, on] : in.satSelections) {
             store->setBool(prefkeys::satellite(name), on);
         }
-        co_await callIf(services.hooks.setNotificationEnabled, in.notifEnabled);
-        co_await callIf(services.hooks.setSoundEnabled, in.soundEnabled);
-        co_await callIf(services.hooks.setVibrationEnabled, in.vibrationEnabled);
-        co_await callIf(services.hooks.setMinutesBefore, in.notifMinutesBefore);
+        NotificationSettingsManager& notifications = *services.notificationSettings;
+        co_await notifications.setNotificationEnabled(in.notifEnabled);
+        co_await notifications.setSoundEnabled(in.soundEnabled);
+        co_await notifications.setVibrationEnabled(in.vibrationEnabled);
+        co_await notifications.setMinutesBefore(in.notifMinutesBefore);
         store->setBool(prefkeys::gridHuntingEnabled, in.gridHunting);
         store->setBool(prefkeys::placeWorkedGrids, in.workedGrids);
         store->setBool(prefkeys::placeCoverageCircles, in.coverageCircles);
@@ -1194,11 +1172,7 @@ QCoro::Task<void> SettingsPage::saveSettings() {
         if (in.aprsCallsign != previousCall) {
             AprsCallsignChangedNotifier::instance().notify();
         }
-        if (in.tipsEnabled) {
-            co_await callIf(services.hooks.enableTips);
-        } else {
-            co_await callIf(services.hooks.disableTips);
-        }
+        co_await (in.tipsEnabled ? services.tips->enableTips() : services.tips->disableTips());
         store->setBool(prefkeys::darkModeEnabled, in.darkMode);
         GlobalData::isDarkMode = in.darkMode;
         store->setDouble(prefkeys::fontScale, in.fontScale);
@@ -1296,10 +1270,11 @@ QCoro::Task<void> SettingsPage::resetToDefaults() {
         for (const QString& name : SatelliteData::selectableSatellites()) {
             store->setBool(prefkeys::satellite(name), true);
         }
-        co_await callIf(services.hooks.setNotificationEnabled, false);
-        co_await callIf(services.hooks.setSoundEnabled, true);
-        co_await callIf(services.hooks.setVibrationEnabled, true);
-        co_await callIf(services.hooks.setMinutesBefore, 5);
+        NotificationSettingsManager& notifications = *services.notificationSettings;
+        co_await notifications.setNotificationEnabled(false);
+        co_await notifications.setSoundEnabled(true);
+        co_await notifications.setVibrationEnabled(true);
+        co_await notifications.setMinutesBefore(NotificationSettingsManager::kDefaultMinutesBefore);
         for (const QLatin1String key : {prefkeys::gridHuntingEnabled, prefkeys::placeWorkedGrids,
                                         prefkeys::placeCoverageCircles, prefkeys::placeGridLines}) {
             store->setBool(key, false);
@@ -1307,7 +1282,7 @@ QCoro::Task<void> SettingsPage::resetToDefaults() {
         co_await settings.setAprsEnabled(false);
         co_await settings.setAprsFiApiKey(QString());
         co_await settings.setAprsCallsign(QString());
-        co_await callIf(services.hooks.enableTips);
+        co_await services.tips->enableTips();
         store->setBool(prefkeys::darkModeEnabled, false);
         GlobalData::isDarkMode = false;
         store->setDouble(prefkeys::fontScale, 1.0);
@@ -1371,8 +1346,23 @@ QCoro::Task<void> SettingsPage::testAprsFiApiKey() {
 }
 
 QCoro::Task<void> SettingsPage::showRandomTip() {
-    if (!m_services.hooks.showRandomTip) {
-        co_return;
+    QPointer<SettingsPage> self(this);
+    TipsService& tips = *m_services.tips;
+    QString failure;
+    try {
+        const std::optional<AppTip> tip = co_await tips.getNextTip();
+        if (!tip || !self || !isVisible()) {
+            co_return;
+        }
+        co_await tips.markTipShown(tip->id);
+        if (!self) {
+            co_return;
+        }
+        co_await showTipDialog(this, *tip, tips);
+    } catch (const std::exception& error) {
+        failure = sanitiseError(QString::fromUtf8(error.what()));
     }
-    co_await m_services.hooks.showRandomTip(this);
+    if (self && !failure.isEmpty()) {
+        AppSnackBar::autoTone(this, failure);
+    }
 }

@@ -11,12 +11,12 @@
 
 #include <qcoro/qcorotask.h>
 
-#include <functional>
 #include <optional>
 
 class AprsLocationLookup;
 class KeyTestButton;
 class LegendChip;
+class NotificationSettingsManager;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -29,37 +29,17 @@ class QVBoxLayout;
 class SaveAllButton;
 class SettingsManager;
 class SettingsPanel;
+class TipsService;
 class UrlLauncher;
-
-// The notification preferences and the tips switch as the settings screen
-// reads and writes them.
-struct SettingsPageHooks {
-    std::function<QCoro::Task<bool>()> isNotificationEnabled;
-    std::function<QCoro::Task<bool>()> isSoundEnabled;
-    std::function<QCoro::Task<bool>()> isVibrationEnabled;
-    std::function<QCoro::Task<int>()> getMinutesBefore;
-    std::function<QCoro::Task<void>(bool)> setNotificationEnabled;
-    std::function<QCoro::Task<void>(bool)> setSoundEnabled;
-    std::function<QCoro::Task<void>(bool)> setVibrationEnabled;
-    std::function<QCoro::Task<void>(int)> setMinutesBefore;
-
-    std::function<QCoro::Task<bool>()> isTipsEnabled;
-    std::function<QCoro::Task<void>()> enableTips;
-    std::function<QCoro::Task<void>()> disableTips;
-    // Picks the next tip, marks it shown and shows it over `context`; nothing when there is no tip.
-    std::function<QCoro::Task<void>(QWidget* context)> showRandomTip;
-    // Calls `onChange` with the new switch whenever tips are switched elsewhere,
-    // for as long as `context` lives.
-    std::function<void(QObject* context, std::function<void(bool)> onChange)> followTipsEnabled;
-};
 
 // What the settings screen works with. Everything must outlive the screen.
 struct SettingsPageServices {
     SettingsManager* settings = nullptr;
+    NotificationSettingsManager* notificationSettings = nullptr;
+    TipsService* tips = nullptr;
     AprsLocationLookup* aprsLookup = nullptr;
     UrlLauncher* urlLauncher = nullptr;
     Endpoints endpoints;
-    SettingsPageHooks hooks;
 };
 
 // "My Settings": the operator's defaults, the satellites in use, and the

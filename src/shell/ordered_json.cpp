@@ -9,9 +9,27 @@ QByteArray encodeValue(const QJsonValue& value) {
     QByteArray text = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
     return text.mid(1, text.size() - 2);
 }
+
+QByteArray encodeDecimal(double value) {
+    QByteArray text = encodeValue(QJsonValue(value));
+    // QJsonDocument writes 45.0 as "45"; "null" (not finite) and exponents stay as they are.
+    if (!text.contains('.') && !text.contains('e') && !text.contains('E') && text != "null") {
+        text += ".0";
+    }
+    return text;
+}
 } // namespace
 
+OrderedJsonObject& OrderedJsonObject::insertDecimal(const QString& key, double value) {
+    insert(key, QJsonValue(value));
+    if (!m_decimals.contains(key)) {
+        m_decimals.append(key);
+    }
+    return *this;
+}
+
 OrderedJsonObject& OrderedJsonObject::insert(const QString& key, const QJsonValue& value) {
+    m_decimals.removeAll(key);
     for (auto& member : m_members) {
         if (member.first == key) {
             member.second = value;
@@ -69,6 +87,8 @@ QByteArray OrderedJsonObject::toJson() const {
                     out += entry.second.toJson();
                 }
             }
+        } else if (m_decimals.contains(member.first)) {
+            out += encodeDecimal(member.second.toDouble());
         } else {
             out += encodeValue(member.second);
         }

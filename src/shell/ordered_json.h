@@ -13,6 +13,9 @@ class OrderedJsonObject {
 public:
     OrderedJsonObject& insert(const QString& key, const QJsonValue& value);
     OrderedJsonObject& insert(const QString& key, const OrderedJsonObject& object);
+    // A number written with a fraction even when it is whole (45.0, never 45), so
+    // that a reader can tell it from an integer field.
+    OrderedJsonObject& insertDecimal(const QString& key, double value);
 
     bool contains(const QString& key) const;
     QJsonValue value(const QString& key) const;
@@ -24,4 +27,5 @@ public:
 private:
     QList<QPair<QString, QJsonValue>> m_members;
     QList<QPair<QString, OrderedJsonObject>> m_objects; // nested ordered objects, by member name
+    QList<QString> m_decimals;                          // members written by insertDecimal
 };

@@ -7,6 +7,9 @@
 #include "shell/preference_keys.h"
 #include "shell/settings_manager.h"
 
+#include "shell/my_app.h"
+
+#include <QDir>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -122,6 +125,28 @@ private Q_SLOTS:
         QCOMPARE(bar.barColor(), color);
         runTask(rig.counter.incrementAndCheck(nullptr));
         QCOMPARE(bar.fraction(), qMin(1.0, (count + 1) / 1000.0));
+    }
+
+    void applicationBarScreenshots() {
+        const QString folder = qEnvironmentVariable("KESTROVA_SHOTS");
+        if (folder.isEmpty()) {
+            QSKIP("Set KESTROVA_SHOTS=<folder> to write the screenshots.");
+        }
+        QDir().mkpath(folder);
+        for (const int count : {300, 850, 1000}) {
+            Rig rig;
+            rig.store().setInt(prefkeys::apiHitCounter, count);
+            ShellHooks hooks;
+            hooks.counterBar = [&rig](QWidget* parent) { return new ApiHitCounterBar(&rig.counter, parent); };
+            MyApp app(hooks, nullptr);
+            app.window()->resize(480, 800);
+            app.show();
+            QVERIFY(QTest::qWaitForWindowExposed(app.window()));
+            auto* bar = app.window()->findChild<ApiHitCounterBar*>();
+            QTRY_COMPARE(bar->fraction(), count / 1000.0);
+            QWidget* appBar = app.window()->findChild<QWidget*>(QStringLiteral("appBar"));
+            QVERIFY(appBar->grab().save(folder + QStringLiteral("/app_bar_gauge_%1.png").arg(count / 10)));
+        }
     }
 };
 

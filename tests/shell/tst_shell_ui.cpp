@@ -13,6 +13,7 @@
 #include "shell/my_app.h"
 #include "shell/navigator.h"
 #include "shell/notifiers.h"
+#include "shell/service_freq_row.h"
 #include "shell/settings_manager.h"
 #include "shell/startup.h"
 #include "shell/text_formatters.h"
@@ -349,6 +350,37 @@ private Q_SLOTS:
         delete gone.data();
         QVERIFY(!captureBoundaryToPng(gone, 3).has_value());
         QVERIFY(!captureBoundaryToPng(QPointer<QWidget>(), 1).has_value());
+    }
+
+    void serviceFrequencyRow() {
+        ServiceFreqRow row(QStringLiteral("IO-86"), Qt::blue, Qt::red, 12);
+        QCOMPARE(row.entries().size(), 3);
+        QCOMPARE(row.entries().first(), qMakePair(QStringLiteral("SSTV:"), QStringLiteral("435.880")));
+        row.resize(600, row.sizeHint().height());
+        QVERIFY(row.sizeHint().height() > 0);
+        QImage image(row.size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        row.render(&image, QPoint(), QRegion(), QWidget::RenderFlags()); // no window background
+        // Each third of the row holds its entry: some label blue and some value red in every cell.
+        for (int cell = 0; cell < 3; ++cell) {
+            bool sawLabel = false;
+            bool sawValue = false;
+            for (int x = cell * 200; x < (cell + 1) * 200; ++x) {
+                for (int y = 0; y < image.height(); ++y) {
+                    const QColor c = image.pixelColor(x, y);
+                    sawLabel = sawLabel || (c.blue() > 200 && c.red() < 60);
+                    sawValue = sawValue || (c.red() > 200 && c.blue() < 60);
+                }
+            }
+            QVERIFY2(sawLabel && sawValue, qPrintable(QStringLiteral("cell %1").arg(cell)));
+        }
+        // A satellite without services takes no room and paints nothing.
+        row.setSatellite(QStringLiteral("RS-44"));
+        QVERIFY(row.entries().isEmpty());
+        QCOMPARE(row.sizeHint(), QSize(0, 0));
+        image.fill(Qt::white);
+        row.render(&image, QPoint(), QRegion(), QWidget::RenderFlags()); // no window background
+        QCOMPARE(image.pixelColor(300, image.height() / 2), QColor(Qt::white));
     }
 
     void upperCaseFieldKeepsTheCursor() {

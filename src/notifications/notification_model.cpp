@@ -1,0 +1,170 @@
+#include "notifications/notification_model.h"
+
+#include "shell/ordered_json.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+// The literal text of every number member of a top-level JSON object, by key.
+// QJsonDocument keeps a whole-number double such as 45.0 as an integer, so the
+// written form is the only way to tell "45.0" from "45". Only called on text
+// that QJsonDocument has already accepted as an object.
+QHash<QString, QByteArray> numberLiterals(const QByteArray& json) {
+    QHash<QString, QByteArray> literals;
+    qsizetype i = 0;
+    const qsizetype n = json.size();
+    const auto skipSpace = [&] {
+        while (i < n && (json[i] == ' ' || json[i] == '\t' || json[i] == '\n' || json[i] == '\r')) {
+            ++i;
+        }
+    };
+    const auto readString = [&]() -> QByteArray { // at the opening quote
+        const qsizetype start = ++i;
+        while (i < n && json[i] != '"') {
+            i += json[i] == '\\' ? 2 : 1;
+        }
+        return json.mid(start, (i++) - start);
+    };
+    const auto skipValue = [&] {
+        if (json[i] == '"') {
+            readString();
+            return;
+        }
+        if (json[i] != '{' && json[i] != '[') { // true, false, null
+            while (i < n && json[i] != ',' && json[i] != '}') {
+                ++i;
+            }
+            return;
+        }
+        int depth = 0;
+        while (i < n) {
+            const char c = json[i];
+            if (c == '"') {
+                readString();
+                continue;
+            }
+            ++i;
+            if (c == '{' || c == '[') {
+                ++depth;
+            } else if ((c == '}' || c == ']') && --depth == 0) {
+                return;
+            }
+        }
+    };
+    skipSpace();
+    ++i; // "{"
+    while (i < n) {
+        skipSpace();
+        if (i >= n || json[i] != '"') {
+            break;
+        }
+        const QString key = QJsonDocument::fromJson("[\"" + readString() + "\"]").array().at(0).toString();
+        skipSpace();
+        ++i; // ":"
+        skipSpace();
+        if (i < n && (json[i] == '-' || (json[i] >= '0' && json[i] <= '9'))) {
+            const qsizetype start = i;
+            while (i < n && json[i] != ',' && json[i] != '}' && json[i] != ' ' && json[i] != '\n' &&
+                   json[i] != '\r' && json[i] != '\t') {
+                ++i;
+            }
+            literals.insert(key, json.mid(start, i - start));
+        } else if (i < n) {
+            skipValue();
+        }
+        skipSpace();
+        ++i; // "," or "}"
+    }
+    return literals;
+}
+
+bool hasFraction(const QByteArray& literal) {
+    return literal.contains('.') || literal.contains('e') || literal.contains('E');
+}
+} // namespace
+
+QString isoDateTime(const QDateTime& time) {
+    QString text = time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    switch (time.timeSpec()) {
+    case Qt::UTC:
+        text += QLatin1Char('Z');
+        break;
+    case Qt::OffsetFromUTC:
+    case Qt::TimeZone: {
+        const int offset = time.offsetFromUtc();
+        const int minutes = qAbs(offset) / 60;
+        text += QStringLiteral("%1%2:%3")
+                    .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+                    .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+                    .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+        break;
+    }
+    case Qt::LocalTime:
+        break;
+    }
+    return text;
+}
+
+QDateTime parseIsoDateTime(const QString& text) {
+    return QDateTime::fromString(text.trimmed(), Qt::ISODateWithMs);
+}
+
+QString ScheduledNotification::formattedAosTime() const {
+    return aosTime.toLocalTime().toString(QStringLiteral("dd-MM-yyyy HH:mm"));
+}
+
+QByteArray ScheduledNotification::toJson() const {
+    OrderedJsonObject json;
+    json.insert(QStringLiteral("id"), id)
+        .insert(QStringLiteral("satelliteName"), satelliteName)
+        .insert(QStringLiteral("aosTime"), isoDateTime(aosTime))
+        .insert(QStringLiteral("notificationTime"), isoDateTime(notificationTime))
+        .insertDecimal(QStringLiteral("maxElevation"), maxElevation)
+        .insertDecimal(QStringLiteral("aosAzimuth"), aosAzimuth)
+        .insertDecimal(QStringLiteral("losAzimuth"), losAzimuth)
+        .insert(QStringLiteral("duration"), duration)
+        .insert(QStringLiteral("minutesBefore"), minutesBefore);
+    return json.toJson();
+}
+
+std::optional<ScheduledNotification> ScheduledNotification::fromJson(const QString& text) {
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        return std::nullopt;
+    }
+    const QJsonObject o = doc.object();
+    const auto str = [&o](const char* key) { return o.value(QLatin1String(key)); };
+    for (const char* key : {"id", "satelliteName", "aosTime", "notificationTime", "duration"}) {
+        if (!str(key).isString()) {
+            return std::nullopt;
+        }
+    }
+    const QHash<QString, QByteArray> numbers = numberLiterals(text.toUtf8());
+    for (const char* key : {"maxElevation", "aosAzimuth", "losAzimuth"}) {
+        if (!str(key).isDouble() || !hasFraction(numbers.value(QLatin1String(key)))) {
+            return std::nullopt;
+        }
+    }
+    const QJsonValue minutes = str("minutesBefore");
+    if (!minutes.isDouble() || hasFraction(numbers.value(QStringLiteral("minutesBefore")))) {
+        return std::nullopt;
+    }
+    ScheduledNotification n;
+    n.id = str("id").toString();
+    n.satelliteName = str("satelliteName").toString();
+    n.aosTime = parseIsoDateTime(str("aosTime").toString());
+    n.notificationTime = parseIsoDateTime(str("notificationTime").toString());
+    if (!n.aosTime.isValid() || !n.notificationTime.isValid()) {
+        return std::nullopt;
+    }
+    n.maxElevation = str("maxElevation").toDouble();
+    n.aosAzimuth = str("aosAzimuth").toDouble();
+    n.losAzimuth = str("losAzimuth").toDouble();
+    n.duration = str("duration").toString();
+    n.minutesBefore = minutes.toInt();
+    return n;
+}

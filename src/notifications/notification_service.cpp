@@ -1,0 +1,274 @@
+#include "notifications/notification_service.h"
+
+#include "notifications/notification_settings_manager.h"
+#include "platform/clock.h"
+#include "platform/notification_scheduler.h"
+#include "platform/preferences_store.h"
+#include "shell/ordered_json.h"
+#include "shell/preference_keys.h"
+
+#include <QStringList>
+#include <QTimeZone>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace {
+QString oneDecimal(double value) {
+    return QString::number(value, 'f', 1);
+}
+
+double finiteOrZero(double value) {
+    return std::isfinite(value) ? value : 0.0;
+}
+} // namespace
+
+NotificationService::NotificationService(PreferencesProvider& provider, NotificationScheduler& scheduler,
+                                         NotificationSettingsManager& settings, const Clock& clock,
+                                         QObject* parent)
+    : QObject(parent)
+    , m_provider(provider)
+    , m_scheduler(scheduler)
+    , m_settings(settings)
+    , m_clock(clock) {}
+
+quint32 NotificationService::stableHash(const QString& text) {
+    quint32 hash = 2166136261u;
+    for (const char byte : text.toUtf8()) {
+        hash ^= static_cast<quint8>(byte);
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+int NotificationService::generateNotificationId(const QString& satelliteName, const QDateTime& aosTime) {
+    const quint64 ms = static_cast<quint64>(aosTime.toMSecsSinceEpoch());
+    return static_cast<int>((ms ^ stableHash(satelliteName)) & 0x7FFFFFFFu);
+}
+
+NotificationService::Texts NotificationService::buildTexts(const ScheduledNotification& n) {
+    const QString hhmm = n.aosTime.toLocalTime().toString(QStringLiteral("HH:mm"));
+    const QString minutes = QString::number(n.minutesBefore);
+    Texts texts;
+    texts.title = QStringLiteral("\U0001F6F0\uFE0F ") + n.satelliteName + QStringLiteral(" Pass Alert");
+    texts.body = QStringLiteral("AOS in ") + minutes + QStringLiteral(" minutes at ") + hhmm;
+    texts.expandedBody = QStringLiteral("AOS in ") + minutes + QStringLiteral(" min at ") + hhmm +
+                         QStringLiteral("\nMax Elevation: ") + oneDecimal(n.maxElevation) +
+                         QStringLiteral("°\nAOS: ") + oneDecimal(n.aosAzimuth) + QStringLiteral("° / LOS: ") +
+                         oneDecimal(n.losAzimuth) + QStringLiteral("°\nDuration: ") + n.duration;
+    OrderedJsonObject payload;
+    payload.insert(QStringLiteral("satelliteName"), n.satelliteName)
+        .insert(QStringLiteral("aosTime"), isoDateTime(n.aosTime));
+    texts.payload = QString::fromUtf8(payload.toJson());
+    return texts;
+}
+
+QCoro::Task<void> NotificationService::initialize() {
+    if (m_initialized) {
+        co_return;
+    }
+    try {
+        // The zone rules come from the system; an unknown zone still leaves local time usable.
+        (void)QTimeZone::systemTimeZone();
+        // Awaited outside the condition: g++ 12 miscompiles co_await inside an if condition.
+        const bool ready = co_await m_scheduler.initialize();
+        if (!ready) {
+            co_return;
+        }
+        m_initialized = true;
+        co_await rearmStored();
+    } catch (...) {
+        // Left uninitialised; the next schedule tries again.
+    }
+}
+
+QCoro::Task<void> NotificationService::rearmStored() {
+    try {
+        PreferencesStore* store = co_await m_provider.obtain();
+        const QList<ScheduledNotification> stored = keepAhead(loadFromPrefsDirect(*store));
+        const bool sound = co_await m_settings.isSoundEnabled();
+        const bool vibration = co_await m_settings.isVibrationEnabled();
+        const QDateTime now = m_clock.nowUtc();
+        for (const ScheduledNotification& n : stored) {
+            bool ok = false;
+            const int id = n.id.toInt(&ok);
+            // An alert whose time passed while the program was closed is not shown late.
+            if (!ok || n.notificationTime <= now) {
+                continue;
+            }
+            const Texts texts = buildTexts(n);
+            LocalNotification alert{
+                id,    texts.title, texts.body, texts.expandedBody, n.notificationTime, texts.payload,
+                sound, vibration};
+            co_await m_scheduler.schedule(std::move(alert)); // named, not a temporary in co_await (g++ 12)
+        }
+    } catch (...) {
+        // The stored list stays as it is; its alerts are shown in the list even if not re-armed.
+    }
+}
+
+QCoro::Task<bool> NotificationService::schedulePassNotification(QDateTime aosTime, QString duration,
+                                                                bool soundEnabled, bool vibrationEnabled,
+                                                                int minutesBefore, double aosAzimuth,
+                                                                double losAzimuth, double maxElevation,
+                                                                QString satelliteName) {
+    if (!m_initialized) {
+        co_await initialize();
+    }
+    int id = 0;
+    bool accepted = false;
+    try {
+        if (!aosTime.isValid()) {
+            co_return false;
+        }
+        ScheduledNotification n;
+        n.aosTime = aosTime.toLocalTime();
+        n.notificationTime = n.aosTime.addSecs(-60LL * minutesBefore);
+        if (n.notificationTime < m_clock.nowUtc()) {
+            co_return false;
+        }
+        id = generateNotificationId(satelliteName, n.aosTime);
+        n.id = QString::number(id);
+        n.satelliteName = satelliteName;
+        n.duration = duration;
+        n.minutesBefore = minutesBefore;
+        n.maxElevation = finiteOrZero(maxElevation);
+        n.aosAzimuth = finiteOrZero(aosAzimuth);
+        n.losAzimuth = finiteOrZero(losAzimuth);
+        const Texts texts = buildTexts(n);
+        LocalNotification alert{
+            id,           texts.title,     texts.body, texts.expandedBody, n.notificationTime, texts.payload,
+            soundEnabled, vibrationEnabled};
+        co_await m_scheduler.schedule(std::move(alert)); // named, not a temporary in co_await (g++ 12)
+        accepted = true;
+        const bool stored = co_await saveNotification(n);
+        if (stored) {
+            co_return true;
+        }
+    } catch (...) {
+    }
+    if (accepted) {
+        // Not in the stored list means no bell and no way to cancel it from the
+        // list, and it would not survive a restart: take it back.
+        try {
+            co_await m_scheduler.cancel(id);
+        } catch (...) {
+        }
+    }
+    co_return false;
+}
+
+QList<ScheduledNotification> NotificationService::loadFromPrefsDirect(const PreferencesStore& store) const {
+    QList<ScheduledNotification> list;
+    const QStringList texts = store.getStringList(prefkeys::scheduledNotifications).value_or(QStringList());
+    for (const QString& text : texts) {
+        if (auto n = ScheduledNotification::fromJson(text)) {
+            list.append(*n);
+        }
+    }
+    return list;
+}
+
+QList<ScheduledNotification> NotificationService::keepAhead(const QList<ScheduledNotification>& list) const {
+    const QDateTime now = m_clock.nowUtc();
+    QList<ScheduledNotification> kept;
+    for (const ScheduledNotification& n : list) {
+        if (n.aosTime > now) {
+            kept.append(n);
+        }
+    }
+    return kept;
+}
+
+void NotificationService::doSaveAllNotifications(PreferencesStore& store,
+                                                 const QList<ScheduledNotification>& list) {
+    QStringList texts;
+    texts.reserve(list.size());
+    for (const ScheduledNotification& n : list) {
+        texts.append(QString::fromUtf8(n.toJson()));
+    }
+    store.setStringList(prefkeys::scheduledNotifications, texts);
+}
+
+QCoro::Task<bool> NotificationService::saveNotification(ScheduledNotification n) {
+    auto stored = std::make_shared<bool>(false);
+    // Steps are named before being awaited: g++ 12 mishandles lambda temporaries inside co_await.
+    WriteChain::Step step = [this, n, stored]() -> QCoro::Task<void> {
+        PreferencesStore* store = co_await m_provider.obtain();
+        QList<ScheduledNotification> list = keepAhead(loadFromPrefsDirect(*store));
+        list.append(n);
+        doSaveAllNotifications(*store, list);
+        *stored = true;
+    };
+    co_await m_writeChain.append(std::move(step));
+    const bool ok =
+        *stored; // a plain value: g++ 12 may release the frame's locals before co_return reads them
+    co_return ok;
+}
+
+QCoro::Task<void> NotificationService::removeNotification(QString id) {
+    WriteChain::Step step = [this, id]() -> QCoro::Task<void> {
+        PreferencesStore* store = co_await m_provider.obtain();
+        QList<ScheduledNotification> list = keepAhead(loadFromPrefsDirect(*store));
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [&id](const ScheduledNotification& n) { return n.id == id; }),
+                   list.end());
+        doSaveAllNotifications(*store, list);
+    };
+    co_await m_writeChain.append(std::move(step));
+}
+
+QCoro::Task<void> NotificationService::pruneExpired() {
+    // Re-reads inside the chain, so an alert stored meanwhile is kept.
+    WriteChain::Step step = [this]() -> QCoro::Task<void> {
+        PreferencesStore* store = co_await m_provider.obtain();
+        doSaveAllNotifications(*store, keepAhead(loadFromPrefsDirect(*store)));
+    };
+    co_await m_writeChain.append(std::move(step));
+}
+
+QCoro::Task<void> NotificationService::cancelNotification(QString id) {
+    bool ok = false;
+    const int value = id.toInt(&ok, 10);
+    if (!ok) {
+        co_return;
+    }
+    try {
+        co_await m_scheduler.cancel(value);
+    } catch (...) {
+        co_return;
+    }
+    co_await removeNotification(id);
+}
+
+QCoro::Task<void> NotificationService::cancelAllNotifications() {
+    try {
+        co_await m_scheduler.cancelAll();
+    } catch (...) {
+    }
+    WriteChain::Step step = [this]() -> QCoro::Task<void> {
+        PreferencesStore* store = co_await m_provider.obtain();
+        store->remove(prefkeys::scheduledNotifications);
+    };
+    co_await m_writeChain.append(std::move(step));
+}
+
+QCoro::Task<QList<ScheduledNotification>> NotificationService::getScheduledNotifications() {
+    try {
+        co_await m_writeChain.drain();
+        PreferencesStore* store = co_await m_provider.obtain();
+        const QList<ScheduledNotification> all = loadFromPrefsDirect(*store);
+        QList<ScheduledNotification> kept = keepAhead(all);
+        if (kept.size() != all.size()) {
+            co_await pruneExpired();
+        }
+        std::stable_sort(kept.begin(), kept.end(),
+                         [](const ScheduledNotification& a, const ScheduledNotification& b) {
+                             return a.aosTime < b.aosTime;
+                         });
+        co_return kept;
+    } catch (...) {
+        co_return QList<ScheduledNotification>();
+    }
+}
