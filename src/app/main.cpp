@@ -36,7 +36,8 @@ struct Services {
                         *platform.clock)
         , serviceEvents(*platform.preferences, *platform.clock)
         , tips(*platform.preferences, *platform.clock)
-        , aprsLookup(network, *platform.clock, AprsLocationLookup::Options{platform.endpoints.beaconwebApiBase}) {}
+        , aprsLookup(network, *platform.clock,
+                     AprsLocationLookup::Options{platform.endpoints.beaconwebApiBase}) {}
 
     DiagnosticsService diagnostics;
     SettingsManager settings;

@@ -4,6 +4,7 @@
 #include "settings/settings_page.h"
 #include "settings/settings_widgets.h"
 #include "shell/app_style.h"
+#include "shell/async.h"
 #include "shell/global_data.h"
 #include "shell/globallables.h"
 #include "shell/icon_font.h"
@@ -34,28 +35,21 @@ QLabel* iconLabel(const QString& icon, const QColor& color, int size, QWidget* p
 }
 
 QLabel* textLabel(const QString& text, double size, int weight, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                             .arg(AppStyle::css(SettingsDialog::textColor())));
-    AppStyle::setTextRole(label, size, weight);
-    return label;
+    return ThemedDialog::makeLabel(text, size, weight, parent);
 }
 
+// The program's filled button, in `color` when one is given.
 QPushButton* filledButton(const QString& objectName, const QString& text, const QColor& color,
                           QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
+    QPushButton* button = ThemedDialog::makeButton(text, parent);
     button->setObjectName(objectName);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setMinimumHeight(36);
-    AppStyle::setTextRole(button, 14, QFont::Bold);
-    button->setStyleSheet(
-        QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 8px;"
-                       " padding: 6px 18px; }"
-                       "QPushButton:focus { border: 2px solid white; }"
-                       "QPushButton:hover { background: %2; }")
-            .arg(AppStyle::css(color), AppStyle::css(color.lighter(115))));
+    if (color.isValid()) {
+        button->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none;"
+                                             " border-radius: 8px; padding: 10px 18px; }"
+                                             "QPushButton:hover { background: %2; }"
+                                             "QPushButton:focus { border: 2px solid white; }")
+                                  .arg(AppStyle::css(color), AppStyle::css(color.lighter(115))));
+    }
     return button;
 }
 
@@ -69,8 +63,7 @@ QPushButton* outlinedButton(const QString& objectName, const QString& text, QWid
         QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %2;"
                        " border-radius: 8px; padding: 6px 18px; }"
                        "QPushButton:focus { border: 2px solid %1; }")
-            .arg(AppStyle::css(SettingsDialog::textColor()),
-                 AppStyle::css(ThemeColors::dialogBorderColor())));
+            .arg(AppStyle::css(ThemedDialog::textColor()), AppStyle::css(ThemeColors::dialogBorderColor())));
     return button;
 }
 
@@ -104,21 +97,13 @@ Dialog* present(Dialog* dialog) {
 
 // ---------------------------------------------------------------------------
 
-SettingsDialog::SettingsDialog(const QString& objectName, QWidget* context)
-    : QDialog(context != nullptr ? context->window() : nullptr, Qt::Dialog | Qt::FramelessWindowHint) {
+SettingsDialog::SettingsDialog(const QString& objectName, QWidget* context, bool dismissable)
+    : ThemedDialog(context != nullptr ? context->window() : nullptr, dismissable) {
     setObjectName(objectName);
-    setWindowModality(Qt::WindowModal);
-    setAttribute(Qt::WA_TranslucentBackground);
-    setLayoutDirection(labels::isRtlLang(GlobalData::languageCode) ? Qt::RightToLeft : Qt::LeftToRight);
-    const int available = parentWidget() != nullptr ? parentWidget()->width() - 32 : kCardWidth;
-    setFixedWidth(qMax(300, qMin(kCardWidth, available)));
+    setFixedWidth(cardWidth(kCardWidth));
     m_content = new QVBoxLayout(this);
     m_content->setContentsMargins(20, 18, 20, 16);
     m_content->setSpacing(10);
-}
-
-QColor SettingsDialog::textColor() {
-    return GlobalData::isDarkMode ? QColor(Qt::white) : QColor::fromRgba(0xFF0D2A40);
 }
 
 void SettingsDialog::addTitle(const QString& icon, const QColor& iconColor, const QString& title) {
@@ -144,8 +129,8 @@ void SettingsDialog::addRow(const QString& icon, const QString& text) {
 void SettingsDialog::addGotIt() {
     auto* row = new QHBoxLayout();
     row->addStretch();
-    QPushButton* gotIt = filledButton(QStringLiteral("btnGotIt"), labels::tr(LabelKey::btnGotIt),
-                                      QColor::fromRgba(ThemeColors::blue), this);
+    QPushButton* gotIt =
+        filledButton(QStringLiteral("btnGotIt"), labels::tr(LabelKey::btnGotIt), QColor(), this);
     gotIt->setDefault(true);
     connect(gotIt, &QPushButton::clicked, this, &QDialog::accept);
     row->addWidget(gotIt);
@@ -154,24 +139,12 @@ void SettingsDialog::addGotIt() {
     gotIt->setFocus();
 }
 
-void SettingsDialog::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF card = QRectF(rect()).adjusted(1, 1, -1, -1);
-    QLinearGradient gradient(card.topLeft(), card.bottomRight());
-    gradient.setColorAt(0, ThemeColors::dialogGradientStart());
-    gradient.setColorAt(1, ThemeColors::dialogGradientEnd());
-    painter.setBrush(gradient);
-    painter.setPen(QPen(ThemeColors::dialogBorderColor(), 1.5));
-    painter.drawRoundedRect(card, 16, 16);
-}
-
 // ---------------------------------------------------------------------------
 
 namespace SettingsDialogs {
 
 SettingsDialog* showGridFormat(QWidget* context) {
-    auto* dialog = new SettingsDialog(QStringLiteral("gridFormatDialog"), context);
+    auto* dialog = new SettingsDialog(QStringLiteral("gridFormatDialog"), context, true);
     dialog->addTitle(QStringLiteral("grid_on"), ThemeColors::infoIconColor(),
                      labels::tr(LabelKey::dialogGridFormatTitle));
     dialog->addRow(QStringLiteral("public"), labels::tr(LabelKey::dialogGridMaidenhead));
@@ -187,7 +160,7 @@ SettingsDialog* showGridFormat(QWidget* context) {
 }
 
 SettingsDialog* showApiKey(QWidget* context, const Endpoints& endpoints) {
-    auto* dialog = new SettingsDialog(QStringLiteral("apiKeyDialog"), context);
+    auto* dialog = new SettingsDialog(QStringLiteral("apiKeyDialog"), context, true);
     dialog->addTitle(QStringLiteral("satellite"), ThemeColors::infoIconColor(),
                      labels::tr(LabelKey::dialogApiTitleMultiSat));
     dialog->addRow(QStringLiteral("vpn_key"), labels::tr(LabelKey::dialogApiNeedsKey));
@@ -203,7 +176,7 @@ SettingsDialog* showApiKey(QWidget* context, const Endpoints& endpoints) {
 }
 
 SettingsDialog* showMinAngle(QWidget* context) {
-    auto* dialog = new SettingsDialog(QStringLiteral("minAngleDialog"), context);
+    auto* dialog = new SettingsDialog(QStringLiteral("minAngleDialog"), context, true);
     dialog->addTitle(QStringLiteral("terrain"), ThemeColors::infoIconColor(),
                      labels::tr(LabelKey::dialogMinAngleTitle));
     dialog->addRow(QStringLiteral("filter_list"), labels::tr(LabelKey::dialogMinAngleFilter));
@@ -216,7 +189,7 @@ SettingsDialog* showMinAngle(QWidget* context) {
 }
 
 SettingsDialog* showAlertTiming(QWidget* context) {
-    auto* dialog = new SettingsDialog(QStringLiteral("alertTimingDialog"), context);
+    auto* dialog = new SettingsDialog(QStringLiteral("alertTimingDialog"), context, true);
     dialog->addTitle(QStringLiteral("alarm"), ThemeColors::infoIconColor(),
                      labels::tr(LabelKey::dialogAlertTitle));
     dialog->addRow(QStringLiteral("notifications_active"), labels::tr(LabelKey::dialogAlertHowEarly));
@@ -229,7 +202,7 @@ SettingsDialog* showAlertTiming(QWidget* context) {
 }
 
 SettingsDialog* showTipsInfo(QWidget* context) {
-    auto* dialog = new SettingsDialog(QStringLiteral("tipsInfoDialog"), context);
+    auto* dialog = new SettingsDialog(QStringLiteral("tipsInfoDialog"), context, true);
     dialog->addTitle(QStringLiteral("lightbulb_outline"), QColor::fromRgba(0xFFFFCA28),
                      labels::tr(LabelKey::dialogTipsTitle));
     dialog->addRow(QStringLiteral("launch"), labels::tr(LabelKey::dialogTipsOnLaunch));
@@ -242,7 +215,7 @@ SettingsDialog* showTipsInfo(QWidget* context) {
 }
 
 SettingsDialog* showAprs(QWidget* context, UrlLauncher* launcher, const Endpoints& endpoints) {
-    auto* dialog = new SettingsDialog(QStringLiteral("aprsDialog"), context);
+    auto* dialog = new SettingsDialog(QStringLiteral("aprsDialog"), context, true);
     // Seven rows and three boxes do not fit a small window: the body scrolls.
     dialog->addTitle(QStringLiteral("settings_input_antenna"), QColor::fromRgba(0xFFB388FF),
                      labels::tr(LabelKey::dialogAprsTitle));
@@ -279,20 +252,12 @@ SettingsDialog* showAprs(QWidget* context, UrlLauncher* launcher, const Endpoint
     QFrame* keyBox =
         tintedBox(QStringLiteral("aprsKeyBox"), 0xFF9C27B0, labels::tr(LabelKey::aprsFiKeyOptionalTitle),
                   labels::tr(LabelKey::aprsFiKeyOptionalBody), body);
-    auto* link = new QPushButton(
-        labels::trArgs(LabelKey::dialogAprsGetFreeKeyLink, {{"url", endpoints.beaconwebAccountPage}}),
-        keyBox);
-    link->setObjectName(QStringLiteral("dialogAprsGetFreeKeyLink"));
-    link->setCursor(Qt::PointingHandCursor);
-    link->setFlat(true);
-    AppStyle::setTextRole(link, 13, QFont::DemiBold);
     const QColor linkColor =
         GlobalData::isDarkMode ? QColor::fromRgba(0xFFCE93D8) : QColor::fromRgba(0xFF6A1B9A);
-    link->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; text-decoration: underline; text-align: left;"
-                       " border: none; background: transparent; padding: 2px 0; }"
-                       "QPushButton:focus { border: 1px dotted %1; }")
-            .arg(AppStyle::css(linkColor)));
+    QPushButton* link = ThemedDialog::makeLink(
+        labels::trArgs(LabelKey::dialogAprsGetFreeKeyLink, {{"url", endpoints.beaconwebAccountPage}}),
+        linkColor, keyBox);
+    link->setObjectName(QStringLiteral("dialogAprsGetFreeKeyLink"));
     const QUrl page(endpoints.beaconwebAccountPage);
     QObject::connect(link, &QPushButton::clicked, dialog, [launcher, page] {
         if (launcher != nullptr && page.isValid() &&
@@ -314,7 +279,8 @@ SettingsDialog* showAprs(QWidget* context, UrlLauncher* launcher, const Endpoint
 }
 
 QCoro::Task<bool> confirmReset(QWidget* context) {
-    QPointer<SettingsDialog> dialog = new SettingsDialog(QStringLiteral("resetConfirmDialog"), context);
+    QPointer<SettingsDialog> dialog =
+        new SettingsDialog(QStringLiteral("resetConfirmDialog"), context, false);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->addTitle(QStringLiteral("warning"), QColor::fromRgba(0xFFFFA000),
                      QStringLiteral("Reset All App Settings"));
@@ -346,9 +312,17 @@ QCoro::Task<bool> confirmReset(QWidget* context) {
     // The safe answer is the one Enter gives.
     cancel->setDefault(true);
     cancel->setFocus();
+    // The answer travels through a latch that outlives the dialog: the dialog deletes
+    // itself on closing, and a wake-up tied to it would be dropped with it.
+    async_detail::Latch latch;
+    bool accepted = false;
+    QObject::connect(dialog.data(), &QDialog::finished, &latch, [&latch, &accepted](int result) {
+        accepted = result == QDialog::Accepted;
+        Q_EMIT latch.fired();
+    });
     dialog->open();
-    const auto result = co_await qCoro(dialog.data(), &QDialog::finished);
-    co_return result == QDialog::Accepted;
+    co_await qCoro(&latch, &async_detail::Latch::fired);
+    co_return accepted;
 }
 
 } // namespace SettingsDialogs
@@ -356,7 +330,7 @@ QCoro::Task<bool> confirmReset(QWidget* context) {
 // ---------------------------------------------------------------------------
 
 EasyViewDialog::EasyViewDialog(SettingsPage* page)
-    : SettingsDialog(QStringLiteral("easyViewDialog"), page)
+    : SettingsDialog(QStringLiteral("easyViewDialog"), page, false)
     , m_page(page)
     , m_copy(page->state().satelliteSelections) {
     addTitle(QStringLiteral("search"), ThemeColors::infoIconColor(), QStringLiteral("Satellites"));

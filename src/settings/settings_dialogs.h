@@ -1,5 +1,6 @@
 #pragma once
 
+#include "help/themed_dialog.h"
 #include "platform/endpoints.h"
 #include "settings/satellite_types.h"
 
@@ -16,12 +17,12 @@ class QVBoxLayout;
 class SettingsPage;
 class UrlLauncher;
 
-// A frameless card in the dialog colours of the theme, modal to its window,
-// laid out right to left for a right-to-left UI language.
-class SettingsDialog : public QDialog {
+// The settings screen's dialogs: a themed card with a title row, information
+// rows and its buttons.
+class SettingsDialog : public ThemedDialog {
     Q_OBJECT
 public:
-    SettingsDialog(const QString& objectName, QWidget* context);
+    SettingsDialog(const QString& objectName, QWidget* context, bool dismissable);
 
     QVBoxLayout* content() const { return m_content; }
     // A title row: an icon and the title.
@@ -30,11 +31,6 @@ public:
     void addRow(const QString& icon, const QString& text);
     // A right-aligned "Got it" button that closes the dialog.
     void addGotIt();
-
-    static QColor textColor();
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     QVBoxLayout* m_content = nullptr;

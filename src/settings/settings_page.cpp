@@ -38,6 +38,7 @@
 #include <QSlider>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -93,7 +94,9 @@ SettingsPage::SettingsPage(SettingsPageServices services, QWidget* parent)
     applyTheme();
     retranslate();
     syncWidgets();
-    spawn(loadSettings());
+    // Loading starts once the screen sits in its window, so a failure has a message area to show in.
+    setLoading(true);
+    QTimer::singleShot(0, this, [this] { spawn(loadSettings()); });
 }
 
 SettingsPage::~SettingsPage() = default;
@@ -556,7 +559,6 @@ QWidget* SettingsPage::buildAdvanced() {
     auto [callColumn, callField] = fieldColumn(m_aprsCallCaption, QStringLiteral("aprsCallsignField"));
     m_aprsKey = keyField;
     m_aprsCall = callField;
-    m_aprsKey->setEchoMode(QLineEdit::PasswordEchoOnEdit);
     m_aprsCall->setValidator(new AprsCallsignFormatter(m_aprsCall));
     m_aprsCall->setPlaceholderText(QStringLiteral("e.g. QX9ZZZ-13"));
     connect(m_aprsKey, &QLineEdit::textEdited, this, [this] { setKeyTestState(KeyTestButton::idle); });
@@ -1172,7 +1174,10 @@ QCoro::Task<void> SettingsPage::saveSettings() {
         if (in.aprsCallsign != previousCall) {
             AprsCallsignChangedNotifier::instance().notify();
         }
-        co_await (in.tipsEnabled ? services.tips->enableTips() : services.tips->disableTips());
+        // Named before it is awaited: g++ 12 destroys a conditional temporary inside co_await twice.
+        QCoro::Task<void> tipsStep =
+            in.tipsEnabled ? services.tips->enableTips() : services.tips->disableTips();
+        co_await std::move(tipsStep);
         store->setBool(prefkeys::darkModeEnabled, in.darkMode);
         GlobalData::isDarkMode = in.darkMode;
         store->setDouble(prefkeys::fontScale, in.fontScale);

@@ -1,1 +1,733 @@
-int main(){}
+// The settings screen, driven through its widgets as a user would.
+
+#include "aprs/aprs_location_lookup.h"
+#include "catalogue/satellite_defaults.h"
+#include "fakes/fake_http_server.h"
+#include "fakes/fake_platform.h"
+#include "fakes/run_task.h"
+#include "help/tips_service.h"
+#include "notifications/notification_settings_manager.h"
+#include "settings/settings_dialogs.h"
+#include "settings/settings_page.h"
+#include "settings/settings_widgets.h"
+#include "shell/app_snackbar.h"
+#include "shell/app_style.h"
+#include "shell/global_data.h"
+#include "shell/globallables.h"
+#include "shell/master_page.h"
+#include "shell/my_app.h"
+#include "shell/navigator.h"
+#include "shell/notifiers.h"
+#include "shell/preference_keys.h"
+#include "shell/settings_manager.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QNetworkAccessManager>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+
+namespace {
+const QString kReference = QStringLiteral("DB0LJ-10");
+
+QByteArray beaconwebFound() {
+    return R"({"command":"get","result":"ok","found":1,"what":"loc","entries":[{"name":"DB0LJ-10","lat":"50.10","lng":"8.60","lasttime":"1765800000"}]})";
+}
+
+void saveShot(QWidget* widget, const QString& name) {
+    const QString folder = qEnvironmentVariable("KESTROVA_SHOTS");
+    if (folder.isEmpty()) {
+        return;
+    }
+    QDir().mkpath(folder);
+    QVERIFY(widget->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+}
+
+// Everything the screen works with, over fakes.
+struct Harness {
+    FakePlatform fake;
+    SettingsManager settings{fake.preferences, fake.clock};
+    NotificationSettingsManager notifications{fake.preferences};
+    TipsService tips{fake.preferences, fake.clock,
+                     QStringLiteral(KESTROVA_TEST_FIXTURES "/tips/five_tips.json")};
+    FakeHttpServer beaconweb;
+    QNetworkAccessManager network;
+    AprsLocationLookup lookup{network, fake.clock, AprsLocationLookup::Options{beaconweb.baseUrl()}};
+    std::unique_ptr<AppWindow> window;
+    SettingsPage* page = nullptr;
+
+    FakePreferencesStore& store() { return fake.preferences.store; }
+
+    SettingsPageServices services() {
+        SettingsPageServices s;
+        s.settings = &settings;
+        s.notificationSettings = &notifications;
+        s.tips = &tips;
+        s.aprsLookup = &lookup;
+        s.urlLauncher = &fake.urlLauncher;
+        s.endpoints = Endpoints::defaults();
+        return s;
+    }
+
+    // The screen alone in a window, loaded.
+    SettingsPage* open() {
+        window = std::make_unique<AppWindow>();
+        page = new SettingsPage(services());
+        window->setRoot(page);
+        window->resize(520, 900);
+        window->show();
+        if (!QTest::qWaitFor([this] { return !page->state().isLoading; })) {
+            return nullptr;
+        }
+        return page;
+    }
+
+    template <typename T = QWidget>
+    T* find(const QString& name) const {
+        return page->findChild<T*>(name);
+    }
+    QCheckBox* box(const QString& name) const { return find<QCheckBox>(name); }
+    QLineEdit* field(const QString& name) const { return find<QLineEdit>(name); }
+    SaveAllButton* saveAll() const { return find<SaveAllButton>(QStringLiteral("btnSaveAll")); }
+    QStringList shownSatellites(int column) const {
+        QStringList names;
+        for (QCheckBox* b :
+             find(QStringLiteral("satelliteColumn%1").arg(column))->findChildren<QCheckBox*>()) {
+            names.append(b->text());
+        }
+        return names;
+    }
+    QString snack() const {
+        AppSnackBar* bar = AppSnackBar::current(page);
+        return bar != nullptr ? bar->text() : QString();
+    }
+    void save() {
+        QTest::mouseClick(saveAll(), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([this] { return !page->state().isLoading; }));
+    }
+    // Answers the next dialog of `objectName` by clicking its button `buttonName`.
+    void answerDialog(const QString& objectName, const QString& buttonName) {
+        QTimer::singleShot(0, page, [objectName, buttonName] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (top->objectName() == objectName && top->isVisible()) {
+                    top->findChild<QPushButton*>(buttonName)->click();
+                    return;
+                }
+            }
+        });
+    }
+    int requestsFor(const QString& callsign) const {
+        int count = 0;
+        for (const FakeHttpRequest& request : beaconweb.requests()) {
+            count += request.query().queryItemValue(QStringLiteral("name")) == callsign ? 1 : 0;
+        }
+        return count;
+    }
+};
+
+QWidget* visibleTopLevel(const QString& objectName) {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == objectName && top->isVisible()) {
+            return top;
+        }
+    }
+    return nullptr;
+}
+} // namespace
+
+class TestSettingsPage : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() {
+        GlobalData::resetToInitial();
+        AppStyle::registerFonts();
+        AppStyle::applyTheme();
+        TipsService::enabledNotifier().setValue(true);
+    }
+    void cleanup() {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QDialog*>(top) != nullptr) {
+                top->close();
+            }
+        }
+    }
+
+    void defaultGridShows76InTwoColumnsWithoutSilentGhost() {
+        Harness h;
+        QVERIFY(h.open());
+        QCOMPARE(h.shownSatellites(0).size(), 38);
+        QCOMPARE(h.shownSatellites(1).size(), 38);
+        QVERIFY(!h.box(QStringLiteral("sat_Silent-Ghost")));
+        const QStringList& catalogue = SatelliteData::selectableSatellites();
+        QCOMPARE(h.shownSatellites(0).first(), catalogue.first());
+        QCOMPARE(catalogue.last(), QStringLiteral("Silent-Ghost"));
+        QCOMPARE(h.shownSatellites(1).last(), catalogue.at(catalogue.size() - 2));
+        QVERIFY(!h.saveAll()->isEnabled());
+        QVERIFY(!h.saveAll()->isChangedLook());
+    }
+
+    void oddTypeFilterLengthensTheFirstColumnAndIsNoEdit() {
+        Harness h;
+        QVERIFY(h.open());
+        // Whichever type has an odd number of satellites in the catalogue.
+        std::optional<SatelliteTypeInfo> odd;
+        for (const SatelliteTypeInfo& type : SatelliteTypes::all()) {
+            const auto count = std::count_if(
+                SatelliteData::selectableSatellites().begin(), SatelliteData::selectableSatellites().end(),
+                [&type](const QString& n) { return SatelliteTypes::has(n, type.type); });
+            if (count % 2 == 1 && count > 1) {
+                odd = type;
+                break;
+            }
+        }
+        QVERIFY2(odd.has_value(), "the catalogue has a type with an odd count");
+        auto* chip = h.find<LegendChip>(QStringLiteral("legend_") + QLatin1String(odd->legend));
+        QTest::mouseClick(chip, Qt::LeftButton);
+        const QStringList first = h.shownSatellites(0);
+        const QStringList second = h.shownSatellites(1);
+        QCOMPARE(first.size(), second.size() + 1);
+        for (const QString& name : first + second) {
+            QVERIFY2(SatelliteTypes::has(name, odd->type), qPrintable(name));
+        }
+        QVERIFY(chip->isSelectedFilter());
+        QVERIFY(h.find<LegendChip>(QStringLiteral("legend_FM"))->isDimmed() ||
+                odd->type == SatelliteType::fm);
+        QVERIFY(!h.page->state().hasChanges);
+        QTest::mouseClick(chip, Qt::LeftButton); // the same chip again clears the filter
+        QCOMPARE(h.shownSatellites(0).size() + h.shownSatellites(1).size(), 76);
+        QVERIFY(!chip->isSelectedFilter());
+    }
+
+    void allOffUnderAFilterSwitchesOffAll77() {
+        Harness h;
+        QVERIFY(h.open());
+        QTest::mouseClick(h.find<LegendChip>(QStringLiteral("legend_SSTV")), Qt::LeftButton);
+        QTest::mouseClick(h.find<QPushButton>(QStringLiteral("satellitesAllOff")), Qt::LeftButton);
+        QVERIFY(h.page->state().hasChanges);
+        h.save();
+        for (const QString& name : SatelliteData::selectableSatellites()) {
+            QCOMPARE(h.store().raw(prefkeys::satellite(name)), QVariant(false));
+        }
+        QVERIFY(!h.box(QStringLiteral("sat_ISS"))->isChecked());
+    }
+
+    void invalidFieldBlocksTheSave_data() {
+        QTest::addColumn<QString>("fieldName");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("key without dash") << "n2yoApiKeyField"
+                                          << "ABCDEFGHIJ"
+                                          << "API key format should contain dashes (-)";
+        QTest::newRow("short key") << "n2yoApiKeyField"
+                                   << "AB-CD"
+                                   << "API key seems too short";
+        QTest::newRow("one-letter domain") << "emailField"
+                                           << "op@example.c"
+                                           << "Please enter a valid email address";
+    }
+    void invalidFieldBlocksTheSave() {
+        QFETCH(QString, fieldName);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        Harness h;
+        QVERIFY(h.open());
+        QTest::keyClicks(h.field(fieldName), typed);
+        h.save();
+        auto* error = h.find<QLabel>(fieldName + QStringLiteral("Error"));
+        QVERIFY(error->isVisibleTo(h.page));
+        QCOMPARE(error->text(), message);
+        QVERIFY(h.store().writeLog().isEmpty()); // nothing written, not even the in-flight flag
+        QVERIFY(h.page->state().hasChanges);
+        // Put right, the message goes and the save goes through.
+        h.field(fieldName)->clear();
+        QTest::keyClick(h.field(fieldName), Qt::Key_Space);
+        QVERIFY(!error->isVisibleTo(h.page));
+        h.save();
+        QCOMPARE(h.snack(), QStringLiteral("Settings saved successfully!"));
+    }
+
+    void emailAndCallsignAreUpperCasedAndSavedInOrder() {
+        Harness h;
+        QVERIFY(h.open());
+        QSignalSpy satellites(&SatelliteSettingsNotifier::instance(), &ChangeNotifier::changed);
+        QSignalSpy theme(&ThemeNotifier::instance(), &ChangeNotifier::changed);
+        QTest::keyClicks(h.field(QStringLiteral("emailField")), QStringLiteral("op@example.org"));
+        QCOMPARE(h.field(QStringLiteral("emailField"))->text(), QStringLiteral("OP@EXAMPLE.ORG"));
+        QTest::keyClicks(h.field(QStringLiteral("callsignField")), QStringLiteral(" qx9zzz "));
+        QTest::keyClicks(h.field(QStringLiteral("gridField")), QStringLiteral("ll93EO"));
+        QCOMPARE(h.field(QStringLiteral("gridField"))->text(), QStringLiteral("LL93eo"));
+        QVERIFY(h.saveAll()->isEnabled());
+        h.save();
+        QCOMPARE(h.store().raw(prefkeys::defaultEmail).toString(), QStringLiteral("OP@EXAMPLE.ORG"));
+        QCOMPARE(h.store().raw(prefkeys::defaultCallsign).toString(), QStringLiteral("QX9ZZZ"));
+        QCOMPARE(h.store().raw(prefkeys::defaultGridLocation).toString(), QStringLiteral("LL93eo"));
+        const QStringList& log = h.store().writeLog();
+        QCOMPARE(log.first(), QString(prefkeys::settingsSaveInFlight));
+        QCOMPARE(log.at(1), QString(prefkeys::settingsAtomicSnapshot));
+        QCOMPARE(log.at(2), QString(prefkeys::defaultEmail));
+        QCOMPARE(log.last(), QString(prefkeys::settingsSaveInFlight));
+        QVERIFY(log.indexOf(prefkeys::notifMinutesBefore) < log.indexOf(prefkeys::gridHuntingEnabled));
+        QVERIFY(log.indexOf(prefkeys::aprsCallsign) < log.indexOf(prefkeys::tipsEnabled));
+        QVERIFY(log.indexOf(prefkeys::fontScale) < log.indexOf(prefkeys::languageCode));
+        QCOMPARE(h.store().raw(prefkeys::settingsSaveInFlight), QVariant(false));
+        QCOMPARE(satellites.size(), 1);
+        QCOMPARE(theme.size(), 1);
+        QCOMPARE(h.snack(), QStringLiteral("Settings saved successfully!"));
+        QVERIFY(!h.saveAll()->isEnabled());
+        QTRY_VERIFY(h.saveAll()->lookProgress() == 0.0); // back to blue
+    }
+
+    void aprsCallFieldKeepsOnlyCallsignCharacters() {
+        Harness h;
+        h.store().putRaw(prefkeys::gridHuntingEnabled, true);
+        h.store().putRaw(prefkeys::aprsEnabled, true);
+        QVERIFY(h.open());
+        QLineEdit* call = h.field(QStringLiteral("aprsCallsignField"));
+        QVERIFY(call->isVisibleTo(h.page));
+        QTest::keyClicks(call, QStringLiteral("qx9/zz z-13abcdef"));
+        QCOMPARE(call->text(), QStringLiteral("QX9ZZZ-13A"));
+        QVERIFY(h.page->state().hasChanges);
+    }
+
+    void fontScaleIsStoredAtOnceAndRescalesTheWindow() {
+        Harness h;
+        h.store().putRaw(prefkeys::defaultCallsign, QStringLiteral("QX9ZZZ"));
+        ShellHooks hooks;
+        hooks.destinations[4] = [&h](QWidget* parent) {
+            return h.page = new SettingsPage(h.services(), parent);
+        };
+        MyApp app(hooks, &h.store());
+        app.show();
+        QTRY_VERIFY(!h.page->state().isLoading);
+        QSignalSpy theme(&ThemeNotifier::instance(), &ChangeNotifier::changed);
+        auto* caption = h.find<QLabel>(QStringLiteral("fontScaleValue"));
+        const int before = caption->font().pixelSize();
+        auto* slider = h.find<QSlider>(QStringLiteral("settingFontScale"));
+        slider->setFocus();
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(slider, Qt::Key_Right);
+        }
+        QCOMPARE(caption->text(), QStringLiteral("1.20"));
+        QTRY_COMPARE(h.store().raw(prefkeys::fontScale).toDouble(), 1.2);
+        QCOMPARE(GlobalData::fontScale, 1.2);
+        QCOMPARE(theme.size(), 4);
+        QVERIFY(caption->font().pixelSize() > before);
+        QVERIFY(app.window()->findChild<QLabel*>(QStringLiteral("appTitleLabel"))->font().pixelSize() > 21);
+        QVERIFY(h.saveAll()->isEnabled());
+        QVERIFY(h.saveAll()->isChangedLook());
+        QTRY_COMPARE(h.saveAll()->lookProgress(), 1.0);
+        h.save();
+        QCOMPARE(h.store().raw(prefkeys::defaultCallsign).toString(), QStringLiteral("QX9ZZZ"));
+        QCOMPARE(h.store().raw(prefkeys::fontScale).toDouble(), 1.2);
+    }
+
+    void gridHuntingOffClearsItsSwitchesAndTheMapsAprsAtOnce() {
+        Harness h;
+        for (const QLatin1String key :
+             {prefkeys::gridHuntingEnabled, prefkeys::placeWorkedGrids, prefkeys::placeCoverageCircles,
+              prefkeys::placeGridLines, prefkeys::aprsEnabled}) {
+            h.store().putRaw(key, true);
+        }
+        QVERIFY(h.open());
+        QVERIFY(GlobalData::aprsEnabled);
+        const QStringList subs{"gridShowWorkedGrids", "settingPlaceCoverageCircles", "gridShowGridLines",
+                               "settingShowAprsBeacons"};
+        for (const QString& name : subs) {
+            QVERIFY(h.box(name)->isChecked());
+        }
+        h.box(QStringLiteral("settingEnableGridHunting"))->click();
+        QVERIFY(!GlobalData::aprsEnabled);
+        QVERIFY(!h.find(QStringLiteral("gridHuntingBlock"))->isVisibleTo(h.page));
+        for (const QString& name : subs) {
+            QVERIFY2(!h.box(name)->isChecked(), qPrintable(name));
+        }
+        QCOMPARE(h.store().raw(prefkeys::aprsEnabled), QVariant(true)); // stored only on save
+        h.save();
+        QCOMPARE(h.store().raw(prefkeys::aprsEnabled), QVariant(false));
+        QCOMPARE(h.store().raw(prefkeys::placeGridLines), QVariant(false));
+    }
+
+    void whatCountsAsAnEdit_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("changes");
+        QTest::newRow("collapsible list") << "settingCollapsibleQsoList" << false;
+        QTest::newRow("legend filter") << "legend_Weather" << false;
+        QTest::newRow("dark mode") << "settingDarkMode" << true;
+        QTest::newRow("tips switch") << "settingShowTips" << true;
+        QTest::newRow("angle plus") << "minPassAnglePlus" << true;
+        QTest::newRow("angle minus at 0") << "minPassAngleMinus" << false;
+        QTest::newRow("all on") << "satellitesAllOn" << true;
+        QTest::newRow("one satellite") << "sat_ISS" << true;
+        QTest::newRow("notifications") << "settingEnablePassNotifications" << true;
+        QTest::newRow("grid hunting") << "settingEnableGridHunting" << true;
+    }
+    void whatCountsAsAnEdit() {
+        QFETCH(QString, name);
+        QFETCH(bool, changes);
+        Harness h;
+        QVERIFY(h.open());
+        auto* button = h.find<QAbstractButton>(name);
+        QVERIFY(button);
+        button->click();
+        QCOMPARE(h.page->state().hasChanges, changes);
+        QCOMPARE(h.saveAll()->isEnabled(), changes);
+        if (name == QLatin1String("settingCollapsibleQsoList")) {
+            QTRY_COMPARE(h.store().raw(prefkeys::collapsibleQsoList), QVariant(false)); // stored at once
+            QVERIFY(!GlobalData::collapsibleQsoList);
+        }
+        if (name == QLatin1String("settingDarkMode")) {
+            QVERIFY(GlobalData::isDarkMode);                         // shown at once
+            QVERIFY(!h.store().contains(prefkeys::darkModeEnabled)); // stored on save
+        }
+    }
+
+    void languageTakesEffectOnlyOnSave() {
+        Harness h;
+        QVERIFY(h.open());
+        auto* title = h.find<SettingsPanel>(QStringLiteral("sectionAdvanced"))
+                          ->findChild<QLabel*>(QStringLiteral("panelTitle"));
+        const QString english = title->text();
+        auto* picker = h.find<QToolButton>(QStringLiteral("languagePicker"));
+        QCOMPARE(picker->text(), QStringLiteral("English"));
+        Q_EMIT picker->menu()->aboutToShow();
+        picker->menu()->findChild<QAction*>(QStringLiteral("lang_ar"))->trigger();
+        QCOMPARE(picker->text(), QStringLiteral("العربية"));
+        QVERIFY(h.page->state().hasChanges);
+        QCOMPARE(title->text(), english);
+        QCOMPARE(GlobalData::languageCode, QStringLiteral("en"));
+        QCOMPARE(h.page->layoutDirection(), Qt::LeftToRight);
+        h.save();
+        QCOMPARE(h.store().raw(prefkeys::languageCode).toString(), QStringLiteral("ar"));
+        QCOMPARE(GlobalData::languageCode, QStringLiteral("ar"));
+        QCOMPARE(title->text(), labels::tr(LabelKey::sectionAdvanced, QStringLiteral("ar")));
+        QVERIFY(title->text() != english);
+        QCOMPARE(h.page->layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(h.find<QPushButton>(QStringLiteral("btnResetSettings"))->text(),
+                 labels::tr(LabelKey::btnResetSettings, QStringLiteral("ar")));
+    }
+
+    void resetRestoresDefaultsButKeepsTheLanguage() {
+        Harness h;
+        h.store().putRaw(prefkeys::languageCode, QStringLiteral("de"));
+        h.store().putRaw(prefkeys::defaultCallsign, QStringLiteral("QX9ZZZ"));
+        h.store().putRaw(prefkeys::minPassAngle, 30.0);
+        h.store().putRaw(prefkeys::collapsibleQsoList, false);
+        h.store().putRaw(prefkeys::satellite(QStringLiteral("ISS")), false);
+        h.store().putRaw(prefkeys::aprsCallsign, QStringLiteral("QX9ZZZ-9"));
+        QVERIFY(h.open());
+        QTest::keyClicks(h.field(QStringLiteral("emailField")), QStringLiteral("x"));
+        QSignalSpy aprs(&AprsCallsignChangedNotifier::instance(), &ChangeNotifier::changed);
+
+        h.answerDialog(QStringLiteral("resetConfirmDialog"), QStringLiteral("btnCancel"));
+        runTask(h.page->resetToDefaults());
+        QCOMPARE(h.store().raw(prefkeys::defaultCallsign).toString(),
+                 QStringLiteral("QX9ZZZ")); // "no" changes nothing
+
+        h.answerDialog(QStringLiteral("resetConfirmDialog"), QStringLiteral("btnReset"));
+        runTask(h.page->resetToDefaults());
+        QCOMPARE(h.snack(), QStringLiteral("Settings reset to defaults and saved successfully!"));
+        QVERIFY(!h.saveAll()->isEnabled());
+        QVERIFY(h.field(QStringLiteral("callsignField"))->text().isEmpty());
+        QVERIFY(h.field(QStringLiteral("emailField"))->text().isEmpty());
+        QVERIFY(h.box(QStringLiteral("sat_ISS"))->isChecked());
+        QCOMPARE(h.page->state().minPassAngle, 0.0);
+        QCOMPARE(h.store().raw(prefkeys::minPassAngle).toDouble(), 0.0);
+        QCOMPARE(h.store().raw(prefkeys::satellite(QStringLiteral("ISS"))), QVariant(true));
+        QCOMPARE(h.store().raw(prefkeys::aprsCallsign).toString(), QString());
+        QCOMPARE(h.store().raw(prefkeys::languageCode).toString(), QStringLiteral("de"));
+        QCOMPARE(h.find<QToolButton>(QStringLiteral("languagePicker"))->text(), QStringLiteral("Deutsch"));
+        QCOMPARE(h.store().raw(prefkeys::collapsibleQsoList), QVariant(false));
+        QVERIFY(!h.store().contains(prefkeys::settingsAtomicSnapshot));
+        QCOMPARE(aprs.size(), 1);
+    }
+
+    void aprsCallAndKeyChangesOnSave() {
+        Harness h;
+        h.store().putRaw(prefkeys::gridHuntingEnabled, true);
+        h.store().putRaw(prefkeys::aprsEnabled, true);
+        h.store().putRaw(prefkeys::aprsCallsign, QStringLiteral("QX9ZZZ-9"));
+        h.store().putRaw(prefkeys::aprsFiApiKey, QStringLiteral("KEY-ONE"));
+        h.beaconweb.setDefaultResponse(FakeHttpResponse::json(beaconwebFound()));
+        QVERIFY(h.open());
+        QSignalSpy aprs(&AprsCallsignChangedNotifier::instance(), &ChangeNotifier::changed);
+        auto* test = h.find<KeyTestButton>(QStringLiteral("aprsKeyTestButton"));
+
+        // The test fills the lookup's cache: a second test asks nobody.
+        QTest::mouseClick(test, Qt::LeftButton);
+        QTRY_COMPARE(test->state(), KeyTestButton::valid);
+        QCOMPARE(h.requestsFor(kReference), 1);
+        QVERIFY(!h.page->state().hasChanges); // testing is no edit
+
+        // A save with the same call and key: no restart, the cache stays.
+        QTest::keyClicks(h.field(QStringLiteral("callsignField")), QStringLiteral("Q"));
+        h.save();
+        QCOMPARE(aprs.size(), 0);
+        QTest::mouseClick(test, Qt::LeftButton);
+        QTRY_COMPARE(test->state(), KeyTestButton::valid);
+        QCOMPARE(h.requestsFor(kReference), 1);
+
+        // A new key returns the button to idle, and saving it clears the cache.
+        QTest::keyClicks(h.field(QStringLiteral("aprsFiApiKeyField")), QStringLiteral("2"));
+        QCOMPARE(test->state(), KeyTestButton::idle);
+        h.save();
+        QCOMPARE(GlobalData::aprsFiApiKey, QStringLiteral("KEY-ONE2"));
+        QTest::mouseClick(test, Qt::LeftButton);
+        QTRY_COMPARE(test->state(), KeyTestButton::valid);
+        QCOMPARE(h.requestsFor(kReference), 2);
+
+        // A changed call restarts the feed.
+        QTest::keyClicks(h.field(QStringLiteral("aprsCallsignField")), QStringLiteral("0"));
+        h.save();
+        QCOMPARE(aprs.size(), 1);
+        QCOMPARE(GlobalData::aprsCallsign, QStringLiteral("QX9ZZZ-90"));
+    }
+
+    void keyTestStates() {
+        Harness h;
+        h.store().putRaw(prefkeys::gridHuntingEnabled, true);
+        h.store().putRaw(prefkeys::aprsEnabled, true);
+        QVERIFY(h.open());
+        auto* test = h.find<KeyTestButton>(QStringLiteral("aprsKeyTestButton"));
+        QTest::mouseClick(test, Qt::LeftButton);
+        QCOMPARE(h.snack(), labels::tr(LabelKey::snackEnterApiKeyFirst));
+        QCOMPARE(AppSnackBar::current(h.page)->tone(), AppSnackTone::warn);
+        QCOMPARE(test->state(), KeyTestButton::idle);
+
+        FakeHttpResponse slow = FakeHttpResponse::json(R"({"result":"fail","description":"auth"})");
+        slow.delay = std::chrono::milliseconds(200);
+        h.beaconweb.enqueue(slow);
+        QTest::keyClicks(h.field(QStringLiteral("aprsFiApiKeyField")), QStringLiteral("BAD"));
+        QTest::mouseClick(test, Qt::LeftButton);
+        QCOMPARE(test->state(), KeyTestButton::testing);
+        QVERIFY(!test->isEnabled());
+        QTRY_COMPARE(test->state(), KeyTestButton::invalid);
+        QCOMPARE(test->toolTip(), QStringLiteral("Key is invalid or unreachable"));
+    }
+
+    void saveFailingHalfWayKeepsTheEditsAndClearsTheFlag() {
+        Harness h;
+        QVERIFY(h.open());
+        h.store().failWritesOf(prefkeys::satellite(QStringLiteral("ISS")));
+        QTest::keyClicks(h.field(QStringLiteral("callsignField")), QStringLiteral("QX9ZZZ"));
+        QSignalSpy satellites(&SatelliteSettingsNotifier::instance(), &ChangeNotifier::changed);
+        h.save();
+        QCOMPARE(h.store().raw(prefkeys::settingsSaveInFlight), QVariant(false));
+        QVERIFY(h.store().contains(prefkeys::settingsAtomicSnapshot));
+        QVERIFY(h.page->state().hasChanges);
+        QVERIFY(!h.page->state().isLoading);
+        QVERIFY(h.saveAll()->isEnabled());
+        QVERIFY(h.snack().startsWith(QStringLiteral("Error saving settings: ")));
+        QCOMPARE(AppSnackBar::current(h.page)->tone(), AppSnackTone::warn);
+        QVERIFY(!h.store().contains(prefkeys::languageCode)); // the writes after the failure did not happen
+        QCOMPARE(satellites.size(), 0);
+    }
+
+    void loadFailureIsReportedAndTheFormStaysUsable() {
+        Harness h;
+        h.fake.preferences.failuresLeft = 1;
+        QVERIFY(h.open());
+        QVERIFY(h.snack().startsWith(QStringLiteral("Error loading settings: ")));
+        QVERIFY(h.find(QStringLiteral("settingsScroll"))->isVisible());
+        QVERIFY(h.find<QPushButton>(QStringLiteral("btnResetSettings"))->isEnabled());
+    }
+
+    void easyViewWorksOnACopy() {
+        Harness h;
+        QVERIFY(h.open());
+        QTest::mouseClick(h.find<QToolButton>(QStringLiteral("tooltipEasyView")), Qt::LeftButton);
+        auto* dialog = qobject_cast<EasyViewDialog*>(visibleTopLevel(QStringLiteral("easyViewDialog")));
+        QVERIFY(dialog);
+        QVERIFY(dialog->height() <= h.window->height() * 0.85 + 1);
+        dialog->findChild<QCheckBox*>(QStringLiteral("easy_ISS"))->click();
+        // Its chips share the screen's filter.
+        dialog->findChild<LegendChip*>(QStringLiteral("legend_Music"))->click();
+        QCOMPARE(h.page->state().typeFilter, std::optional<SatelliteType>(SatelliteType::music));
+        QVERIFY(!dialog->findChild<QCheckBox*>(QStringLiteral("easy_ISS")));
+        QVERIFY(h.box(QStringLiteral("sat_BALKAN-1")));
+        dialog->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
+        QVERIFY(h.box(QStringLiteral("sat_BALKAN-1"))->isChecked());
+        QVERIFY(!h.page->state().hasChanges);
+
+        h.page->showSatelliteAccessibilityDialog();
+        dialog = qobject_cast<EasyViewDialog*>(visibleTopLevel(QStringLiteral("easyViewDialog")));
+        QVERIFY(dialog);
+        dialog->findChild<QPushButton*>(QStringLiteral("satellitesAllOff"))->click(); // all 77, filter or not
+        dialog->findChild<QPushButton*>(QStringLiteral("btnApply"))->click();
+        for (const auto& [name, on] : h.page->state().satelliteSelections) {
+            QVERIFY2(!on, qPrintable(name));
+        }
+        QVERIFY(h.page->state().hasChanges);
+        QCOMPARE(h.snack(), labels::tr(LabelKey::settingsAppliedTapSaveAll));
+    }
+
+    void tipsFollowTheTipDialogAndTheChipShowsATip() {
+        Harness h;
+        QVERIFY(h.open());
+        QVERIFY(h.box(QStringLiteral("settingShowTips"))->isChecked());
+        h.find<QPushButton>(QStringLiteral("settingShowRandomTip"))->click();
+        QWidget* tip = nullptr;
+        QTRY_VERIFY((tip = visibleTopLevel(QStringLiteral("TipDialog"))) != nullptr);
+        QVERIFY(h.store().contains(prefkeys::tipsShownIds)); // marked before it was shown
+        tip->findChild<QAbstractButton*>(QStringLiteral("tipNeverShowAgain"))->click();
+        QTRY_VERIFY(!h.box(QStringLiteral("settingShowTips"))->isChecked());
+        QVERIFY(!h.page->state().tipsEnabled);
+    }
+
+    void tabOrderFollowsTheForm() {
+        Harness h;
+        QVERIFY(h.open());
+        h.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+        h.field(QStringLiteral("callsignField"))->setFocus();
+        QStringList order{h.window->focusWidget()->objectName()};
+        for (int i = 0; i < 16; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            order.append(QApplication::focusWidget()->objectName());
+        }
+        const QStringList expected{"callsignField",
+                                   "gridField",
+                                   "tooltipGridLocationFormat",
+                                   "emailField",
+                                   "n2yoApiKeyField",
+                                   "tooltipApiKeyInfo",
+                                   "languagePicker",
+                                   "tooltipEasyView",
+                                   "legend_FM",
+                                   "legend_SSTV",
+                                   "legend_SSDV",
+                                   "legend_Digital",
+                                   "legend_Weather",
+                                   "legend_Music",
+                                   "satellitesAllOn",
+                                   "satellitesAllOff",
+                                   prefkeys::satellite(SatelliteData::selectableSatellites().first())};
+        QCOMPARE(order, expected);
+        // After a filter the shown boxes still follow "All Off".
+        h.page->toggleTypeFilter(SatelliteType::weather);
+        QCoreApplication::processEvents(); // new boxes are shown on the next turn of the loop
+        h.find(QStringLiteral("satellitesAllOff"))->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("sat_Meteor-M N2-3"));
+    }
+
+    void screenshots_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("light en") << false << "en";
+        QTest::newRow("dark en") << true << "en";
+        QTest::newRow("light ar") << false << "ar";
+        QTest::newRow("dark ar") << true << "ar";
+    }
+    void screenshots() {
+        QFETCH(bool, dark);
+        QFETCH(QString, language);
+        Harness h;
+        h.store().putRaw(prefkeys::darkModeEnabled, dark);
+        h.store().putRaw(prefkeys::languageCode, language);
+        h.store().putRaw(prefkeys::notifEnabled, true);
+        h.store().putRaw(prefkeys::gridHuntingEnabled, true);
+        h.store().putRaw(prefkeys::aprsEnabled, true);
+        h.store().putRaw(prefkeys::defaultCallsign, QStringLiteral("QX9ZZZ"));
+        h.store().putRaw(prefkeys::defaultGridLocation, QStringLiteral("LL93eo33"));
+        GlobalData::isDarkMode = dark;
+        GlobalData::languageCode = language;
+        ShellHooks hooks;
+        hooks.destinations[4] = [&h](QWidget* parent) {
+            return h.page = new SettingsPage(h.services(), parent);
+        };
+        MyApp app(hooks, &h.store());
+        app.window()->resize(520, 900);
+        app.show();
+        app.shell()->setCurrentIndex(4);
+        QTRY_VERIFY(!h.page->state().isLoading);
+        QCOMPARE(h.page->layoutDirection(),
+                 language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+        QTest::keyClicks(h.field(QStringLiteral("n2yoApiKeyField")), QStringLiteral("ABCDEFGHIJ"));
+        h.save(); // shows the field message and the green button
+        const QString tag = QStringLiteral("settings_%1_%2").arg(dark ? "dark" : "light", language);
+        QScrollBar* bar = h.find<QScrollArea>(QStringLiteral("settingsScroll"))->verticalScrollBar();
+        int shot = 0;
+        for (int value = 0;; value += bar->pageStep()) {
+            bar->setValue(qMin(value, bar->maximum()));
+            QTest::qWait(SaveAllButton::kAnimationMs + 50);
+            saveShot(app.window(), tag + QStringLiteral("_%1").arg(++shot));
+            if (value >= bar->maximum()) {
+                break;
+            }
+        }
+        QVERIFY(shot >= 3);
+    }
+
+    void dialogShots_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("light en") << false << "en";
+        QTest::newRow("dark ar") << true << "ar";
+    }
+    void dialogShots() {
+        QFETCH(bool, dark);
+        QFETCH(QString, language);
+        GlobalData::isDarkMode = dark;
+        GlobalData::languageCode = language;
+        AppStyle::applyTheme();
+        Harness h;
+        h.store().putRaw(prefkeys::darkModeEnabled, dark);
+        h.store().putRaw(prefkeys::languageCode, language);
+        h.store().putRaw(prefkeys::notifEnabled, true);
+        h.store().putRaw(prefkeys::gridHuntingEnabled, true);
+        QVERIFY(h.open());
+        const QString suffix = QStringLiteral("_%1_%2").arg(dark ? "dark" : "light", language);
+        const QList<QPair<QString, QString>> infos{
+            {"tooltipGridLocationFormat", "gridFormatDialog"},
+            {"tooltipApiKeyInfo", "apiKeyDialog"},
+            {"tooltipPassAngleInfo", "minAngleDialog"},
+            {"tooltipAlertTimingInfo", "alertTimingDialog"},
+            {"tooltipTipsHintsInfo", "tipsInfoDialog"},
+            {"tooltipAprsInfo", "aprsDialog"},
+        };
+        for (const auto& [button, dialogName] : infos) {
+            h.find<QToolButton>(button)->click();
+            QWidget* dialog = visibleTopLevel(dialogName);
+            QVERIFY2(dialog, qPrintable(dialogName));
+            QVERIFY(dialog->findChild<QPushButton*>(QStringLiteral("btnGotIt")));
+            QCOMPARE(dialog->layoutDirection(),
+                     language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+            saveShot(dialog, dialogName + suffix);
+            if (dialogName == QLatin1String("aprsDialog")) {
+                dialog->findChild<QPushButton*>(QStringLiteral("dialogAprsGetFreeKeyLink"))->click();
+                QCOMPARE(h.fake.urlLauncher.opened.size(), 1);
+                QCOMPARE(h.fake.urlLauncher.opened.first().toString(),
+                         Endpoints::defaults().beaconwebAccountPage);
+            }
+            dialog->findChild<QPushButton*>(QStringLiteral("btnGotIt"))->click();
+            QTRY_VERIFY(!visibleTopLevel(dialogName));
+        }
+        h.page->showSatelliteAccessibilityDialog();
+        saveShot(visibleTopLevel(QStringLiteral("easyViewDialog")),
+                 QStringLiteral("easyViewDialog") + suffix);
+        visibleTopLevel(QStringLiteral("easyViewDialog"))->close();
+        QTimer::singleShot(0, h.page, [&suffix] {
+            QWidget* reset = visibleTopLevel(QStringLiteral("resetConfirmDialog"));
+            saveShot(reset, QStringLiteral("resetConfirmDialog") + suffix);
+            reset->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
+        });
+        runTask(h.page->resetToDefaults());
+    }
+};
+
+QTEST_MAIN(TestSettingsPage)
+#include "tst_settings_page.moc"

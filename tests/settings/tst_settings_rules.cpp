@@ -1,1 +1,165 @@
-int main(){}
+// Field rules of the settings form and the satellite legend's type logic.
+
+#include "catalogue/satellite_defaults.h"
+#include "settings/satellite_types.h"
+#include "settings/settings_rules.h"
+
+#include <QTest>
+
+Q_DECLARE_METATYPE(std::optional<SatelliteType>)
+
+class TestSettingsRules : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void apiKeyAndEmail_data() {
+        QTest::addColumn<bool>("isEmail");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message"); // empty: accepted
+        const QString tooShort = QStringLiteral("API key seems too short");
+        const QString dashes = QStringLiteral("API key format should contain dashes (-)");
+        const QString badEmail = QStringLiteral("Please enter a valid email address");
+        QTest::newRow("key empty") << false << ""
+                                   << "";
+        QTest::newRow("key blanks only") << false << "   "
+                                         << "";
+        QTest::newRow("key ten letters no dash") << false << "ABCDEFGHIJ" << dashes;
+        QTest::newRow("key five with dash") << false << "AB-CD" << tooShort;
+        QTest::newRow("key short after trim") << false << "  AB-CDEFG  " << tooShort;
+        QTest::newRow("key well formed") << false << "ABCDEF-123456-GHIJKL-7890"
+                                         << "";
+        QTest::newRow("key ten with dash") << false << "ABCD-EFGHI"
+                                           << "";
+        QTest::newRow("email empty") << true << "  "
+                                     << "";
+        QTest::newRow("email upper case") << true << "QX9ZZZ@EXAMPLE.ORG"
+                                          << "";
+        QTest::newRow("email trimmed") << true << " op@example.de "
+                                       << "";
+        QTest::newRow("email one-letter tld") << true << "op@example.c" << badEmail;
+        QTest::newRow("email two-letter tld") << true << "op@example.co"
+                                              << "";
+        QTest::newRow("email no at") << true << "op.example.org" << badEmail;
+        QTest::newRow("email no domain dot") << true << "op@example" << badEmail;
+        QTest::newRow("email space inside") << true << "o p@example.org" << badEmail;
+    }
+    void apiKeyAndEmail() {
+        QFETCH(bool, isEmail);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        const auto answer =
+            isEmail ? SettingsRules::validateEmail(text) : SettingsRules::validateApiKey(text);
+        QCOMPARE(answer.value_or(QString()), message);
+    }
+
+    void aprsCallsign_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("lower case") << "qx9zzz-13"
+                                    << "QX9ZZZ-13";
+        QTest::newRow("drops other characters") << "qx9 zzz/7_ä!"
+                                                << "QX9ZZZ7";
+        QTest::newRow("ten at most") << "ABCDEFGHIJKLMN"
+                                     << "ABCDEFGHIJ";
+        QTest::newRow("limit counts kept characters") << "a.b.c.d.e.f.g.h.i.j.k"
+                                                      << "ABCDEFGHIJ";
+    }
+    void aprsCallsign() {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        AprsCallsignFormatter formatter;
+        QString input = typed;
+        int position = static_cast<int>(typed.size());
+        QCOMPARE(formatter.validate(input, position), QValidator::Acceptable);
+        QCOMPARE(input, shown);
+        QVERIFY(position <= input.size());
+    }
+
+    void cursorStaysAfterTheSameCharacter() {
+        AprsCallsignFormatter formatter;
+        QString input = QStringLiteral("q x9zzz");
+        int position = 3; // after "q x"
+        formatter.validate(input, position);
+        QCOMPARE(input, QStringLiteral("QX9ZZZ"));
+        QCOMPARE(position, 2); // still after the X
+    }
+
+    void primaryTypeColoursAndBadges_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("badge");
+        QTest::addColumn<QStringList>("extras");
+        QTest::addColumn<QRgb>("lightLabel");
+        QTest::addColumn<bool>("semiBold");
+        // FM first: the ordinary text colour, the other services as extra marks.
+        QTest::newRow("IO-86") << "IO-86"
+                               << "FM" << QStringList{"SSTV", "SSDV", "Digital"} << QRgb(0xFF000000) << true;
+        QTest::newRow("SSTV before SSDV") << "Lobachevsky (RS83S)"
+                                          << "SSTV" << QStringList{"SSDV"} << QRgb(0xFF003296) << true;
+        QTest::newRow("weather only") << "Meteor-M N2-3"
+                                      << "WX" << QStringList{} << QRgb(0xFF7828AA) << true;
+        QTest::newRow("music only") << "BALKAN-1"
+                                    << "Music" << QStringList{} << QRgb(0xFF795548) << true;
+        QTest::newRow("plain FM") << "Silent-Ghost"
+                                  << "FM" << QStringList{} << QRgb(0xFF000000) << false;
+    }
+    void primaryTypeColoursAndBadges() {
+        QFETCH(QString, name);
+        QFETCH(QString, badge);
+        QFETCH(QStringList, extras);
+        QFETCH(QRgb, lightLabel);
+        QFETCH(bool, semiBold);
+        QCOMPARE(SatelliteTypes::modeBadge(name), badge);
+        QStringList extraLegends;
+        for (SatelliteType type : SatelliteTypes::extraTypes(name)) {
+            extraLegends.append(QLatin1String(SatelliteTypes::info(type).legend));
+        }
+        QCOMPARE(extraLegends, extras);
+        QCOMPARE(SatelliteTypes::getSatelliteLabelColor(name, false).rgba(), lightLabel);
+        QCOMPARE(SatelliteTypes::hasSpecialService(name), semiBold);
+        if (lightLabel == 0xFF000000) {
+            QCOMPARE(SatelliteTypes::getSatelliteLabelColor(name, true).rgba(), QRgb(0xFFC8DCF0));
+        }
+    }
+
+    void gridColumns_data() {
+        QTest::addColumn<std::optional<SatelliteType>>("filter");
+        QTest::newRow("none") << std::optional<SatelliteType>();
+        for (const SatelliteTypeInfo& type : SatelliteTypes::all()) {
+            QTest::newRow(type.legend) << std::optional<SatelliteType>(type.type);
+        }
+    }
+    void gridColumns() {
+        QFETCH(std::optional<SatelliteType>, filter);
+        const QStringList& all = SatelliteData::selectableSatellites();
+        QCOMPARE(all.size(), 77);
+        const auto [first, second] = SatelliteTypes::gridColumns(all, filter);
+        const QStringList shown = first + second;
+        QStringList expected;
+        for (const QString& name : all) {
+            if (!filter || SatelliteTypes::has(name, *filter)) {
+                expected.append(name);
+            }
+        }
+        if (!filter) {
+            // 77 is odd: "Silent-Ghost" gives way so the columns stay even.
+            expected.removeOne(QStringLiteral("Silent-Ghost"));
+            QCOMPARE(first.size(), 38);
+            QCOMPARE(second.size(), 38);
+        }
+        QCOMPARE(shown, expected); // catalogue order, first column first
+        QCOMPARE(first.size(), (shown.size() + 1) / 2);
+        if (filter && SatelliteTypes::has(QStringLiteral("Silent-Ghost"), *filter)) {
+            QVERIFY(shown.contains(QStringLiteral("Silent-Ghost")));
+        }
+    }
+
+    void oddFilteredCountPutsTheExtraInTheFirstColumn() {
+        const QStringList names{"ISS", "IO-86", "Lobachevsky (RS83S)"};
+        const auto [first, second] = SatelliteTypes::gridColumns(names, SatelliteType::sstv);
+        QCOMPARE(first, (QStringList{"ISS", "IO-86"}));
+        QCOMPARE(second, QStringList{"Lobachevsky (RS83S)"});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettingsRules)
+#include "tst_settings_rules.moc"
