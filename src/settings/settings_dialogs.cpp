@@ -13,7 +13,9 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -106,6 +108,13 @@ SettingsDialog::SettingsDialog(const QString& objectName, QWidget* context, bool
     m_content->setSpacing(10);
 }
 
+void SettingsDialog::showEvent(QShowEvent* event) {
+    if (layout() != nullptr && layout()->hasHeightForWidth()) {
+        resize(width(), qMin(layout()->totalHeightForWidth(width()), maximumHeight()));
+    }
+    ThemedDialog::showEvent(event);
+}
+
 void SettingsDialog::addTitle(const QString& icon, const QColor& iconColor, const QString& title) {
     auto* row = new QHBoxLayout();
     row->setSpacing(10);
@@ -141,6 +150,36 @@ void SettingsDialog::addGotIt() {
 
 // ---------------------------------------------------------------------------
 
+WrappingLink::WrappingLink(const QString& text, const QColor& color, QWidget* parent)
+    : QLabel(text, parent) {
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    AppStyle::setTextRole(this, 13, QFont::DemiBold);
+    setStyleSheet(QStringLiteral("QLabel { color: %1; text-decoration: underline; background: transparent; }"
+                                 "QLabel:focus { border: 1px dotted %1; }")
+                      .arg(AppStyle::css(color)));
+    setAccessibleName(text);
+}
+
+void WrappingLink::mouseReleaseEvent(QMouseEvent* event) {
+    QLabel::mouseReleaseEvent(event);
+    if (rect().contains(event->position().toPoint())) {
+        Q_EMIT activated();
+    }
+}
+
+void WrappingLink::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+        Q_EMIT activated();
+        return;
+    }
+    QLabel::keyPressEvent(event);
+}
+
+// ---------------------------------------------------------------------------
+
 namespace SettingsDialogs {
 
 SettingsDialog* showGridFormat(QWidget* context) {
@@ -161,7 +200,7 @@ SettingsDialog* showGridFormat(QWidget* context) {
 
 SettingsDialog* showApiKey(QWidget* context, const Endpoints& endpoints) {
     auto* dialog = new SettingsDialog(QStringLiteral("apiKeyDialog"), context, true);
-    dialog->addTitle(QStringLiteral("satellite"), ThemeColors::infoIconColor(),
+    dialog->addTitle(QStringLiteral("public"), ThemeColors::infoIconColor(),
                      labels::tr(LabelKey::dialogApiTitleMultiSat));
     dialog->addRow(QStringLiteral("vpn_key"), labels::tr(LabelKey::dialogApiNeedsKey));
     dialog->addRow(
@@ -254,12 +293,13 @@ SettingsDialog* showAprs(QWidget* context, UrlLauncher* launcher, const Endpoint
                   labels::tr(LabelKey::aprsFiKeyOptionalBody), body);
     const QColor linkColor =
         GlobalData::isDarkMode ? QColor::fromRgba(0xFFCE93D8) : QColor::fromRgba(0xFF6A1B9A);
-    QPushButton* link = ThemedDialog::makeLink(
+    auto* link = new WrappingLink(
         labels::trArgs(LabelKey::dialogAprsGetFreeKeyLink, {{"url", endpoints.beaconwebAccountPage}}),
         linkColor, keyBox);
     link->setObjectName(QStringLiteral("dialogAprsGetFreeKeyLink"));
     const QUrl page(endpoints.beaconwebAccountPage);
-    QObject::connect(link, &QPushButton::clicked, dialog, [launcher, page] {
+    QObject::connect(link, &WrappingLink::activated, dialog, [launcher, page] {
+        // Only a web page of the build's own settings is handed to the browser.
         if (launcher != nullptr && page.isValid() &&
             (page.scheme() == QLatin1String("https") || page.scheme() == QLatin1String("http"))) {
             launcher->open(page);
@@ -445,8 +485,7 @@ void EasyViewDialog::rebuildList() {
         box->setChecked(m_copy[i].second);
         AppStyle::setTextRole(box, 15,
                               SatelliteTypes::hasSpecialService(name) ? QFont::DemiBold : QFont::Normal);
-        box->setStyleSheet(QStringLiteral("QCheckBox { color: %1; background: transparent; }")
-                               .arg(AppStyle::css(SatelliteTypes::getSatelliteLabelColor(name, dark))));
+        SettingsWidgets::setTextColor(box, SatelliteTypes::getSatelliteLabelColor(name, dark));
         line->addWidget(box, 1);
         QList<QString> badges{SatelliteTypes::modeBadge(name)};
         QList<QColor> colours{SatelliteTypes::primaryType(name)

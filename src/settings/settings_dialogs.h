@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QHash>
+#include <QLabel>
 #include <QList>
 #include <QPair>
 
@@ -32,8 +33,26 @@ public:
     // A right-aligned "Got it" button that closes the dialog.
     void addGotIt();
 
+protected:
+    // Tall enough for its wrapped texts, up to its maximum height.
+    void showEvent(QShowEvent* event) override;
+
 private:
     QVBoxLayout* m_content = nullptr;
+};
+
+// An underlined link whose text wraps; a click, Enter or Space activates it.
+class WrappingLink : public QLabel {
+    Q_OBJECT
+public:
+    WrappingLink(const QString& text, const QColor& color, QWidget* parent);
+
+Q_SIGNALS:
+    void activated();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 namespace SettingsDialogs {

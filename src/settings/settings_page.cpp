@@ -173,7 +173,6 @@ QLineEdit* SettingsPage::addField(QVBoxLayout* into, const QString& objectName, 
     into->addWidget(*caption);
     auto* field = new QLineEdit(m_form);
     field->setObjectName(objectName);
-    field->setClearButtonEnabled(true);
     field->setMinimumHeight(34);
     AppStyle::setTextRole(field, 14);
     (*caption)->setBuddy(field);
@@ -538,7 +537,7 @@ QWidget* SettingsPage::buildAdvanced() {
     m_aprsRow = new QWidget(m_gridBlock);
     m_aprsRow->setObjectName(QStringLiteral("aprsRow"));
     auto* aprsRow = new QHBoxLayout(m_aprsRow);
-    aprsRow->setContentsMargins(24, 0, 0, 0);
+    aprsRow->setContentsMargins(0, 0, 0, 0);
     const auto fieldColumn = [this](QLabel*& caption, const QString& name) {
         auto* column = new QVBoxLayout();
         column->setSpacing(4);
@@ -622,25 +621,27 @@ void SettingsPage::retranslate() {
     tip(m_alertInfo, LabelKey::tooltipAlertTimingInfo);
     tip(m_aprsInfo, LabelKey::tooltipAprsInfo);
     tip(m_tipsInfo, LabelKey::tooltipTipsHintsInfo);
-    m_allOn->setText(labels::tr(LabelKey::satellitesAllOn));
-    m_allOff->setText(labels::tr(LabelKey::satellitesAllOff));
+    m_allOn->setText(SettingsWidgets::buttonText(labels::tr(LabelKey::satellitesAllOn)));
+    m_allOff->setText(SettingsWidgets::buttonText(labels::tr(LabelKey::satellitesAllOff)));
     m_fontScaleCaption->setText(labels::tr(LabelKey::settingFontScale));
-    m_darkMode->setText(labels::tr(LabelKey::settingDarkMode));
-    m_collapsible->setText(labels::tr(LabelKey::settingCollapsibleQsoList));
-    m_notifications->setText(labels::tr(LabelKey::settingEnablePassNotifications));
+    m_darkMode->setText(SettingsWidgets::buttonText(labels::tr(LabelKey::settingDarkMode)));
+    m_collapsible->setText(SettingsWidgets::buttonText(labels::tr(LabelKey::settingCollapsibleQsoList)));
+    m_notifications->setText(
+        SettingsWidgets::buttonText(labels::tr(LabelKey::settingEnablePassNotifications)));
     m_sound->setText(QStringLiteral("Sound Notification"));
     m_vibration->setText(QStringLiteral("Vibration Notification"));
-    m_viewNotifications->setText(labels::tr(LabelKey::btnViewScheduledNotifs));
-    m_gridHunting->setText(labels::tr(LabelKey::settingEnableGridHunting));
-    m_workedGrids->setText(labels::tr(LabelKey::gridShowWorkedGrids));
-    m_coverageCircles->setText(labels::tr(LabelKey::settingPlaceCoverageCircles));
-    m_gridLines->setText(labels::tr(LabelKey::gridShowGridLines));
-    m_aprs->setText(labels::tr(LabelKey::settingShowAprsBeacons));
+    m_viewNotifications->setText(SettingsWidgets::buttonText(labels::tr(LabelKey::btnViewScheduledNotifs)));
+    m_gridHunting->setText(SettingsWidgets::buttonText(labels::tr(LabelKey::settingEnableGridHunting)));
+    m_workedGrids->setText(SettingsWidgets::buttonText(labels::tr(LabelKey::gridShowWorkedGrids)));
+    m_coverageCircles->setText(
+        SettingsWidgets::buttonText(labels::tr(LabelKey::settingPlaceCoverageCircles)));
+    m_gridLines->setText(SettingsWidgets::buttonText(labels::tr(LabelKey::gridShowGridLines)));
+    m_aprs->setText(SettingsWidgets::buttonText(labels::tr(LabelKey::settingShowAprsBeacons)));
     m_aprsKeyCaption->setText(QStringLiteral("Beaconweb API Key"));
     m_aprsCallCaption->setText(QStringLiteral("APRS Call"));
-    m_tips->setText(labels::tr(LabelKey::settingShowTips));
-    m_randomTip->setText(labels::tr(LabelKey::settingShowRandomTip));
-    m_reset->setText(labels::tr(LabelKey::btnResetSettings));
+    m_tips->setText(SettingsWidgets::buttonText(labels::tr(LabelKey::settingShowTips)));
+    m_randomTip->setText(SettingsWidgets::buttonText(labels::tr(LabelKey::settingShowRandomTip)));
+    m_reset->setText(SettingsWidgets::buttonText(labels::tr(LabelKey::btnResetSettings)));
     m_saveAll->setText(labels::tr(LabelKey::btnSaveAll));
     m_saveAll->setAccessibleName(m_saveAll->text());
     m_saveAll->setToolTip(m_saveAll->text() + QStringLiteral(" (Ctrl+S)"));
@@ -664,12 +665,11 @@ void SettingsPage::applyTheme() {
     m_form->setAutoFillBackground(false);
     m_form->setStyleSheet(
         QStringLiteral(
-            "QLabel, QCheckBox { color: %1; background: transparent; }"
+            "QLabel { color: %1; background: transparent; }"
             "QLabel[fieldError=\"true\"] { color: %6; }"
             "QLineEdit { color: %1; background: %2; border: 1px solid %3; border-radius: 8px; padding: 4px 8px; }"
             "QLineEdit:focus { border: 2px solid %4; }"
             "QLineEdit[invalid=\"true\"] { border: 2px solid %6; }"
-            "QCheckBox::indicator { width: 18px; height: 18px; }"
             "QPushButton { color: %4; background: %5; border: 1px solid %4; border-radius: 8px; padding: 4px 14px; }"
             "QPushButton:hover { background: %7; }"
             "QPushButton:focus { border: 2px solid %4; }"
@@ -677,6 +677,7 @@ void SettingsPage::applyTheme() {
             "QToolButton#languagePicker { color: %1; background: %2; border: 1px solid %3; border-radius: 8px;"
             " padding: 4px 10px; }"
             "QToolButton#languagePicker:focus { border: 2px solid %4; }"
+            "QToolButton#languagePicker::menu-indicator { image: none; width: 0; }"
             "QFrame#divider { background: %3; border: none; }")
             .arg(text, AppStyle::css(ThemeColors::inputBackgroundColor()),
                  AppStyle::css(ThemeColors::dialogBorderColor()), AppStyle::css(accent), AppStyle::css(soft),
@@ -857,8 +858,7 @@ void SettingsPage::rebuildSatelliteGrid() {
             box->setChecked(enabled.value(name, true));
             AppStyle::setTextRole(box, name.size() >= 26 ? 8 : 10,
                                   SatelliteTypes::hasSpecialService(name) ? QFont::DemiBold : QFont::Normal);
-            box->setStyleSheet(QStringLiteral("QCheckBox { color: %1; }")
-                                   .arg(AppStyle::css(SatelliteTypes::getSatelliteLabelColor(name, dark))));
+            SettingsWidgets::setTextColor(box, SatelliteTypes::getSatelliteLabelColor(name, dark));
             connect(box, &QCheckBox::clicked, this, [this, name](bool on) {
                 for (auto& entry : m_state.satelliteSelections) {
                     if (entry.first == name) {

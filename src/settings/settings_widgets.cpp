@@ -358,4 +358,16 @@ void restyle(QToolButton* button) {
     button->setIcon(IconFont::icon(QStringLiteral("info_outline"), accent, 22));
 }
 
+QString buttonText(const QString& text) {
+    QString escaped = text;
+    return escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+void setTextColor(QWidget* widget, const QColor& color) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::ButtonText, color);
+    widget->setPalette(palette);
+}
+
 } // namespace SettingsWidgets

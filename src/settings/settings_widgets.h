@@ -124,4 +124,8 @@ QToolButton* roundButton(const QString& objectName, const QString& symbol, const
 QToolButton* infoButton(const QString& objectName, QWidget* parent);
 // Re-colours a button made by the two functions above for the current theme.
 void restyle(QToolButton* button);
+// A label text for a button: "&" is shown as itself, not taken as a shortcut mark.
+QString buttonText(const QString& text);
+// The text colour of a check box or label, through its palette so the style keeps drawing the box.
+void setTextColor(QWidget* widget, const QColor& color);
 } // namespace SettingsWidgets

@@ -708,7 +708,8 @@ private Q_SLOTS:
                      language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
             saveShot(dialog, dialogName + suffix);
             if (dialogName == QLatin1String("aprsDialog")) {
-                dialog->findChild<QPushButton*>(QStringLiteral("dialogAprsGetFreeKeyLink"))->click();
+                auto* link = dialog->findChild<QWidget*>(QStringLiteral("dialogAprsGetFreeKeyLink"));
+                QTest::mouseClick(link, Qt::LeftButton);
                 QCOMPARE(h.fake.urlLauncher.opened.size(), 1);
                 QCOMPARE(h.fake.urlLauncher.opened.first().toString(),
                          Endpoints::defaults().beaconwebAccountPage);
