@@ -64,6 +64,11 @@ QString errorText(LabelKey key, const std::exception& error) {
     return labels::tr(key) + QStringLiteral(": ") + sanitiseError(QString::fromUtf8(error.what()));
 }
 
+QCoro::Task<void> writeFontScale(SettingsManager& settings, double scale) {
+    PreferencesStore* store = co_await settings.initPrefs();
+    store->setDouble(prefkeys::fontScale, scale);
+}
+
 QFrame* divider(QWidget* parent) {
     auto* line = new QFrame(parent);
     line->setObjectName(QStringLiteral("divider"));
@@ -223,6 +228,37 @@ QSlider* SettingsPage::makeSlider(const QString& objectName, int min, int max) {
     return slider;
 }
 
+void SettingsPage::addStepper(QVBoxLayout* into, QWidget* parent, const StepperNames& names, int min, int max,
+                              double State::*field, void (SettingsPage::*refresh)(),
+                              const StepperWidgets& out) {
+    auto* row = new QHBoxLayout();
+    *out.minus = SettingsWidgets::roundButton(QLatin1String(names.minus), QStringLiteral("−"),
+                                              QLatin1String(names.lowerTip), parent);
+    *out.slider = makeSlider(QLatin1String(names.slider), min, max);
+    (*out.slider)->setParent(parent);
+    *out.plus = SettingsWidgets::roundButton(QLatin1String(names.plus), QStringLiteral("+"),
+                                             QLatin1String(names.raiseTip), parent);
+    *out.info = SettingsWidgets::infoButton(QLatin1String(names.info), parent);
+    row->addWidget(*out.minus);
+    row->addWidget(*out.slider, 1);
+    row->addWidget(*out.plus);
+    row->addWidget(*out.info);
+    into->addLayout(row);
+    // Every change, by slider or by a step button, is one edit of the screen.
+    const auto set = [this, field, refresh, min, max](double value) {
+        value = qBound(double(min), value, double(max));
+        if (value == m_state.*field) {
+            return;
+        }
+        m_state.*field = value;
+        (this->*refresh)();
+        markChanged();
+    };
+    connect(*out.slider, &QSlider::valueChanged, this, [set](int value) { set(value); });
+    connect(*out.minus, &QToolButton::clicked, this, [this, set, field] { set(m_state.*field - 1); });
+    connect(*out.plus, &QToolButton::clicked, this, [this, set, field] { set(m_state.*field + 1); });
+}
+
 QWidget* SettingsPage::buildDefaultValues() {
     auto* panel = new SettingsPanel(QStringLiteral("sectionDefaultValues"), m_form);
     m_panels.append(panel);
@@ -360,37 +396,12 @@ QWidget* SettingsPage::buildSatellites() {
     m_angleCaption->setAlignment(Qt::AlignCenter);
     AppStyle::setTextRole(m_angleCaption, 14, QFont::DemiBold);
     body->addWidget(m_angleCaption);
-    auto* angleRow = new QHBoxLayout();
-    m_angleMinus = SettingsWidgets::roundButton(QStringLiteral("minPassAngleMinus"), QStringLiteral("−"),
-                                                QStringLiteral("Lower the minimum pass angle"), m_form);
-    m_angleSlider = makeSlider(QStringLiteral("minPassAngleSlider"), 0, 90);
-    m_anglePlus = SettingsWidgets::roundButton(QStringLiteral("minPassAnglePlus"), QStringLiteral("+"),
-                                               QStringLiteral("Raise the minimum pass angle"), m_form);
-    m_angleInfo = SettingsWidgets::infoButton(QStringLiteral("tooltipPassAngleInfo"), m_form);
-    angleRow->addWidget(m_angleMinus);
-    angleRow->addWidget(m_angleSlider, 1);
-    angleRow->addWidget(m_anglePlus);
-    angleRow->addWidget(m_angleInfo);
-    body->addLayout(angleRow);
-    const auto setAngle = [this](double angle) {
-        if (angle == m_state.minPassAngle) {
-            return;
-        }
-        m_state.minPassAngle = angle;
-        updateAngleRow();
-        markChanged();
-    };
-    connect(m_angleSlider, &QSlider::valueChanged, this, [setAngle](int value) { setAngle(value); });
-    connect(m_angleMinus, &QToolButton::clicked, this, [this, setAngle] {
-        if (m_state.minPassAngle > 0) {
-            setAngle(m_state.minPassAngle - 1);
-        }
-    });
-    connect(m_anglePlus, &QToolButton::clicked, this, [this, setAngle] {
-        if (m_state.minPassAngle < 90) {
-            setAngle(m_state.minPassAngle + 1);
-        }
-    });
+    addStepper(body, m_form,
+               StepperNames{"minPassAngleMinus", "minPassAngleSlider", "minPassAnglePlus",
+                            "tooltipPassAngleInfo", "Lower the minimum pass angle",
+                            "Raise the minimum pass angle"},
+               0, 90, &State::minPassAngle, &SettingsPage::updateAngleRow,
+               {&m_angleMinus, &m_angleSlider, &m_anglePlus, &m_angleInfo});
     connect(m_angleInfo, &QToolButton::clicked, this, [this] { SettingsDialogs::showMinAngle(this); });
     return panel;
 }
@@ -439,38 +450,11 @@ QWidget* SettingsPage::buildAdvanced() {
     m_minutesCaption->setAlignment(Qt::AlignCenter);
     AppStyle::setTextRole(m_minutesCaption, 14, QFont::DemiBold);
     notif->addWidget(m_minutesCaption);
-    auto* minutesRow = new QHBoxLayout();
-    m_minutesMinus = SettingsWidgets::roundButton(QStringLiteral("minutesBeforeMinus"), QStringLiteral("−"),
-                                                  QStringLiteral("One minute less"), m_notificationBlock);
-    m_minutesSlider = makeSlider(QStringLiteral("minutesBeforeSlider"), 1, 240);
-    m_minutesSlider->setParent(m_notificationBlock);
-    m_minutesPlus = SettingsWidgets::roundButton(QStringLiteral("minutesBeforePlus"), QStringLiteral("+"),
-                                                 QStringLiteral("One minute more"), m_notificationBlock);
-    m_alertInfo = SettingsWidgets::infoButton(QStringLiteral("tooltipAlertTimingInfo"), m_notificationBlock);
-    minutesRow->addWidget(m_minutesMinus);
-    minutesRow->addWidget(m_minutesSlider, 1);
-    minutesRow->addWidget(m_minutesPlus);
-    minutesRow->addWidget(m_alertInfo);
-    notif->addLayout(minutesRow);
-    const auto setMinutes = [this](double minutes) {
-        if (minutes == m_state.minutesBefore) {
-            return;
-        }
-        m_state.minutesBefore = minutes;
-        updateMinutesRow();
-        markChanged();
-    };
-    connect(m_minutesSlider, &QSlider::valueChanged, this, [setMinutes](int value) { setMinutes(value); });
-    connect(m_minutesMinus, &QToolButton::clicked, this, [this, setMinutes] {
-        if (m_state.minutesBefore > 1) {
-            setMinutes(m_state.minutesBefore - 1);
-        }
-    });
-    connect(m_minutesPlus, &QToolButton::clicked, this, [this, setMinutes] {
-        if (m_state.minutesBefore < 240) {
-            setMinutes(m_state.minutesBefore + 1);
-        }
-    });
+    addStepper(notif, m_notificationBlock,
+               StepperNames{"minutesBeforeMinus", "minutesBeforeSlider", "minutesBeforePlus",
+                            "tooltipAlertTimingInfo", "One minute less", "One minute more"},
+               1, 240, &State::minutesBefore, &SettingsPage::updateMinutesRow,
+               {&m_minutesMinus, &m_minutesSlider, &m_minutesPlus, &m_alertInfo});
     connect(m_alertInfo, &QToolButton::clicked, this, [this] { SettingsDialogs::showAlertTiming(this); });
     m_sound = addCheck(notif, QStringLiteral("soundNotification"));
     m_sound->setParent(m_notificationBlock);
@@ -967,17 +951,17 @@ void SettingsPage::onFontScale(int step) {
     GlobalData::fontScale = scale;
     updateFontScaleRow();
     markChanged();
-    spawn(storeFontScale(scale));
+    spawn(storeAtOnce([scale](SettingsManager& settings) { return writeFontScale(settings, scale); }));
     ThemeNotifier::instance().notify();
 }
 
-QCoro::Task<void> SettingsPage::storeFontScale(double scale) {
+QCoro::Task<void> SettingsPage::storeAtOnce(std::function<QCoro::Task<void>(SettingsManager&)> write) {
     QPointer<SettingsPage> self(this);
     SettingsManager* settings = m_services.settings;
     QString failure;
     try {
-        PreferencesStore* store = co_await settings->initPrefs();
-        store->setDouble(prefkeys::fontScale, scale);
+        QCoro::Task<void> step = write(*settings);
+        co_await std::move(step);
     } catch (const std::exception& error) {
         failure = errorText(LabelKey::snackErrorSavingSettings, error);
     }
@@ -997,21 +981,7 @@ void SettingsPage::onDarkMode(bool on) {
 void SettingsPage::onCollapsible(bool on) {
     m_state.collapsibleQsoList = on;
     GlobalData::collapsibleQsoList = on;
-    spawn(storeCollapsible(on));
-}
-
-QCoro::Task<void> SettingsPage::storeCollapsible(bool on) {
-    QPointer<SettingsPage> self(this);
-    SettingsManager* settings = m_services.settings;
-    QString failure;
-    try {
-        co_await settings->setCollapsibleQsoList(on);
-    } catch (const std::exception& error) {
-        failure = errorText(LabelKey::snackErrorSavingSettings, error);
-    }
-    if (self && !failure.isEmpty()) {
-        AppSnackBar::autoTone(this, failure);
-    }
+    spawn(storeAtOnce([on](SettingsManager& settings) { return settings.setCollapsibleQsoList(on); }));
 }
 
 void SettingsPage::onGridHunting(bool on) {

@@ -11,6 +11,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 class AprsLocationLookup;
@@ -110,6 +111,24 @@ private:
                         QWidget* trailing = nullptr);
     QCheckBox* addCheck(QVBoxLayout* into, const QString& objectName, int indent = 0);
     QSlider* makeSlider(const QString& objectName, int min, int max);
+    struct StepperNames {
+        const char* minus;
+        const char* slider;
+        const char* plus;
+        const char* info;
+        const char* lowerTip;
+        const char* raiseTip;
+    };
+    struct StepperWidgets {
+        QToolButton** minus;
+        QSlider** slider;
+        QToolButton** plus;
+        QToolButton** info;
+    };
+    // A "-" button, a slider, a "+" button and an information button, stepping `field` by 1 within [min,
+    // max].
+    void addStepper(QVBoxLayout* into, QWidget* parent, const StepperNames& names, int min, int max,
+                    double State::*field, void (SettingsPage::*refresh)(), const StepperWidgets& out);
 
     void retranslate();
     void applyTheme();
@@ -135,8 +154,8 @@ private:
     void onCollapsible(bool on);
     void onGridHunting(bool on);
     void onAprsEnabled(bool on);
-    QCoro::Task<void> storeFontScale(double scale);
-    QCoro::Task<void> storeCollapsible(bool on);
+    // A setting written as soon as it changes; a failure is reported, not thrown.
+    QCoro::Task<void> storeAtOnce(std::function<QCoro::Task<void>(SettingsManager&)> write);
 
     SettingsPageServices m_services;
     State m_state;

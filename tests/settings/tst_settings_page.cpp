@@ -370,6 +370,7 @@ private Q_SLOTS:
         QTest::newRow("tips switch") << "settingShowTips" << true;
         QTest::newRow("angle plus") << "minPassAnglePlus" << true;
         QTest::newRow("angle minus at 0") << "minPassAngleMinus" << false;
+        QTest::newRow("lead time plus") << "minutesBeforePlus" << true;
         QTest::newRow("all on") << "satellitesAllOn" << true;
         QTest::newRow("one satellite") << "sat_ISS" << true;
         QTest::newRow("notifications") << "settingEnablePassNotifications" << true;
