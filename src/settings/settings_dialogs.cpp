@@ -454,9 +454,10 @@ void EasyViewDialog::setAll(bool enabled) {
 }
 
 void EasyViewDialog::restyleRow(QWidget* row, bool enabled) {
-    const QColor text = textColor();
-    QColor fill = text;
-    fill.setAlphaF(enabled ? (GlobalData::isDarkMode ? 0.14f : 0.35f) : 0.04f);
+    // Enabled rows stand out brighter and framed on either gradient.
+    const bool dark = GlobalData::isDarkMode;
+    QColor fill(Qt::white);
+    fill.setAlphaF(enabled ? (dark ? 0.14f : 0.6f) : (dark ? 0.03f : 0.15f));
     QColor border = ThemeColors::infoIconColor();
     border.setAlphaF(enabled ? 0.9f : 0.0f);
     row->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 8px; }")
