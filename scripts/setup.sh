@@ -11,7 +11,7 @@ PACKAGES=(
   python3 python3-fonttools
   fonts-dejavu-core fonts-material-design-icons-iconfont
   fonts-noto-core fonts-noto-cjk
-  xvfb xauth dbus-x11
+  xvfb xauth dbus-x11 dbus-daemon
 )
 
 missing=()
