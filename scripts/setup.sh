@@ -10,7 +10,7 @@ PACKAGES=(
   libbenchmark-dev
   python3 python3-fonttools
   fonts-dejavu-core fonts-material-design-icons-iconfont
-  fonts-noto-core fonts-noto-cjk
+  fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
   xvfb xauth dbus-x11 dbus-daemon
 )
 
