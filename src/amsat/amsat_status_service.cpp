@@ -136,7 +136,8 @@ QCoro::Task<std::shared_ptr<const AmsatSnapshot>> AmsatStatusService::ensureFres
             co_return std::shared_ptr<const AmsatSnapshot>();
         }
     }
-    co_return m_snapshot;
+    // A copy: QCoro's co_return of a non-const lvalue moves from it.
+    co_return std::shared_ptr<const AmsatSnapshot>(m_snapshot);
 }
 
 QCoro::Task<QString> AmsatStatusService::fetchStatusPage() {
