@@ -8,6 +8,7 @@ class DesktopPaths;
 class IniPreferencesProvider;
 class SystemClock;
 class DesktopUrlLauncher;
+class DesktopShareSheet;
 
 // Owns the desktop implementation of every platform piece this build has.
 class DesktopPlatform {
@@ -23,6 +24,7 @@ private:
     std::unique_ptr<DesktopPaths> m_paths;
     std::unique_ptr<SystemClock> m_clock;
     std::unique_ptr<DesktopUrlLauncher> m_urlLauncher;
+    std::unique_ptr<DesktopShareSheet> m_shareSheet;
     std::unique_ptr<IniPreferencesProvider> m_preferences;
     Platform m_platform;
 };
