@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -105,8 +106,7 @@ AmsatStatusDialog::AmsatStatusDialog(AmsatStatusService& service, const Platform
     setObjectName(QStringLiteral("amsatStatusDialog"));
     setModal(true);
     setWindowTitle(QStringLiteral("AMSAT activity"));
-    setMaximumWidth(360);
-    setMinimumWidth(340);
+    setFixedWidth(360);
     setLayoutDirection(labels::isRtlLang(GlobalData::languageCode) ? Qt::RightToLeft : Qt::LeftToRight);
     setStyleSheet(QStringLiteral("QDialog#amsatStatusDialog { background: %1; border: 1px solid %2; }")
                       .arg(AppStyle::css(ThemeColors::cardBackgroundColor()),
@@ -186,10 +186,19 @@ void AmsatStatusDialog::rebuild() {
     const int scroll = m_scroll->verticalScrollBar() ? m_scroll->verticalScrollBar()->value() : 0;
     QWidget* old = m_scroll->takeWidget();
     if (old != nullptr) {
+        old->hide();
         old->deleteLater();
     }
-    m_scroll->setWidget(buildContent());
+    QWidget* content = buildContent();
+    m_scroll->setWidget(content);
+    // Grow with the content up to a height that still fits small screens; beyond it the body scrolls.
+    const int available = width() - 24 - style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int needed = content->layout()->hasHeightForWidth()
+                           ? content->layout()->totalHeightForWidth(available)
+                           : content->sizeHint().height();
+    m_scroll->setMinimumHeight(std::min(needed + 2, 480));
     m_scroll->verticalScrollBar()->setValue(scroll);
+    resize(width(), sizeHint().height());
 }
 
 QWidget* AmsatStatusDialog::buildContent() {
