@@ -87,6 +87,15 @@ void AppSnackBar::enableFor(QWidget* window) {
     window->setProperty(kMessageAreaProperty, true);
 }
 
+AppSnackBar* AppSnackBar::barFor(QWidget* context) {
+    QWidget* host = hostOf(context);
+    if (host == nullptr) {
+        return nullptr;
+    }
+    auto* bar = host->findChild<AppSnackBar*>(QStringLiteral("appSnackBar"), Qt::FindDirectChildrenOnly);
+    return bar != nullptr ? bar : new AppSnackBar(host);
+}
+
 AppSnackBar* AppSnackBar::current(QWidget* context) {
     QWidget* host = hostOf(context);
     if (host == nullptr) {
@@ -98,15 +107,9 @@ AppSnackBar* AppSnackBar::current(QWidget* context) {
 
 void AppSnackBar::show(QWidget* context, const QString& text, int durationMs, AppSnackTone tone,
                        std::optional<SnackAction> action) {
-    QWidget* host = hostOf(context);
-    if (host == nullptr) {
-        return;
+    if (AppSnackBar* bar = barFor(context)) {
+        bar->present(text, durationMs, tone, std::move(action), kBarBackground, Qt::white);
     }
-    auto* bar = host->findChild<AppSnackBar*>(QStringLiteral("appSnackBar"), Qt::FindDirectChildrenOnly);
-    if (bar == nullptr) {
-        bar = new AppSnackBar(host);
-    }
-    bar->present(text, durationMs, tone, std::move(action), kBarBackground, Qt::white);
 }
 
 void AppSnackBar::info(QWidget* context, const QString& text, int durationMs) {
@@ -128,15 +131,9 @@ void AppSnackBar::autoTone(QWidget* context, const QString& text, int durationMs
 
 void AppSnackBar::showColored(QWidget* context, const QString& text, int durationMs, const QColor& background,
                               const QColor& textColor) {
-    QWidget* host = hostOf(context);
-    if (host == nullptr) {
-        return;
+    if (AppSnackBar* bar = barFor(context)) {
+        bar->present(text, durationMs, std::nullopt, std::nullopt, background, textColor);
     }
-    auto* bar = host->findChild<AppSnackBar*>(QStringLiteral("appSnackBar"), Qt::FindDirectChildrenOnly);
-    if (bar == nullptr) {
-        bar = new AppSnackBar(host);
-    }
-    bar->present(text, durationMs, std::nullopt, std::nullopt, background, textColor);
 }
 
 AppSnackTone AppSnackBar::toneFor(const QString& text) {
@@ -217,7 +214,8 @@ void AppSnackBar::present(const QString& text, int durationMs, std::optional<App
     }
     const bool rtl = labels::isRtlLang(GlobalData::languageCode);
     setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
-    m_text->setAlignment((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    // Leading follows the layout direction: the right edge for Arabic.
+    m_text->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     place();
     QFrame::show();
     raise();

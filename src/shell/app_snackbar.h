@@ -58,6 +58,8 @@ protected:
 
 private:
     explicit AppSnackBar(QWidget* host);
+    // The window's bar, created on first use; null when `context` has no message area.
+    static AppSnackBar* barFor(QWidget* context);
     void present(const QString& text, int durationMs, std::optional<AppSnackTone> tone,
                  std::optional<SnackAction> action, const QColor& background, const QColor& textColor);
     void place();

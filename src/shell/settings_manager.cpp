@@ -1,5 +1,6 @@
 #include "shell/settings_manager.h"
 
+#include "catalogue/satellite_defaults.h"
 #include "platform/clock.h"
 #include "platform/preferences_store.h"
 #include "shell/global_data.h"
@@ -173,6 +174,10 @@ QCoro::Task<bool> SettingsManager::recoverFromSnapshotIfNeeded() {
     // Whatever happened, the next start must not try again.
     store->setBool(prefkeys::settingsSaveInFlight, false);
     co_return restored;
+}
+
+QCoro::Task<QStringList> SettingsManager::getEnabledSatellites() {
+    return getEnabledSatellites(SatelliteData::selectableSatellites());
 }
 
 QCoro::Task<QStringList> SettingsManager::getEnabledSatellites(QStringList selectable) {

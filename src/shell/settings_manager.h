@@ -61,7 +61,8 @@ public:
     // True when an interrupted save was restored from its snapshot.
     QCoro::Task<bool> recoverFromSnapshotIfNeeded();
 
-    // Enabled names of `selectable`, in its order ("sat_" + name, true when absent).
+    // The enabled satellites of the selectable list, in its order ("sat_" + name, true when absent).
+    QCoro::Task<QStringList> getEnabledSatellites();
     QCoro::Task<QStringList> getEnabledSatellites(QStringList selectable);
     QCoro::Task<bool> getSatelliteEnabled(QString name);
     QCoro::Task<QString> getDefaultGridLocation();

@@ -10,16 +10,23 @@
 
 #include <exception>
 #include <optional>
+#include <type_traits>
 
 template <typename T>
 T runTask(QCoro::Task<T> task) {
     QEventLoop loop;
     bool done = false;
     std::exception_ptr error;
-    std::optional<T> value;
+    using Slot = std::conditional_t<std::is_void_v<T>, bool, T>;
+    std::optional<Slot> value;
     auto runner = [&]() -> QCoro::Task<void> {
         try {
-            value = co_await std::move(task);
+            if constexpr (std::is_void_v<T>) {
+                co_await std::move(task);
+                value = true;
+            } else {
+                value = co_await std::move(task);
+            }
         } catch (...) {
             error = std::current_exception();
         }
@@ -33,27 +40,7 @@ T runTask(QCoro::Task<T> task) {
     if (error) {
         std::rethrow_exception(error);
     }
-    return std::move(*value);
-}
-
-inline void runTask(QCoro::Task<void> task) {
-    QEventLoop loop;
-    bool done = false;
-    std::exception_ptr error;
-    auto runner = [&]() -> QCoro::Task<void> {
-        try {
-            co_await std::move(task);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    auto running = runner();
-    if (!done) {
-        loop.exec();
-    }
-    if (error) {
-        std::rethrow_exception(error);
+    if constexpr (!std::is_void_v<T>) {
+        return std::move(*value);
     }
 }

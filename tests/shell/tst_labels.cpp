@@ -2,16 +2,24 @@
 
 #include "shell/globallables.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 
 namespace {
-// Texts that are the same word in every language: names and operators'
-// international terms. Reviewed one by one; anything else must be translated.
-const QSet<QString> kInternationalKeys = {
-    QStringLiteral("appTitle"),
-};
+// Texts that read the same in English and in another language: the program's
+// name everywhere, and plain words spelled alike. Reviewed one by one; anything
+// else must be translated.
+bool mayEqualEnglish(const QString& code, const QString& key) {
+    static const QHash<QString, QSet<QString>> reviewed = {
+        {QStringLiteral("es"), {QStringLiteral("lblError")}},
+        {QStringLiteral("fr"),
+         {QStringLiteral("pageNotifications"), QStringLiteral("sectionSatellites"),
+          QStringLiteral("predDate")}},
+    };
+    return key == QLatin1String("appTitle") || reviewed.value(code).contains(key);
+}
 
 QStringList placeholders(const QString& text) {
     static const QRegularExpression pattern(QStringLiteral(R"(\{\w+\})"));
@@ -76,7 +84,7 @@ private Q_SLOTS:
             if (text.count(QLatin1Char('\n')) != english.count(QLatin1Char('\n'))) {
                 wrongBreaks.append(name);
             }
-            if (code != en && text == english && !kInternationalKeys.contains(name)) {
+            if (code != en && text == english && !mayEqualEnglish(code, name)) {
                 untranslated.append(name);
             }
         }

@@ -181,6 +181,9 @@ private Q_SLOTS:
         const QStringList enabled = runTask(settings.getEnabledSatellites(
             {QStringLiteral("ISS"), QStringLiteral("AO-91"), QStringLiteral("SO-50")}));
         QCOMPARE(enabled, QStringList({QStringLiteral("ISS"), QStringLiteral("SO-50")}));
+        const QStringList all = runTask(settings.getEnabledSatellites());
+        QCOMPARE(all.size(), 76); // the built-in list less AO-91
+        QVERIFY(!all.contains(QStringLiteral("AO-91")));
 
         runTask(settings.setAprsCallsign(QStringLiteral(" qx9zzz-7 ")));
         runTask(settings.setAprsFiApiKey(QStringLiteral("  key123 ")));

@@ -207,6 +207,20 @@ private Q_SLOTS:
         saveShot(app.window(), QStringLiteral("shell_dark"));
     }
 
+    void languageChangeRedrawsTheShell() {
+        MyApp app(ShellHooks{}, nullptr);
+        app.show();
+        auto* map = app.window()->findChild<QAbstractButton*>(QStringLiteral("nav_navMap"));
+        QCOMPARE(map->text(), QStringLiteral("Map"));
+        GlobalData::languageCode = QStringLiteral("de");
+        ThemeNotifier::instance().notify(); // what a settings save signals
+        QCOMPARE(map->text(), QStringLiteral("Karte"));
+        QCOMPARE(app.shell()->destination(4)->findChild<QLabel*>(QStringLiteral("placeholderTitle"))->text(),
+                 labels::tr(LabelKey::navSettings, QStringLiteral("de")));
+        QCOMPARE(app.window()->findChild<QToolButton*>(QStringLiteral("notificationsButton"))->toolTip(),
+                 labels::tr(LabelKey::pageNotifications, QStringLiteral("de")));
+    }
+
     void heavyServicesStartAfterTwoFramesAndFirstRunAfterHalfASecond() {
         ShellHooks hooks;
         int heavyRuns = 0;

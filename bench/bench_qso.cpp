@@ -1,0 +1,78 @@
+#include "fakes/run_task.h"
+#include "platform/clock.h"
+#include "qso/qso_exchange_formats.h"
+#include "qso/qso_log_json.h"
+#include "qso/qso_storage_manager.h"
+#include "qso/qso_test_support.h"
+#include "qso_bench_log.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+// The QSO log with 100 000 contacts: every change reads, decodes, sorts and
+// rewrites the whole file (synced to disk), so these are the figures an
+// operator with a long history feels on every save.
+namespace {
+constexpr int kLogSize = 100'000;
+
+const QByteArray& logText() {
+    static const QByteArray text = qsojson::encodeLog(benchLog(kLogSize));
+    return text;
+}
+
+struct LogFolder {
+    QTemporaryDir dir;
+    FolderPaths paths{dir.path()};
+    SystemClock clock;
+    QsoStorageManager store{paths, clock};
+    LogFolder() { reset(); }
+    void reset() { writeBytes(store.logFilePath(), logText()); }
+};
+} // namespace
+
+static void BM_loadQsos(benchmark::State& state) {
+    LogFolder folder;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(runTask(folder.store.loadQsos()));
+    }
+    state.counters["bytes"] = double(logText().size());
+}
+BENCHMARK(BM_loadQsos)->Unit(benchmark::kMillisecond);
+
+static void BM_saveQso(benchmark::State& state) {
+    LogFolder folder;
+    int i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        folder.reset();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(runTask(folder.store.saveQso(benchQso(++i, 7))));
+    }
+}
+BENCHMARK(BM_saveQso)->Unit(benchmark::kMillisecond);
+
+static void BM_importQsos(benchmark::State& state) {
+    LogFolder folder;
+    // 10 000 records of which 1 000 are already in the log.
+    QList<QsoRecord> incoming = benchLog(9'000, 11);
+    incoming.append(benchLog(1'000));
+    for (auto _ : state) {
+        state.PauseTiming();
+        folder.reset();
+        state.ResumeTiming();
+        const int added = runTask(folder.store.importQsos(incoming));
+        if (added != 9'000) {
+            state.SkipWithError("unexpected number of contacts added");
+        }
+    }
+}
+BENCHMARK(BM_importQsos)->Unit(benchmark::kMillisecond);
+
+static void BM_generateAdifContent(benchmark::State& state) {
+    const QList<QsoRecord> log = benchLog(kLogSize);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(qsoexchange::generateAdifContent(log, QDate(2026, 3, 4)));
+    }
+}
+BENCHMARK(BM_generateAdifContent)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,273 @@
+#include "aprs/aprs_is_source.h"
+
+#include "aprs/aprs_parser.h"
+#include "platform/clock.h"
+#include "platform/endpoints.h"
+#include "shell/async.h"
+
+#include <QStringDecoder>
+#include <QTcpSocket>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+const char* const kAppName = "Kestrova";
+const char* const kAppVersion = "4.3.0";
+
+} // namespace
+
+QString AprsIsSource::textNeedsCallsign() {
+    return QStringLiteral("APRS-IS requires a callsign for login.");
+}
+QString AprsIsSource::textUnreachable() {
+    return QStringLiteral("Could not reach APRS-IS server. Check your internet.");
+}
+QString AprsIsSource::textLoginFailed() {
+    return QStringLiteral("APRS-IS login failed.");
+}
+QString AprsIsSource::textConnectionLost() {
+    return QStringLiteral("APRS-IS connection lost.");
+}
+QString AprsIsSource::textClosedByServer() {
+    return QStringLiteral("APRS-IS connection closed by server.");
+}
+
+AprsIsSource::AprsIsSource(const Endpoints& endpoints, QObject* parent)
+    : AprsIsSource(Options{endpoints.aprsIsHost, endpoints.aprsIsPort}, parent) {}
+
+AprsIsSource::AprsIsSource(Options options, QObject* parent)
+    : QObject(parent)
+    , m_options(std::move(options)) {
+    m_watchdog.setSingleShot(true);
+    m_watchdog.setInterval(m_options.idleLimit);
+    connect(&m_watchdog, &QTimer::timeout, this, &AprsIsSource::onIdle);
+}
+
+AprsIsSource::~AprsIsSource() {
+    dispose();
+}
+
+QString AprsIsSource::normalize(const QString& callsign) {
+    const QString upper = callsign.trimmed().toUpper();
+    const qsizetype slash = upper.indexOf(u'/');
+    return slash >= 0 ? upper.left(slash) : upper;
+}
+
+QByteArray AprsIsSource::loginLine(const QString& callsign) {
+    // Passcode -1: receive only. The buddy filter takes the callsign and every SSID of it.
+    return QByteArrayLiteral("user ") + callsign.toUtf8() + QByteArrayLiteral(" pass -1 vers ") + kAppName +
+           ' ' + kAppVersion + QByteArrayLiteral(" filter b/") + callsign.toUtf8() +
+           QByteArrayLiteral("*\r\n");
+}
+
+QCoro::Task<bool> AprsIsSource::connectSocket(QTcpSocket* socket) {
+    // Settles once: connected, a socket error, the time limit, or the socket
+    // destroyed by close() meanwhile.
+    struct Gate {
+        async_detail::Latch latch;
+        std::optional<bool> outcome;
+        void settle(bool ok) {
+            if (!outcome) {
+                outcome = ok;
+                Q_EMIT latch.fired();
+            }
+        }
+    };
+    auto gate = std::make_unique<Gate>();
+    Gate* g = gate.get();
+    connect(socket, &QTcpSocket::connected, &g->latch, [g]() { g->settle(true); });
+    connect(socket, &QTcpSocket::errorOccurred, &g->latch, [g]() { g->settle(false); });
+    connect(socket, &QObject::destroyed, &g->latch, [g]() { g->settle(false); });
+    QTimer::singleShot(m_options.connectLimit, &g->latch, [g]() { g->settle(false); });
+    socket->connectToHost(m_options.host, m_options.port);
+    if (!g->outcome) {
+        co_await qCoro(&g->latch, &async_detail::Latch::fired);
+    }
+    co_return *g->outcome;
+}
+
+QCoro::Task<void> AprsIsSource::open(QString callsign) {
+    if (m_connected || m_socket) {
+        co_return;
+    }
+    const QString login = normalize(callsign);
+    if (login.isEmpty()) {
+        throw AprsIsError(textNeedsCallsign());
+    }
+    m_callsign = login;
+    QPointer<AprsIsSource> self(this);
+    auto* socket = new QTcpSocket(this);
+    m_socket = socket;
+    const quint64 generation = m_generation;
+    const bool reached = co_await connectSocket(socket);
+    if (!self || generation != m_generation) {
+        // Closed while connecting: nobody waits for an error text any more.
+        throw AprsIsError(textUnreachable());
+    }
+    if (!reached) {
+        m_connected = false;
+        dropSocket();
+        report(textUnreachable());
+        throw AprsIsError(textUnreachable());
+    }
+
+    const QByteArray line = loginLine(login);
+    if (socket->write(line) != line.size()) {
+        closeWithError(QStringLiteral("Login write failed: ") + socket->errorString());
+        throw AprsIsError(textLoginFailed());
+    }
+    socket->flush();
+
+    m_pending.clear();
+    m_skipLf = false;
+    connect(socket, &QTcpSocket::readyRead, this, &AprsIsSource::onReadyRead);
+    connect(socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+        onSocketEnded(error == QAbstractSocket::RemoteHostClosedError);
+    });
+    connect(socket, &QTcpSocket::disconnected, this, [this]() { onSocketEnded(true); });
+    m_connected = true;
+    m_watchdog.start();
+    if (socket->bytesAvailable() > 0) {
+        onReadyRead();
+    }
+}
+
+void AprsIsSource::close() {
+    m_connected = false;
+    m_watchdog.stop();
+    dropSocket();
+}
+
+void AprsIsSource::dispose() {
+    close();
+    m_disposed = true;
+}
+
+void AprsIsSource::report(const QString& text) {
+    if (!m_disposed) {
+        Q_EMIT errorOccurred(text);
+    }
+}
+
+void AprsIsSource::closeWithError(const QString& text) {
+    report(text);
+    close();
+}
+
+void AprsIsSource::dropSocket() {
+    ++m_generation;
+    m_pending.clear();
+    if (m_socket) {
+        QTcpSocket* socket = m_socket;
+        m_socket = nullptr;
+        socket->disconnect(this);
+        socket->abort();
+        // Deferred: this may run inside one of the socket's own signals.
+        socket->deleteLater();
+    }
+}
+
+void AprsIsSource::onReadyRead() {
+    if (m_socket && m_connected) {
+        consume(m_socket->readAll());
+    }
+}
+
+void AprsIsSource::onSocketEnded(bool closedByServer) {
+    if (!m_connected || !m_socket) {
+        return;
+    }
+    // Lines that arrived before the end still count.
+    consume(m_socket->readAll());
+    if (!m_connected) {
+        return;
+    }
+    if (!m_pending.isEmpty() && !deliverPendingLine()) {
+        return;
+    }
+    closeWithError(closedByServer ? textClosedByServer() : textConnectionLost());
+}
+
+void AprsIsSource::consume(QByteArrayView bytes) {
+    const quint64 generation = m_generation;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\n' && m_skipLf) {
+            m_skipLf = false;
+            start = i + 1;
+            continue;
+        }
+        m_skipLf = false;
+        if (c != '\r' && c != '\n') {
+            continue;
+        }
+        m_pending.append(bytes.sliced(start, i - start));
+        m_skipLf = c == '\r';
+        start = i + 1;
+        if (!deliverPendingLine() || generation != m_generation) {
+            return; // stopped by an error, or a listener closed the source
+        }
+    }
+    m_pending.append(bytes.sliced(start));
+    if (m_pending.size() > m_options.maxLineBytes) {
+        // A line without end is not APRS-IS; do not let it fill the memory.
+        closeWithError(textConnectionLost());
+    }
+}
+
+bool AprsIsSource::deliverPendingLine() {
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const QString line = decoder(m_pending);
+    m_pending.clear();
+    if (decoder.hasError()) {
+        closeWithError(textConnectionLost());
+        return false;
+    }
+    QPointer<AprsIsSource> self(this);
+    onLine(line);
+    return !self.isNull() && m_connected;
+}
+
+void AprsIsSource::onLine(const QString& line) {
+    m_watchdog.start(); // every line counts, keep-alive comments included
+    if (line.startsWith(u'#')) {
+        return;
+    }
+    const QDateTime now = m_options.clock ? m_options.clock->nowUtc() : QDateTime::currentDateTimeUtc();
+    if (auto station = AprsParser::parseLine(line, now)) {
+        if (!m_disposed) {
+            Q_EMIT stationReceived(*station);
+        }
+        return;
+    }
+    if (auto auxiliary = AprsParser::parseAuxiliary(line)) {
+        if (!m_disposed) {
+            Q_EMIT auxiliaryReceived(*auxiliary);
+        }
+    }
+}
+
+void AprsIsSource::onIdle() {
+    if (!m_connected || m_refreshing) {
+        return;
+    }
+    m_refreshing = true;
+    m_connected = false;
+    m_watchdog.stop();
+    dropSocket();
+    QPointer<AprsIsSource> self(this);
+    spawn([](QPointer<AprsIsSource> source, QString callsign) -> QCoro::Task<void> {
+        try {
+            co_await source->open(callsign);
+        } catch (const AprsIsError&) {
+            // The error stream already has the reason; a quiet refresh adds nothing.
+        }
+        if (source) {
+            source->m_refreshing = false;
+        }
+    }(self, m_callsign));
+}

@@ -1,0 +1,188 @@
+#include "geo/coordinate_utils.h"
+
+#include "geo/locator_detail.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double kDegToRad = std::numbers::pi / 180.0;
+constexpr double kRadToDeg = 180.0 / std::numbers::pi;
+
+// Longitude difference folded by +-360 into [-180, 180].
+double foldLongitudeDelta(double delta) {
+    if (delta > 180.0) {
+        return delta - 360.0;
+    }
+    if (delta < -180.0) {
+        return delta + 360.0;
+    }
+    return delta;
+}
+
+struct UnitVector {
+    double x;
+    double y;
+    double z;
+};
+
+// sin and cos of the circle's bearings, one every 1/12 degree; every footprint reuses them.
+struct BearingTable {
+    double sinTheta[CoordinateUtils::kCirclePoints];
+    double cosTheta[CoordinateUtils::kCirclePoints];
+};
+
+const BearingTable& bearingTable() {
+    static const BearingTable table = [] {
+        BearingTable t{};
+        for (int i = 0; i < CoordinateUtils::kCirclePoints; ++i) {
+            const double theta = (i / 12.0) * kDegToRad;
+            t.sinTheta[i] = std::sin(theta);
+            t.cosTheta[i] = std::cos(theta);
+        }
+        return t;
+    }();
+    return table;
+}
+
+UnitVector toUnitVector(const GeoPoint& p) {
+    const double lat = p.latitude * kDegToRad;
+    const double lon = p.longitude * kDegToRad;
+    return {std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat)};
+}
+
+} // namespace
+
+std::optional<GeoPoint> CoordinateUtils::maidenheadToLatLng(const QString& text) {
+    return locator_detail::decodeLenient(text);
+}
+
+std::optional<GeoPoint> CoordinateUtils::parseGridOrCoordinates(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.contains(QLatin1Char(','))) {
+        if (const auto pair = locator_detail::parseCoordinatePair(trimmed)) {
+            return pair;
+        }
+    }
+    return locator_detail::decodeLenient(trimmed);
+}
+
+double CoordinateUtils::calculateDistanceWithDateLine(const GeoPoint& from, const GeoPoint& to) {
+    const double lat1 = from.latitude * kDegToRad;
+    const double lat2 = to.latitude * kDegToRad;
+    const double dLat = lat2 - lat1;
+    const double dLon = foldLongitudeDelta(to.longitude - from.longitude) * kDegToRad;
+    const double sinHalfLat = std::sin(dLat / 2.0);
+    const double sinHalfLon = std::sin(dLon / 2.0);
+    const double a = sinHalfLat * sinHalfLat + std::cos(lat1) * std::cos(lat2) * sinHalfLon * sinHalfLon;
+    // atan2 stays defined when rounding pushes a a hair past 1 (antipodal points), where asin would not.
+    return 2.0 * std::atan2(std::sqrt(a), std::sqrt(1.0 - a)) * kEarthRadiusKm;
+}
+
+double CoordinateUtils::calculateBearingWithDateLine(const GeoPoint& from, const GeoPoint& to) {
+    const double lat1 = from.latitude * kDegToRad;
+    const double lat2 = to.latitude * kDegToRad;
+    const double dLon = foldLongitudeDelta(to.longitude - from.longitude) * kDegToRad;
+    const double y = std::sin(dLon) * std::cos(lat2);
+    const double x = std::cos(lat1) * std::sin(lat2) - std::sin(lat1) * std::cos(lat2) * std::cos(dLon);
+    return std::fmod(std::atan2(y, x) * kRadToDeg + 360.0, 360.0);
+}
+
+double CoordinateUtils::calculateShortestLongitudeDifference(double a, double b) {
+    return foldLongitudeDelta(b - a);
+}
+
+double CoordinateUtils::normalizeLongitude(std::optional<double> previous, double newLongitude) {
+    if (!std::isfinite(newLongitude)) {
+        return previous.value_or(0.0);
+    }
+    const double clamped = std::clamp(newLongitude, -180.0, 180.0);
+    if (!previous || !std::isfinite(*previous)) {
+        return clamped;
+    }
+    return std::abs(clamped - *previous) > 300.0 ? *previous : clamped;
+}
+
+QList<GeoPoint> CoordinateUtils::generateGeodesicBoundary(const GeoPoint& centre, double radiusMetres) {
+    const double delta = radiusMetres / kEquatorialRadiusM;
+    const double latC = centre.latitude * kDegToRad;
+    const double sinLatC = std::sin(latC);
+    const double cosLatC = std::cos(latC);
+    const double sinDelta = std::sin(delta);
+    const double cosDelta = std::cos(delta);
+    const BearingTable& bearings = bearingTable();
+    QList<GeoPoint> ring;
+    ring.reserve(kCirclePoints);
+    for (int i = 0; i < kCirclePoints; ++i) {
+        const double sinLat = sinLatC * cosDelta + cosLatC * sinDelta * bearings.cosTheta[i];
+        const double lon = centre.longitude * kDegToRad +
+                           std::atan2(bearings.sinTheta[i] * sinDelta * cosLatC, cosDelta - sinLatC * sinLat);
+        ring.append({std::asin(sinLat) * kRadToDeg, lon * kRadToDeg});
+    }
+    return ring;
+}
+
+QList<GeoPoint> CoordinateUtils::generateSatelliteFootprint(const GeoPoint& subPoint, double altitudeKm) {
+    constexpr double earthKm = kEquatorialRadiusM / 1000.0;
+    const double altitude = std::isfinite(altitudeKm) && altitudeKm > 0.0 ? altitudeKm : 0.0;
+    const double radiusMetres = std::acos(earthKm / (altitude + earthKm)) * kEquatorialRadiusM;
+    return generateGeodesicBoundary(subPoint, radiusMetres);
+}
+
+QList<QList<GeoPoint>> CoordinateUtils::greatCircleSegments(const GeoPoint& from, const GeoPoint& to,
+                                                            const GreatCircleStyle& style) {
+    const UnitVector a = toUnitVector(from);
+    const UnitVector b = toUnitVector(to);
+    const double d = std::acos(std::clamp(a.x * b.x + a.y * b.y + a.z * b.z, -1.0, 1.0));
+
+    QList<GeoPoint> path;
+    if (d < style.degenerateThresholdRad) {
+        path = {from, to};
+        if (!style.splitDegenerate) {
+            return {path};
+        }
+    } else {
+        const int steps = std::max(1, style.steps);
+        path.reserve(steps + 1);
+        const double sinD = std::sin(d);
+        for (int i = 0; i <= steps; ++i) {
+            const double f = static_cast<double>(i) / steps;
+            const double wa = std::sin((1.0 - f) * d) / sinD;
+            const double wb = std::sin(f * d) / sinD;
+            const double x = wa * a.x + wb * b.x;
+            const double y = wa * a.y + wb * b.y;
+            const double z = wa * a.z + wb * b.z;
+            path.append({std::atan2(z, std::sqrt(x * x + y * y)) * kRadToDeg, std::atan2(y, x) * kRadToDeg});
+        }
+    }
+
+    QList<QList<GeoPoint>> segments;
+    QList<GeoPoint> current;
+    for (const GeoPoint& point : path) {
+        if (!current.isEmpty() && std::abs(point.longitude - current.last().longitude) > 180.0) {
+            segments.append(current);
+            current.clear();
+        }
+        current.append(point);
+    }
+    if (!current.isEmpty()) {
+        segments.append(current);
+    }
+    return segments;
+}
+
+GeoPoint CoordinateUtils::gridSquareCentre(const QString& grid) {
+    if (grid.size() < 4) {
+        return {0.0, 0.0};
+    }
+    const QString upper = grid.left(4).toUpper();
+    const auto code = [&](int i, char16_t base) { return static_cast<int>(upper.at(i).unicode()) - base; };
+    return {code(1, u'A') * 10.0 + code(3, u'0') - 90.0 + 0.5,
+            code(0, u'A') * 20.0 + code(2, u'0') * 2.0 - 180.0 + 1.0};
+}
+
+double CoordinateUtils::calculateGridDistance(const QString& gridA, const QString& gridB) {
+    return calculateDistanceWithDateLine(gridSquareCentre(gridA), gridSquareCentre(gridB));
+}

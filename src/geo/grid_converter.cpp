@@ -1,0 +1,182 @@
+#include "geo/grid_converter.h"
+
+#include "geo/locator_detail.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// One character pair of a locator: its character set and the size of its cell in degrees.
+struct LocatorPair {
+    char first; // 'A' or '0'
+    char last;  // highest character allowed
+    double lonCell;
+    double latCell;
+};
+
+constexpr LocatorPair kPairs[] = {
+    {'A', 'R', 20.0, 10.0},                 // field
+    {'0', '9', 2.0, 1.0},                   // square
+    {'A', 'X', 1.0 / 12.0, 1.0 / 24.0},     // subsquare
+    {'0', '9', 1.0 / 120.0, 1.0 / 240.0},   // extended square
+    {'A', 'X', 1.0 / 2880.0, 1.0 / 5760.0}, // extended subsquare
+};
+constexpr int kMaxPairs = 5;
+constexpr int kLenientMaxPairs = 4;
+
+bool inRange(const GeoPoint& p) {
+    return p.latitude >= -90.0 && p.latitude <= 90.0 && p.longitude >= -180.0 && p.longitude <= 180.0;
+}
+
+// South-west corner of the cell named by the first pairCount pairs. With strict checking, a
+// character outside its set gives none.
+std::optional<GeoPoint> southWestCorner(const QString& upper, int pairCount, bool strict) {
+    GeoPoint corner{-90.0, -180.0};
+    for (int i = 0; i < pairCount; ++i) {
+        const LocatorPair& pair = kPairs[i];
+        const char16_t lonChar = upper.at(2 * i).unicode();
+        const char16_t latChar = upper.at(2 * i + 1).unicode();
+        if (strict &&
+            (lonChar < pair.first || lonChar > pair.last || latChar < pair.first || latChar > pair.last)) {
+            return std::nullopt;
+        }
+        corner.longitude += (static_cast<int>(lonChar) - pair.first) * pair.lonCell;
+        corner.latitude += (static_cast<int>(latChar) - pair.first) * pair.latCell;
+    }
+    return corner;
+}
+
+GeoPoint cellCentre(GeoPoint corner, int pairCount) {
+    const LocatorPair& last = kPairs[pairCount - 1];
+    corner.longitude += last.lonCell / 2.0;
+    corner.latitude += last.latCell / 2.0;
+    return corner;
+}
+
+std::optional<double> readDecimal(const QString& piece) {
+    // Plain decimal notation only: "nan", "inf" or hexadecimal never count as a coordinate.
+    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+    const QString trimmed = piece.trimmed();
+    if (!number.match(trimmed).hasMatch()) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const double value = trimmed.toDouble(&ok);
+    if (!ok || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// Index of a cell along one axis, clamped into the character set. NaN lands on the first cell.
+int clampedIndex(double index, int max) {
+    if (!(index >= 0.0)) {
+        return 0;
+    }
+    return index > max ? max : static_cast<int>(index);
+}
+
+// Encoding without range checks. Each remainder is taken from the unclamped index of the level
+// above, so latitude 90 gives field R with square 0.
+QString encode(double latitude, double longitude, int precision) {
+    const double lonField = std::floor((longitude + 180.0) / 20.0);
+    const double latField = std::floor((latitude + 90.0) / 10.0);
+    QString out;
+    out.reserve(8);
+    out += QChar(u'A' + clampedIndex(lonField, 17));
+    out += QChar(u'A' + clampedIndex(latField, 17));
+    if (precision <= 2) {
+        return out;
+    }
+    const double lonRest = longitude + 180.0 - lonField * 20.0;
+    const double latRest = latitude + 90.0 - latField * 10.0;
+    const double lonSquare = std::floor(lonRest / 2.0);
+    const double latSquare = std::floor(latRest / 1.0);
+    out += QChar(u'0' + clampedIndex(lonSquare, 9));
+    out += QChar(u'0' + clampedIndex(latSquare, 9));
+    if (precision <= 4) {
+        return out;
+    }
+    const double lonInSquare = lonRest - lonSquare * 2.0;
+    const double latInSquare = latRest - latSquare;
+    const double lonSub = std::floor(lonInSquare / (1.0 / 12.0));
+    const double latSub = std::floor(latInSquare / (1.0 / 24.0));
+    out += QChar(u'a' + clampedIndex(lonSub, 23));
+    out += QChar(u'a' + clampedIndex(latSub, 23));
+    if (precision <= 6) {
+        return out;
+    }
+    const double lonExt = std::floor((lonInSquare - lonSub / 12.0) / (1.0 / 120.0));
+    const double latExt = std::floor((latInSquare - latSub / 24.0) / (1.0 / 240.0));
+    out += QChar(u'0' + clampedIndex(lonExt, 9));
+    out += QChar(u'0' + clampedIndex(latExt, 9));
+    return out;
+}
+
+} // namespace
+
+std::optional<GeoPoint> locator_detail::parseCoordinatePair(const QString& text) {
+    const QStringList pieces = text.split(QLatin1Char(','));
+    if (pieces.size() != 2) {
+        return std::nullopt;
+    }
+    const auto latitude = readDecimal(pieces.at(0));
+    const auto longitude = readDecimal(pieces.at(1));
+    if (!latitude || !longitude) {
+        return std::nullopt;
+    }
+    const GeoPoint point{*latitude, *longitude};
+    return inRange(point) ? std::optional(point) : std::nullopt;
+}
+
+std::optional<GeoPoint> locator_detail::decodeLenient(const QString& text) {
+    const QString upper = text.toUpper().trimmed();
+    if (upper.size() < 2) {
+        return std::nullopt;
+    }
+    const int pairs = static_cast<int>(std::min<qsizetype>(upper.size() / 2, kLenientMaxPairs));
+    GeoPoint point = *southWestCorner(upper, pairs, false);
+    if (upper.size() == 2 * pairs) {
+        point = cellCentre(point, pairs);
+    }
+    return inRange(point) ? std::optional(point) : std::nullopt;
+}
+
+std::optional<GeoPoint> GridConverter::gridToLatLon(const QString& text) {
+    const QString upper = text.toUpper().trimmed();
+    if (upper.isEmpty() || upper.size() % 2 != 0 || upper.size() > 2 * kMaxPairs) {
+        return std::nullopt;
+    }
+    const int pairs = static_cast<int>(upper.size() / 2);
+    const auto corner = southWestCorner(upper, pairs, true);
+    if (!corner) {
+        return std::nullopt;
+    }
+    const GeoPoint centre = cellCentre(*corner, pairs);
+    return inRange(centre) ? std::optional(centre) : std::nullopt;
+}
+
+std::optional<GeoPoint> GridConverter::parseLocation(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        return std::nullopt;
+    }
+    if (trimmed.contains(QLatin1Char(','))) {
+        return locator_detail::parseCoordinatePair(trimmed);
+    }
+    return gridToLatLon(trimmed);
+}
+
+QString GridConverter::latLngToMaidenhead(const GeoPoint& point, int precision) {
+    if (!std::isfinite(point.latitude) || !std::isfinite(point.longitude) || !inRange(point)) {
+        return QStringLiteral("INVALID");
+    }
+    return encode(point.latitude, point.longitude, precision);
+}
+
+QString GridConverter::latLonToMaidenhead6(double latitude, double longitude) {
+    return encode(latitude, longitude, 6);
+}

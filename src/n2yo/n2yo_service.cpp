@@ -1,0 +1,255 @@
+#include "n2yo/n2yo_service.h"
+
+#include "catalogue/satellite_defaults.h"
+#include "platform/clock.h"
+#include "platform/preferences_store.h"
+#include "shell/http_helpers.h"
+#include "shell/preference_keys.h"
+#include "shell/settings_manager.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QLocale>
+#include <QUrl>
+
+#include <cmath>
+#include <limits>
+
+namespace passrecord {
+QString isoUtc(const QDateTime& instant) {
+    return instant.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');
+}
+
+QString isoLocal(const QDateTime& local) {
+    return local.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+} // namespace passrecord
+
+namespace {
+const QString kNoKey = QStringLiteral("N2YO API key not configured. Please add your API key in Settings.");
+const QString kTimedOut = QStringLiteral("Request timed out. Please check your internet connection.");
+const QString kBadKey = QStringLiteral("Invalid N2YO API key. Please check your API key in Settings.");
+const QString kRateLimited = QStringLiteral("N2YO API rate limit exceeded. Please try again later.");
+
+// Failures of the network itself, worded so that mapErrorMessage files each
+// under its own row: a name that cannot be resolved, a server that cannot be
+// reached, a secure link that cannot be set up.
+QString networkFailureText(HttpFailure failure) {
+    switch (failure) {
+    case HttpFailure::timeout:
+        return kTimedOut;
+    case HttpFailure::hostNotFound:
+        return QStringLiteral("Failed host lookup: the N2YO server name could not be resolved.");
+    case HttpFailure::unreachable:
+        return QStringLiteral("SocketException: the N2YO server could not be reached.");
+    case HttpFailure::tls:
+        return QStringLiteral("HandshakeException: Certificate or secure handshake failed.");
+    case HttpFailure::tooLarge:
+        return QStringLiteral("The N2YO answer was larger than any pass list can be.");
+    case HttpFailure::other:
+    case HttpFailure::none:
+        break;
+    }
+    return QStringLiteral("The N2YO answer arrived incomplete.");
+}
+
+// An integer number of seconds since 1970, or nothing.
+std::optional<qint64> integerSeconds(const QJsonValue& value) {
+    if (!value.isDouble()) {
+        return std::nullopt;
+    }
+    const double number = value.toDouble();
+    if (!std::isfinite(number) || number != std::trunc(number) || std::abs(number) > 1e12) {
+        return std::nullopt;
+    }
+    return static_cast<qint64>(number);
+}
+
+// A number, 0 when absent; nothing when present with another type.
+std::optional<double> numberOrZero(const QJsonObject& object, const QString& key) {
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined() || value.isNull()) {
+        return 0.0;
+    }
+    if (!value.isDouble()) {
+        return std::nullopt;
+    }
+    return value.toDouble();
+}
+
+QVariantMap durationMap(qint64 seconds) {
+    return {{QStringLiteral("days"), 0},
+            {QStringLiteral("seconds"), seconds},
+            {QStringLiteral("microseconds"), 0}};
+}
+
+QVariantList pair(double azimuth, double elevation) {
+    return {azimuth, elevation};
+}
+
+void setAll(PassRecord& record, std::initializer_list<const char*> keys, const QVariant& value) {
+    for (const char* key : keys) {
+        record.insert(QString::fromLatin1(key), value);
+    }
+}
+} // namespace
+
+N2YOService::N2YOService(SettingsManager& settings, const Clock& clock, Endpoints endpoints, QObject* parent)
+    : QObject(parent)
+    , m_settings(settings)
+    , m_clock(clock)
+    , m_endpoints(std::move(endpoints)) {}
+
+QString N2YOService::coordinateText(double value) {
+    QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
+    if (!text.contains(QLatin1Char('.'))) {
+        text += QStringLiteral(".0");
+    }
+    return text;
+}
+
+QString N2YOService::radioPassesPath(int noradId, double latitude, double longitude, int days,
+                                     int minElevation, const QString& apiKey) {
+    // The key goes in as typed; characters that would end the path (?, #, /, spaces)
+    // are escaped so a stray one cannot turn the request into another.
+    return QStringLiteral("/rest/v1/satellite/radiopasses/%1/%2/%3/0/%4/%5/&apiKey=%6")
+        .arg(noradId)
+        .arg(coordinateText(latitude), coordinateText(longitude))
+        .arg(days)
+        .arg(minElevation)
+        .arg(QString::fromLatin1(QUrl::toPercentEncoding(apiKey, "-._~")));
+}
+
+QCoro::Task<QList<PassRecord>> N2YOService::fetchRadioPasses(int days, double latitude, double longitude,
+                                                             int minElevation, QString satelliteName) {
+    QString key;
+    try {
+        PreferencesStore* store = co_await m_settings.initPrefs();
+        key = store->stringOr(prefkeys::n2yoApiKey, QString());
+    } catch (const std::exception&) {
+        key.clear(); // an unreadable store counts as no key
+    }
+    if (key.isEmpty()) {
+        throw N2YOError(kNoKey.toStdString());
+    }
+    const std::optional<int> noradId = SatelliteData::getNoradId(satelliteName);
+    if (!noradId.has_value()) {
+        throw N2YOError(("NORAD ID not found for satellite: " + satelliteName).toStdString());
+    }
+
+    const QUrl url(m_endpoints.n2yoApiBase +
+                   radioPassesPath(*noradId, latitude, longitude, days, minElevation, key));
+    const HttpResult result = co_await httpGet(m_network, QNetworkRequest(url), m_timeout, kMaxBodyBytes);
+    if (result.failure != HttpFailure::none) {
+        throw N2YOError(networkFailureText(result.failure).toStdString());
+    }
+    if (result.status == 401) {
+        throw N2YOError(kBadKey.toStdString());
+    }
+    if (result.status == 429) {
+        throw N2YOError(kRateLimited.toStdString());
+    }
+    if (result.status != 200) {
+        throw N2YOError(
+            QStringLiteral("N2YO API Error: %1 - %2").arg(result.status).arg(result.reason).toStdString());
+    }
+
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(safeHttpBody(result.body).toUtf8(), &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+        throw N2YOError("FormatException: the N2YO answer is not a JSON object.");
+    }
+    const QJsonObject answer = document.object();
+    if (answer.contains(QStringLiteral("error"))) {
+        const QJsonValue error = answer.value(QStringLiteral("error"));
+        const QString text =
+            error.isString()
+                ? error.toString()
+                : QString::fromUtf8(QJsonDocument(QJsonArray{error}).toJson(QJsonDocument::Compact))
+                      .mid(1)
+                      .chopped(1);
+        throw N2YOError(("N2YO API Error: " + text).toStdString());
+    }
+    QList<PassRecord> passes;
+    const QJsonValue list = answer.value(QStringLiteral("passes"));
+    if (list.isArray()) {
+        const QJsonArray array = list.toArray();
+        for (const QJsonValue& pass : array) {
+            passes.append(pass.isObject() ? toPassRecord(pass.toObject(), satelliteName)
+                                          : placeholderRecord(satelliteName));
+        }
+    }
+    co_return passes;
+}
+
+PassRecord N2YOService::toPassRecord(const QJsonObject& pass, const QString& satelliteName) const {
+    const auto start = integerSeconds(pass.value(QStringLiteral("startUTC")));
+    const auto end = integerSeconds(pass.value(QStringLiteral("endUTC")));
+    const auto max = integerSeconds(pass.value(QStringLiteral("maxUTC")));
+    const auto startAz = numberOrZero(pass, QStringLiteral("startAz"));
+    const auto maxAz = numberOrZero(pass, QStringLiteral("maxAz"));
+    const auto endAz = numberOrZero(pass, QStringLiteral("endAz"));
+    const auto maxEl = numberOrZero(pass, QStringLiteral("maxEl"));
+    const auto duration = numberOrZero(pass, QStringLiteral("duration"));
+    if (!start || !end || !max || !startAz || !maxAz || !endAz || !maxEl || !duration) {
+        return placeholderRecord(satelliteName);
+    }
+    // Radio-pass answers carry no "duration": the pass lasts from AOS to LOS.
+    const qint64 seconds = pass.contains(QStringLiteral("duration"))
+                               ? static_cast<qint64>(std::trunc(*duration))
+                               : *end - *start;
+    PassRecord record;
+    setAll(record, {"satellite", "satellite_name"}, satelliteName);
+    setAll(record, {"start", "start_time", "aos_time", "aos", "time"},
+           passrecord::isoUtc(QDateTime::fromSecsSinceEpoch(*start, Qt::UTC)));
+    setAll(record, {"end", "end_time", "los_time", "los"},
+           passrecord::isoUtc(QDateTime::fromSecsSinceEpoch(*end, Qt::UTC)));
+    setAll(record, {"duration", "pass_duration", "length"}, durationMap(seconds));
+    setAll(record, {"max_elevation", "elevation", "max_el", "peak_elevation"}, *maxEl);
+    record.insert(QStringLiteral("pass"),
+                  QVariantMap{{QStringLiteral("az_el_time"),
+                               QVariantList{pair(*startAz, 0.0), pair(*maxAz, *maxEl), pair(*endAz, 0.0)}}});
+    return record;
+}
+
+PassRecord N2YOService::placeholderRecord(const QString& satelliteName) const {
+    const QDateTime now = m_clock.nowLocal();
+    PassRecord record;
+    setAll(record, {"satellite", "satellite_name"}, satelliteName);
+    record.insert(QStringLiteral("start"), passrecord::isoLocal(now));
+    record.insert(QStringLiteral("end"), passrecord::isoLocal(now.addSecs(600)));
+    record.insert(QStringLiteral("duration"), durationMap(600));
+    record.insert(QStringLiteral("max_elevation"), 0.0);
+    record.insert(QStringLiteral("pass"),
+                  QVariantMap{{QStringLiteral("az_el_time"), QVariantList{pair(0.0, 0.0), pair(0.0, 0.0)}}});
+    return record;
+}
+
+QString N2YOService::mapErrorMessage(const QString& text) {
+    const auto has = [&text](const char* needle) { return text.contains(QLatin1String(needle)); };
+    if (has("N2YO API key") || has("Invalid N2YO API key")) {
+        return QStringLiteral("API key not configured or invalid. Please add your N2YO API key in Settings.");
+    }
+    if (has("rate limit")) {
+        return QStringLiteral("N2YO API rate limit exceeded. Please wait a few minutes and try again.");
+    }
+    if (has("TimeoutException") || has("timed out") || has("timeout") || has("connection")) {
+        return QStringLiteral("Connection timeout. Check your internet connection and try again.");
+    }
+    if (has("SocketException") || has("Failed host lookup")) {
+        return QStringLiteral("No network connection. Connect to the internet and try again.");
+    }
+    if (has("HandshakeException") || has("Certificate")) {
+        return QStringLiteral("Secure connection failed. Check your device date and network settings.");
+    }
+    if (has("NORAD ID not found")) {
+        return QStringLiteral(
+            "This satellite isn't known to N2YO yet. Check the satellite name spelling, or try a different one.");
+    }
+    return QStringLiteral("Unable to fetch satellite passes. Please try again later.");
+}
+
+QString N2YOService::mapErrorMessage(const std::exception& error) {
+    return mapErrorMessage(QString::fromUtf8(error.what()));
+}

@@ -1,0 +1,310 @@
+#include "qso/qso_exchange_formats.h"
+
+#include "qso/qso_log_json.h"
+#include "shell/diagnostics_service.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QVariant>
+
+namespace qsoexchange {
+namespace {
+
+void appendDigits(QByteArray& out, int value, int width) {
+    char buffer[12];
+    int n = 0;
+    do {
+        buffer[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0 && n < 11);
+    for (int i = n; i < width; ++i) {
+        out.append('0');
+    }
+    while (n > 0) {
+        out.append(buffer[--n]);
+    }
+}
+
+// Contact date "yyyyMMdd" (or "dd/MM/yyyy" with separators) and time
+// "HHmmss" (or "HH:mm:ss").
+void appendContactDate(QByteArray& out, const qsotime::UtcParts& t, bool withSlashes) {
+    if (withSlashes) {
+        appendDigits(out, t.day, 2);
+        out.append('/');
+        appendDigits(out, t.month, 2);
+        out.append('/');
+        appendDigits(out, t.year, 4);
+    } else {
+        appendDigits(out, t.year, 4);
+        appendDigits(out, t.month, 2);
+        appendDigits(out, t.day, 2);
+    }
+}
+void appendContactTime(QByteArray& out, const qsotime::UtcParts& t, bool withColons) {
+    appendDigits(out, t.hour, 2);
+    if (withColons) {
+        out.append(':');
+    }
+    appendDigits(out, t.minute, 2);
+    if (withColons) {
+        out.append(':');
+    }
+    appendDigits(out, t.second, 2);
+}
+
+bool isRemovedControl(char16_t c) {
+    return c <= 0x08 || c == 0x0B || c == 0x0C || (c >= 0x0E && c <= 0x1F) || c == 0x7F;
+}
+
+void appendAdifField(QByteArray& out, QLatin1String name, const QString& value) {
+    if (value.isEmpty()) {
+        return;
+    }
+    QString cleaned = value;
+    cleaned.removeIf([](QChar c) { return isRemovedControl(c.unicode()); });
+    qsizetype end = cleaned.size();
+    while (end > 0 && cleaned.at(end - 1).isSpace()) {
+        --end;
+    }
+    if (end == 0) {
+        return;
+    }
+    const QByteArray utf8 = QStringView(cleaned).left(end).toUtf8();
+    out.append('<').append(name.data(), name.size()).append(':');
+    appendDigits(out, static_cast<int>(utf8.size()), 1);
+    out.append('>').append(utf8).append(' ');
+}
+
+QByteArray dateText(const QsoRecord& r) {
+    QByteArray out;
+    appendContactDate(out, qsotime::utcParts(r.qsoDateTimeMs()), false);
+    return out;
+}
+
+QByteArray timeText(const QsoRecord& r) {
+    QByteArray out;
+    appendContactTime(out, qsotime::utcParts(r.qsoDateTimeMs()), false);
+    return out;
+}
+
+} // namespace
+
+QByteArray generateCsvContent(const QList<QsoRecord>& records) {
+    QByteArray out("Callsign,Date,Time On,Band,Mode,Freq,Gridsquare,My Gridsquare,My Callsign,Satellite,Prop "
+                   "Mode,RX Band,RX Freq\n");
+    out.reserve(out.size() + records.size() * 120);
+    for (const QsoRecord& r : records) {
+        const qsotime::UtcParts t = qsotime::utcParts(r.qsoDateTimeMs());
+        out.append(r.callsign().toUtf8()).append(',');
+        appendContactDate(out, t, true);
+        out.append(',');
+        appendContactTime(out, t, true);
+        for (const QString* value :
+             {&r.txBand(), &r.mode(), &r.txFreq(), &r.grid(), &r.myGrid(), &r.myCallsign(), &r.satellite()}) {
+            out.append(',').append(value->toUtf8());
+        }
+        out.append(",SAT,").append(r.rxBand().toUtf8()).append(',').append(r.rxFreq().toUtf8()).append('\n');
+    }
+    return out;
+}
+
+QString exportUtcDate(const QsoRecord& record) {
+    return QString::fromLatin1(dateText(record));
+}
+
+QString exportUtcTimeAdif(const QsoRecord& record) {
+    return QString::fromLatin1(timeText(record));
+}
+
+OrderedJsonObject qsoToExportJson(const QsoRecord& record) {
+    OrderedJsonObject json = record.toJson();
+    json.insert(QStringLiteral("qso_date"), exportUtcDate(record));
+    json.insert(QStringLiteral("time_on"), exportUtcTimeAdif(record));
+    return json;
+}
+
+QByteArray generateJsonContent(const QList<QsoRecord>& records) {
+    return qsojson::encodeArray(records, [](QByteArray& out, const QsoRecord& r) {
+        r.appendJson(out, exportUtcDate(r), exportUtcTimeAdif(r));
+    });
+}
+
+QString adifField(const QString& name, const QString& value) {
+    QByteArray out;
+    appendAdifField(out, QLatin1String(name.toLatin1()), value);
+    return QString::fromUtf8(out);
+}
+
+QByteArray generateAdifContent(const QList<QsoRecord>& records, const QDate& localToday) {
+    QByteArray out("ADIF Export from Kestrova\n<ADIF_VER:5>3.1.4 ");
+    const QString version = DiagnosticsService::appVersion().section(QLatin1Char('+'), 0, 0);
+    appendAdifField(out, QLatin1String("PROGRAMID"), QStringLiteral("Kestrova"));
+    appendAdifField(out, QLatin1String("PROGRAMVERSION"), version);
+    appendAdifField(out, QLatin1String("CREATED_TIMESTAMP"),
+                    localToday.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(" 000000"));
+    out.append("<EOH>\n\n");
+    out.reserve(out.size() + records.size() * 260);
+    QByteArray date;
+    QByteArray time;
+    for (const QsoRecord& r : records) {
+        const qsotime::UtcParts t = qsotime::utcParts(r.qsoDateTimeMs());
+        date.clear();
+        time.clear();
+        appendContactDate(date, t, false);
+        appendContactTime(time, t, false);
+        appendAdifField(out, QLatin1String("CALL"), r.callsign());
+        out.append("<QSO_DATE:").append(QByteArray::number(date.size())).append('>').append(date).append(' ');
+        out.append("<TIME_ON:").append(QByteArray::number(time.size())).append('>').append(time).append(' ');
+        appendAdifField(out, QLatin1String("BAND"), r.txBand());
+        appendAdifField(out, QLatin1String("FREQ"), r.txFreq());
+        appendAdifField(out, QLatin1String("MODE"), r.mode());
+        appendAdifField(out, QLatin1String("GRIDSQUARE"), r.grid());
+        appendAdifField(out, QLatin1String("MY_GRIDSQUARE"), r.myGrid());
+        appendAdifField(out, QLatin1String("MY_CALLSIGN"), r.myCallsign());
+        appendAdifField(out, QLatin1String("SAT_NAME"), r.satellite());
+        out.append("<PROP_MODE:3>SAT ");
+        appendAdifField(out, QLatin1String("BAND_RX"), r.rxBand());
+        appendAdifField(out, QLatin1String("FREQ_RX"), r.rxFreq());
+        out.append("<EOR>\n");
+    }
+    return out;
+}
+
+// --- import -----------------------------------------------------------------
+
+namespace {
+
+bool isDigits(QStringView text, qsizetype count) {
+    if (text.size() != count) {
+        return false;
+    }
+    for (QChar c : text) {
+        if (c < u'0' || c > u'9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Digits at the given positions and the separator everywhere else, e.g. "dd/dd/dddd".
+bool matches(QStringView text, QStringView shape) {
+    if (text.size() != shape.size()) {
+        return false;
+    }
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool wantDigit = shape[i] == u'd';
+        const bool isDigit = text[i] >= u'0' && text[i] <= u'9';
+        if (wantDigit != isDigit || (!wantDigit && text[i] != shape[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Any JSON value as text; null and absent are empty.
+QString asText(const QJsonValue& value) {
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Double:
+        return value.toVariant().toString();
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    default:
+        return QString();
+    }
+}
+
+QJsonValue firstPresent(const QJsonObject& o, QLatin1String key, QLatin1String older) {
+    QJsonValue value = o.value(key);
+    if ((value.isUndefined() || value.isNull()) && older.size() > 0) {
+        value = o.value(older);
+    }
+    return value;
+}
+
+std::optional<QString> normaliseDate(QString date) {
+    const qsizetype t = date.indexOf(QLatin1Char('T'));
+    if (t >= 0) {
+        date.truncate(t);
+    }
+    if (isDigits(date, 8)) {
+        return date;
+    }
+    if (matches(date, u"dddd-dd-dd")) {
+        return date.remove(QLatin1Char('-'));
+    }
+    if (matches(date, u"dd/dd/dddd")) {
+        return date.mid(6, 4) + date.mid(3, 2) + date.left(2);
+    }
+    if (matches(date, u"dd/dd/dd")) {
+        return QStringLiteral("20") + date.mid(6, 2) + date.mid(3, 2) + date.left(2);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> normaliseTime(QString time) {
+    if (time.endsWith(QLatin1Char('Z'), Qt::CaseInsensitive)) {
+        time.chop(1);
+    }
+    if (time.endsWith(QLatin1String("+00:00")) || time.endsWith(QLatin1String("-00:00"))) {
+        time.chop(6);
+    }
+    time = time.trimmed();
+    if (matches(time, u"dd:dd:dd") || matches(time, u"dd:dd")) {
+        return time;
+    }
+    if (matches(time, u"dd.dd")) {
+        return time.replace(QLatin1Char('.'), QLatin1Char(':'));
+    }
+    if (isDigits(time, 6)) {
+        return time.left(2) + QLatin1Char(':') + time.mid(2, 2) + QLatin1Char(':') + time.mid(4, 2);
+    }
+    if (isDigits(time, 4)) {
+        return time.left(2) + QLatin1Char(':') + time.mid(2, 2);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QsoRecord> readImportElement(const QJsonValue& element, const QDateTime& nowUtc) {
+    if (!element.isObject()) {
+        return std::nullopt;
+    }
+    QJsonObject o = element.toObject();
+    const QString callsign = asText(o.value(QLatin1String("callsign")));
+    const QString satellite =
+        asText(firstPresent(o, QLatin1String("sat_name"), QLatin1String("satellite"))).trimmed();
+    const QString date =
+        asText(firstPresent(o, QLatin1String("qso_date"), QLatin1String("qsoDate"))).trimmed();
+    const QString time = asText(firstPresent(o, QLatin1String("time_on"), QLatin1String("timeOn"))).trimmed();
+    if (callsign.trimmed().isEmpty() || satellite.isEmpty() || date.isEmpty() || time.isEmpty()) {
+        return std::nullopt;
+    }
+    const std::optional<QString> storedDate = normaliseDate(date);
+    const std::optional<QString> storedTime = normaliseTime(time);
+    if (!storedDate || !storedTime) {
+        return std::nullopt;
+    }
+    o.insert(QLatin1String("qso_date"), *storedDate);
+    o.insert(QLatin1String("qsoDate"), *storedDate);
+    o.insert(QLatin1String("time_on"), *storedTime);
+    o.insert(QLatin1String("timeOn"), *storedTime);
+    o.insert(QLatin1String("callsign"), callsign.toUpper());
+    for (const char* key : {"gridsquare", "grid", "mode", "band", "txBand", "rx_band", "rxBand"}) {
+        const QLatin1String name(key);
+        const QJsonValue value = o.value(name);
+        if (!value.isUndefined() && !value.isNull()) {
+            o.insert(name, asText(value).toUpper());
+        }
+    }
+    return QsoRecord::fromJson(o, nowUtc);
+}
+
+} // namespace qsoexchange

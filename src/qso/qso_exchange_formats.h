@@ -1,0 +1,43 @@
+#pragma once
+
+#include "qso/qso_record.h"
+#include "shell/ordered_json.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The texts contacts are exchanged in: CSV, JSON and ADIF 3.1.4 exports, and
+// the reader of imported JSON elements. Every export takes the records in the
+// order given and answers UTF-8 text. Contact date and time are those of
+// QsoRecord::getQsoDateTime (UTC).
+namespace qsoexchange {
+
+// A header line and one line per record, values written as they are (no quoting).
+QByteArray generateCsvContent(const QList<QsoRecord>& records);
+
+// One record of the JSON export: the stored form with the date as "yyyyMMdd"
+// and the time as "HHmmss".
+OrderedJsonObject qsoToExportJson(const QsoRecord& record);
+// The JSON export: a compact array of qsoToExportJson objects.
+QByteArray generateJsonContent(const QList<QsoRecord>& records);
+
+// `localToday` is the local date written as the file's creation time.
+QByteArray generateAdifContent(const QList<QsoRecord>& records, const QDate& localToday);
+// "<NAME:n>value " with n the UTF-8 byte count, control characters removed and
+// trailing white space cut; empty when nothing is left.
+QString adifField(const QString& name, const QString& value);
+
+QString exportUtcDate(const QsoRecord& record);     // "yyyyMMdd"
+QString exportUtcTimeAdif(const QsoRecord& record); // "HHmmss"
+
+// One element of an imported JSON array as a record, or none when it is not a
+// usable contact. Dates and times in the common written forms are brought to
+// "YYYYMMDD" and "HH:MM[:SS]"; a missing timestamp becomes `nowUtc`.
+std::optional<QsoRecord> readImportElement(const QJsonValue& element, const QDateTime& nowUtc);
+
+} // namespace qsoexchange

@@ -1,0 +1,278 @@
+#include "qso/qso_storage_manager.h"
+
+#include "platform/clock.h"
+#include "platform/durable_file.h"
+#include "platform/paths.h"
+#include "qso/qso_log_json.h"
+#include "shell/diagnostics_service.h"
+
+#include <QFile>
+#include <QSet>
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+#include <vector>
+
+namespace {
+QsoStorageManager* g_instance = nullptr;
+
+const QString kTmp = QStringLiteral(".tmp");
+const QString kBak1 = QStringLiteral(".bak1");
+const QString kBak2 = QStringLiteral(".bak2");
+const QString kBak3 = QStringLiteral(".bak3");
+
+// Newest contact first; contacts at the same instant keep their order, so the
+// positions handed to the screens are the same at every load.
+void sortNewestFirst(QList<QsoRecord>& records) {
+    std::vector<std::pair<qint64, qsizetype>> keys;
+    keys.reserve(records.size());
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        keys.emplace_back(records[i].qsoDateTimeMs(), i);
+    }
+    const auto newerFirst = [](const auto& a, const auto& b) { return a.first > b.first; };
+    if (std::is_sorted(keys.begin(), keys.end(), newerFirst)) {
+        return; // the usual case: the file was written sorted
+    }
+    std::stable_sort(keys.begin(), keys.end(), newerFirst);
+    // Put each record in its place by following the cycles of the permutation,
+    // without a second copy of a large log.
+    std::vector<bool> placed(records.size(), false);
+    for (qsizetype start = 0; start < records.size(); ++start) {
+        if (placed[start]) {
+            continue;
+        }
+        QsoRecord held = std::move(records[start]);
+        qsizetype at = start;
+        for (;;) {
+            placed[at] = true;
+            const qsizetype from = keys[at].second;
+            if (from == start) {
+                records[at] = std::move(held);
+                break;
+            }
+            records[at] = std::move(records[from]);
+            at = from;
+        }
+    }
+}
+
+QString duplicateKey(const QsoRecord& r) {
+    static const QChar separator(0x0001);
+    return r.callsign() + separator + r.qsoDate() + separator + r.timeOn().left(5) + separator +
+           r.satellite();
+}
+
+// Moves `from` onto `to`, replacing it. A failure only skips this step.
+void rotate(const QString& from, const QString& to) {
+    if (!QFile::exists(from)) {
+        return;
+    }
+    if (QFile::exists(to)) {
+        QFile::remove(to);
+    }
+    QFile::rename(from, to);
+}
+} // namespace
+
+QsoStorageManager::QsoStorageManager(Paths& paths, const Clock& clock)
+    : m_paths(paths)
+    , m_clock(clock) {
+    g_instance = this;
+}
+
+QsoStorageManager::~QsoStorageManager() {
+    if (g_instance == this) {
+        g_instance = nullptr;
+    }
+}
+
+QsoStorageManager& QsoStorageManager::instance() {
+    Q_ASSERT(g_instance != nullptr);
+    return *g_instance;
+}
+
+bool QsoStorageManager::hasInstance() {
+    return g_instance != nullptr;
+}
+
+QString QsoStorageManager::logFilePath() const {
+    return m_paths.documents() + QStringLiteral("/qso_log.json");
+}
+
+QString QsoStorageManager::copyPath(const QString& suffix) const {
+    return logFilePath() + suffix;
+}
+
+QsoStorageManager::Loaded QsoStorageManager::load() {
+    const QString main = logFilePath();
+    const QString candidates[] = {main, main + kTmp, main + kBak1, main + kBak2, main + kBak3};
+    Loaded loaded;
+    const qint64 nowMs = m_clock.nowMs();
+    for (const QString& path : candidates) {
+        QFile file(path);
+        if (!file.exists()) {
+            continue;
+        }
+        std::optional<QList<QsoRecord>> records;
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = file.readAll();
+            file.close();
+            if (file.error() == QFileDevice::NoError) {
+                records = qsojson::decodeLog(bytes, nowMs);
+            }
+        }
+        if (!records) {
+            loaded.unreadable.append(path);
+            continue;
+        }
+        sortNewestFirst(*records);
+        loaded.records = std::move(records);
+        loaded.source = path;
+        if (path == main + kTmp && QFile::rename(path, main)) {
+            // A write was cut off after its temporary file was complete: finish it.
+            // (The rename never replaces an existing main file.)
+            loaded.source = main;
+            durable::syncFolder(m_paths.documents());
+        }
+        return loaded;
+    }
+    if (loaded.unreadable.isEmpty()) {
+        loaded.records = QList<QsoRecord>();
+    }
+    return loaded;
+}
+
+QCoro::Task<std::optional<QList<QsoRecord>>> QsoStorageManager::tryLoadQsos() {
+    co_return load().records;
+}
+
+QCoro::Task<QList<QsoRecord>> QsoStorageManager::loadQsos() {
+    co_return load().records.value_or(QList<QsoRecord>());
+}
+
+// A write moves every copy one step down the backup chain, so an unreadable
+// copy would fall off its end after a few saves. Each one met on the way is
+// kept aside first, under its own name plus ".unreadable-<UTC time>", for the
+// operator to repair; the write does not go ahead if that fails.
+bool QsoStorageManager::keepUnreadableCopies(const Loaded& loaded) {
+    const QString stamp = m_clock.nowUtc().toString(QStringLiteral("yyyyMMddTHHmmsszzz")) + QLatin1Char('Z');
+    for (const QString& path : loaded.unreadable) {
+        QString target = path + QStringLiteral(".unreadable-") + stamp;
+        for (int n = 2; QFile::exists(target); ++n) {
+            target = path + QStringLiteral(".unreadable-") + stamp + QLatin1Char('-') + QString::number(n);
+        }
+        if (!QFile::copy(path, target)) {
+            return false;
+        }
+    }
+    const QString main = logFilePath();
+    if (loaded.source == main + kTmp) {
+        // The records came from ".tmp" because the main file is unreadable (and is
+        // kept aside now): let ".tmp" become the main file before it is overwritten.
+        QFile::remove(main);
+        if (!QFile::rename(loaded.source, main)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool QsoStorageManager::doAtomicSave(const QByteArray& text) {
+    const QString main = logFilePath();
+    if (!durable::writeFile(main + kTmp, text)) {
+        return false;
+    }
+    rotate(main + kBak2, main + kBak3);
+    rotate(main + kBak1, main + kBak2);
+    rotate(main, main + kBak1);
+    if (!QFile::rename(main + kTmp, main)) {
+        return false;
+    }
+    durable::syncFolder(m_paths.documents());
+    return true;
+}
+
+QCoro::Task<bool> QsoStorageManager::rewrite(Change change) {
+    return m_queue.run([this, change = std::move(change)]() -> QCoro::Task<bool> {
+        Loaded loaded = load();
+        if (!keepUnreadableCopies(loaded)) {
+            co_return false;
+        }
+        QList<QsoRecord> records = std::move(loaded.records).value_or(QList<QsoRecord>());
+        const std::optional<QByteArray> text = change(records);
+        co_return text.has_value() && doAtomicSave(*text);
+    });
+}
+
+QCoro::Task<bool> QsoStorageManager::saveQso(QsoRecord record) {
+    // Written in front of the loaded list without inserting it there (which would move every record).
+    const bool saved = co_await rewrite([&record](QList<QsoRecord>& records) -> std::optional<QByteArray> {
+        return qsojson::encodeLog(records, &record);
+    });
+    if (saved && onQsoSaved) {
+        // The contact is on disk whatever the listener does; its failure is
+        // recorded, not reported as a failed save (that would invite a duplicate entry).
+        try {
+            onQsoSaved(record);
+        } catch (const std::exception& error) {
+            DiagnosticsService::recordUncaught(QString::fromUtf8(error.what()), QString(),
+                                               QStringLiteral("qso_saved"));
+        } catch (...) {
+            DiagnosticsService::recordUncaught(QStringLiteral("unknown error"), QString(),
+                                               QStringLiteral("qso_saved"));
+        }
+    }
+    co_return saved;
+}
+
+QCoro::Task<bool> QsoStorageManager::updateQso(int index, QsoRecord record) {
+    return rewrite(
+        [index, record = std::move(record)](QList<QsoRecord>& records) -> std::optional<QByteArray> {
+            if (index < 0 || index >= records.size()) {
+                return std::nullopt;
+            }
+            records[index] = record;
+            return qsojson::encodeLog(records);
+        });
+}
+
+QCoro::Task<bool> QsoStorageManager::deleteQso(int index) {
+    return rewrite([index](QList<QsoRecord>& records) -> std::optional<QByteArray> {
+        if (index < 0 || index >= records.size()) {
+            return std::nullopt;
+        }
+        records.removeAt(index);
+        return qsojson::encodeLog(records);
+    });
+}
+
+QCoro::Task<bool> QsoStorageManager::clearAll() {
+    return m_queue.run([this]() -> QCoro::Task<bool> { co_return doAtomicSave(QByteArrayLiteral("[]")); });
+}
+
+QCoro::Task<int> QsoStorageManager::importQsos(QList<QsoRecord> incoming) {
+    int added = 0;
+    const bool written =
+        co_await rewrite([&incoming, &added](QList<QsoRecord>& records) -> std::optional<QByteArray> {
+            QSet<QString> keys;
+            keys.reserve(records.size() + incoming.size());
+            for (const QsoRecord& record : std::as_const(records)) {
+                keys.insert(duplicateKey(record));
+            }
+            for (const QsoRecord& record : std::as_const(incoming)) {
+                QString key = duplicateKey(record);
+                if (!keys.contains(key)) {
+                    keys.insert(std::move(key));
+                    records.append(record);
+                    ++added;
+                }
+            }
+            if (added == 0) {
+                return std::nullopt; // nothing new: nothing to write
+            }
+            sortNewestFirst(records);
+            return qsojson::encodeLog(records);
+        });
+    co_return written ? added : 0;
+}

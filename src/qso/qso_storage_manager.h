@@ -1,0 +1,72 @@
+#pragma once
+
+#include "qso/qso_record.h"
+#include "qso/serial_queue.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+class Clock;
+class Paths;
+
+// The only reader and writer of the QSO log "qso_log.json" in the documents
+// folder. Every change rewrites the whole file: it is written to ".tmp" and
+// synced to disk, the older copies move down ".bak1" → ".bak2" → ".bak3", and
+// ".tmp" is renamed over the main file. Loading falls back from the main file
+// to ".tmp" and then to the backups. Changes run one at a time through one
+// queue, each loading the log inside its turn, so overlapping changes never
+// lose a contact. Nothing is kept in memory between operations.
+class QsoStorageManager {
+public:
+    QsoStorageManager(Paths& paths, const Clock& clock);
+    ~QsoStorageManager();
+
+    // The one created at start (or by a test).
+    static QsoStorageManager& instance();
+    static bool hasInstance();
+
+    QString logFilePath() const;
+
+    // Newest contact first. None when copies exist but none could be read.
+    QCoro::Task<std::optional<QList<QsoRecord>>> tryLoadQsos();
+    // As tryLoadQsos, with none as an empty list.
+    QCoro::Task<QList<QsoRecord>> loadQsos();
+    // Adds the record in front and calls onQsoSaved once it is on disk.
+    QCoro::Task<bool> saveQso(QsoRecord record);
+    // `index` is a position in the list loadQsos returns; out of range → false, nothing written.
+    QCoro::Task<bool> updateQso(int index, QsoRecord record);
+    QCoro::Task<bool> deleteQso(int index);
+    QCoro::Task<bool> clearAll();
+    // Adds the records whose callsign, date, time to the minute and satellite
+    // are not in the log yet; the number added (0 on any failure).
+    QCoro::Task<int> importQsos(QList<QsoRecord> records);
+
+    // Called with each record saveQso has written; whoever sets it last replaces the previous one.
+    std::function<void(const QsoRecord&)> onQsoSaved;
+
+private:
+    struct Loaded {
+        std::optional<QList<QsoRecord>> records;
+        QString source;         // the copy the records came from
+        QStringList unreadable; // copies seen on the way that could not be read
+    };
+    // Makes the new file text from the loaded list (which it may change);
+    // none leaves the file alone and fails the operation.
+    using Change = std::function<std::optional<QByteArray>(QList<QsoRecord>&)>;
+
+    Loaded load();
+    QCoro::Task<bool> rewrite(Change change);
+    bool keepUnreadableCopies(const Loaded& loaded);
+    bool doAtomicSave(const QByteArray& text);
+    QString copyPath(const QString& suffix) const;
+
+    Paths& m_paths;
+    const Clock& m_clock;
+    SerialQueue m_queue;
+};

@@ -1,0 +1,86 @@
+#include "shell/http_helpers.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QTimer>
+
+#include <qcoro/qcoronetworkreply.h>
+
+#include <memory>
+
+namespace {
+HttpFailure failureOf(QNetworkReply::NetworkError error) {
+    switch (error) {
+    case QNetworkReply::NoError:
+        return HttpFailure::none;
+    case QNetworkReply::TimeoutError:
+        return HttpFailure::timeout;
+    case QNetworkReply::HostNotFoundError:
+        return HttpFailure::hostNotFound;
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+        return HttpFailure::unreachable;
+    case QNetworkReply::SslHandshakeFailedError:
+        return HttpFailure::tls;
+    default:
+        return HttpFailure::other;
+    }
+}
+} // namespace
+
+QCoro::Task<HttpResult> httpGet(QNetworkAccessManager& network, QNetworkRequest request,
+                                std::chrono::milliseconds limit, qint64 maxBodyBytes) {
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    QPointer<QNetworkReply> reply = network.get(request);
+    auto timedOut = std::make_shared<bool>(false);
+    auto tooLarge = std::make_shared<bool>(false);
+    QTimer limiter;
+    limiter.setSingleShot(true);
+    QObject::connect(&limiter, &QTimer::timeout, reply, [reply, timedOut] {
+        *timedOut = true;
+        reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, tooLarge, maxBodyBytes](qint64 received, qint64) {
+        if (received > maxBodyBytes && !*tooLarge) {
+            *tooLarge = true;
+            reply->abort();
+        }
+    });
+    limiter.start(limit);
+    co_await qCoro(reply.data()).waitForFinished(std::chrono::milliseconds(-1));
+    limiter.stop();
+
+    HttpResult result;
+    if (!reply) {
+        result.failure = HttpFailure::other;
+        co_return result;
+    }
+    reply->deleteLater();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (*timedOut) {
+        result.failure = HttpFailure::timeout;
+    } else if (*tooLarge || (reply->error() == QNetworkReply::NoError && reply->bytesAvailable() > maxBodyBytes)) {
+        result.failure = HttpFailure::tooLarge;
+    } else if (status.isValid() && (reply->error() == QNetworkReply::NoError || reply->error() >= 200)) {
+        // An HTTP answer, also for error statuses (Qt files those under content and server errors).
+        result.status = status.toInt();
+        result.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+        result.body = reply->readAll();
+    } else if (status.isValid()) {
+        // The headers came, then the connection broke: the body is incomplete.
+        result.failure = HttpFailure::other;
+    } else {
+        result.failure = failureOf(reply->error());
+        if (result.failure == HttpFailure::none) {
+            result.failure = HttpFailure::other;
+        }
+    }
+    result.detail = reply->errorString();
+    co_return result;
+}

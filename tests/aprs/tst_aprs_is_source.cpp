@@ -1,0 +1,308 @@
+#include "aprs/aprs_is_source.h"
+
+#include "fakes/fake_aprs_is_server.h"
+#include "fakes/fake_platform.h"
+#include "fakes/run_task.h"
+
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+
+#ifdef Q_OS_UNIX
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
+using namespace std::chrono_literals;
+
+namespace {
+
+AprsIsSource::Options optionsFor(const FakeAprsIsServer& server, std::chrono::milliseconds idle = 60s) {
+    AprsIsSource::Options options;
+    options.host = server.host();
+    options.port = server.port();
+    options.connectLimit = 3s;
+    options.idleLimit = idle;
+    return options;
+}
+
+// The error text of a failed open(), or empty when it succeeded.
+QString openError(AprsIsSource& source, const QString& callsign) {
+    try {
+        runTask(source.open(callsign));
+    } catch (const AprsIsError& error) {
+        return error.text();
+    }
+    return {};
+}
+
+#ifdef Q_OS_UNIX
+// A listening socket whose accept queue is full: further connection attempts
+// get no answer at all, so only the connection time limit ends them.
+class BlackHole {
+public:
+    BlackHole() {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), length);
+        ::listen(m_fd, 0);
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        for (auto& filler : m_fillers) {
+            filler.connectToHost(QHostAddress::LocalHost, m_port);
+            filler.waitForConnected(200);
+        }
+    }
+    ~BlackHole() { ::close(m_fd); }
+    quint16 port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    quint16 m_port = 0;
+    QTcpSocket m_fillers[3];
+};
+#endif
+
+const QByteArray kPosition = "N0CALL-9>APRS,TCPIP*,qAC,T2TEST:!4903.50N/07201.75W-Test 001234";
+
+} // namespace
+
+class TstAprsIsSource : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void normalize_data();
+    void normalize();
+    void logsInWithTheBuddyFilter();
+    void publishesStationsAndReportsFromEveryLineEnding();
+    void silentServerIsReconnectedQuietly();
+    void keepAlivesHoldTheConnection();
+    void streamEnds_data();
+    void streamEnds();
+    void unreachableServer_data();
+    void unreachableServer();
+    void emptyCallsignNeverConnects();
+    void disposedSourceStaysQuiet();
+};
+
+void TstAprsIsSource::normalize_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("login");
+    QTest::newRow("portable suffix and blanks") << "  n0call-9/p "
+                                                << "N0CALL-9";
+    QTest::newRow("plain") << "ab1cd"
+                           << "AB1CD";
+    QTest::newRow("only a suffix") << " /P"
+                                   << "";
+    QTest::newRow("blank") << "   "
+                           << "";
+}
+
+void TstAprsIsSource::normalize() {
+    QFETCH(QString, typed);
+    QTEST(AprsIsSource::normalize(typed), "login");
+}
+
+void TstAprsIsSource::logsInWithTheBuddyFilter() {
+    FakeAprsIsServer server;
+    AprsIsSource source(optionsFor(server));
+    QCOMPARE(openError(source, QStringLiteral("  n0call-9/p ")), QString());
+    QVERIFY(source.isConnected());
+    QCOMPARE(source.callsign(), QStringLiteral("N0CALL-9"));
+    QVERIFY(server.waitForLogins(1));
+    QCOMPARE(server.loginLines().first(),
+             QByteArray("user N0CALL-9 pass -1 vers Kestrova 4.3.0 filter b/N0CALL-9*\r\n"));
+    // A second open while connected does nothing.
+    QCOMPARE(openError(source, QStringLiteral("OTHER")), QString());
+    QTest::qWait(50);
+    QCOMPARE(server.connectionCount(), 1);
+}
+
+void TstAprsIsSource::publishesStationsAndReportsFromEveryLineEnding() {
+    FakeAprsIsServer server;
+    server.setBanner("# aprsc 2.1.14");
+    FakeClock clock;
+    auto options = optionsFor(server);
+    options.clock = &clock;
+    AprsIsSource source(options);
+    QSignalSpy stations(&source, &AprsIsSource::stationReceived);
+    QSignalSpy reports(&source, &AprsIsSource::auxiliaryReceived);
+    QSignalSpy errors(&source, &AprsIsSource::errorOccurred);
+    QCOMPARE(openError(source, QStringLiteral("N0CALL")), QString());
+    QVERIFY(server.waitForLogins(1));
+
+    server.sendRaw("# logresp N0CALL unverified, server FAKE\r\n");
+    server.sendRaw(kPosition + "\r\n");                              // CRLF
+    server.sendRaw("N0CALL-5>APRS:>On the air\n");                   // LF
+    server.sendRaw("N0CALL-5>APRS::BLN1     :Net tonight{12\r");     // CR
+    server.sendRaw("\nN0CALL-5>APRS::N0CALL-9 :Just for you{3\r\n"); // LF of a split CRLF; a message
+    server.sendRaw("N0CALL-7>APRS:;LEADER   *092345z4903.");         // a line in two pieces
+    server.sendRaw("50N/07201.75W>088/036\r\nnot an aprs line\r\n\r\n");
+    QTRY_COMPARE(stations.size(), 2);
+    QTRY_COMPARE(reports.size(), 2);
+    QTest::qWait(50);
+    QCOMPARE(stations.size(), 2);
+    QCOMPARE(reports.size(), 2);
+    QVERIFY(errors.isEmpty());
+
+    const auto first = stations.at(0).at(0).value<AprsStation>();
+    QCOMPARE(first.callsign, QStringLiteral("N0CALL-9"));
+    QCOMPARE(first.lastHeard, clock.nowUtc());
+    QCOMPARE(stations.at(1).at(0).value<AprsStation>().callsign, QStringLiteral("LEADER"));
+    const auto status = reports.at(0).at(0).value<AprsAuxiliary>();
+    QCOMPARE(status.kind, AprsAuxiliaryKind::status);
+    QCOMPARE(status.text, QStringLiteral("On the air"));
+    const auto bulletin = reports.at(1).at(0).value<AprsAuxiliary>();
+    QCOMPARE(bulletin.kind, AprsAuxiliaryKind::bulletin);
+    QCOMPARE(bulletin.addressee.value_or(QString()), QStringLiteral("BLN1"));
+    QVERIFY(source.isConnected());
+}
+
+void TstAprsIsSource::silentServerIsReconnectedQuietly() {
+    FakeAprsIsServer server;
+    AprsIsSource source(optionsFor(server, 300ms));
+    QSignalSpy stations(&source, &AprsIsSource::stationReceived);
+    QSignalSpy errors(&source, &AprsIsSource::errorOccurred);
+    QCOMPARE(openError(source, QStringLiteral("n0call-9")), QString());
+    QVERIFY(server.waitForLogins(1));
+
+    QVERIFY(server.waitForLogins(2, 3000));
+    QCOMPARE(server.loginLines().at(1), server.loginLines().at(0));
+    QTRY_VERIFY(source.isConnected() && !source.isRefreshing());
+    server.sendLine(kPosition);
+    QTRY_COMPARE(stations.size(), 1);
+    QCOMPARE(server.connectionCount(), 2);
+    QVERIFY(errors.isEmpty());
+}
+
+void TstAprsIsSource::keepAlivesHoldTheConnection() {
+    FakeAprsIsServer server;
+    AprsIsSource source(optionsFor(server, 400ms));
+    QCOMPARE(openError(source, QStringLiteral("N0CALL")), QString());
+    QVERIFY(server.waitForLogins(1));
+    for (int i = 0; i < 8; ++i) {
+        QTest::qWait(100);
+        server.sendKeepAlive();
+    }
+    QCOMPARE(server.connectionCount(), 1);
+    QVERIFY(source.isConnected());
+}
+
+void TstAprsIsSource::streamEnds_data() {
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<int>("stationsBefore");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("server closes") << "close" << 2 << AprsIsSource::textClosedByServer();
+    // Qt reads a reset like an orderly end of the stream.
+    QTest::newRow("connection reset") << "reset" << 1 << AprsIsSource::textClosedByServer();
+    QTest::newRow("invalid UTF-8") << "utf8" << 1 << AprsIsSource::textConnectionLost();
+    QTest::newRow("truncated UTF-8 before the line end")
+        << "truncated" << 1 << AprsIsSource::textConnectionLost();
+    QTest::newRow("endless line") << "endless" << 1 << AprsIsSource::textConnectionLost();
+}
+
+void TstAprsIsSource::streamEnds() {
+    QFETCH(QString, ending);
+    FakeAprsIsServer server;
+    auto options = optionsFor(server);
+    options.maxLineBytes = 1000;
+    AprsIsSource source(options);
+    QSignalSpy stations(&source, &AprsIsSource::stationReceived);
+    QSignalSpy errors(&source, &AprsIsSource::errorOccurred);
+    QCOMPARE(openError(source, QStringLiteral("N0CALL")), QString());
+    QVERIFY(server.waitForLogins(1));
+    server.sendLine(kPosition);
+    QTRY_COMPARE(stations.size(), 1);
+
+    if (ending == QStringLiteral("close")) {
+        server.sendRaw(kPosition); // the last line, without its line end
+        server.closeConnection();
+    } else if (ending == QStringLiteral("reset")) {
+        server.resetConnection();
+    } else if (ending == QStringLiteral("utf8")) {
+        server.sendRaw("N0CALL>APRS:>caf\xC3\x28\r\n" + kPosition + "\r\n");
+    } else if (ending == QStringLiteral("truncated")) {
+        server.sendRaw("N0CALL>APRS:>caf\xC3\r\n" + kPosition + "\r\n");
+    } else {
+        server.sendRaw(QByteArray(1001, 'x'));
+    }
+    QTRY_COMPARE(errors.size(), 1);
+    QTEST(errors.first().first().toString(), "error");
+    QVERIFY(!source.isConnected());
+    QTest::qWait(50);
+    QCOMPARE(errors.size(), 1);
+    QTEST(int(stations.size()), "stationsBefore");
+}
+
+void TstAprsIsSource::unreachableServer_data() {
+    QTest::addColumn<QString>("server");
+    QTest::newRow("nothing listens") << "closed";
+    QTest::newRow("no answer within the limit") << "blackhole";
+}
+
+void TstAprsIsSource::unreachableServer() {
+    QFETCH(QString, server);
+    AprsIsSource::Options options;
+    options.host = QStringLiteral("127.0.0.1");
+    const bool silent = server == QStringLiteral("blackhole");
+    if (!silent) {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        options.port = probe.serverPort();
+    }
+#ifdef Q_OS_UNIX
+    BlackHole blackHole;
+    if (silent) {
+        options.port = blackHole.port();
+    }
+#else
+    if (silent) {
+        QSKIP("needs a POSIX listening socket");
+    }
+#endif
+    options.connectLimit = 500ms;
+    AprsIsSource source(options);
+    QSignalSpy errors(&source, &AprsIsSource::errorOccurred);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QCOMPARE(openError(source, QStringLiteral("N0CALL")), AprsIsSource::textUnreachable());
+    QVERIFY(elapsed.elapsed() < 3000);
+    QVERIFY(!silent || elapsed.elapsed() >= 450);
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.first().first().toString(), AprsIsSource::textUnreachable());
+    QVERIFY(!source.isConnected());
+}
+
+void TstAprsIsSource::emptyCallsignNeverConnects() {
+    FakeAprsIsServer server;
+    AprsIsSource source(optionsFor(server));
+    QSignalSpy errors(&source, &AprsIsSource::errorOccurred);
+    QCOMPARE(openError(source, QStringLiteral("  /P ")), AprsIsSource::textNeedsCallsign());
+    QTest::qWait(50);
+    QCOMPARE(server.connectionCount(), 0);
+    QVERIFY(errors.isEmpty());
+}
+
+void TstAprsIsSource::disposedSourceStaysQuiet() {
+    FakeAprsIsServer server;
+    AprsIsSource source(optionsFor(server));
+    QSignalSpy stations(&source, &AprsIsSource::stationReceived);
+    QSignalSpy errors(&source, &AprsIsSource::errorOccurred);
+    QCOMPARE(openError(source, QStringLiteral("N0CALL")), QString());
+    QVERIFY(server.waitForLogins(1));
+    source.dispose();
+    server.sendLine(kPosition);
+    server.closeConnection();
+    QTest::qWait(100);
+    QVERIFY(stations.isEmpty());
+    QVERIFY(errors.isEmpty());
+    QVERIFY(!source.isConnected());
+}
+
+QTEST_GUILESS_MAIN(TstAprsIsSource)
+#include "tst_aprs_is_source.moc"
