@@ -1,10 +1,15 @@
 #include "amsat/amsat_status_service.h"
+#include "amsat_test_pages.h"
+#include "fakes/fake_http_server.h"
 #include "fakes/fake_platform.h"
 #include "fakes/run_task.h"
 
 #include <QFile>
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(FakeHttpResponse)
 
 namespace {
 const QDateTime kNow(QDate(2026, 12, 15), QTime(12, 0), Qt::UTC);
@@ -157,5 +162,146 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAmsatService)
+namespace {
+QByteArray smallPage() {
+    using namespace testpages;
+    const QString tips = tip("a1", "Heard<br>W1AW<br>FN31<br>2026-12-15<br>10:16-:30 UTC");
+    const QString rows = row("AO-91_[FM]", {greyCell(), tipCell("#648fff", "a1")}) +
+                         row("NOSUCH-7_[U/v]", {}) + row("iss_[FM]", {}, 72, false);
+    const QString select = selector({"AO-91_[FM]", "AO-91 [FM]", "AO-91_[FM]", "x", "ISS_[APRS]",
+                                     "ISS [APRS]", "NOSUCH-7_[U/v]", "NOSUCH-7 [U/v]"});
+    return page(tips, {"Dec 15", "Dec 14"}, rows, select).toUtf8();
+}
+
+struct Served {
+    FakeHttpServer server;
+    FakePlatform fakes;
+    std::unique_ptr<AmsatStatusService> service;
+    Served() {
+        fakes.clock.set(kNow);
+        Endpoints e = Endpoints::defaults();
+        e.amsatBase = server.baseUrl();
+        service = std::make_unique<AmsatStatusService>(fakes.paths, fakes.clock, e,
+                                                       AmsatResolver({"ISS", "AO-91"}));
+    }
+};
+} // namespace
+
+class TestAmsatFetch : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void refreshBuildsTheSnapshotAndRotatesTheCache() {
+        Served s;
+        FakeHttpResponse ok;
+        ok.body = smallPage();
+        s.server.setDefaultResponse(ok);
+        QSignalSpy changed(s.service.get(), &AmsatStatusService::changed);
+        runTask(s.service->refresh());
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(s.server.requests().size(), 1);
+        const FakeHttpRequest& request = s.server.requests().first();
+        QCOMPARE(request.method, QByteArray("GET"));
+        QCOMPARE(request.target, QByteArray("/status/"));
+        const QByteArray agent = request.header("User-Agent");
+        QVERIFY2(agent.startsWith("Kestrova/4.3.0 (") && agent.endsWith("app; amateur radio)"),
+                 agent.constData());
+        QCOMPARE(request.header("Accept"), QByteArray("text/html,application/xhtml+xml"));
+
+        const auto snapshot = s.service->snapshot();
+        QVERIFY(snapshot);
+        QCOMPARE(snapshot->fetchedAtUtc, kNow);
+        QCOMPARE(snapshot->rowsFor("AO-91").size(), 1);
+        QCOMPARE(snapshot->rowsFor("ISS").first().modeTag, QStringLiteral("FM"));
+        QCOMPARE(snapshot->unresolvedAmsatIds, QStringList{"NOSUCH-7_[U/v]"});
+        QCOMPARE(snapshot->allDropdownModesByLocalKey.value("AO-91"), QStringList{"FM"});
+        QCOMPARE(snapshot->dropdownOnlyModesFor("ISS"), QStringList{"APRS"});
+        QCOMPARE(s.service->dotKindFor("AO-91"), AmsatStatusKind::active);
+
+        // A second refresh keeps the first file as the backup.
+        QVERIFY(QFile::exists(s.service->cachePath()));
+        s.fakes.clock.set(kNow.addSecs(600));
+        runTask(s.service->refresh());
+        QVERIFY(!QFile::exists(s.service->cachePath() + ".tmp"));
+        QFile backup(s.service->cachePath() + ".bak1");
+        QVERIFY(backup.open(QIODevice::ReadOnly));
+        QCOMPARE(AmsatSnapshot::fromJson(QJsonDocument::fromJson(backup.readAll()).object())->fetchedAtUtc,
+                 kNow);
+        QFile main(s.service->cachePath());
+        QVERIFY(main.open(QIODevice::ReadOnly));
+        QCOMPARE(AmsatSnapshot::fromJson(QJsonDocument::fromJson(main.readAll()).object())->fetchedAtUtc,
+                 kNow.addSecs(600));
+    }
+
+    void twoQuickRefreshesSendOneRequest() {
+        Served s;
+        FakeHttpResponse slow;
+        slow.body = smallPage();
+        slow.delay = std::chrono::milliseconds(150);
+        s.server.setDefaultResponse(slow);
+        auto first = s.service->refresh();
+        QVERIFY(s.service->isRefreshing());
+        runTask(s.service->refresh()); // returns at once
+        QVERIFY(s.service->isRefreshing());
+        runTask(std::move(first));
+        QCOMPARE(s.server.requests().size(), 1);
+        QVERIFY(s.service->snapshot());
+        // While fresh, ensureFresh asks nothing.
+        runTask(s.service->ensureFresh());
+        QCOMPARE(s.server.requests().size(), 1);
+    }
+
+    void failedFetchKeepsTheSnapshot_data() {
+        QTest::addColumn<FakeHttpResponse>("response");
+        QTest::addColumn<QString>("error");
+        FakeHttpResponse unavailable;
+        unavailable.status = 503;
+        unavailable.reason = "Service Unavailable";
+        unavailable.body = smallPage();
+        QTest::newRow("status 503") << unavailable << "AMSAT page HTTP 503";
+        FakeHttpResponse dropped;
+        dropped.body = smallPage();
+        dropped.dropMidBody = true;
+        QTest::newRow("dropped body") << dropped << "AMSAT page: ";
+        FakeHttpResponse huge;
+        huge.body = QByteArray(64, 'x');
+        huge.headers = {{"Content-Length", QByteArray::number(AmsatStatusService::kMaxBodyBytes + 1)}};
+        huge.dropMidBody = true;
+        QTest::newRow("oversized") << huge << "AMSAT page larger than";
+    }
+
+    void failedFetchKeepsTheSnapshot() {
+        QFETCH(FakeHttpResponse, response);
+        QFETCH(QString, error);
+        Served s;
+        FakeHttpResponse ok;
+        ok.body = smallPage();
+        s.server.enqueue(ok);
+        s.server.enqueue(response);
+        s.server.enqueue(response);
+        runTask(s.service->refresh());
+        const auto before = s.service->snapshot();
+        QVERIFY(before);
+        s.fakes.clock.set(kNow.addSecs(1000));
+        QSignalSpy changed(s.service.get(), &AmsatStatusService::changed);
+        runTask(s.service->refresh());
+        QCOMPARE(s.service->snapshot(), before);
+        QCOMPARE(changed.count(), 2);
+        QVERIFY(!s.service->isRefreshing());
+        try {
+            runTask(s.service->fetchStatusPage());
+            QFAIL("the fetch should have failed");
+        } catch (const AmsatFetchError& e) {
+            QVERIFY2(QString::fromUtf8(e.what()).startsWith(error), e.what());
+        }
+    }
+};
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    TestAmsatService service;
+    TestAmsatFetch fetch;
+    return QTest::qExec(&service, argc, argv) | QTest::qExec(&fetch, argc, argv);
+}
+
 #include "tst_amsat_service.moc"
