@@ -53,11 +53,11 @@ AmsatStatusKind fromName(const QString& name) {
     return AmsatStatusKind::empty;
 }
 
-AmsatStatusKind fromPageColour(const QString& colour) {
+AmsatStatusKind fromPageColour(QStringView colour) {
     // AMSAT writes its colours in lower case, but "#648FFF" means the same.
-    const QString key = colour.trimmed().toLower();
+    const QStringView key = colour.trimmed();
     for (const auto& info : kKinds) {
-        if (key == QLatin1String(info.pageColour)) {
+        if (key.compare(QLatin1String(info.pageColour), Qt::CaseInsensitive) == 0) {
             return info.kind;
         }
     }
@@ -152,6 +152,16 @@ std::optional<AmsatSnapshot> AmsatSnapshot::fromJson(const QJsonObject& object) 
         }
         snapshot.allDropdownModesByLocalKey.insert(it.key(), list);
     }
+    // Every cell of a day carries the same day text; parse each text once.
+    QHash<QString, QDateTime> days;
+    auto dayOf = [&days](const QJsonValue& value) {
+        const QString text = value.toString();
+        auto it = days.constFind(text);
+        if (it == days.cend()) {
+            it = days.insert(text, readUtc(value));
+        }
+        return it.value();
+    };
     const QJsonObject rows = object.value(QLatin1String("rowsByLocalKey")).toObject();
     for (auto it = rows.begin(); it != rows.end(); ++it) {
         QList<AmsatRow>& list = snapshot.rowsByLocalKey[it.key()];
@@ -166,7 +176,7 @@ std::optional<AmsatSnapshot> AmsatSnapshot::fromJson(const QJsonObject& object) 
             for (const QJsonValue& cellValue : cells) {
                 const QJsonObject cellJson = cellValue.toObject();
                 AmsatDayCell cell;
-                cell.dayUtc = readUtc(cellJson.value(QLatin1String("dayUtc")));
+                cell.dayUtc = dayOf(cellJson.value(QLatin1String("dayUtc")));
                 cell.slotIndex = cellJson.value(QLatin1String("slotIndex")).toInt();
                 if (!cell.dayUtc.isValid() || cell.slotIndex < 0 || cell.slotIndex > 11) {
                     continue; // a window that cannot be placed on the grid

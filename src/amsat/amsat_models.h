@@ -20,7 +20,7 @@ QString name(AmsatStatusKind kind);
 AmsatStatusKind fromName(const QString& name);
 // AMSAT's cell colour as written in the page ("#648fff", "C0C0C0", ...);
 // any colour outside AMSAT's palette is `empty`.
-AmsatStatusKind fromPageColour(const QString& colour);
+AmsatStatusKind fromPageColour(QStringView colour);
 QRgb displayColour(AmsatStatusKind kind);
 // Used when one kind must summarise several windows; higher wins.
 int precedence(AmsatStatusKind kind);

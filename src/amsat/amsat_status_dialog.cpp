@@ -82,6 +82,15 @@ QToolButton* iconButton(const QString& icon, const QString& tip, const QString& 
     return button;
 }
 
+// A rounded box in `colour` that holds a block of the dialog.
+QFrame* panel(const QString& name, const QColor& colour, QWidget* parent) {
+    auto* box = new QFrame(parent);
+    box->setObjectName(name);
+    box->setStyleSheet(
+        QStringLiteral("QFrame#%1 { background: %2; border-radius: 8px; }").arg(name, AppStyle::css(colour)));
+    return box;
+}
+
 [[noreturn]] void fail(const QString& why) {
     throw std::runtime_error(why.toStdString());
 }
@@ -241,10 +250,7 @@ QWidget* AmsatStatusDialog::buildContent() {
     }
 
     if (m_selected) {
-        auto* box = new QFrame(content);
-        box->setObjectName(QStringLiteral("amsatWindowDetail"));
-        box->setStyleSheet(QStringLiteral("QFrame#amsatWindowDetail { background: %1; border-radius: 8px; }")
-                               .arg(AppStyle::css(ThemeColors::panelHeaderColor())));
+        auto* box = panel(QStringLiteral("amsatWindowDetail"), ThemeColors::panelHeaderColor(), content);
         auto* boxColumn = new QVBoxLayout(box);
         boxColumn->setContentsMargins(10, 6, 6, 8);
         auto* top = new QHBoxLayout();
@@ -318,10 +324,7 @@ QWidget* AmsatStatusDialog::buildContent() {
     column->addLayout(footer);
 
     if (m_sourceOpen) {
-        auto* box = new QFrame(content);
-        box->setObjectName(QStringLiteral("amsatSourceBox"));
-        box->setStyleSheet(QStringLiteral("QFrame#amsatSourceBox { background: %1; border-radius: 8px; }")
-                               .arg(AppStyle::css(ThemeColors::panelBackgroundColor())));
+        auto* box = panel(QStringLiteral("amsatSourceBox"), ThemeColors::panelBackgroundColor(), content);
         auto* boxColumn = new QVBoxLayout(box);
         boxColumn->addWidget(textLabel(labels::tr(LabelKey::amsatDialogActivityBody), box, 11));
         auto* indicator = textLabel(labels::tr(LabelKey::amsatDialogIndicatorBody), box, 11);

@@ -60,11 +60,6 @@ const RE& optionRe() {
     return re;
 }
 
-const RE& blockSplitRe() {
-    static const RE re = compiled(R"re(<br>\s*<br>)re", RE::NoPatternOption);
-    return re;
-}
-
 const RE& reportTimeRe() {
     static const RE re = compiled(R"re(^(\d{1,2}):(\d{2}))re", RE::NoPatternOption);
     return re;
@@ -73,8 +68,8 @@ const RE& reportTimeRe() {
 constexpr int kSlotsPerDay = 12;
 constexpr int kMaxDays = 6;
 
-std::optional<QDate> parseReportDate(const QString& line) {
-    const QStringList parts = line.split(QLatin1Char('-'));
+std::optional<QDate> parseReportDate(QStringView line) {
+    const QList<QStringView> parts = line.split(u'-');
     if (parts.size() != 3) {
         return std::nullopt;
     }
@@ -90,18 +85,26 @@ std::optional<QDate> parseReportDate(const QString& line) {
     return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
 }
 
-std::optional<QTime> parseReportTime(const QString& line) {
+std::optional<QTime> parseReportTime(QStringView line) {
     const auto match = reportTimeRe().match(line);
     if (!match.hasMatch()) {
         return std::nullopt;
     }
-    const QTime time(match.captured(1).toInt(), match.captured(2).toInt());
+    const QTime time(match.capturedView(1).toInt(), match.capturedView(2).toInt());
     return time.isValid() ? std::optional<QTime>(time) : std::nullopt;
 }
 
-QHash<QString, QList<AmsatReport>> parseTooltips(const QString& page) {
+// PCRE checks the whole subject for valid UTF-16 on every search it starts;
+// checked once here, the page is not checked again for each row.
+QRegularExpression::MatchOptions optionsFor(const QString& page) {
+    return page.isValidUtf16() ? QRegularExpression::DontCheckSubjectStringMatchOption
+                               : QRegularExpression::NoMatchOption;
+}
+
+QHash<QString, QList<AmsatReport>> parseTooltips(const QString& page,
+                                                 QRegularExpression::MatchOptions options) {
     QHash<QString, QList<AmsatReport>> tips;
-    auto it = popupRe().globalMatch(page);
+    auto it = popupRe().globalMatch(page, 0, QRegularExpression::NormalMatch, options);
     while (it.hasNext()) {
         const auto match = it.next();
         tips.insert(match.captured(1), AmsatStatusParser::splitReports(match.captured(2)));
@@ -111,17 +114,17 @@ QHash<QString, QList<AmsatReport>> parseTooltips(const QString& page) {
 
 QList<AmsatDayCell> parseCellsInSpan(const QString& page, qsizetype from, qsizetype to,
                                      const QList<QDateTime>& days,
-                                     const QHash<QString, QList<AmsatReport>>& tips) {
+                                     const QHash<QString, QList<AmsatReport>>& tips,
+                                     QRegularExpression::MatchOptions options) {
     // AMSAT writes each day newest window first: the day's first cell is
     // 22:00-23:59 UTC, its twelfth 00:00-01:59 UTC.
     std::array<std::optional<AmsatDayCell>, kSlotsPerDay * kMaxDays> placed;
     int index = 0;
-    auto it = cellRe().globalMatch(page, from);
+    // Matching in a view of the span keeps each row from re-scanning the rest of the page.
+    auto it = cellRe().globalMatch(QStringView(page).mid(from, to - from), 0, QRegularExpression::NormalMatch,
+                                   options);
     while (it.hasNext()) {
         const auto match = it.next();
-        if (match.capturedEnd(0) > to) {
-            break;
-        }
         const int day = index / kSlotsPerDay;
         const int slot = kSlotsPerDay - 1 - index % kSlotsPerDay;
         ++index;
@@ -131,14 +134,14 @@ QList<AmsatDayCell> parseCellsInSpan(const QString& page, qsizetype from, qsizet
         AmsatDayCell cell;
         cell.dayUtc = days[day];
         cell.slotIndex = slot;
-        cell.kind = amsatkind::fromPageColour(match.captured(1));
-        const QString tipId = match.captured(2);
-        if (!tipId.isEmpty()) {
-            cell.reports = tips.value(tipId);
+        cell.kind = amsatkind::fromPageColour(match.capturedView(1));
+        if (match.capturedLength(2) > 0) {
+            cell.reports = tips.value(match.captured(2));
         }
         placed[static_cast<std::size_t>(day * kSlotsPerDay + slot)] = std::move(cell);
     }
     QList<AmsatDayCell> cells;
+    cells.reserve(qsizetype(days.size()) * kSlotsPerDay);
     for (auto& cell : placed) {
         if (cell) {
             cells.append(std::move(*cell));
@@ -147,14 +150,14 @@ QList<AmsatDayCell> parseCellsInSpan(const QString& page, qsizetype from, qsizet
     return cells;
 }
 
-QStringList parseDropdownIds(const QString& page) {
+QStringList parseDropdownIds(const QString& page, QRegularExpression::MatchOptions options) {
     QStringList ids;
-    const auto selector = selectorRe().match(page);
+    const auto selector = selectorRe().match(page, 0, QRegularExpression::NormalMatch, options);
     if (!selector.hasMatch()) {
         return ids;
     }
-    const QString options = selector.captured(1);
-    auto it = optionRe().globalMatch(options);
+    const QString optionList = selector.captured(1);
+    auto it = optionRe().globalMatch(optionList);
     while (it.hasNext()) {
         const QString value = it.next().captured(1).trimmed();
         if (!value.isEmpty() && value.contains(QLatin1String("_["))) {
@@ -167,39 +170,53 @@ QStringList parseDropdownIds(const QString& page) {
 
 namespace AmsatStatusParser {
 
+static QList<QDateTime> parseDayHeadersWith(const QString& page, const QDateTime& nowUtc,
+                                            QRegularExpression::MatchOptions options);
+
 QList<AmsatReport> splitReports(const QString& popupHtml) {
+    // Reports are separated by "<br>", blanks, "<br>": a blank piece between
+    // two "<br>" ends a report; the other pieces are its lines.
     QList<AmsatReport> reports;
-    const QStringList blocks = popupHtml.split(blockSplitRe());
-    for (const QString& block : blocks) {
-        QStringList lines = block.split(QLatin1String("<br>"));
-        for (QString& line : lines) {
-            line = line.trimmed();
-        }
+    QList<QStringView> lines;
+    auto finishBlock = [&reports, &lines]() {
         // A report without a grid has four lines; it is one when its last two
         // lines are a date and a time. Any other short block is not a report.
-        int dateLine = 3;
-        if (lines.size() == 4) {
-            dateLine = 2;
-        } else if (lines.size() < 5) {
+        const qsizetype dateLine = lines.size() == 4 ? 2 : 3;
+        if (lines.size() >= 4) {
+            const auto date = parseReportDate(lines[dateLine]);
+            const auto time = parseReportTime(lines[dateLine + 1]);
+            if (date && time) {
+                reports.append(AmsatReport{lines[0].toString(), lines[1].toString().toUpper(),
+                                           dateLine == 3 ? lines[2].toString() : QString(),
+                                           QDateTime(*date, *time, Qt::UTC)});
+            }
+        }
+        lines.clear();
+    };
+    const QList<QStringView> pieces = QStringView(popupHtml).split(u"<br>");
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        const QStringView piece = pieces[i].trimmed();
+        if (piece.isEmpty() && i > 0 && i + 1 < pieces.size()) {
+            finishBlock();
             continue;
         }
-        const auto date = parseReportDate(lines[dateLine]);
-        const auto time = parseReportTime(lines[dateLine + 1]);
-        if (!date || !time) {
-            continue;
-        }
-        reports.append(AmsatReport{lines[0], lines[1].toUpper(), dateLine == 3 ? lines[2] : QString(),
-                                   QDateTime(*date, *time, Qt::UTC)});
+        lines.append(piece);
     }
+    finishBlock();
     return reports;
 }
 
 QList<QDateTime> parseDayHeaders(const QString& page, const QDateTime& nowUtc) {
+    return parseDayHeadersWith(page, nowUtc, optionsFor(page));
+}
+
+static QList<QDateTime> parseDayHeadersWith(const QString& page, const QDateTime& nowUtc,
+                                            QRegularExpression::MatchOptions options) {
     static const std::array<const char*, 12> months{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     const QDateTime now = nowUtc.toUTC();
     QList<QDateTime> days;
-    auto it = dayHeaderRe().globalMatch(page);
+    auto it = dayHeaderRe().globalMatch(page, 0, QRegularExpression::NormalMatch, options);
     for (int taken = 0; taken < kMaxDays && it.hasNext(); ++taken) {
         const auto match = it.next();
         const QString raw = match.captured(1);
@@ -236,9 +253,10 @@ QList<QDateTime> parseDayHeaders(const QString& page, const QDateTime& nowUtc) {
 
 AmsatParseResult parse(const QString& page, const QDateTime& nowUtc) {
     AmsatParseResult result;
-    const auto tips = parseTooltips(page);
-    const QList<QDateTime> days = parseDayHeaders(page, nowUtc);
-    result.dropdownIds = parseDropdownIds(page);
+    const auto options = optionsFor(page);
+    const auto tips = parseTooltips(page, options);
+    const QList<QDateTime> days = parseDayHeadersWith(page, nowUtc, options);
+    result.dropdownIds = parseDropdownIds(page, options);
     if (days.isEmpty()) {
         return result;
     }
@@ -248,7 +266,7 @@ AmsatParseResult parse(const QString& page, const QDateTime& nowUtc) {
         qsizetype position; // just after the row header
     };
     QList<RowAnchor> anchors;
-    auto it = rowHeaderRe().globalMatch(page);
+    auto it = rowHeaderRe().globalMatch(page, 0, QRegularExpression::NormalMatch, options);
     while (it.hasNext()) {
         const auto match = it.next();
         anchors.append(RowAnchor{match.captured(1).trimmed(), match.capturedEnd(0)});
@@ -274,7 +292,7 @@ AmsatParseResult parse(const QString& page, const QDateTime& nowUtc) {
         } else {
             row.designation = anchor.id;
         }
-        row.cells = parseCellsInSpan(page, anchor.position, end, days, tips);
+        row.cells = parseCellsInSpan(page, anchor.position, end, days, tips, options);
         result.rows.append(std::move(row));
     }
     return result;

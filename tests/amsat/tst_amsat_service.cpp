@@ -277,8 +277,7 @@ private Q_SLOTS:
         FakeHttpResponse ok;
         ok.body = smallPage();
         s.server.enqueue(ok);
-        s.server.enqueue(response);
-        s.server.enqueue(response);
+        s.server.setDefaultResponse(response); // Qt may retry a GET whose connection dropped
         runTask(s.service->refresh());
         const auto before = s.service->snapshot();
         QVERIFY(before);
