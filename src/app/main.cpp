@@ -1,6 +1,8 @@
 // Kestrova: start-up. Error hooks first, then the settings that must be known
 // before the first frame, then the window.
 
+#include "amsat/amsat_status_service.h"
+#include "catalogue/satellite_defaults.h"
 #include "help/help_hooks.h"
 #include "help/tips_service.h"
 #include "n2yo/api_hit_counter.h"
@@ -32,7 +34,11 @@ struct Services {
         , notifications(*platform.preferences, *platform.notificationScheduler, notificationSettings,
                         *platform.clock)
         , serviceEvents(*platform.preferences, *platform.clock)
-        , tips(*platform.preferences, *platform.clock) {}
+        , tips(*platform.preferences, *platform.clock)
+        , amsat(*platform.paths, *platform.clock, platform.endpoints,
+                AmsatResolver(SatelliteData::selectableSatellites())) {
+        AmsatStatusService::setInstance(&amsat);
+    }
 
     DiagnosticsService diagnostics;
     SettingsManager settings;
@@ -41,6 +47,7 @@ struct Services {
     NotificationService notifications;
     ServiceEventsService serviceEvents;
     TipsService tips;
+    AmsatStatusService amsat;
 };
 
 ShellHooks makeShellHooks(const Platform& platform, Services& services) {

@@ -1,5 +1,6 @@
 #include "amsat/amsat_resolver.h"
 #include "amsat/amsat_status_parser.h"
+#include "catalogue/satellite_defaults.h"
 
 #include "amsat_test_pages.h"
 
@@ -350,6 +351,17 @@ private Q_SLOTS:
         if (resolved) {
             QCOMPARE(resolved->name, name);
             QCOMPARE(resolved->modeTag, mode);
+        }
+    }
+
+    void resolvesAgainstTheBuiltInList() {
+        const AmsatResolver resolver(SatelliteData::selectableSatellites());
+        for (const auto& [id, name] :
+             {std::pair{"SO-50_[FM]", "SO-50"}, std::pair{"CAS-6_[V/u]", "TO-108 (CAS-6)"},
+              std::pair{"LUCA_[SSDV]", "Luca (RS90S)"}, std::pair{"AO-91_[FM]", "AO-91"}}) {
+            const auto resolved = resolver.resolve(QString::fromLatin1(id));
+            QVERIFY2(resolved.has_value(), id);
+            QCOMPARE(resolved->name, QString::fromLatin1(name));
         }
     }
 
