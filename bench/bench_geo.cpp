@@ -33,15 +33,31 @@ static void BM_parseGridOrCoordinates(benchmark::State& state) {
 }
 BENCHMARK(BM_parseGridOrCoordinates);
 
-static void BM_distanceAndBearing(benchmark::State& state) {
+static void BM_distance(benchmark::State& state) {
     const GeoPoint a{51.5074, -0.1278};
     const GeoPoint b{-33.8688, 151.2093};
     for (auto _ : state) {
         benchmark::DoNotOptimize(CoordinateUtils::calculateDistanceWithDateLine(a, b));
+    }
+}
+BENCHMARK(BM_distance);
+
+static void BM_bearing(benchmark::State& state) {
+    const GeoPoint a{51.5074, -0.1278};
+    const GeoPoint b{-33.8688, 151.2093};
+    for (auto _ : state) {
         benchmark::DoNotOptimize(CoordinateUtils::calculateBearingWithDateLine(a, b));
     }
 }
-BENCHMARK(BM_distanceAndBearing);
+BENCHMARK(BM_bearing);
+
+static void BM_gridToLatLon8(benchmark::State& state) {
+    const QString grid = QStringLiteral("LL93eo33");
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(GridConverter::gridToLatLon(grid));
+    }
+}
+BENCHMARK(BM_gridToLatLon8);
 
 // Every enabled satellite's footprint is rebuilt on each tracking update (every 500 ms, up to 77).
 static void BM_satelliteFootprint(benchmark::State& state) {

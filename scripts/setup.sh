@@ -10,8 +10,8 @@ PACKAGES=(
   libbenchmark-dev
   python3 python3-fonttools
   fonts-dejavu-core fonts-material-design-icons-iconfont
-  fonts-noto-core fonts-noto-cjk
-  xvfb xauth dbus-x11
+  fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
+  xvfb xauth dbus-x11 dbus-daemon
 )
 
 missing=()

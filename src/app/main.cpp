@@ -1,7 +1,9 @@
 // Kestrova: start-up. Error hooks first, then the settings that must be known
 // before the first frame, then the window.
 
+#include "amsat/amsat_status_service.h"
 #include "aprs/aprs_location_lookup.h"
+#include "catalogue/satellite_defaults.h"
 #include "help/help_hooks.h"
 #include "help/tips_service.h"
 #include "n2yo/api_hit_counter.h"
@@ -36,8 +38,12 @@ struct Services {
                         *platform.clock)
         , serviceEvents(*platform.preferences, *platform.clock)
         , tips(*platform.preferences, *platform.clock)
+        , amsat(*platform.paths, *platform.clock, platform.endpoints,
+                AmsatResolver(SatelliteData::selectableSatellites()))
         , aprsLookup(network, *platform.clock,
-                     AprsLocationLookup::Options{platform.endpoints.beaconwebApiBase}) {}
+                     AprsLocationLookup::Options{platform.endpoints.beaconwebApiBase}) {
+        AmsatStatusService::setInstance(&amsat);
+    }
 
     DiagnosticsService diagnostics;
     SettingsManager settings;
@@ -46,6 +52,7 @@ struct Services {
     NotificationService notifications;
     ServiceEventsService serviceEvents;
     TipsService tips;
+    AmsatStatusService amsat;
     QNetworkAccessManager network;
     AprsLocationLookup aprsLookup;
 };

@@ -77,17 +77,21 @@ double CoordinateUtils::calculateDistanceWithDateLine(const GeoPoint& from, cons
     const double sinHalfLat = std::sin(dLat / 2.0);
     const double sinHalfLon = std::sin(dLon / 2.0);
     const double a = sinHalfLat * sinHalfLat + std::cos(lat1) * std::cos(lat2) * sinHalfLon * sinHalfLon;
-    // atan2 stays defined when rounding pushes a a hair past 1 (antipodal points), where asin would not.
-    return 2.0 * std::atan2(std::sqrt(a), std::sqrt(1.0 - a)) * kEarthRadiusKm;
+    // Clamped: rounding can push a a hair past 1 for antipodal points, where asin is undefined.
+    return 2.0 * std::asin(std::sqrt(std::clamp(a, 0.0, 1.0))) * kEarthRadiusKm;
 }
 
 double CoordinateUtils::calculateBearingWithDateLine(const GeoPoint& from, const GeoPoint& to) {
     const double lat1 = from.latitude * kDegToRad;
     const double lat2 = to.latitude * kDegToRad;
     const double dLon = foldLongitudeDelta(to.longitude - from.longitude) * kDegToRad;
-    const double y = std::sin(dLon) * std::cos(lat2);
-    const double x = std::cos(lat1) * std::sin(lat2) - std::sin(lat1) * std::cos(lat2) * std::cos(dLon);
-    return std::fmod(std::atan2(y, x) * kRadToDeg + 360.0, 360.0);
+    const double cosLat2 = std::cos(lat2);
+    const double y = std::sin(dLon) * cosLat2;
+    const double x = std::cos(lat1) * std::sin(lat2) - std::sin(lat1) * cosLat2 * std::cos(dLon);
+    // atan2 answers (-180, 180]; fold into [0, 360) without fmod (and never answer 360 or -0).
+    const double degrees = std::atan2(y, x) * kRadToDeg;
+    const double bearing = degrees < 0.0 ? degrees + 360.0 : degrees + 0.0;
+    return bearing >= 360.0 ? 0.0 : bearing;
 }
 
 double CoordinateUtils::calculateShortestLongitudeDifference(double a, double b) {

@@ -33,12 +33,13 @@ bool inRange(const GeoPoint& p) {
 
 // South-west corner of the cell named by the first pairCount pairs. With strict checking, a
 // character outside its set gives none.
-std::optional<GeoPoint> southWestCorner(const QString& upper, int pairCount, bool strict) {
+// Letters are compared in upper case, one character at a time (no copy of the text).
+std::optional<GeoPoint> southWestCorner(QStringView text, int pairCount, bool strict) {
     GeoPoint corner{-90.0, -180.0};
     for (int i = 0; i < pairCount; ++i) {
         const LocatorPair& pair = kPairs[i];
-        const char16_t lonChar = upper.at(2 * i).unicode();
-        const char16_t latChar = upper.at(2 * i + 1).unicode();
+        const char16_t lonChar = text.at(2 * i).toUpper().unicode();
+        const char16_t latChar = text.at(2 * i + 1).toUpper().unicode();
         if (strict &&
             (lonChar < pair.first || lonChar > pair.last || latChar < pair.first || latChar > pair.last)) {
             return std::nullopt;
@@ -133,7 +134,7 @@ std::optional<GeoPoint> locator_detail::parseCoordinatePair(const QString& text)
 }
 
 std::optional<GeoPoint> locator_detail::decodeLenient(const QString& text) {
-    const QString upper = text.toUpper().trimmed();
+    const QStringView upper = QStringView(text).trimmed();
     if (upper.size() < 2) {
         return std::nullopt;
     }
@@ -146,7 +147,7 @@ std::optional<GeoPoint> locator_detail::decodeLenient(const QString& text) {
 }
 
 std::optional<GeoPoint> GridConverter::gridToLatLon(const QString& text) {
-    const QString upper = text.toUpper().trimmed();
+    const QStringView upper = QStringView(text).trimmed();
     if (upper.isEmpty() || upper.size() % 2 != 0 || upper.size() > 2 * kMaxPairs) {
         return std::nullopt;
     }

@@ -4,12 +4,14 @@
 #include "platform/desktop_notification_scheduler.h"
 #include "platform/desktop_paths.h"
 #include "platform/desktop_preferences.h"
+#include "platform/desktop_share_sheet.h"
 #include "platform/desktop_url_launcher.h"
 
 DesktopPlatform::DesktopPlatform()
     : m_paths(std::make_unique<DesktopPaths>())
     , m_clock(std::make_unique<SystemClock>())
-    , m_urlLauncher(std::make_unique<DesktopUrlLauncher>()) {
+    , m_urlLauncher(std::make_unique<DesktopUrlLauncher>())
+    , m_shareSheet(std::make_unique<DesktopShareSheet>(*m_urlLauncher)) {
     m_preferences = std::make_unique<IniPreferencesProvider>(preferencesFile());
     m_notificationScheduler = std::make_unique<DesktopNotificationScheduler>(*m_clock);
     m_platform.preferences = m_preferences.get();
@@ -17,6 +19,7 @@ DesktopPlatform::DesktopPlatform()
     m_platform.clock = m_clock.get();
     m_platform.urlLauncher = m_urlLauncher.get();
     m_platform.notificationScheduler = m_notificationScheduler.get();
+    m_platform.shareSheet = m_shareSheet.get();
     m_platform.endpoints = Endpoints::fromEnvironment();
 }
 

@@ -9,6 +9,7 @@ class DesktopPaths;
 class IniPreferencesProvider;
 class SystemClock;
 class DesktopUrlLauncher;
+class DesktopShareSheet;
 
 // Owns the desktop implementation of every platform piece this build has.
 class DesktopPlatform {
@@ -24,6 +25,7 @@ private:
     std::unique_ptr<DesktopPaths> m_paths;
     std::unique_ptr<SystemClock> m_clock;
     std::unique_ptr<DesktopUrlLauncher> m_urlLauncher;
+    std::unique_ptr<DesktopShareSheet> m_shareSheet;
     std::unique_ptr<IniPreferencesProvider> m_preferences;
     std::unique_ptr<DesktopNotificationScheduler> m_notificationScheduler;
     Platform m_platform;

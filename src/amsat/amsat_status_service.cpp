@@ -1,0 +1,271 @@
+#include "amsat/amsat_status_service.h"
+
+#include "amsat/amsat_status_parser.h"
+#include "platform/clock.h"
+#include "platform/paths.h"
+#include "shell/async.h"
+#include "shell/diagnostics_service.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <QTimer>
+
+#include <qcoro/qcoronetworkreply.h>
+
+#include <chrono>
+
+namespace {
+AmsatStatusService* g_instance = nullptr;
+
+const QString kCacheFile = QStringLiteral("amsat_status_cache.json");
+
+QByteArray userAgent() {
+    const QString version = DiagnosticsService::appVersion().section(QLatin1Char('+'), 0, 0);
+    return QStringLiteral("Kestrova/%1 (Qt Widgets desktop app; amateur radio)").arg(version).toLatin1();
+}
+} // namespace
+
+void AmsatStatusService::PageScopeHandle::dispose() {
+    if (m_disposed) {
+        return;
+    }
+    m_disposed = true;
+    if (m_service) {
+        m_service->detachPageScope();
+    }
+}
+
+AmsatStatusService::AmsatStatusService(Paths& paths, const Clock& clock, Endpoints endpoints,
+                                       AmsatResolver resolver, QObject* parent)
+    : QObject(parent)
+    , m_paths(paths)
+    , m_clock(clock)
+    , m_endpoints(std::move(endpoints))
+    , m_resolver(std::move(resolver))
+    , m_network(new QNetworkAccessManager(this)) {}
+
+AmsatStatusService::~AmsatStatusService() {
+    if (g_instance == this) {
+        g_instance = nullptr;
+    }
+}
+
+AmsatStatusService* AmsatStatusService::instance() {
+    return g_instance;
+}
+
+void AmsatStatusService::setInstance(AmsatStatusService* service) {
+    g_instance = service;
+}
+
+std::unique_ptr<AmsatStatusService::PageScopeHandle> AmsatStatusService::attachPageScope() {
+    ++m_scopes;
+    if (m_timer == nullptr) {
+        m_timer = new QTimer(this);
+        m_timer->setInterval(kRefreshIntervalMs);
+        connect(m_timer, &QTimer::timeout, this, [this]() {
+            spawn([](AmsatStatusService* self) -> QCoro::Task<void> { co_await self->ensureFresh(); }(this));
+        });
+        m_timer->start();
+    }
+    spawn([](AmsatStatusService* self) -> QCoro::Task<void> { co_await self->ensureFresh(); }(this));
+    return std::make_unique<PageScopeHandle>(this);
+}
+
+void AmsatStatusService::detachPageScope() {
+    m_scopes = std::max(0, m_scopes - 1);
+    if (m_scopes == 0 && m_timer != nullptr) {
+        m_timer->stop();
+        m_timer->deleteLater();
+        m_timer = nullptr;
+    }
+}
+
+bool AmsatStatusService::isFresh() const {
+    return m_snapshot && m_snapshot->fetchedAtUtc.secsTo(m_clock.nowUtc()) < kFreshSeconds;
+}
+
+QList<AmsatRow> AmsatStatusService::rowsFor(const QString& name) const {
+    return m_snapshot ? m_snapshot->rowsFor(name) : QList<AmsatRow>();
+}
+
+std::optional<AmsatStatusKind> AmsatStatusService::dotKindFor(const QString& name) const {
+    const QList<AmsatRow> rows = rowsFor(name);
+    if (rows.isEmpty()) {
+        return std::nullopt;
+    }
+    const QDateTime now = m_clock.nowUtc();
+    AmsatStatusKind kind = AmsatStatusKind::empty;
+    for (const AmsatRow& row : rows) {
+        for (const AmsatDayCell& cell : row.cellsInLast24h(now)) {
+            // Strictly higher only: between active and crew voice the first one met stays.
+            if (amsatkind::precedence(cell.kind) > amsatkind::precedence(kind)) {
+                kind = cell.kind;
+            }
+        }
+    }
+    return kind;
+}
+
+bool AmsatStatusService::hasConflictIn24h(const QString& name) const {
+    const QDateTime now = m_clock.nowUtc();
+    for (const AmsatRow& row : rowsFor(name)) {
+        for (const AmsatDayCell& cell : row.cellsInLast24h(now)) {
+            if (cell.kind == AmsatStatusKind::conflict) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+QString AmsatStatusService::cachePath() const {
+    return m_paths.documents() + QLatin1Char('/') + kCacheFile;
+}
+
+QCoro::Task<std::shared_ptr<const AmsatSnapshot>> AmsatStatusService::ensureFresh() {
+    ensureDiskLoaded();
+    if (!isFresh()) {
+        QPointer<AmsatStatusService> self(this);
+        co_await refresh();
+        if (!self) {
+            co_return std::shared_ptr<const AmsatSnapshot>();
+        }
+    }
+    // A copy: QCoro's co_return of a non-const lvalue moves from it.
+    co_return std::shared_ptr<const AmsatSnapshot>(m_snapshot);
+}
+
+QCoro::Task<QString> AmsatStatusService::fetchStatusPage() {
+    QNetworkRequest request(QUrl(m_endpoints.amsatBase + QStringLiteral("/status/")));
+    request.setRawHeader("User-Agent", userAgent());
+    request.setRawHeader("Accept", "text/html,application/xhtml+xml");
+    request.setTransferTimeout(kFetchTimeoutMs);
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
+        m_network->get(request), [](QNetworkReply* r) { r->deleteLater(); });
+    QNetworkReply* raw = reply.get();
+    auto oversized = std::make_shared<bool>(false);
+    connect(raw, &QNetworkReply::downloadProgress, raw, [raw, oversized](qint64 received, qint64 total) {
+        if (received > kMaxBodyBytes || total > kMaxBodyBytes) {
+            *oversized = true;
+            raw->abort();
+        }
+    });
+    // The limit covers the whole request, not only silences between packets.
+    const bool finished = co_await qCoro(raw).waitForFinished(std::chrono::milliseconds(kFetchTimeoutMs));
+    if (!finished) {
+        raw->abort();
+        throw AmsatFetchError(QStringLiteral("AMSAT page timed out after %1 s").arg(kFetchTimeoutMs / 1000));
+    }
+    if (*oversized) {
+        throw AmsatFetchError(QStringLiteral("AMSAT page larger than %1 bytes").arg(kMaxBodyBytes));
+    }
+    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid() && status.toInt() != 200) {
+        throw AmsatFetchError(QStringLiteral("AMSAT page HTTP %1").arg(status.toInt()));
+    }
+    if (raw->error() != QNetworkReply::NoError) {
+        throw AmsatFetchError(QStringLiteral("AMSAT page: ") + raw->errorString());
+    }
+    if (!status.isValid()) {
+        throw AmsatFetchError(QStringLiteral("AMSAT page: no HTTP status"));
+    }
+    co_return QString::fromUtf8(raw->readAll());
+}
+
+std::shared_ptr<AmsatSnapshot> AmsatStatusService::buildSnapshot(const AmsatParseResult& parsed) const {
+    auto snapshot = std::make_shared<AmsatSnapshot>();
+    for (const AmsatRow& row : parsed.rows) {
+        const auto resolved = m_resolver.resolve(row.amsatId);
+        if (!resolved) {
+            snapshot->unresolvedAmsatIds.append(row.amsatId);
+            continue;
+        }
+        snapshot->rowsByLocalKey[resolved->name].append(row);
+    }
+    for (const QString& id : parsed.dropdownIds) {
+        const auto resolved = m_resolver.resolve(id);
+        if (!resolved) {
+            continue;
+        }
+        QStringList& modes = snapshot->allDropdownModesByLocalKey[resolved->name];
+        if (!modes.contains(resolved->modeTag)) {
+            modes.append(resolved->modeTag);
+        }
+    }
+    snapshot->fetchedAtUtc = m_clock.nowUtc();
+    return snapshot;
+}
+
+QCoro::Task<void> AmsatStatusService::refresh() {
+    if (m_refreshing) {
+        co_return;
+    }
+    m_refreshing = true;
+    Q_EMIT changed();
+    QPointer<AmsatStatusService> self(this);
+    try {
+        const QString page = co_await fetchStatusPage();
+        if (!self) {
+            co_return;
+        }
+        auto snapshot = buildSnapshot(AmsatStatusParser::parse(page, m_clock.nowUtc()));
+        m_snapshot = snapshot;
+        writeCache(*snapshot);
+    } catch (const std::exception&) {
+        // The old snapshot stays; the next refresh tries again.
+    }
+    if (!self) {
+        co_return;
+    }
+    m_refreshing = false;
+    Q_EMIT changed();
+}
+
+void AmsatStatusService::writeCache(const AmsatSnapshot& snapshot) const {
+    const QString path = cachePath();
+    const QString temporary = path + QStringLiteral(".tmp");
+    const QString backup = path + QStringLiteral(".bak1");
+    {
+        QSaveFile file(temporary); // commit() flushes the text to disk
+        if (!file.open(QIODevice::WriteOnly) || file.write(snapshot.toJson()) < 0 || !file.commit()) {
+            return;
+        }
+    }
+    if (QFile::exists(path)) {
+        if (!QFile::exists(backup) || QFile::remove(backup)) {
+            QFile::rename(path, backup);
+        }
+    }
+    if (QFile::exists(path)) {
+        QFile::remove(path); // the backup could not be made; the new text still replaces the old
+    }
+    QFile::rename(temporary, path);
+}
+
+void AmsatStatusService::ensureDiskLoaded() {
+    if (m_diskLoaded) {
+        return;
+    }
+    m_diskLoaded = true;
+    const QString path = cachePath();
+    QFile file(QFile::exists(path) ? path : path + QStringLiteral(".bak1"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return;
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    if (!document.isObject()) {
+        return;
+    }
+    auto loaded = AmsatSnapshot::fromJson(document.object());
+    if (!loaded || m_snapshot) {
+        return; // a refresh that ended first has the newer data
+    }
+    m_snapshot = std::make_shared<const AmsatSnapshot>(std::move(*loaded));
+    // Listeners that drew before the load would otherwise show "loading" until the next refresh.
+    Q_EMIT changed();
+}

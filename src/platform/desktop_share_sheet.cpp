@@ -1,0 +1,101 @@
+#include "platform/desktop_share_sheet.h"
+
+#include "platform/url_launcher.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QMimeData>
+#include <QPointer>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorosignal.h>
+
+namespace {
+bool copyToClipboard(const QStringList& files) {
+    auto* mime = new QMimeData();
+    QList<QUrl> urls;
+    for (const QString& file : files) {
+        urls.append(QUrl::fromLocalFile(file));
+    }
+    mime->setUrls(urls);
+    if (files.size() == 1) {
+        const QImage image(files.first());
+        if (!image.isNull()) {
+            mime->setImageData(image);
+        }
+    }
+    QApplication::clipboard()->setMimeData(mime);
+    return true;
+}
+
+bool saveAs(const QStringList& files, QWidget* parent) {
+    bool saved = false;
+    for (const QString& file : files) {
+        const QString target =
+            QFileDialog::getSaveFileName(parent, QStringLiteral("Save as…"), QFileInfo(file).fileName());
+        if (target.isEmpty()) {
+            continue;
+        }
+        // The dialog has asked before overwriting.
+        if (QFileInfo(target).absoluteFilePath() != QFileInfo(file).absoluteFilePath()) {
+            QFile::remove(target);
+        }
+        saved = QFile::copy(file, target) || saved;
+    }
+    return saved;
+}
+} // namespace
+
+QCoro::Task<ShareResult> DesktopShareSheet::share(ShareRequest request) {
+    if (request.files.isEmpty()) {
+        co_return ShareResult::unavailable;
+    }
+    QPointer<QDialog> dialog = new QDialog(request.origin ? request.origin->window() : nullptr);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setObjectName(QStringLiteral("desktopShareSheet"));
+    dialog->setWindowTitle(request.subject.isEmpty() ? QStringLiteral("Share") : request.subject);
+    auto* column = new QVBoxLayout(dialog);
+    QStringList names;
+    for (const QString& file : request.files) {
+        names.append(QFileInfo(file).fileName());
+    }
+    auto* what = new QLabel(names.join(QLatin1Char('\n')), dialog);
+    what->setTextFormat(Qt::PlainText);
+    column->addWidget(what);
+    auto shared = std::make_shared<bool>(false);
+    auto addAction = [&](const QString& text, const QString& name, std::function<bool()> action) {
+        auto* button = new QPushButton(text, dialog);
+        button->setObjectName(name);
+        column->addWidget(button);
+        QObject::connect(button, &QPushButton::clicked, dialog, [dialog, action, shared]() {
+            if (action()) {
+                *shared = true;
+                dialog->accept();
+            }
+        });
+    };
+    const QStringList files = request.files;
+    addAction(QStringLiteral("Save as…"), QStringLiteral("shareSaveAs"),
+              [files, dialog]() { return saveAs(files, dialog); });
+    addAction(QStringLiteral("Copy to clipboard"), QStringLiteral("shareCopy"),
+              [files]() { return copyToClipboard(files); });
+    UrlLauncher* launcher = &m_launcher;
+    addAction(QStringLiteral("Open containing folder"), QStringLiteral("shareOpenFolder"),
+              [files, launcher]() {
+                  return launcher->open(QUrl::fromLocalFile(QFileInfo(files.first()).absolutePath()));
+              });
+    auto* close = new QPushButton(QStringLiteral("Close"), dialog);
+    close->setObjectName(QStringLiteral("shareClose"));
+    QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
+    column->addWidget(close);
+    dialog->open();
+    co_await qCoro(dialog.data(), &QDialog::finished);
+    co_return *shared ? ShareResult::shared : ShareResult::dismissed;
+}
