@@ -46,12 +46,13 @@ QCoro::Task<HttpResult> httpGet(QNetworkAccessManager& network, QNetworkRequest 
         *timedOut = true;
         reply->abort();
     });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, tooLarge, maxBodyBytes](qint64 received, qint64) {
-        if (received > maxBodyBytes && !*tooLarge) {
-            *tooLarge = true;
-            reply->abort();
-        }
-    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [reply, tooLarge, maxBodyBytes](qint64 received, qint64) {
+                         if (received > maxBodyBytes && !*tooLarge) {
+                             *tooLarge = true;
+                             reply->abort();
+                         }
+                     });
     limiter.start(limit);
     co_await qCoro(reply.data()).waitForFinished(std::chrono::milliseconds(-1));
     limiter.stop();
@@ -65,7 +66,8 @@ QCoro::Task<HttpResult> httpGet(QNetworkAccessManager& network, QNetworkRequest 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (*timedOut) {
         result.failure = HttpFailure::timeout;
-    } else if (*tooLarge || (reply->error() == QNetworkReply::NoError && reply->bytesAvailable() > maxBodyBytes)) {
+    } else if (*tooLarge ||
+               (reply->error() == QNetworkReply::NoError && reply->bytesAvailable() > maxBodyBytes)) {
         result.failure = HttpFailure::tooLarge;
     } else if (status.isValid() && (reply->error() == QNetworkReply::NoError || reply->error() >= 200)) {
         // An HTTP answer, also for error statuses (Qt files those under content and server errors).

@@ -29,10 +29,10 @@ enum class HttpFailure {
 
 struct HttpResult {
     HttpFailure failure = HttpFailure::none;
-    int status = 0;     // HTTP status when failure is none
-    QString reason;     // the reason phrase
-    QByteArray body;    // at most the cap
-    QString detail;     // Qt's own description of a failure, for logs only
+    int status = 0;  // HTTP status when failure is none
+    QString reason;  // the reason phrase
+    QByteArray body; // at most the cap
+    QString detail;  // Qt's own description of a failure, for logs only
 };
 
 // One GET: waits at most `limit` for the whole answer and stops reading past
