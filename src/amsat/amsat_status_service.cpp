@@ -5,16 +5,14 @@
 #include "platform/paths.h"
 #include "shell/async.h"
 #include "shell/diagnostics_service.h"
+#include "shell/http_helpers.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
 #include <QTimer>
-
-#include <qcoro/qcoronetworkreply.h>
 
 #include <chrono>
 
@@ -144,37 +142,24 @@ QCoro::Task<QString> AmsatStatusService::fetchStatusPage() {
     QNetworkRequest request(QUrl(m_endpoints.amsatBase + QStringLiteral("/status/")));
     request.setRawHeader("User-Agent", userAgent());
     request.setRawHeader("Accept", "text/html,application/xhtml+xml");
-    request.setTransferTimeout(kFetchTimeoutMs);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
-        m_network->get(request), [](QNetworkReply* r) { r->deleteLater(); });
-    QNetworkReply* raw = reply.get();
-    auto oversized = std::make_shared<bool>(false);
-    connect(raw, &QNetworkReply::downloadProgress, raw, [raw, oversized](qint64 received, qint64 total) {
-        if (received > kMaxBodyBytes || total > kMaxBodyBytes) {
-            *oversized = true;
-            raw->abort();
-        }
-    });
     // The limit covers the whole request, not only silences between packets.
-    const bool finished = co_await qCoro(raw).waitForFinished(std::chrono::milliseconds(kFetchTimeoutMs));
-    if (!finished) {
-        raw->abort();
+    const HttpResult result =
+        co_await httpGet(*m_network, request, std::chrono::milliseconds(kFetchTimeoutMs), kMaxBodyBytes);
+    switch (result.failure) {
+    case HttpFailure::none:
+        break;
+    case HttpFailure::timeout:
         throw AmsatFetchError(QStringLiteral("AMSAT page timed out after %1 s").arg(kFetchTimeoutMs / 1000));
-    }
-    if (*oversized) {
+    case HttpFailure::tooLarge:
         throw AmsatFetchError(QStringLiteral("AMSAT page larger than %1 bytes").arg(kMaxBodyBytes));
+    default:
+        throw AmsatFetchError(QStringLiteral("AMSAT page: ") +
+                              (result.detail.isEmpty() ? QStringLiteral("no HTTP status") : result.detail));
     }
-    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid() && status.toInt() != 200) {
-        throw AmsatFetchError(QStringLiteral("AMSAT page HTTP %1").arg(status.toInt()));
+    if (result.status != 200) {
+        throw AmsatFetchError(QStringLiteral("AMSAT page HTTP %1").arg(result.status));
     }
-    if (raw->error() != QNetworkReply::NoError) {
-        throw AmsatFetchError(QStringLiteral("AMSAT page: ") + raw->errorString());
-    }
-    if (!status.isValid()) {
-        throw AmsatFetchError(QStringLiteral("AMSAT page: no HTTP status"));
-    }
-    co_return QString::fromUtf8(raw->readAll());
+    co_return QString::fromUtf8(result.body);
 }
 
 std::shared_ptr<AmsatSnapshot> AmsatStatusService::buildSnapshot(const AmsatParseResult& parsed) const {

@@ -7,12 +7,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QUrl>
-
-#include <qcoro/qcoronetworkreply.h>
 
 namespace {
 
@@ -228,28 +225,11 @@ QCoro::Task<std::optional<QJsonObject>> AprsLocationLookup::fetch(QString names,
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Kestrova/4.3.0"));
 
     QPointer<AprsLocationLookup> self(this);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
-        m_network.get(request), [](QNetworkReply* r) { r->deleteLater(); });
-    const qint64 cap = m_options.maxBodyBytes;
-    QNetworkReply* raw = reply.get();
-    connect(raw, &QNetworkReply::downloadProgress, raw, [raw, cap](qint64 received, qint64) {
-        if (received > cap) {
-            raw->abort(); // an endless or oversized answer is a failure
-        }
-    });
-    const bool finished = co_await qCoro(raw).waitForFinished(m_options.requestLimit);
-    if (!finished) {
-        raw->abort();
-        co_return std::nullopt;
-    }
-    if (!self || raw->error() != QNetworkReply::NoError ||
-        raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
-        co_return std::nullopt;
-    }
-    const QByteArray body = raw->readAll();
-    if (body.size() > cap) {
+    const HttpResult result =
+        co_await httpGet(m_network, request, m_options.requestLimit, m_options.maxBodyBytes);
+    if (!self || result.failure != HttpFailure::none || result.status != 200) {
         co_return std::nullopt;
     }
     // Not JSON, or not an object: an empty object, which is no "ok" answer.
-    co_return QJsonDocument::fromJson(safeHttpBody(body).toUtf8()).object();
+    co_return QJsonDocument::fromJson(safeHttpBody(result.body).toUtf8()).object();
 }

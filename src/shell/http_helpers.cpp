@@ -46,9 +46,10 @@ QCoro::Task<HttpResult> httpGet(QNetworkAccessManager& network, QNetworkRequest 
         *timedOut = true;
         reply->abort();
     });
+    // Past the cap, or announced past it, the answer is refused at once.
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [reply, tooLarge, maxBodyBytes](qint64 received, qint64) {
-                         if (received > maxBodyBytes && !*tooLarge) {
+                     [reply, tooLarge, maxBodyBytes](qint64 received, qint64 total) {
+                         if ((received > maxBodyBytes || total > maxBodyBytes) && !*tooLarge) {
                              *tooLarge = true;
                              reply->abort();
                          }
