@@ -1,5 +1,6 @@
 #include "geo/coordinate_utils.h"
 
+#include "geo/fast_math.h"
 #include "geo/locator_detail.h"
 
 #include <algorithm>
@@ -74,22 +75,27 @@ double CoordinateUtils::calculateDistanceWithDateLine(const GeoPoint& from, cons
     const double lat2 = to.latitude * kDegToRad;
     const double dLat = lat2 - lat1;
     const double dLon = foldLongitudeDelta(to.longitude - from.longitude) * kDegToRad;
-    const double sinHalfLat = std::sin(dLat / 2.0);
-    const double sinHalfLon = std::sin(dLon / 2.0);
-    const double a = sinHalfLat * sinHalfLat + std::cos(lat1) * std::cos(lat2) * sinHalfLon * sinHalfLon;
-    // Clamped: rounding can push a a hair past 1 for antipodal points, where asin is undefined.
-    return 2.0 * std::asin(std::sqrt(std::clamp(a, 0.0, 1.0))) * kEarthRadiusKm;
+    const double sinHalfLat = geo_math::sincos(dLat / 2.0).sin;
+    const double sinHalfLon = geo_math::sincos(dLon / 2.0).sin;
+    const double a = sinHalfLat * sinHalfLat +
+                     geo_math::sincos(lat1).cos * geo_math::sincos(lat2).cos * sinHalfLon * sinHalfLon;
+    // Clamped: rounding can push a a hair past 1 for antipodal points. asin(sqrt(a)) written as an atan2,
+    // which stays accurate near 1 as well.
+    const double h = std::clamp(a, 0.0, 1.0);
+    return 2.0 * geo_math::atan2(std::sqrt(h), std::sqrt(1.0 - h)) * kEarthRadiusKm;
 }
 
 double CoordinateUtils::calculateBearingWithDateLine(const GeoPoint& from, const GeoPoint& to) {
     const double lat1 = from.latitude * kDegToRad;
     const double lat2 = to.latitude * kDegToRad;
     const double dLon = foldLongitudeDelta(to.longitude - from.longitude) * kDegToRad;
-    const double cosLat2 = std::cos(lat2);
-    const double y = std::sin(dLon) * cosLat2;
-    const double x = std::cos(lat1) * std::sin(lat2) - std::sin(lat1) * cosLat2 * std::cos(dLon);
+    const geo_math::SinCos p1 = geo_math::sincos(lat1);
+    const geo_math::SinCos p2 = geo_math::sincos(lat2);
+    const geo_math::SinCos lon = geo_math::sincos(dLon);
+    const double y = lon.sin * p2.cos;
+    const double x = p1.cos * p2.sin - p1.sin * p2.cos * lon.cos;
     // atan2 answers (-180, 180]; fold into [0, 360) without fmod (and never answer 360 or -0).
-    const double degrees = std::atan2(y, x) * kRadToDeg;
+    const double degrees = geo_math::atan2(y, x) * kRadToDeg;
     const double bearing = degrees < 0.0 ? degrees + 360.0 : degrees + 0.0;
     return bearing >= 360.0 ? 0.0 : bearing;
 }
@@ -121,8 +127,9 @@ QList<GeoPoint> CoordinateUtils::generateGeodesicBoundary(const GeoPoint& centre
     ring.reserve(kCirclePoints);
     for (int i = 0; i < kCirclePoints; ++i) {
         const double sinLat = sinLatC * cosDelta + cosLatC * sinDelta * bearings.cosTheta[i];
-        const double lon = centre.longitude * kDegToRad +
-                           std::atan2(bearings.sinTheta[i] * sinDelta * cosLatC, cosDelta - sinLatC * sinLat);
+        const double lon =
+            centre.longitude * kDegToRad +
+            geo_math::atan2(bearings.sinTheta[i] * sinDelta * cosLatC, cosDelta - sinLatC * sinLat);
         ring.append({std::asin(sinLat) * kRadToDeg, lon * kRadToDeg});
     }
     return ring;
@@ -158,7 +165,8 @@ QList<QList<GeoPoint>> CoordinateUtils::greatCircleSegments(const GeoPoint& from
             const double x = wa * a.x + wb * b.x;
             const double y = wa * a.y + wb * b.y;
             const double z = wa * a.z + wb * b.z;
-            path.append({std::atan2(z, std::sqrt(x * x + y * y)) * kRadToDeg, std::atan2(y, x) * kRadToDeg});
+            path.append({geo_math::atan2(z, std::sqrt(x * x + y * y)) * kRadToDeg,
+                         geo_math::atan2(y, x) * kRadToDeg});
         }
     }
 
