@@ -69,17 +69,20 @@ constexpr int kSlotsPerDay = 12;
 constexpr int kMaxDays = 6;
 
 std::optional<QDate> parseReportDate(QStringView line) {
-    const QList<QStringView> parts = line.split(u'-');
-    if (parts.size() != 3) {
-        return std::nullopt;
-    }
     std::array<int, 3> values{};
-    for (int i = 0; i < 3; ++i) {
+    std::size_t count = 0;
+    for (const QStringView part : line.tokenize(u'-')) {
+        if (count == values.size()) {
+            return std::nullopt;
+        }
         bool ok = false;
-        values[static_cast<std::size_t>(i)] = parts[i].trimmed().toInt(&ok);
+        values[count++] = part.trimmed().toInt(&ok);
         if (!ok) {
             return std::nullopt;
         }
+    }
+    if (count != values.size()) {
+        return std::nullopt;
     }
     const QDate date(values[0], values[1], values[2]);
     return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
@@ -101,20 +104,21 @@ QRegularExpression::MatchOptions optionsFor(const QString& page) {
                                : QRegularExpression::NoMatchOption;
 }
 
-QHash<QString, QList<AmsatReport>> parseTooltips(const QString& page,
-                                                 QRegularExpression::MatchOptions options) {
-    QHash<QString, QList<AmsatReport>> tips;
+// Pop-up ids are looked up as views into the page, which outlives the parse.
+using TipTable = QHash<QStringView, QList<AmsatReport>>;
+
+TipTable parseTooltips(const QString& page, QRegularExpression::MatchOptions options) {
+    TipTable tips;
     auto it = popupRe().globalMatch(page, 0, QRegularExpression::NormalMatch, options);
     while (it.hasNext()) {
         const auto match = it.next();
-        tips.insert(match.captured(1), AmsatStatusParser::splitReports(match.captured(2)));
+        tips.insert(match.capturedView(1), AmsatStatusParser::splitReports(match.capturedView(2)));
     }
     return tips;
 }
 
 QList<AmsatDayCell> parseCellsInSpan(const QString& page, qsizetype from, qsizetype to,
-                                     const QList<QDateTime>& days,
-                                     const QHash<QString, QList<AmsatReport>>& tips,
+                                     const QList<QDateTime>& days, const TipTable& tips,
                                      QRegularExpression::MatchOptions options) {
     // AMSAT writes each day newest window first: the day's first cell is
     // 22:00-23:59 UTC, its twelfth 00:00-01:59 UTC.
@@ -136,7 +140,7 @@ QList<AmsatDayCell> parseCellsInSpan(const QString& page, qsizetype from, qsizet
         cell.slotIndex = slot;
         cell.kind = amsatkind::fromPageColour(match.capturedView(1));
         if (match.capturedLength(2) > 0) {
-            cell.reports = tips.value(match.captured(2));
+            cell.reports = tips.value(match.capturedView(2));
         }
         placed[static_cast<std::size_t>(day * kSlotsPerDay + slot)] = std::move(cell);
     }
@@ -173,16 +177,18 @@ namespace AmsatStatusParser {
 static QList<QDateTime> parseDayHeadersWith(const QString& page, const QDateTime& nowUtc,
                                             QRegularExpression::MatchOptions options);
 
-QList<AmsatReport> splitReports(const QString& popupHtml) {
+QList<AmsatReport> splitReports(QStringView popupHtml) {
     // Reports are separated by "<br>", blanks, "<br>": a blank piece between
-    // two "<br>" ends a report; the other pieces are its lines.
+    // two "<br>" ends a report; the other pieces are its lines. Only the first
+    // five lines of a report are read.
     QList<AmsatReport> reports;
-    QList<QStringView> lines;
-    auto finishBlock = [&reports, &lines]() {
+    std::array<QStringView, 5> lines;
+    std::size_t lineCount = 0;
+    auto finishBlock = [&reports, &lines, &lineCount]() {
         // A report without a grid has four lines; it is one when its last two
         // lines are a date and a time. Any other short block is not a report.
-        const qsizetype dateLine = lines.size() == 4 ? 2 : 3;
-        if (lines.size() >= 4) {
+        const std::size_t dateLine = lineCount == 4 ? 2 : 3;
+        if (lineCount >= 4) {
             const auto date = parseReportDate(lines[dateLine]);
             const auto time = parseReportTime(lines[dateLine + 1]);
             if (date && time) {
@@ -191,16 +197,32 @@ QList<AmsatReport> splitReports(const QString& popupHtml) {
                                            QDateTime(*date, *time, Qt::UTC)});
             }
         }
-        lines.clear();
+        lineCount = 0;
     };
-    const QList<QStringView> pieces = QStringView(popupHtml).split(u"<br>");
-    for (qsizetype i = 0; i < pieces.size(); ++i) {
-        const QStringView piece = pieces[i].trimmed();
-        if (piece.isEmpty() && i > 0 && i + 1 < pieces.size()) {
-            finishBlock();
-            continue;
+    auto addLine = [&lines, &lineCount](QStringView line) {
+        if (lineCount < lines.size()) {
+            lines[lineCount] = line;
         }
-        lines.append(piece);
+        ++lineCount;
+    };
+    // A blank piece ends a report unless it is the very first or the very last piece.
+    bool first = true;
+    std::optional<QStringView> pendingBlank;
+    for (const QStringView raw : popupHtml.tokenize(u"<br>")) {
+        const QStringView piece = raw.trimmed();
+        if (pendingBlank) {
+            finishBlock();
+            pendingBlank.reset();
+        }
+        if (piece.isEmpty() && !first) {
+            pendingBlank = piece;
+        } else {
+            addLine(piece);
+        }
+        first = false;
+    }
+    if (pendingBlank) {
+        addLine(*pendingBlank);
     }
     finishBlock();
     return reports;
@@ -216,9 +238,21 @@ static QList<QDateTime> parseDayHeadersWith(const QString& page, const QDateTime
                                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     const QDateTime now = nowUtc.toUTC();
     QList<QDateTime> days;
-    auto it = dayHeaderRe().globalMatch(page, 0, QRegularExpression::NormalMatch, options);
-    for (int taken = 0; taken < kMaxDays && it.hasNext(); ++taken) {
-        const auto match = it.next();
+    // Every header holds "colspan=12" inside its first tag, so no header can start before the last ">"
+    // ahead of the first such text; the search starts there instead of crawling the pop-up script.
+    const qsizetype firstSpan = page.indexOf(QLatin1String("colspan=12"), 0, Qt::CaseInsensitive);
+    if (firstSpan < 0) {
+        return days;
+    }
+    // Matched one at a time: a global iterator would already hunt for a seventh header through
+    // every cell of the table.
+    qsizetype from = page.lastIndexOf(u'>', firstSpan) + 1;
+    for (int taken = 0; taken < kMaxDays; ++taken) {
+        const auto match = dayHeaderRe().match(page, from, QRegularExpression::NormalMatch, options);
+        if (!match.hasMatch()) {
+            break;
+        }
+        from = match.capturedEnd(0);
         const QString raw = match.captured(1);
         const QString monthText = raw.left(1).toUpper() + raw.mid(1).toLower();
         int month = 0;

@@ -16,6 +16,6 @@ AmsatParseResult parse(const QString& page, const QDateTime& nowUtc);
 // Pieces of parse(), open for tests of their own rules.
 QList<QDateTime> parseDayHeaders(const QString& page, const QDateTime& nowUtc);
 // The reports of one pop-up text ("Heard<br>W1AW<br>FN31<br>2026-08-02<br>14:16-:30 UTC<br><br>...").
-QList<AmsatReport> splitReports(const QString& popupHtml);
+QList<AmsatReport> splitReports(QStringView popupHtml);
 
 } // namespace AmsatStatusParser

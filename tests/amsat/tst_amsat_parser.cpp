@@ -256,6 +256,15 @@ private Q_SLOTS:
             << "Heard<br>W1AW<br>FN31<br>2026-08-02<br>14 UTC" << QList<AmsatReport>{};
         QTest::newRow("impossible date")
             << "Heard<br>W1AW<br>FN31<br>2026-02-30<br>14:16-:30 UTC" << QList<AmsatReport>{};
+        QTest::newRow("date with four parts")
+            << "Heard<br>W1AW<br>FN31<br>2026-08-02-1<br>14:16-:30 UTC" << QList<AmsatReport>{};
+        QTest::newRow("two reports, blanks between, the second without grid")
+            << "Heard<br>W1AW<br>FN31<br>2026-08-02<br>14:16-:30 UTC<br> <br>Not Heard<br>k1abc<br>2026-08-02<br>"
+               "14:16-:30 UTC"
+            << QList<AmsatReport>{report("Heard", "W1AW", "FN31", at), report("Not Heard", "K1ABC", "", at)};
+        QTest::newRow("lines after the fifth and a trailing break")
+            << "Heard<br>W1AW<br>FN31<br>2026-08-02<br>14:16-:30 UTC<br>via ISS<br>"
+            << QList<AmsatReport>{report("Heard", "W1AW", "FN31", at)};
         QTest::newRow("empty") << "" << QList<AmsatReport>{};
     }
 
