@@ -2,7 +2,6 @@
 #include "amsat/amsat_status_parser.h"
 
 #include <QFile>
-#include <QJsonDocument>
 #include <QRegularExpression>
 
 #include <benchmark/benchmark.h>
@@ -70,7 +69,7 @@ static void BM_loadCacheOf150Rows(benchmark::State& state) {
     }
     const QByteArray text = snapshot.toJson();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(AmsatSnapshot::fromJson(QJsonDocument::fromJson(text).object()));
+        benchmark::DoNotOptimize(AmsatSnapshot::fromJson(text));
     }
 }
 BENCHMARK(BM_loadCacheOf150Rows)->Unit(benchmark::kMillisecond);

@@ -1,11 +1,14 @@
 #include "amsat/amsat_models.h"
 
+#include "shell/json_scanner.h"
 #include "shell/ordered_json.h"
 
 #include <QJsonArray>
+#include <QJsonObject>
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 
 namespace {
 struct KindInfo {
@@ -33,8 +36,8 @@ QString isoUtc(const QDateTime& time) {
     return time.toUTC().toString(Qt::ISODateWithMs);
 }
 
-QDateTime readUtc(const QJsonValue& value) {
-    QDateTime time = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
+QDateTime readUtc(const QString& text) {
+    QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
     return time.isValid() ? time.toUTC() : QDateTime();
 }
 } // namespace
@@ -135,64 +138,176 @@ QByteArray AmsatSnapshot::toJson() const {
     return root.toJson();
 }
 
-std::optional<AmsatSnapshot> AmsatSnapshot::fromJson(const QJsonObject& object) {
-    AmsatSnapshot snapshot;
-    snapshot.fetchedAtUtc = readUtc(object.value(QLatin1String("fetchedAtUtc")));
-    if (!snapshot.fetchedAtUtc.isValid()) {
-        return std::nullopt;
-    }
-    for (const QJsonValue& id : object.value(QLatin1String("unresolvedAmsatIds")).toArray()) {
-        snapshot.unresolvedAmsatIds.append(id.toString());
-    }
-    const QJsonObject modes = object.value(QLatin1String("allDropdownModesByLocalKey")).toObject();
-    for (auto it = modes.begin(); it != modes.end(); ++it) {
-        QStringList list;
-        for (const QJsonValue& mode : it.value().toArray()) {
-            list.append(mode.toString());
+namespace {
+
+// Reads the cache file straight from its bytes: a snapshot of a full page has some ten thousand
+// windows, and going through a QJsonDocument first would double the work.
+class SnapshotReader : private JsonScanner {
+public:
+    explicit SnapshotReader(QByteArrayView utf8)
+        : JsonScanner(utf8) {}
+
+    std::optional<AmsatSnapshot> read() {
+        AmsatSnapshot snapshot;
+        skipByteOrderMark();
+        skipSpace();
+        if (!next('{')) {
+            return std::nullopt;
         }
-        snapshot.allDropdownModesByLocalKey.insert(it.key(), list);
-    }
-    // Every cell of a day carries the same day text; parse each text once.
-    QHash<QString, QDateTime> days;
-    auto dayOf = [&days](const QJsonValue& value) {
-        const QString text = value.toString();
-        auto it = days.constFind(text);
-        if (it == days.cend()) {
-            it = days.insert(text, readUtc(value));
-        }
-        return it.value();
-    };
-    const QJsonObject rows = object.value(QLatin1String("rowsByLocalKey")).toObject();
-    for (auto it = rows.begin(); it != rows.end(); ++it) {
-        QList<AmsatRow>& list = snapshot.rowsByLocalKey[it.key()];
-        for (const QJsonValue& rowValue : it.value().toArray()) {
-            const QJsonObject rowJson = rowValue.toObject();
-            AmsatRow row;
-            row.amsatId = rowJson.value(QLatin1String("amsatId")).toString();
-            row.designation = rowJson.value(QLatin1String("designation")).toString();
-            row.modeTag = rowJson.value(QLatin1String("modeTag")).toString();
-            const QJsonArray cells = rowJson.value(QLatin1String("cells")).toArray();
-            row.cells.reserve(cells.size());
-            for (const QJsonValue& cellValue : cells) {
-                const QJsonObject cellJson = cellValue.toObject();
-                AmsatDayCell cell;
-                cell.dayUtc = dayOf(cellJson.value(QLatin1String("dayUtc")));
-                cell.slotIndex = cellJson.value(QLatin1String("slotIndex")).toInt();
-                if (!cell.dayUtc.isValid() || cell.slotIndex < 0 || cell.slotIndex > 11) {
-                    continue; // a window that cannot be placed on the grid
-                }
-                cell.kind = amsatkind::fromName(cellJson.value(QLatin1String("kind")).toString());
-                for (const QJsonValue& reportValue : cellJson.value(QLatin1String("reports")).toArray()) {
-                    const QJsonObject reportJson = reportValue.toObject();
-                    cell.reports.append(AmsatReport{reportJson.value(QLatin1String("status")).toString(),
-                                                    reportJson.value(QLatin1String("call")).toString(),
-                                                    reportJson.value(QLatin1String("grid")).toString(),
-                                                    readUtc(reportJson.value(QLatin1String("utcAt")))});
-                }
-                row.cells.append(std::move(cell));
+        const bool read = readObjectOrSkip([&](std::string_view key) {
+            if (key == "fetchedAtUtc") {
+                return readTime(snapshot.fetchedAtUtc);
             }
-            list.append(std::move(row));
+            if (key == "unresolvedAmsatIds") {
+                snapshot.unresolvedAmsatIds.clear();
+                return readTexts(snapshot.unresolvedAmsatIds);
+            }
+            if (key == "allDropdownModesByLocalKey") {
+                snapshot.allDropdownModesByLocalKey.clear();
+                return readObjectOrSkip([&](std::string_view name) {
+                    QStringList& modes = snapshot.allDropdownModesByLocalKey[textOf(name)];
+                    modes.clear();
+                    return readTexts(modes);
+                });
+            }
+            if (key == "rowsByLocalKey") {
+                snapshot.rowsByLocalKey.clear();
+                return readObjectOrSkip([&](std::string_view name) {
+                    QList<AmsatRow>& rows = snapshot.rowsByLocalKey[textOf(name)];
+                    rows.clear();
+                    return readArrayOrSkip([&] { return readRow(rows); });
+                });
+            }
+            return skipValue();
+        });
+        if (!read || !finished() || !snapshot.fetchedAtUtc.isValid()) {
+            return std::nullopt;
         }
+        return snapshot;
     }
-    return snapshot;
+
+private:
+    static QString textOf(std::string_view utf8) {
+        return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    }
+
+    // Equal texts (statuses, days, times, identifiers repeated on every window) are decoded once
+    // and shared.
+    bool readSharedText(QString& out) {
+        out.clear();
+        if (!next('"')) {
+            return skipValue();
+        }
+        RawString raw;
+        return scanString(raw) && decodeShared(raw, out, m_texts);
+    }
+
+    bool readTexts(QStringList& out) {
+        return readArrayOrSkip([&] {
+            QString text;
+            if (!readSharedText(text)) {
+                return false;
+            }
+            out.append(text);
+            return true;
+        });
+    }
+
+    // A UTC time as the cache writes it; an unreadable one stays invalid.
+    bool readTime(QDateTime& out) {
+        QString text;
+        if (!readSharedText(text)) {
+            return false;
+        }
+        auto found = m_times.constFind(text);
+        if (found == m_times.cend()) {
+            found = m_times.insert(text, readUtc(text));
+        }
+        out = found.value();
+        return true;
+    }
+
+    bool readRow(QList<AmsatRow>& rows) {
+        AmsatRow row;
+        const bool read = readObjectOrSkip([&](std::string_view key) {
+            if (key == "amsatId") {
+                return readSharedText(row.amsatId);
+            }
+            if (key == "designation") {
+                return readSharedText(row.designation);
+            }
+            if (key == "modeTag") {
+                return readSharedText(row.modeTag);
+            }
+            if (key == "cells") {
+                row.cells.clear();
+                return readArrayOrSkip([&] { return readCell(row.cells); });
+            }
+            return skipValue();
+        });
+        if (read) {
+            rows.append(std::move(row));
+        }
+        return read;
+    }
+
+    bool readCell(QList<AmsatDayCell>& cells) {
+        AmsatDayCell cell;
+        cell.slotIndex = 0;
+        QString kind;
+        const bool read = readObjectOrSkip([&](std::string_view key) {
+            if (key == "dayUtc") {
+                return readTime(cell.dayUtc);
+            }
+            if (key == "slotIndex") {
+                return readIntOrSkip(cell.slotIndex, 0);
+            }
+            if (key == "kind") {
+                return readSharedText(kind);
+            }
+            if (key == "reports") {
+                cell.reports.clear();
+                return readArrayOrSkip([&] { return readReport(cell.reports); });
+            }
+            return skipValue();
+        });
+        // A window that cannot be placed on the grid is left out.
+        if (read && cell.dayUtc.isValid() && cell.slotIndex >= 0 && cell.slotIndex <= 11) {
+            cell.kind = amsatkind::fromName(kind);
+            cells.append(std::move(cell));
+        }
+        return read;
+    }
+
+    bool readReport(QList<AmsatReport>& reports) {
+        AmsatReport report;
+        const bool read = readObjectOrSkip([&](std::string_view key) {
+            if (key == "status") {
+                return readSharedText(report.status);
+            }
+            if (key == "call") {
+                return readSharedText(report.call);
+            }
+            if (key == "grid") {
+                return readSharedText(report.grid);
+            }
+            if (key == "utcAt") {
+                return readTime(report.utcAt);
+            }
+            return skipValue();
+        });
+        if (read) {
+            reports.append(std::move(report));
+        }
+        return read;
+    }
+
+    SharedTexts m_texts;
+    QHash<QString, QDateTime> m_times;
+};
+
+} // namespace
+
+std::optional<AmsatSnapshot> AmsatSnapshot::fromJson(QByteArrayView utf8) {
+    return SnapshotReader(utf8).read();
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QHash>
-#include <QJsonObject>
 #include <QList>
 #include <QRgb>
 #include <QString>
@@ -79,6 +79,7 @@ struct AmsatSnapshot {
 
     // The cache file's text: top-level members in a fixed order.
     QByteArray toJson() const;
-    // None when "fetchedAtUtc" is missing or unreadable; missing lists count as empty.
-    static std::optional<AmsatSnapshot> fromJson(const QJsonObject& object);
+    // None when the text is not a JSON object or "fetchedAtUtc" is missing or unreadable; missing
+    // lists count as empty, and members of the wrong type as absent.
+    static std::optional<AmsatSnapshot> fromJson(QByteArrayView utf8);
 };

@@ -8,7 +8,6 @@
 #include "shell/http_helpers.h"
 
 #include <QFile>
-#include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QSaveFile>
@@ -242,11 +241,7 @@ void AmsatStatusService::ensureDiskLoaded() {
     if (!file.open(QIODevice::ReadOnly)) {
         return;
     }
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-    if (!document.isObject()) {
-        return;
-    }
-    auto loaded = AmsatSnapshot::fromJson(document.object());
+    auto loaded = AmsatSnapshot::fromJson(file.readAll());
     if (!loaded || m_snapshot) {
         return; // a refresh that ended first has the newer data
     }

@@ -5,7 +5,6 @@
 #include "amsat_test_pages.h"
 
 #include <QFile>
-#include <QJsonDocument>
 #include <QtTest>
 
 using namespace testpages;
@@ -403,7 +402,7 @@ private Q_SLOTS:
         const QByteArray text = snapshot.toJson();
         QVERIFY(text.startsWith("{\"fetchedAtUtc\":\"2026-12-15T11:58:07.250Z\",\"unresolvedAmsatIds\":"));
         QVERIFY(text.indexOf("\"allDropdownModesByLocalKey\"") < text.indexOf("\"rowsByLocalKey\""));
-        const auto back = AmsatSnapshot::fromJson(QJsonDocument::fromJson(text).object());
+        const auto back = AmsatSnapshot::fromJson(text);
         QVERIFY(back);
         QCOMPARE(back->fetchedAtUtc, snapshot.fetchedAtUtc);
         QCOMPARE(back->unresolvedAmsatIds, snapshot.unresolvedAmsatIds);
@@ -411,21 +410,33 @@ private Q_SLOTS:
         QCOMPARE(back->rowsByLocalKey, snapshot.rowsByLocalKey);
         QCOMPARE(back->dropdownOnlyModesFor("ISS"), QStringList{"SSTV"});
 
-        const auto tolerant =
-            AmsatSnapshot::fromJson(QJsonDocument::fromJson(R"({"fetchedAtUtc":"2026-12-15T11:00:00Z",
+        const auto tolerant = AmsatSnapshot::fromJson(R"({"fetchedAtUtc":"2026-12-15T11:00:00Z",
+            "unresolvedAmsatIds":"none", "extra":{"nested":[1,2,{"deep":null}]},
             "rowsByLocalKey":{"ISS":[{"amsatId":"ISS_[FM]","designation":"ISS","modeTag":"FM","cells":[
               {"dayUtc":"2026-12-15T00:00:00.000Z","slotIndex":2,"kind":"blinking"},
-              {"dayUtc":"2026-12-15T00:00:00.000Z","slotIndex":3,"kind":"active","reports":[{"status":"Heard","call":"K1ABC","utcAt":"2026-12-15T06:00:00.000Z"}]},
-              {"dayUtc":"not a day","slotIndex":4,"kind":"active"}]}]}})")
-                                        .object());
+              {"dayUtc":"2026-12-15T00:00:00.000Z","slotIndex":3.0,"kind":"active","reports":[{"status":"Heard","call":"K1\u0041BC","utcAt":"2026-12-15T06:00:00.000Z"}]},
+              {"dayUtc":"2026-12-15T00:00:00.000Z","slotIndex":4.5,"kind":"active"},
+              {"dayUtc":"not a day","slotIndex":4,"kind":"active"},
+              {"dayUtc":"2026-12-15T00:00:00.000Z","slotIndex":12,"kind":"active"}]}]}})");
         QVERIFY(tolerant);
         QVERIFY(tolerant->unresolvedAmsatIds.isEmpty());
         const auto cells = tolerant->rowsFor("ISS").first().cells;
-        QCOMPARE(cells.size(), 2);
+        QCOMPARE(cells.size(), 3);
         QCOMPARE(cells[0].kind, AmsatStatusKind::empty);
         QVERIFY(cells[0].reports.isEmpty());
+        QCOMPARE(cells[1].slotIndex, 3);
+        QCOMPARE(cells[1].reports.first().call, QString("K1ABC"));
         QCOMPARE(cells[1].reports.first().grid, QString());
-        QVERIFY(!AmsatSnapshot::fromJson(QJsonDocument::fromJson(R"({"rowsByLocalKey":{}})").object()));
+        QCOMPARE(cells[2].slotIndex, 0); // not a whole number: read as absent
+        // Damaged files are refused whole, so the backup copy gets its turn.
+        const QByteArray good = snapshot.toJson();
+        for (const QByteArray& damaged :
+             {good.left(good.size() / 2), good + "x", QByteArray("[]"),
+              QByteArray(R"({"fetchedAtUtc":"2026-12-15T11:00:00Z",})"),
+              QByteArray("{\"fetchedAtUtc\":\"2026-12-15T11:00:00Z\",\"a\":\"\xff\"}"), QByteArray()}) {
+            QVERIFY2(!AmsatSnapshot::fromJson(damaged), damaged.left(60).constData());
+        }
+        QVERIFY(!AmsatSnapshot::fromJson(R"({"rowsByLocalKey":{}})"));
     }
 };
 

@@ -5,7 +5,6 @@
 #include "fakes/run_task.h"
 
 #include <QFile>
-#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -225,12 +224,10 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(s.service->cachePath() + ".tmp"));
         QFile backup(s.service->cachePath() + ".bak1");
         QVERIFY(backup.open(QIODevice::ReadOnly));
-        QCOMPARE(AmsatSnapshot::fromJson(QJsonDocument::fromJson(backup.readAll()).object())->fetchedAtUtc,
-                 kNow);
+        QCOMPARE(AmsatSnapshot::fromJson(backup.readAll())->fetchedAtUtc, kNow);
         QFile main(s.service->cachePath());
         QVERIFY(main.open(QIODevice::ReadOnly));
-        QCOMPARE(AmsatSnapshot::fromJson(QJsonDocument::fromJson(main.readAll()).object())->fetchedAtUtc,
-                 kNow.addSecs(600));
+        QCOMPARE(AmsatSnapshot::fromJson(main.readAll())->fetchedAtUtc, kNow.addSecs(600));
     }
 
     void twoQuickRefreshesSendOneRequest() {
