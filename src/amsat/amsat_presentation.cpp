@@ -159,12 +159,18 @@ QString asOf(const std::optional<QDateTime>& fetchedAtUtc) {
                          : QStringLiteral("—"));
 }
 
+constexpr QLatin1String kExportPrefix("kestrova_amsat_");
+
 QString exportFileName(const QString& satelliteName, const QDateTime& local) {
     static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9_-]"));
     QString safe = satelliteName;
     safe.replace(unsafe, QStringLiteral("_"));
-    return QStringLiteral("kestrova_amsat_") + safe + QLatin1Char('_') +
+    return kExportPrefix + safe + QLatin1Char('_') +
            QLocale::c().toString(local, QStringLiteral("yyyy-MM-dd_HH-mm-ss")) + QStringLiteral(".png");
+}
+
+bool isExportFileName(const QString& fileName) {
+    return fileName.startsWith(kExportPrefix) && fileName.endsWith(QLatin1String(".png"));
 }
 } // namespace amsattext
 

@@ -50,6 +50,8 @@ QString dayLabel(const QDateTime& dayUtc, const QDateTime& nowUtc);
 QString asOf(const std::optional<QDateTime>& fetchedAtUtc);
 // The PNG file name of the share card: the satellite name reduced to safe characters.
 QString exportFileName(const QString& satelliteName, const QDateTime& local);
+// Whether a file in the temporary folder is one of the share images named above.
+bool isExportFileName(const QString& fileName);
 } // namespace amsattext
 
 namespace amsatgrid {

@@ -12,6 +12,7 @@
 #include "shell/app_style.h"
 #include "shell/async.h"
 #include "shell/error_sanitizer.h"
+#include "shell/export_cleanup.h"
 #include "shell/global_data.h"
 #include "shell/globallables.h"
 #include "shell/icon_font.h"
@@ -113,6 +114,12 @@ AmsatStatusDialog::AmsatStatusDialog(AmsatStatusService& service, const Platform
     , m_name(std::move(satelliteName))
     , m_mode(std::move(satelliteMode)) {
     setObjectName(QStringLiteral("amsatStatusDialog"));
+    if (m_platform.paths != nullptr) {
+        removeOldExports(
+            m_platform.paths->temporary(),
+            [](const QString& file) { return amsattext::isExportFileName(file); },
+            m_platform.clock ? m_platform.clock->nowUtc() : QDateTime::currentDateTimeUtc());
+    }
     setModal(true);
     setWindowTitle(QStringLiteral("AMSAT activity"));
     setFixedWidth(360);

@@ -420,6 +420,30 @@ private Q_SLOTS:
         }
     }
 
+    // Share images stay for the share target to read; the next opening sweeps those an hour old.
+    void openingSweepsOldShareImages() {
+        Env env;
+        const QString folder = env.fakes.paths.temporary();
+        QVERIFY(QDir().mkpath(folder + "/kestrova_amsat_folder.png"));
+        auto make = [&](const QString& name, qint64 ageSeconds) {
+            QFile file(folder + QLatin1Char('/') + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("png");
+            QVERIFY(file.flush()); // before the time is set, or the write would stamp it anew
+            QVERIFY(file.setFileTime(kNow.addSecs(-ageSeconds), QFileDevice::FileModificationTime));
+        };
+        make("kestrova_amsat_ISS_2026-12-15_09-00-00.png", 3600);
+        make("kestrova_amsat_ISS_2026-12-15_10-55-00.png", 3599);
+        make("kestrova_amsat_notes.txt", 7200);
+        make("Pass_Timeline_old.png", 7200);
+        AmsatStatusDialog dialog(env.service, env.fakes.platform, "ISS", QStringLiteral("FM"));
+        QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        left.sort();
+        QCOMPARE(left.join(' '),
+                 QStringLiteral("Pass_Timeline_old.png kestrova_amsat_ISS_2026-12-15_10-55-00.png "
+                                "kestrova_amsat_folder.png kestrova_amsat_notes.txt"));
+    }
+
     void shareCards() {
         for (bool dark : {false, true}) {
             GlobalData::isDarkMode = dark;
