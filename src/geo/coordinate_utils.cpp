@@ -73,12 +73,17 @@ std::optional<GeoPoint> CoordinateUtils::parseGridOrCoordinates(const QString& t
 double CoordinateUtils::calculateDistanceWithDateLine(const GeoPoint& from, const GeoPoint& to) {
     const double lat1 = from.latitude * kDegToRad;
     const double lat2 = to.latitude * kDegToRad;
-    const double dLat = lat2 - lat1;
     const double dLon = foldLongitudeDelta(to.longitude - from.longitude) * kDegToRad;
-    const double sinHalfLat = geo_math::sincos(dLat / 2.0).sin;
-    const double sinHalfLon = geo_math::sincos(dLon / 2.0).sin;
-    const double a = sinHalfLat * sinHalfLat +
-                     geo_math::sincos(lat1).cos * geo_math::sincos(lat2).cos * sinHalfLon * sinHalfLon;
+    // The haversine sin²(dLat/2) + cos lat1 cos lat2 sin²(dLon/2) is a quarter of the squared chord
+    // between the two points on the unit sphere, which needs the sines and cosines of three angles
+    // instead of four.
+    const geo_math::SinCos p1 = geo_math::sincos(lat1);
+    const geo_math::SinCos p2 = geo_math::sincos(lat2);
+    const geo_math::SinCos lon = geo_math::sincos(dLon);
+    const double dx = p1.cos - p2.cos * lon.cos;
+    const double dy = p2.cos * lon.sin;
+    const double dz = p1.sin - p2.sin;
+    const double a = (dx * dx + dy * dy + dz * dz) / 4.0;
     // Clamped: rounding can push a a hair past 1 for antipodal points. asin(sqrt(a)) written as an atan2,
     // which stays accurate near 1 as well.
     const double h = std::clamp(a, 0.0, 1.0);

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <optional>
 #include <random>
 
@@ -243,6 +244,20 @@ private Q_SLOTS:
         QCOMPARE(std::signbit(geo_math::sincos(-0.0).sin), true);
         QCOMPARE(geo_math::sincos(1e6).sin, std::sin(1e6));
         QVERIFY(std::isnan(geo_math::sincos(inf).cos));
+    }
+
+    // Points a metre or so apart keep their distance to a millionth, not just to the table's 10 m.
+    void shortDistancesKeepTheirPrecision() {
+        const double step = 1e-5; // degrees
+        const double rad = std::numbers::pi / 180.0;
+        const double northward = step * rad * CoordinateUtils::kEarthRadiusKm;
+        const double eastward = 2.0 * CoordinateUtils::kEarthRadiusKm *
+                                std::asin(std::cos(60.0 * rad) * std::sin(step * rad / 2.0));
+        const double north = CoordinateUtils::calculateDistanceWithDateLine({45.0, 7.0}, {45.0 + step, 7.0});
+        const double east =
+            CoordinateUtils::calculateDistanceWithDateLine({60.0, 179.999995}, {60.0, -179.999995});
+        QVERIFY2(std::abs(north / northward - 1.0) < 1e-6, qPrintable(QString::number(north, 'g', 12)));
+        QVERIFY2(std::abs(east / eastward - 1.0) < 1e-6, qPrintable(QString::number(east, 'g', 12)));
     }
 
     void gridSquareDistance_data() {
