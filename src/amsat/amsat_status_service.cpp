@@ -59,11 +59,20 @@ void AmsatStatusService::setInstance(AmsatStatusService* service) {
     g_instance = service;
 }
 
+void AmsatStatusService::setTimings(std::chrono::milliseconds fetchTimeout,
+                                    std::chrono::milliseconds refreshInterval) {
+    m_fetchTimeout = fetchTimeout;
+    m_refreshInterval = refreshInterval;
+    if (m_timer != nullptr) {
+        m_timer->setInterval(m_refreshInterval);
+    }
+}
+
 std::unique_ptr<AmsatStatusService::PageScopeHandle> AmsatStatusService::attachPageScope() {
     ++m_scopes;
     if (m_timer == nullptr) {
         m_timer = new QTimer(this);
-        m_timer->setInterval(kRefreshIntervalMs);
+        m_timer->setInterval(m_refreshInterval);
         connect(m_timer, &QTimer::timeout, this, [this]() {
             spawn([](AmsatStatusService* self) -> QCoro::Task<void> { co_await self->ensureFresh(); }(this));
         });
@@ -142,13 +151,13 @@ QCoro::Task<QString> AmsatStatusService::fetchStatusPage() {
     request.setRawHeader("User-Agent", userAgent());
     request.setRawHeader("Accept", "text/html,application/xhtml+xml");
     // The limit covers the whole request, not only silences between packets.
-    const HttpResult result =
-        co_await httpGet(*m_network, request, std::chrono::milliseconds(kFetchTimeoutMs), kMaxBodyBytes);
+    const HttpResult result = co_await httpGet(*m_network, request, m_fetchTimeout, kMaxBodyBytes);
     switch (result.failure) {
     case HttpFailure::none:
         break;
     case HttpFailure::timeout:
-        throw AmsatFetchError(QStringLiteral("AMSAT page timed out after %1 s").arg(kFetchTimeoutMs / 1000));
+        throw AmsatFetchError(
+            QStringLiteral("AMSAT page timed out after %1 s").arg(double(m_fetchTimeout.count()) / 1000.0));
     case HttpFailure::tooLarge:
         throw AmsatFetchError(QStringLiteral("AMSAT page larger than %1 bytes").arg(kMaxBodyBytes));
     default:

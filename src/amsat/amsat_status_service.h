@@ -10,6 +10,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -65,6 +66,9 @@ public:
     static AmsatStatusService* instance();
     static void setInstance(AmsatStatusService* service);
 
+    // Shorter limits than the ones above, for tests that cannot wait minutes.
+    void setTimings(std::chrono::milliseconds fetchTimeout, std::chrono::milliseconds refreshInterval);
+
     std::unique_ptr<PageScopeHandle> attachPageScope();
     // Loads the cache once, then refreshes unless the snapshot is fresh. Never throws.
     QCoro::Task<std::shared_ptr<const AmsatSnapshot>> ensureFresh();
@@ -107,4 +111,6 @@ private:
     bool m_diskLoaded = false;
     int m_scopes = 0;
     QTimer* m_timer = nullptr;
+    std::chrono::milliseconds m_fetchTimeout{kFetchTimeoutMs};
+    std::chrono::milliseconds m_refreshInterval{kRefreshIntervalMs};
 };

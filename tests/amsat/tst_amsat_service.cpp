@@ -182,6 +182,7 @@ struct Served {
         e.amsatBase = server.baseUrl();
         service = std::make_unique<AmsatStatusService>(fakes.paths, fakes.clock, e,
                                                        AmsatResolver({"ISS", "AO-91"}));
+        service->setTimings(std::chrono::milliseconds(400), std::chrono::milliseconds(300));
     }
 };
 } // namespace
@@ -248,6 +249,26 @@ private Q_SLOTS:
         QCOMPARE(s.server.requests().size(), 1);
     }
 
+    // While a screen is open the timer refreshes on its own once the snapshot has gone stale.
+    void attachedScopeRefreshesOnTheTimer() {
+        Served s;
+        FakeHttpResponse ok;
+        ok.body = smallPage();
+        s.server.setDefaultResponse(ok);
+        auto scope = s.service->attachPageScope();
+        QTRY_COMPARE_WITH_TIMEOUT(s.server.requests().size(), 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!s.service->isRefreshing(), 5000);
+        QTest::qWait(700); // two ticks while fresh: nothing asked
+        QCOMPARE(s.server.requests().size(), 1);
+        s.fakes.clock.set(kNow.addSecs(AmsatStatusService::kFreshSeconds));
+        QTRY_COMPARE_WITH_TIMEOUT(s.server.requests().size(), 2, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!s.service->isRefreshing(), 5000);
+        scope.reset();
+        s.fakes.clock.set(kNow.addSecs(3 * AmsatStatusService::kFreshSeconds));
+        QTest::qWait(700); // detached: the timer is gone
+        QCOMPARE(s.server.requests().size(), 2);
+    }
+
     void failedFetchKeepsTheSnapshot_data() {
         QTest::addColumn<FakeHttpResponse>("response");
         QTest::addColumn<QString>("error");
@@ -265,6 +286,10 @@ private Q_SLOTS:
         huge.headers = {{"Content-Length", QByteArray::number(AmsatStatusService::kMaxBodyBytes + 1)}};
         huge.dropMidBody = true;
         QTest::newRow("oversized") << huge << "AMSAT page larger than";
+        FakeHttpResponse late; // the time limit (shortened here) covers the whole request
+        late.body = smallPage();
+        late.delay = std::chrono::milliseconds(3000);
+        QTest::newRow("timed out") << late << "AMSAT page timed out after 0.4 s";
     }
 
     void failedFetchKeepsTheSnapshot() {
