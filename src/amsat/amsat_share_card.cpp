@@ -101,7 +101,8 @@ AmsatShareCard::AmsatShareCard(const Data& data, QWidget* parent)
     QList<AmsatActivityGrid::Line> lines;
     for (const auto& [mode, windows] : data.windowsByMode) {
         // Two rows of one mode make one line; the later row's windows win.
-        auto it = std::find_if(lines.begin(), lines.end(), [&](const auto& l) { return l.key == mode; });
+        const QString& key = mode; // clang before 16 cannot capture a structured binding
+        auto it = std::find_if(lines.begin(), lines.end(), [&key](const auto& l) { return l.key == key; });
         if (it != lines.end()) {
             it->cells = windows;
         } else {
