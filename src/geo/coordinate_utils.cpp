@@ -48,6 +48,18 @@ const BearingTable& bearingTable() {
     return table;
 }
 
+// Sines and cosines of both latitudes and of the longitude difference across the date line.
+struct PairAngles {
+    geo_math::SinCos from;
+    geo_math::SinCos to;
+    geo_math::SinCos deltaLon;
+};
+
+PairAngles pairAngles(const GeoPoint& from, const GeoPoint& to) {
+    return {geo_math::sincos(from.latitude * kDegToRad), geo_math::sincos(to.latitude * kDegToRad),
+            geo_math::sincos(foldLongitudeDelta(to.longitude - from.longitude) * kDegToRad)};
+}
+
 UnitVector toUnitVector(const GeoPoint& p) {
     const double lat = p.latitude * kDegToRad;
     const double lon = p.longitude * kDegToRad;
@@ -71,15 +83,10 @@ std::optional<GeoPoint> CoordinateUtils::parseGridOrCoordinates(const QString& t
 }
 
 double CoordinateUtils::calculateDistanceWithDateLine(const GeoPoint& from, const GeoPoint& to) {
-    const double lat1 = from.latitude * kDegToRad;
-    const double lat2 = to.latitude * kDegToRad;
-    const double dLon = foldLongitudeDelta(to.longitude - from.longitude) * kDegToRad;
     // The haversine sin²(dLat/2) + cos lat1 cos lat2 sin²(dLon/2) is a quarter of the squared chord
     // between the two points on the unit sphere, which needs the sines and cosines of three angles
     // instead of four.
-    const geo_math::SinCos p1 = geo_math::sincos(lat1);
-    const geo_math::SinCos p2 = geo_math::sincos(lat2);
-    const geo_math::SinCos lon = geo_math::sincos(dLon);
+    const auto [p1, p2, lon] = pairAngles(from, to);
     const double dx = p1.cos - p2.cos * lon.cos;
     const double dy = p2.cos * lon.sin;
     const double dz = p1.sin - p2.sin;
@@ -91,12 +98,7 @@ double CoordinateUtils::calculateDistanceWithDateLine(const GeoPoint& from, cons
 }
 
 double CoordinateUtils::calculateBearingWithDateLine(const GeoPoint& from, const GeoPoint& to) {
-    const double lat1 = from.latitude * kDegToRad;
-    const double lat2 = to.latitude * kDegToRad;
-    const double dLon = foldLongitudeDelta(to.longitude - from.longitude) * kDegToRad;
-    const geo_math::SinCos p1 = geo_math::sincos(lat1);
-    const geo_math::SinCos p2 = geo_math::sincos(lat2);
-    const geo_math::SinCos lon = geo_math::sincos(dLon);
+    const auto [p1, p2, lon] = pairAngles(from, to);
     const double y = lon.sin * p2.cos;
     const double x = p1.cos * p2.sin - p1.sin * p2.cos * lon.cos;
     // atan2 answers (-180, 180]; fold into [0, 360) without fmod (and never answer 360 or -0).
