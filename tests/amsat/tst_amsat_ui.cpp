@@ -9,6 +9,7 @@
 #include "fakes/fake_platform.h"
 #include "fakes/fake_share_sheet.h"
 #include "fakes/run_task.h"
+#include "fakes/screenshots.h"
 #include "shell/app_snackbar.h"
 #include "shell/app_style.h"
 #include "shell/global_data.h"
@@ -27,15 +28,6 @@
 namespace {
 const QDateTime kNow(QDate(2026, 12, 15), QTime(12, 0), Qt::UTC);
 using K = AmsatStatusKind;
-
-void saveShot(QWidget* widget, const QString& name) {
-    const QString folder = qEnvironmentVariable("KESTROVA_SHOTS");
-    if (folder.isEmpty()) {
-        return;
-    }
-    QDir().mkpath(folder);
-    QVERIFY(widget->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
-}
 
 QDateTime day(int d) {
     return QDateTime(QDate(2026, 12, d), QTime(0, 0), Qt::UTC);
@@ -291,7 +283,7 @@ private Q_SLOTS:
         }
         strip.setStyleSheet(QStringLiteral("background: white;"));
         strip.resize(strip.sizeHint());
-        saveShot(&strip, QStringLiteral("amsat_dots"));
+        QVERIFY(shots::save(&strip, QStringLiteral("amsat_dots")));
     }
 
     void dialogStatesWithoutData() {
@@ -343,7 +335,7 @@ private Q_SLOTS:
                                            dialog.findChildren<AmsatWindowCell*>().cend(),
                                            [](AmsatWindowCell* c) { return c->isSelectedWindow(); });
         QVERIFY(selected != dialog.findChildren<AmsatWindowCell*>().cend());
-        saveShot(&dialog, QStringLiteral("amsat_dialog_light"));
+        QVERIFY(shots::save(&dialog, QStringLiteral("amsat_dialog_light")));
 
         QTest::mouseClick(dialog.findChild<QToolButton*>("amsatWindowClose"), Qt::LeftButton);
         QCOMPARE(labelText(&dialog, "amsatWindowHeading"), QStringLiteral("<missing>"));
@@ -371,7 +363,7 @@ private Q_SLOTS:
                      QStringLiteral("Tue, Dec 15  •  10:00–11:59 UTC"));
             QVERIFY(labelText(&dialog, "amsatFooterText").endsWith(QStringLiteral("  (stale)")));
             QTest::mouseClick(dialog.findChild<QToolButton*>("amsatSourceLink"), Qt::LeftButton);
-            saveShot(&dialog, QString::fromLatin1(name));
+            QVERIFY(shots::save(&dialog, QString::fromLatin1(name)));
         }
     }
 
@@ -466,14 +458,15 @@ private Q_SLOTS:
             QCOMPARE(labelText(&card, "amsatCardDetail"),
                      QStringLiteral("FM  •  Tue, Dec 15  •  4:00–5:59 UTC\n• Heard — W1AW (FN31)  @ 04:16\n"
                                     "• Not Heard — DK5XYZ  @ 05:31"));
-            saveShot(&card, dark ? QStringLiteral("amsat_card_dark") : QStringLiteral("amsat_card_light"));
+            QVERIFY(shots::save(&card, dark ? QStringLiteral("amsat_card_dark")
+                                            : QStringLiteral("amsat_card_light")));
         }
         CompactInfoShareCard compact(QStringLiteral("ISS pass over JO62 — excellent, 78° max"),
                                      {{"AOS", "14:02 local"}, {"LOS", "14:13 local"}, {"Mode", "FM"}},
                                      QDateTime(QDate(2026, 12, 15), QTime(13, 0)));
         compact.resize(compact.sizeHint());
         QCOMPARE(compact.width(), 360);
-        saveShot(&compact, QStringLiteral("amsat_compact_card"));
+        QVERIFY(shots::save(&compact, QStringLiteral("amsat_compact_card")));
     }
 };
 

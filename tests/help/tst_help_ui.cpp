@@ -2,6 +2,7 @@
 
 #include "fakes/fake_platform.h"
 #include "fakes/run_task.h"
+#include "fakes/screenshots.h"
 #include "help/first_time_dialog.h"
 #include "help/help_hooks.h"
 #include "help/tips_dialog.h"
@@ -13,7 +14,6 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
-#include <QDir>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -25,20 +25,16 @@ namespace {
 const QString kFiveTips = QStringLiteral(KESTROVA_TEST_FIXTURES "/tips/five_tips.json");
 
 // The window with the dialog drawn where it stands over it.
-void saveShot(QWidget* window, QWidget* dialog, const QString& name) {
-    const QString folder = qEnvironmentVariable("KESTROVA_SHOTS");
-    if (folder.isEmpty()) {
-        return;
-    }
-    QDir().mkpath(folder);
-    QPixmap shot = window->grab();
-    {
+bool saveShot(QWidget* window, QWidget* dialog, const QString& name) {
+    return shots::saveDrawn(name, [window, dialog] {
+        QPixmap shot = window->grab();
         QPainter painter(&shot);
         painter.fillRect(shot.rect(), QColor(0, 0, 0, 110));
         painter.drawPixmap(dialog->mapToGlobal(QPoint(0, 0)) - window->mapToGlobal(QPoint(0, 0)),
                            dialog->grab());
-    }
-    QVERIFY(shot.save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+        painter.end();
+        return shot;
+    });
 }
 
 template <typename T>
@@ -135,7 +131,8 @@ private Q_SLOTS:
         QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("tipTitle"))->text(), title);
         QVERIFY(dialog->findChild<QLabel*>(QStringLiteral("tipBody"))->textFormat() == Qt::PlainText);
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
-        saveShot(&rig.host.window, dialog, QStringLiteral("tip_dialog_%1%2").arg(lang, dark ? "_dark" : ""));
+        QVERIFY(saveShot(&rig.host.window, dialog,
+                         QStringLiteral("tip_dialog_%1%2").arg(lang, dark ? "_dark" : "")));
         // Keyboard: "Got it" has the focus and Enter closes.
         auto* gotIt = dialog->findChild<QPushButton*>(QStringLiteral("tipGotIt"));
         QCOMPARE(QApplication::focusWidget(), gotIt);
@@ -196,7 +193,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
         QCOMPARE(dialog->layoutDirection(), direction);
         QVERIFY(dialog->height() <= host.window.height());
-        saveShot(&host.window, dialog, QStringLiteral("first_run_dialog_%1").arg(lang));
+        QVERIFY(saveShot(&host.window, dialog, QStringLiteral("first_run_dialog_%1").arg(lang)));
 
         QTest::mouseClick(host.window.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
         QTest::keyClick(dialog, Qt::Key_Escape);

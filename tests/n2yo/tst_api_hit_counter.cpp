@@ -2,6 +2,7 @@
 
 #include "fakes/fake_platform.h"
 #include "fakes/run_task.h"
+#include "fakes/screenshots.h"
 #include "n2yo/api_hit_counter.h"
 #include "n2yo/api_hit_counter_bar.h"
 #include "shell/preference_keys.h"
@@ -9,7 +10,6 @@
 
 #include "shell/my_app.h"
 
-#include <QDir>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -128,11 +128,9 @@ private Q_SLOTS:
     }
 
     void applicationBarScreenshots() {
-        const QString folder = qEnvironmentVariable("KESTROVA_SHOTS");
-        if (folder.isEmpty()) {
+        if (shots::folder().isEmpty()) {
             QSKIP("Set KESTROVA_SHOTS=<folder> to write the screenshots.");
         }
-        QDir().mkpath(folder);
         for (const int count : {300, 850, 1000}) {
             Rig rig;
             rig.store().setInt(prefkeys::apiHitCounter, count);
@@ -145,7 +143,7 @@ private Q_SLOTS:
             auto* bar = app.window()->findChild<ApiHitCounterBar*>();
             QTRY_COMPARE(bar->fraction(), count / 1000.0);
             QWidget* appBar = app.window()->findChild<QWidget*>(QStringLiteral("appBar"));
-            QVERIFY(appBar->grab().save(folder + QStringLiteral("/app_bar_gauge_%1.png").arg(count / 10)));
+            QVERIFY(shots::save(appBar, QStringLiteral("app_bar_gauge_%1").arg(count / 10)));
         }
     }
 };

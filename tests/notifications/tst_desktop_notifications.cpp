@@ -4,6 +4,7 @@
 
 #include "fakes/fake_platform.h"
 #include "fakes/run_task.h"
+#include "fakes/screenshots.h"
 #include "notifications/notification_service.h"
 #include "notifications/notification_settings_manager.h"
 #include "platform/desktop_notification_scheduler.h"
@@ -153,10 +154,7 @@ private Q_SLOTS:
             QStringLiteral("\U0001F6F0\uFE0F ISS Pass Alert\nAOS in 5 minutes at 21:05")));
         InWindowPresenter nowhere([]() -> QWidget* { return nullptr; });
         QVERIFY(!runTask(nowhere.show(alert(5, QDateTime::currentDateTimeUtc()))));
-        const QString folder = qEnvironmentVariable("KESTROVA_SHOTS");
-        if (!folder.isEmpty()) {
-            QVERIFY(window.grab().save(folder + QStringLiteral("/alert_in_window.png")));
-        }
+        QVERIFY(shots::save(&window, QStringLiteral("alert_in_window")));
     }
 
     void withoutAnyDesktopServiceTheWindowStillShowsIt() {
@@ -265,11 +263,11 @@ private Q_SLOTS:
         QCOMPARE(shown.count(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, 10'000);
         QCOMPARE(shown.first().at(1).toString(), QStringLiteral("freedesktop"));
-        const QString folder = qEnvironmentVariable("KESTROVA_SHOTS");
-        if (!folder.isEmpty() && QGuiApplication::primaryScreen() != nullptr) {
-            QTest::qWait(1500); // let the daemon draw it
-            QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(
-                folder + QStringLiteral("/alert_on_desktop.png")));
+        if (QGuiApplication::primaryScreen() != nullptr) {
+            QVERIFY(shots::saveDrawn(QStringLiteral("alert_on_desktop"), [] {
+                QTest::qWait(1500); // let the daemon draw it
+                return QGuiApplication::primaryScreen()->grabWindow(0);
+            }));
         }
     }
 };

@@ -5,6 +5,7 @@
 #include "fakes/fake_http_server.h"
 #include "fakes/fake_platform.h"
 #include "fakes/run_task.h"
+#include "fakes/screenshots.h"
 #include "help/tips_service.h"
 #include "notifications/notification_settings_manager.h"
 #include "settings/settings_dialogs.h"
@@ -23,7 +24,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -45,15 +45,6 @@ const QString kReference = QStringLiteral("DB0LJ-10");
 
 QByteArray beaconwebFound() {
     return R"({"command":"get","result":"ok","found":1,"what":"loc","entries":[{"name":"DB0LJ-10","lat":"50.10","lng":"8.60","lasttime":"1765800000"}]})";
-}
-
-void saveShot(QWidget* widget, const QString& name) {
-    const QString folder = qEnvironmentVariable("KESTROVA_SHOTS");
-    if (folder.isEmpty()) {
-        return;
-    }
-    QDir().mkpath(folder);
-    QVERIFY(widget->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
 }
 
 // Everything the screen works with, over fakes.
@@ -665,7 +656,7 @@ private Q_SLOTS:
         for (int value = 0;; value += bar->pageStep()) {
             bar->setValue(qMin(value, bar->maximum()));
             QTest::qWait(SaveAllButton::kAnimationMs + 50);
-            saveShot(app.window(), tag + QStringLiteral("_%1").arg(++shot));
+            QVERIFY(shots::save(app.window(), tag + QStringLiteral("_%1").arg(++shot)));
             if (value >= bar->maximum()) {
                 break;
             }
@@ -707,7 +698,7 @@ private Q_SLOTS:
             QVERIFY(dialog->findChild<QPushButton*>(QStringLiteral("btnGotIt")));
             QCOMPARE(dialog->layoutDirection(),
                      language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
-            saveShot(dialog, dialogName + suffix);
+            QVERIFY(shots::save(dialog, dialogName + suffix));
             if (dialogName == QLatin1String("aprsDialog")) {
                 auto* link = dialog->findChild<QWidget*>(QStringLiteral("dialogAprsGetFreeKeyLink"));
                 QTest::mouseClick(link, Qt::LeftButton);
@@ -719,12 +710,12 @@ private Q_SLOTS:
             QTRY_VERIFY(!visibleTopLevel(dialogName));
         }
         h.page->showSatelliteAccessibilityDialog();
-        saveShot(visibleTopLevel(QStringLiteral("easyViewDialog")),
-                 QStringLiteral("easyViewDialog") + suffix);
+        QVERIFY(shots::save(visibleTopLevel(QStringLiteral("easyViewDialog")),
+                            QStringLiteral("easyViewDialog") + suffix));
         visibleTopLevel(QStringLiteral("easyViewDialog"))->close();
         QTimer::singleShot(0, h.page, [&suffix] {
             QWidget* reset = visibleTopLevel(QStringLiteral("resetConfirmDialog"));
-            saveShot(reset, QStringLiteral("resetConfirmDialog") + suffix);
+            QVERIFY(shots::save(reset, QStringLiteral("resetConfirmDialog") + suffix));
             reset->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
         });
         runTask(h.page->resetToDefaults());

@@ -2,6 +2,7 @@
 
 #include "fakes/fake_platform.h"
 #include "fakes/run_task.h"
+#include "fakes/screenshots.h"
 #include "platform/desktop_preferences.h"
 #include "shell/app_snackbar.h"
 #include "shell/app_style.h"
@@ -19,7 +20,6 @@
 #include "shell/text_formatters.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -54,14 +54,6 @@ ShellHooks fieldHooks() {
     return hooks;
 }
 
-void saveShot(QWidget* window, const QString& name) {
-    const QString folder = qEnvironmentVariable("KESTROVA_SHOTS");
-    if (folder.isEmpty()) {
-        return;
-    }
-    QDir().mkpath(folder);
-    QVERIFY(window->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
-}
 } // namespace
 
 class TestShellUi : public QObject {
@@ -151,7 +143,7 @@ private Q_SLOTS:
         QCOMPARE(app.window()->depth(), 2);
         QCOMPARE(app.window()->top()->objectName(), QStringLiteral("NotificationListPage"));
         QVERIFY(!app.shell()->isVisible());
-        saveShot(app.window(), QStringLiteral("shell_notifications_light"));
+        QVERIFY(shots::save(app.window(), QStringLiteral("shell_notifications_light")));
         // The back button returns; Escape does the same for a second visit.
         QTest::mouseClick(app.window()->top()->findChild<QToolButton*>(QStringLiteral("backButton")),
                           Qt::LeftButton);
@@ -195,7 +187,7 @@ private Q_SLOTS:
         QCOMPARE(title->font().family(), QStringLiteral("RozFontStyleMaster"));
         QVERIFY(QFontInfo(title->font()).family() ==
                 QStringLiteral("RozFontStyleMaster")); // the bundled font is used
-        saveShot(app.window(), QStringLiteral("shell_light"));
+        QVERIFY(shots::save(app.window(), QStringLiteral("shell_light")));
         GlobalData::fontScale = 1.5;
         GlobalData::isDarkMode = true;
         ThemeNotifier::instance().notify();
@@ -205,7 +197,7 @@ private Q_SLOTS:
         GlobalData::fontScale = 1.0;
         ThemeNotifier::instance().notify();
         QCOMPARE(title->font().pixelSize(), 21);
-        saveShot(app.window(), QStringLiteral("shell_dark"));
+        QVERIFY(shots::save(app.window(), QStringLiteral("shell_dark")));
     }
 
     void languageChangeRedrawsTheShell() {
@@ -399,7 +391,7 @@ private Q_SLOTS:
     }
 
     void screenshotsInThreeLanguagesAndBothThemes() {
-        if (qEnvironmentVariableIsEmpty("KESTROVA_SHOTS")) {
+        if (shots::folder().isEmpty()) {
             QSKIP("Set KESTROVA_SHOTS=<folder> to write the screenshots.");
         }
         for (const char* code : {"en", "ar", "ja"}) {
@@ -414,9 +406,10 @@ private Q_SLOTS:
                 app.shell()->setCurrentIndex(4);
                 AppSnackBar::show(app.window(), labels::tr(LabelKey::settingsAppliedTapSaveAll), 60000,
                                   AppSnackTone::success);
-                saveShot(app.window(), QStringLiteral("shell_%1_%2")
-                                           .arg(QLatin1String(code),
-                                                dark ? QStringLiteral("dark") : QStringLiteral("light")));
+                QVERIFY(shots::save(
+                    app.window(),
+                    QStringLiteral("shell_%1_%2")
+                        .arg(QLatin1String(code), dark ? QStringLiteral("dark") : QStringLiteral("light"))));
             }
         }
     }
