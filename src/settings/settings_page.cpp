@@ -231,6 +231,11 @@ QSlider* SettingsPage::makeSlider(const QString& objectName, int min, int max) {
 void SettingsPage::addStepper(QVBoxLayout* into, QWidget* parent, const StepperNames& names, int min, int max,
                               double State::*field, void (SettingsPage::*refresh)(),
                               const StepperWidgets& out) {
+    *out.caption = new QLabel(parent);
+    (*out.caption)->setObjectName(QLatin1String(names.caption));
+    (*out.caption)->setAlignment(Qt::AlignCenter);
+    AppStyle::setTextRole(*out.caption, 14, QFont::DemiBold);
+    into->addWidget(*out.caption);
     auto* row = new QHBoxLayout();
     *out.minus = SettingsWidgets::roundButton(QLatin1String(names.minus), QStringLiteral("−"),
                                               QLatin1String(names.lowerTip), parent);
@@ -391,17 +396,12 @@ QWidget* SettingsPage::buildSatellites() {
     body->addWidget(m_satGrid);
     body->addWidget(divider(m_form));
 
-    m_angleCaption = new QLabel(m_form);
-    m_angleCaption->setObjectName(QStringLiteral("minPassAngleCaption"));
-    m_angleCaption->setAlignment(Qt::AlignCenter);
-    AppStyle::setTextRole(m_angleCaption, 14, QFont::DemiBold);
-    body->addWidget(m_angleCaption);
     addStepper(body, m_form,
-               StepperNames{"minPassAngleMinus", "minPassAngleSlider", "minPassAnglePlus",
-                            "tooltipPassAngleInfo", "Lower the minimum pass angle",
+               StepperNames{"minPassAngleCaption", "minPassAngleMinus", "minPassAngleSlider",
+                            "minPassAnglePlus", "tooltipPassAngleInfo", "Lower the minimum pass angle",
                             "Raise the minimum pass angle"},
                0, 90, &State::minPassAngle, &SettingsPage::updateAngleRow,
-               {&m_angleMinus, &m_angleSlider, &m_anglePlus, &m_angleInfo});
+               {&m_angleCaption, &m_angleMinus, &m_angleSlider, &m_anglePlus, &m_angleInfo});
     connect(m_angleInfo, &QToolButton::clicked, this, [this] { SettingsDialogs::showMinAngle(this); });
     return panel;
 }
@@ -445,16 +445,12 @@ QWidget* SettingsPage::buildAdvanced() {
     m_notificationBlock->setObjectName(QStringLiteral("notificationBlock"));
     auto* notif = new QVBoxLayout(m_notificationBlock);
     notif->setContentsMargins(24, 0, 0, 0);
-    m_minutesCaption = new QLabel(m_notificationBlock);
-    m_minutesCaption->setObjectName(QStringLiteral("settingAlertMinutesBeforePass"));
-    m_minutesCaption->setAlignment(Qt::AlignCenter);
-    AppStyle::setTextRole(m_minutesCaption, 14, QFont::DemiBold);
-    notif->addWidget(m_minutesCaption);
     addStepper(notif, m_notificationBlock,
-               StepperNames{"minutesBeforeMinus", "minutesBeforeSlider", "minutesBeforePlus",
-                            "tooltipAlertTimingInfo", "One minute less", "One minute more"},
+               StepperNames{"settingAlertMinutesBeforePass", "minutesBeforeMinus", "minutesBeforeSlider",
+                            "minutesBeforePlus", "tooltipAlertTimingInfo", "One minute less",
+                            "One minute more"},
                1, 240, &State::minutesBefore, &SettingsPage::updateMinutesRow,
-               {&m_minutesMinus, &m_minutesSlider, &m_minutesPlus, &m_alertInfo});
+               {&m_minutesCaption, &m_minutesMinus, &m_minutesSlider, &m_minutesPlus, &m_alertInfo});
     connect(m_alertInfo, &QToolButton::clicked, this, [this] { SettingsDialogs::showAlertTiming(this); });
     m_sound = addCheck(notif, QStringLiteral("soundNotification"));
     m_sound->setParent(m_notificationBlock);

@@ -112,6 +112,7 @@ private:
     QCheckBox* addCheck(QVBoxLayout* into, const QString& objectName, int indent = 0);
     QSlider* makeSlider(const QString& objectName, int min, int max);
     struct StepperNames {
+        const char* caption;
         const char* minus;
         const char* slider;
         const char* plus;
@@ -120,13 +121,14 @@ private:
         const char* raiseTip;
     };
     struct StepperWidgets {
+        QLabel** caption;
         QToolButton** minus;
         QSlider** slider;
         QToolButton** plus;
         QToolButton** info;
     };
-    // A "-" button, a slider, a "+" button and an information button, stepping `field` by 1 within [min,
-    // max].
+    // A centred caption above a "-" button, a slider, a "+" button and an information button, stepping
+    // `field` by 1 within [min, max].
     void addStepper(QVBoxLayout* into, QWidget* parent, const StepperNames& names, int min, int max,
                     double State::*field, void (SettingsPage::*refresh)(), const StepperWidgets& out);
 
