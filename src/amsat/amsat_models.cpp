@@ -193,14 +193,7 @@ private:
 
     // Equal texts (statuses, days, times, identifiers repeated on every window) are decoded once
     // and shared.
-    bool readSharedText(QString& out) {
-        out.clear();
-        if (!next('"')) {
-            return skipValue();
-        }
-        RawString raw;
-        return scanString(raw) && decodeShared(raw, out, m_texts);
-    }
+    bool readSharedText(QString& out) { return readTextOrSkip(out, m_texts); }
 
     bool readTexts(QStringList& out) {
         return readArrayOrSkip([&] {
@@ -253,7 +246,6 @@ private:
 
     bool readCell(QList<AmsatDayCell>& cells) {
         AmsatDayCell cell;
-        cell.slotIndex = 0;
         QString kind;
         const bool read = readObjectOrSkip([&](std::string_view key) {
             if (key == "dayUtc") {

@@ -115,10 +115,8 @@ AmsatStatusDialog::AmsatStatusDialog(AmsatStatusService& service, const Platform
     , m_mode(std::move(satelliteMode)) {
     setObjectName(QStringLiteral("amsatStatusDialog"));
     if (m_platform.paths != nullptr) {
-        removeOldExports(
-            m_platform.paths->temporary(),
-            [](const QString& file) { return amsattext::isExportFileName(file); },
-            m_platform.clock ? m_platform.clock->nowUtc() : QDateTime::currentDateTimeUtc());
+        removeOldExports(m_platform.paths->temporary(), amsattext::isExportFileName,
+                         m_platform.clock ? m_platform.clock->nowUtc() : QDateTime::currentDateTimeUtc());
     }
     setModal(true);
     setWindowTitle(QStringLiteral("AMSAT activity"));

@@ -207,22 +207,20 @@ QList<AmsatReport> splitReports(QStringView popupHtml) {
     };
     // A blank piece ends a report unless it is the very first or the very last piece.
     bool first = true;
-    std::optional<QStringView> pendingBlank;
+    bool pendingBlank = false;
     for (const QStringView raw : popupHtml.tokenize(u"<br>")) {
         const QStringView piece = raw.trimmed();
         if (pendingBlank) {
             finishBlock();
-            pendingBlank.reset();
         }
-        if (piece.isEmpty() && !first) {
-            pendingBlank = piece;
-        } else {
+        pendingBlank = piece.isEmpty() && !first;
+        if (!pendingBlank) {
             addLine(piece);
         }
         first = false;
     }
     if (pendingBlank) {
-        addLine(*pendingBlank);
+        addLine({});
     }
     finishBlock();
     return reports;

@@ -187,35 +187,9 @@ bool JsonScanner::skipValue(int depth) {
         return scanString(raw) && (!raw.nonAscii || decode(raw, text));
     }
     case '{':
-    case '[': {
-        const char close = *m_p == '{' ? '}' : ']';
-        const bool object = close == '}';
-        ++m_p;
-        skipSpace();
-        if (take(close)) {
-            return true;
-        }
-        do {
-            skipSpace();
-            if (object) {
-                RawString key;
-                QString text;
-                if (!scanString(key) || (key.nonAscii && !decode(key, text))) {
-                    return false;
-                }
-                skipSpace();
-                if (!take(':')) {
-                    return false;
-                }
-                skipSpace();
-            }
-            if (!skipValue(depth + 1)) {
-                return false;
-            }
-            skipSpace();
-        } while (take(','));
-        return take(close);
-    }
+        return readObjectOrSkip([this, depth](std::string_view) { return skipValue(depth + 1); });
+    case '[':
+        return readArrayOrSkip([this, depth] { return skipValue(depth + 1); });
     case 't':
         return takeWord("true");
     case 'f':
@@ -227,13 +201,13 @@ bool JsonScanner::skipValue(int depth) {
     }
 }
 
-bool JsonScanner::readTextOrSkip(QString& out) {
+bool JsonScanner::readTextOrSkip(QString& out, SharedTexts& shared) {
     out.clear();
     if (!next('"')) {
         return skipValue();
     }
     RawString raw;
-    return scanString(raw) && decode(raw, out);
+    return scanString(raw) && decodeShared(raw, out, shared);
 }
 
 bool JsonScanner::readIntOrSkip(int& out, int fallback) {

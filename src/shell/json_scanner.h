@@ -79,8 +79,9 @@ public:
     // Steps over one value of any kind, checking it as it goes.
     bool skipValue(int depth = 0);
 
-    // A string value into `out`; any other value is stepped over and leaves `out` empty.
-    bool readTextOrSkip(QString& out);
+    // A string value into `out`, shared through `shared`; any other value is stepped over and leaves
+    // `out` empty.
+    bool readTextOrSkip(QString& out, SharedTexts& shared);
     // An integer value into `out`; any other value (a fraction, a string, ...) is stepped over and
     // leaves `fallback` there.
     bool readIntOrSkip(int& out, int fallback);
