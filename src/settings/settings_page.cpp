@@ -170,17 +170,23 @@ void SettingsPage::buildForm() {
     m_saveAll->raise();
 }
 
-QLineEdit* SettingsPage::addField(QVBoxLayout* into, const QString& objectName, QLabel** caption,
-                                  QLabel** error, QWidget* trailing) {
-    *caption = new QLabel(m_form);
+QLineEdit* SettingsPage::makeField(QWidget* parent, const QString& objectName, QLabel** caption) {
+    *caption = new QLabel(parent);
     (*caption)->setTextFormat(Qt::PlainText);
     AppStyle::setTextRole(*caption, 13, QFont::DemiBold);
-    into->addWidget(*caption);
-    auto* field = new QLineEdit(m_form);
+    auto* field = new QLineEdit(parent);
     field->setObjectName(objectName);
     field->setMinimumHeight(34);
     AppStyle::setTextRole(field, 14);
     (*caption)->setBuddy(field);
+    connect(field, &QLineEdit::textEdited, this, &SettingsPage::markChanged);
+    return field;
+}
+
+QLineEdit* SettingsPage::addField(QVBoxLayout* into, const QString& objectName, QLabel** caption,
+                                  QLabel** error, QWidget* trailing) {
+    QLineEdit* field = makeField(m_form, objectName, caption);
+    into->addWidget(*caption);
     if (trailing != nullptr) {
         auto* row = new QHBoxLayout();
         row->setSpacing(6);
@@ -197,23 +203,22 @@ QLineEdit* SettingsPage::addField(QVBoxLayout* into, const QString& objectName, 
     AppStyle::setTextRole(*error, 12, QFont::DemiBold);
     (*error)->hide();
     into->addWidget(*error);
-    connect(field, &QLineEdit::textEdited, this, &SettingsPage::markChanged);
     return field;
 }
 
-QCheckBox* SettingsPage::addCheck(QVBoxLayout* into, const QString& objectName, int indent) {
+QCheckBox* SettingsPage::addCheck(QVBoxLayout* into, const QString& objectName) {
     auto* box = new QCheckBox(m_form);
     box->setObjectName(objectName);
     AppStyle::setTextRole(box, 14);
-    if (indent > 0) {
-        auto* row = new QHBoxLayout();
-        row->addSpacing(indent);
-        row->addWidget(box, 1);
-        into->addLayout(row);
-    } else {
-        into->addWidget(box);
-    }
+    into->addWidget(box); // the layout hands it to the widget the layout belongs to
     return box;
+}
+
+void SettingsPage::bindSwitch(QCheckBox* box, bool State::*field) {
+    connect(box, &QCheckBox::clicked, this, [this, field](bool on) {
+        m_state.*field = on;
+        markChanged();
+    });
 }
 
 QSlider* SettingsPage::makeSlider(const QString& objectName, int min, int max) {
@@ -453,17 +458,9 @@ QWidget* SettingsPage::buildAdvanced() {
                {&m_minutesCaption, &m_minutesMinus, &m_minutesSlider, &m_minutesPlus, &m_alertInfo});
     connect(m_alertInfo, &QToolButton::clicked, this, [this] { SettingsDialogs::showAlertTiming(this); });
     m_sound = addCheck(notif, QStringLiteral("soundNotification"));
-    m_sound->setParent(m_notificationBlock);
-    connect(m_sound, &QCheckBox::clicked, this, [this](bool on) {
-        m_state.soundEnabled = on;
-        markChanged();
-    });
+    bindSwitch(m_sound, &State::soundEnabled);
     m_vibration = addCheck(notif, QStringLiteral("vibrationNotification"));
-    m_vibration->setParent(m_notificationBlock);
-    connect(m_vibration, &QCheckBox::clicked, this, [this](bool on) {
-        m_state.vibrationEnabled = on;
-        markChanged();
-    });
+    bindSwitch(m_vibration, &State::vibrationEnabled);
     m_viewNotifications = new QPushButton(m_notificationBlock);
     m_viewNotifications->setObjectName(QStringLiteral("btnViewScheduledNotifs"));
     m_viewNotifications->setCursor(Qt::PointingHandCursor);
@@ -490,11 +487,7 @@ QWidget* SettingsPage::buildAdvanced() {
     grid->setContentsMargins(24, 0, 0, 0);
     const auto subSwitch = [this, grid](const QString& name, bool State::*field) {
         QCheckBox* box = addCheck(grid, name);
-        box->setParent(m_gridBlock);
-        connect(box, &QCheckBox::clicked, this, [this, field](bool on) {
-            m_state.*field = on;
-            markChanged();
-        });
+        bindSwitch(box, field);
         return box;
     };
     m_workedGrids = subSwitch(QStringLiteral("gridShowWorkedGrids"), &State::showWorkedGrids);
@@ -521,17 +514,9 @@ QWidget* SettingsPage::buildAdvanced() {
     const auto fieldColumn = [this](QLabel*& caption, const QString& name) {
         auto* column = new QVBoxLayout();
         column->setSpacing(4);
-        caption = new QLabel(m_aprsRow);
-        caption->setTextFormat(Qt::PlainText);
-        AppStyle::setTextRole(caption, 13, QFont::DemiBold);
-        auto* field = new QLineEdit(m_aprsRow);
-        field->setObjectName(name);
-        field->setMinimumHeight(34);
-        AppStyle::setTextRole(field, 14);
-        caption->setBuddy(field);
+        QLineEdit* field = makeField(m_aprsRow, name, &caption);
         column->addWidget(caption);
         column->addWidget(field);
-        connect(field, &QLineEdit::textEdited, this, &SettingsPage::markChanged);
         return std::pair{column, field};
     };
     auto [keyColumn, keyField] = fieldColumn(m_aprsKeyCaption, QStringLiteral("aprsFiApiKeyField"));
@@ -567,10 +552,7 @@ QWidget* SettingsPage::buildAdvanced() {
     tipsRow->addWidget(m_randomTip);
     tipsRow->addWidget(m_tipsInfo);
     body->addLayout(tipsRow);
-    connect(m_tips, &QCheckBox::clicked, this, [this](bool on) {
-        m_state.tipsEnabled = on;
-        markChanged();
-    });
+    bindSwitch(m_tips, &State::tipsEnabled);
     connect(m_randomTip, &QPushButton::clicked, this, [this] { spawn(showRandomTip()); });
     connect(m_tipsInfo, &QToolButton::clicked, this, [this] { SettingsDialogs::showTipsInfo(this); });
     return panel;

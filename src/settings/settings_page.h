@@ -107,9 +107,13 @@ private:
     QWidget* buildDefaultValues();
     QWidget* buildSatellites();
     QWidget* buildAdvanced();
+    // A captioned text field whose edits count as edits of the screen.
+    QLineEdit* makeField(QWidget* parent, const QString& objectName, QLabel** caption);
     QLineEdit* addField(QVBoxLayout* into, const QString& objectName, QLabel** caption, QLabel** error,
                         QWidget* trailing = nullptr);
-    QCheckBox* addCheck(QVBoxLayout* into, const QString& objectName, int indent = 0);
+    QCheckBox* addCheck(QVBoxLayout* into, const QString& objectName);
+    // Clicking `box` writes `field` and counts as an edit of the screen.
+    void bindSwitch(QCheckBox* box, bool State::*field);
     QSlider* makeSlider(const QString& objectName, int min, int max);
     struct StepperNames {
         const char* caption;
