@@ -69,6 +69,14 @@ QCoro::Task<void> writeFontScale(SettingsManager& settings, double scale) {
     store->setDouble(prefkeys::fontScale, scale);
 }
 
+// Everything that reads the stored settings picks them up again.
+void notifyStoredSettingsChanged() {
+    SatelliteSettingsNotifier::instance().notify();
+    GridHuntersNotifier::instance().notify();
+    LocationSettingsNotifier::instance().notify();
+    ThemeNotifier::instance().notify();
+}
+
 QFrame* divider(QWidget* parent) {
     auto* line = new QFrame(parent);
     line->setObjectName(QStringLiteral("divider"));
@@ -1142,10 +1150,7 @@ QCoro::Task<void> SettingsPage::saveSettings() {
             // The save already failed; that message is the one the user needs.
         }
     } else {
-        SatelliteSettingsNotifier::instance().notify();
-        GridHuntersNotifier::instance().notify();
-        LocationSettingsNotifier::instance().notify();
-        ThemeNotifier::instance().notify();
+        notifyStoredSettingsChanged();
     }
     if (!self) {
         co_return;
@@ -1244,10 +1249,7 @@ QCoro::Task<void> SettingsPage::resetToDefaults() {
         failure = errorText(LabelKey::snackErrorResettingSettings, error);
     }
     if (failure.isEmpty()) {
-        SatelliteSettingsNotifier::instance().notify();
-        GridHuntersNotifier::instance().notify();
-        LocationSettingsNotifier::instance().notify();
-        ThemeNotifier::instance().notify();
+        notifyStoredSettingsChanged();
     }
     if (!self) {
         co_return;
