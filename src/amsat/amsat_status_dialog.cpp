@@ -161,12 +161,7 @@ AmsatStatusDialog::AmsatStatusDialog(AmsatStatusService& service, const Platform
     }
     column->addLayout(header);
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    m_scroll = AppStyle::verticalScrollArea(this);
     column->addWidget(m_scroll, 1);
 
     connect(m_refresh, &QToolButton::clicked, this, [this]() {

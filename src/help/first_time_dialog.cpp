@@ -44,14 +44,9 @@ FirstTimeDialog::FirstTimeDialog(PreferencesProvider& provider, UrlLauncher& lau
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(2, 2, 2, 2);
-    auto* scroll = new QScrollArea(this);
+    QScrollArea* scroll = AppStyle::verticalScrollArea(this);
     scroll->setObjectName(QStringLiteral("firstTimeScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
     scroll->setFocusPolicy(Qt::NoFocus); // the focus goes to the links and the button; the area follows it
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto* content = new QWidget(scroll);
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(18, 16, 18, 16);

@@ -40,6 +40,17 @@ QLabel* textLabel(const QString& text, double size, int weight, QWidget* parent)
     return ThemedDialog::makeLabel(text, size, weight, parent);
 }
 
+// One line of an information dialog: a small icon and its text.
+QHBoxLayout* iconTextRow(const QString& icon, const QString& text, QWidget* parent) {
+    auto* row = new QHBoxLayout();
+    row->setSpacing(10);
+    row->addWidget(iconLabel(icon, ThemeColors::infoIconColor(), 20, parent), 0, Qt::AlignTop);
+    QLabel* label = textLabel(text, 14, QFont::Normal, parent);
+    label->setObjectName(QStringLiteral("dialogRow"));
+    row->addWidget(label, 1);
+    return row;
+}
+
 // The program's filled button, in `color` when one is given.
 QPushButton* filledButton(const QString& objectName, const QString& text, const QColor& color,
                           QWidget* parent) {
@@ -126,13 +137,7 @@ void SettingsDialog::addTitle(const QString& icon, const QColor& iconColor, cons
 }
 
 void SettingsDialog::addRow(const QString& icon, const QString& text) {
-    auto* row = new QHBoxLayout();
-    row->setSpacing(10);
-    row->addWidget(iconLabel(icon, ThemeColors::infoIconColor(), 20, this), 0, Qt::AlignTop);
-    QLabel* label = textLabel(text, 14, QFont::Normal, this);
-    label->setObjectName(QStringLiteral("dialogRow"));
-    row->addWidget(label, 1);
-    m_content->addLayout(row);
+    m_content->addLayout(iconTextRow(icon, text, this));
 }
 
 void SettingsDialog::addGotIt() {
@@ -258,13 +263,8 @@ SettingsDialog* showAprs(QWidget* context, UrlLauncher* launcher, const Endpoint
     // Seven rows and three boxes do not fit a small window: the body scrolls.
     dialog->addTitle(QStringLiteral("settings_input_antenna"), QColor::fromRgba(0xFFB388FF),
                      labels::tr(LabelKey::dialogAprsTitle));
-    auto* scroll = new QScrollArea(dialog);
+    QScrollArea* scroll = AppStyle::verticalScrollArea(dialog);
     scroll->setObjectName(QStringLiteral("aprsDialogScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto* body = new QWidget(scroll);
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 6, 0);
@@ -276,14 +276,7 @@ SettingsDialog* showAprs(QWidget* context, UrlLauncher* launcher, const Endpoint
         {"hearing", LabelKey::dialogAprsHeardBy},
     };
     for (const auto& [icon, key] : rows) {
-        auto* row = new QHBoxLayout();
-        row->setSpacing(10);
-        row->addWidget(iconLabel(QLatin1String(icon), ThemeColors::infoIconColor(), 20, body), 0,
-                       Qt::AlignTop);
-        QLabel* text = textLabel(labels::tr(key), 14, QFont::Normal, body);
-        text->setObjectName(QStringLiteral("dialogRow"));
-        row->addWidget(text, 1);
-        column->addLayout(row);
+        column->addLayout(iconTextRow(QLatin1String(icon), labels::tr(key), body));
     }
     column->addWidget(tintedBox(QStringLiteral("aprsCallsignBox"), 0xFF512DA8,
                                 labels::tr(LabelKey::aprsCallsignRequiredTitle),
@@ -398,13 +391,8 @@ EasyViewDialog::EasyViewDialog(SettingsPage* page)
     quick->addStretch();
     content()->addLayout(quick);
 
-    auto* scroll = new QScrollArea(this);
+    QScrollArea* scroll = AppStyle::verticalScrollArea(this);
     scroll->setObjectName(QStringLiteral("easyViewScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     m_list = new QWidget(scroll);
     m_rows = new QVBoxLayout(m_list);
     m_rows->setContentsMargins(0, 0, 6, 0);

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QString>
 
+class QScrollArea;
 class QWidget;
 
 // Fonts, palettes and the text scale of the whole window.
@@ -27,6 +28,9 @@ void setTextRole(QWidget* widget, double size, int weight = QFont::Normal, bool 
 // Applies the dark or light palette and the text scale to the application and
 // re-fonts every widget that has a text role.
 void applyTheme();
+
+// A frameless, see-through area that scrolls its content up and down only and sizes it to its width.
+QScrollArea* verticalScrollArea(QWidget* parent);
 
 // "#AARRGGBB"-free CSS colour text for style sheets.
 QString css(const QColor& color);
