@@ -63,12 +63,9 @@ private:
     int m_angle = 0;
 };
 
+// Report texts come from the page as they stand, never as markup.
 QLabel* textLabel(const QString& text, QWidget* parent, double size = 12, int weight = QFont::Normal) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText); // report texts come from the page as they stand
-    label->setWordWrap(true);
-    AppStyle::setTextRole(label, size, weight);
-    return label;
+    return AppStyle::wrappedLabel(text, size, weight, parent);
 }
 
 QToolButton* iconButton(const QString& icon, const QString& tip, const QString& name, QWidget* parent) {

@@ -29,10 +29,7 @@ QColor ThemedDialog::textColor() {
 }
 
 QLabel* ThemedDialog::makeLabel(const QString& text, double size, int weight, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    AppStyle::setTextRole(label, size, weight);
+    QLabel* label = AppStyle::wrappedLabel(text, size, weight, parent);
     label->setStyleSheet(
         QStringLiteral("color: %1; background: transparent;").arg(AppStyle::css(textColor())));
     return label;

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QPalette>
 #include <QScrollArea>
 #include <QStyle>
@@ -122,6 +123,14 @@ QString css(const QColor& color) {
         .arg(color.blue())
         .arg(QString::number(color.alphaF(), 'f', 3));
 }
+QLabel* wrappedLabel(const QString& text, double size, int weight, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    setTextRole(label, size, weight);
+    return label;
+}
+
 QScrollArea* verticalScrollArea(QWidget* parent) {
     auto* scroll = new QScrollArea(parent);
     scroll->setWidgetResizable(true);

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QString>
 
+class QLabel;
 class QScrollArea;
 class QWidget;
 
@@ -28,6 +29,9 @@ void setTextRole(QWidget* widget, double size, int weight = QFont::Normal, bool 
 // Applies the dark or light palette and the text scale to the application and
 // re-fonts every widget that has a text role.
 void applyTheme();
+
+// A word-wrapped label that shows `text` as it stands (never as markup), sized by the text scale.
+QLabel* wrappedLabel(const QString& text, double size, int weight, QWidget* parent);
 
 // A frameless, see-through area that scrolls its content up and down only and sizes it to its width.
 QScrollArea* verticalScrollArea(QWidget* parent);
