@@ -113,7 +113,7 @@ AmsatStatusDialog::AmsatStatusDialog(AmsatStatusService& service, const Platform
     setObjectName(QStringLiteral("amsatStatusDialog"));
     if (m_platform.paths != nullptr) {
         removeOldExports(m_platform.paths->temporary(), amsattext::isExportFileName,
-                         m_platform.clock ? m_platform.clock->nowUtc() : QDateTime::currentDateTimeUtc());
+                         nowUtcOr(m_platform.clock));
     }
     setModal(true);
     setWindowTitle(QStringLiteral("AMSAT activity"));
@@ -213,7 +213,7 @@ QWidget* AmsatStatusDialog::buildContent() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
     const auto snapshot = m_service ? m_service->snapshot() : nullptr;
-    const QDateTime now = m_platform.clock ? m_platform.clock->nowUtc() : QDateTime::currentDateTimeUtc();
+    const QDateTime now = nowUtcOr(m_platform.clock);
     const QList<AmsatRow> rows =
         amsatgrid::orderedRows(m_service ? m_service->rowsFor(m_name) : QList<AmsatRow>(), m_mode);
 
@@ -363,7 +363,7 @@ QCoro::Task<void> AmsatStatusDialog::share() {
         data.fetchedAtUtc = snapshot->fetchedAtUtc;
     }
     data.amsatHost = Endpoints::hostOf(m_service->endpoints().amsatBase);
-    data.nowUtc = m_platform.clock ? m_platform.clock->nowUtc() : QDateTime::currentDateTimeUtc();
+    data.nowUtc = nowUtcOr(m_platform.clock);
 
     // Laid out off screen; the frame owns it, so it goes whichever way the share ends.
     std::unique_ptr<AmsatShareCard> card = std::make_unique<AmsatShareCard>(data);
@@ -381,8 +381,7 @@ QCoro::Task<void> AmsatStatusDialog::share() {
             if (m_platform.paths == nullptr || m_platform.shareSheet == nullptr) {
                 fail(QStringLiteral("sharing is not available here"));
             }
-            const QDateTime local =
-                m_platform.clock ? m_platform.clock->nowLocal() : QDateTime::currentDateTime();
+            const QDateTime local = nowUtcOr(m_platform.clock).toLocalTime();
             const QString path =
                 m_platform.paths->temporary() + QLatin1Char('/') + amsattext::exportFileName(m_name, local);
             QFile file(path);

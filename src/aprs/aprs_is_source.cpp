@@ -237,7 +237,7 @@ void AprsIsSource::onLine(const QString& line) {
     if (line.startsWith(u'#')) {
         return;
     }
-    const QDateTime now = m_options.clock ? m_options.clock->nowUtc() : QDateTime::currentDateTimeUtc();
+    const QDateTime now = nowUtcOr(m_options.clock);
     if (auto station = AprsParser::parseLine(line, now)) {
         if (!m_disposed) {
             Q_EMIT stationReceived(*station);

@@ -15,3 +15,8 @@ class SystemClock final : public Clock {
 public:
     QDateTime nowUtc() const override { return QDateTime::currentDateTimeUtc(); }
 };
+
+// The time of `clock`, or the system's where no clock was handed down.
+inline QDateTime nowUtcOr(const Clock* clock) {
+    return clock != nullptr ? clock->nowUtc() : QDateTime::currentDateTimeUtc();
+}
