@@ -1,5 +1,6 @@
 #include "amsat/amsat_models.h"
 
+#include "shell/diagnostics_service.h"
 #include "shell/json_scanner.h"
 #include "shell/ordered_json.h"
 
@@ -30,10 +31,6 @@ constexpr std::array<KindInfo, 6> kKinds{{
 
 const KindInfo& infoOf(AmsatStatusKind kind) {
     return kKinds[static_cast<std::size_t>(kind)];
-}
-
-QString isoUtc(const QDateTime& time) {
-    return time.toUTC().toString(Qt::ISODateWithMs);
 }
 
 QDateTime readUtc(const QString& text) {
@@ -116,9 +113,9 @@ QByteArray AmsatSnapshot::toJson() const {
                     reportArray.append(QJsonObject{{QStringLiteral("status"), report.status},
                                                    {QStringLiteral("call"), report.call},
                                                    {QStringLiteral("grid"), report.grid},
-                                                   {QStringLiteral("utcAt"), isoUtc(report.utcAt)}});
+                                                   {QStringLiteral("utcAt"), isoUtcMillis(report.utcAt)}});
                 }
-                cellArray.append(QJsonObject{{QStringLiteral("dayUtc"), isoUtc(cell.dayUtc)},
+                cellArray.append(QJsonObject{{QStringLiteral("dayUtc"), isoUtcMillis(cell.dayUtc)},
                                              {QStringLiteral("slotIndex"), cell.slotIndex},
                                              {QStringLiteral("kind"), amsatkind::name(cell.kind)},
                                              {QStringLiteral("reports"), reportArray}});
@@ -131,7 +128,7 @@ QByteArray AmsatSnapshot::toJson() const {
         rowsJson.insert(it.key(), rowArray);
     }
     OrderedJsonObject root;
-    root.insert(QStringLiteral("fetchedAtUtc"), isoUtc(fetchedAtUtc));
+    root.insert(QStringLiteral("fetchedAtUtc"), isoUtcMillis(fetchedAtUtc));
     root.insert(QStringLiteral("unresolvedAmsatIds"), QJsonArray::fromStringList(unresolvedAmsatIds));
     root.insert(QStringLiteral("allDropdownModesByLocalKey"), modes);
     root.insert(QStringLiteral("rowsByLocalKey"), rowsJson);

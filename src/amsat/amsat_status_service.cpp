@@ -21,8 +21,9 @@ AmsatStatusService* g_instance = nullptr;
 const QString kCacheFile = QStringLiteral("amsat_status_cache.json");
 
 QByteArray userAgent() {
-    const QString version = DiagnosticsService::appVersion().section(QLatin1Char('+'), 0, 0);
-    return QStringLiteral("Kestrova/%1 (Qt Widgets desktop app; amateur radio)").arg(version).toLatin1();
+    return QStringLiteral("Kestrova/%1 (Qt Widgets desktop app; amateur radio)")
+        .arg(DiagnosticsService::appVersionNumber())
+        .toLatin1();
 }
 } // namespace
 

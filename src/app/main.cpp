@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
     installToolkitErrorHook();
     KestrovaApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrova"));
-    QApplication::setApplicationVersion(QStringLiteral("4.3.0+43"));
+    QApplication::setApplicationVersion(DiagnosticsService::appVersion());
     QApplication::setDesktopFileName(QStringLiteral("kestrova"));
 
     DesktopPlatform desktop;

@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "platform/endpoints.h"
 #include "shell/async.h"
+#include "shell/diagnostics_service.h"
 
 #include <QStringDecoder>
 #include <QTcpSocket>
@@ -14,7 +15,6 @@
 namespace {
 
 const char* const kAppName = "Kestrova";
-const char* const kAppVersion = "4.3.0";
 
 } // namespace
 
@@ -58,8 +58,8 @@ QString AprsIsSource::normalize(const QString& callsign) {
 QByteArray AprsIsSource::loginLine(const QString& callsign) {
     // Passcode -1: receive only. The buddy filter takes the callsign and every SSID of it.
     return QByteArrayLiteral("user ") + callsign.toUtf8() + QByteArrayLiteral(" pass -1 vers ") + kAppName +
-           ' ' + kAppVersion + QByteArrayLiteral(" filter b/") + callsign.toUtf8() +
-           QByteArrayLiteral("*\r\n");
+           ' ' + DiagnosticsService::appVersionNumber().toLatin1() + QByteArrayLiteral(" filter b/") +
+           callsign.toUtf8() + QByteArrayLiteral("*\r\n");
 }
 
 QCoro::Task<bool> AprsIsSource::connectSocket(QTcpSocket* socket) {

@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "shell/async.h"
+#include "shell/diagnostics_service.h"
 #include "shell/http_helpers.h"
 
 #include <QJsonArray>
@@ -222,7 +223,8 @@ QCoro::Task<std::optional<QJsonObject>> AprsLocationLookup::fetch(QString names,
                              "&what=loc&apikey=" + QUrl::toPercentEncoding(apiKey) + "&format=json";
     url.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
     QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Kestrova/4.3.0"));
+    request.setHeader(QNetworkRequest::UserAgentHeader,
+                      QStringLiteral("Kestrova/") + DiagnosticsService::appVersionNumber());
 
     QPointer<AprsLocationLookup> self(this);
     const HttpResult result =

@@ -3,6 +3,7 @@
 #include "catalogue/satellite_defaults.h"
 #include "platform/clock.h"
 #include "platform/preferences_store.h"
+#include "shell/diagnostics_service.h"
 #include "shell/http_helpers.h"
 #include "shell/preference_keys.h"
 #include "shell/settings_manager.h"
@@ -17,10 +18,6 @@
 #include <limits>
 
 namespace passrecord {
-QString isoUtc(const QDateTime& instant) {
-    return instant.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');
-}
-
 QString isoLocal(const QDateTime& local) {
     return local.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
 }
@@ -202,9 +199,9 @@ PassRecord N2YOService::toPassRecord(const QJsonObject& pass, const QString& sat
     PassRecord record;
     setAll(record, {"satellite", "satellite_name"}, satelliteName);
     setAll(record, {"start", "start_time", "aos_time", "aos", "time"},
-           passrecord::isoUtc(QDateTime::fromSecsSinceEpoch(*start, Qt::UTC)));
+           isoUtcMillis(QDateTime::fromSecsSinceEpoch(*start, Qt::UTC)));
     setAll(record, {"end", "end_time", "los_time", "los"},
-           passrecord::isoUtc(QDateTime::fromSecsSinceEpoch(*end, Qt::UTC)));
+           isoUtcMillis(QDateTime::fromSecsSinceEpoch(*end, Qt::UTC)));
     setAll(record, {"duration", "pass_duration", "length"}, durationMap(seconds));
     setAll(record, {"max_elevation", "elevation", "max_el", "peak_elevation"}, *maxEl);
     record.insert(QStringLiteral("pass"),

@@ -9,8 +9,6 @@
 using PassRecord = QVariantMap;
 
 namespace passrecord {
-// ISO-8601 text of a UTC instant: YYYY-MM-DDTHH:MM:SS.mmmZ.
-QString isoUtc(const QDateTime& instant);
 // ISO-8601 text of a local time without a zone suffix: YYYY-MM-DDTHH:MM:SS.mmm.
 QString isoLocal(const QDateTime& local);
 } // namespace passrecord

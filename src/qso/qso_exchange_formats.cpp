@@ -138,7 +138,7 @@ QString adifField(const QString& name, const QString& value) {
 
 QByteArray generateAdifContent(const QList<QsoRecord>& records, const QDate& localToday) {
     QByteArray out("ADIF Export from Kestrova\n<ADIF_VER:5>3.1.4 ");
-    const QString version = DiagnosticsService::appVersion().section(QLatin1Char('+'), 0, 0);
+    const QString version = DiagnosticsService::appVersionNumber();
     appendAdifField(out, QLatin1String("PROGRAMID"), QStringLiteral("Kestrova"));
     appendAdifField(out, QLatin1String("PROGRAMVERSION"), version);
     appendAdifField(out, QLatin1String("CREATED_TIMESTAMP"),

@@ -25,6 +25,9 @@ QString signatureOf(const QString& message, const QString& stack) {
 } // namespace
 
 QString isoUtcMillis(const QDateTime& time) {
+    if (!time.isValid()) {
+        return {};
+    }
     return time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');
 }
 

@@ -56,6 +56,8 @@ public:
 
     static QString messageText() { return QStringLiteral("Something went wrong. Tap to email diagnostics."); }
     static QString appVersion() { return QStringLiteral("4.3.0+43"); }
+    // The version without its build number, as peers and files are told it ("4.3.0").
+    static QString appVersionNumber() { return appVersion().section(QLatin1Char('+'), 0, 0); }
 
 Q_SIGNALS:
     // Raised when the user should be told; the shell shows the warning with its action.
@@ -71,5 +73,5 @@ private:
     std::optional<QDateTime> m_lastSignatureAt;
 };
 
-// ISO-8601 text of a UTC instant with milliseconds and a trailing "Z".
+// ISO-8601 text of a UTC instant with milliseconds and a trailing "Z" (empty for an invalid time).
 QString isoUtcMillis(const QDateTime& time);
