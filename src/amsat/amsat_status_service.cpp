@@ -2,15 +2,16 @@
 
 #include "amsat/amsat_status_parser.h"
 #include "platform/clock.h"
+#include "platform/durable_file.h"
 #include "platform/paths.h"
 #include "shell/async.h"
 #include "shell/diagnostics_service.h"
 #include "shell/http_helpers.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QTimer>
 
 #include <chrono>
@@ -224,21 +225,13 @@ void AmsatStatusService::writeCache(const AmsatSnapshot& snapshot) const {
     const QString path = cachePath();
     const QString temporary = path + QStringLiteral(".tmp");
     const QString backup = path + QStringLiteral(".bak1");
-    {
-        QSaveFile file(temporary); // commit() flushes the text to disk
-        if (!file.open(QIODevice::WriteOnly) || file.write(snapshot.toJson()) < 0 || !file.commit()) {
-            return;
-        }
+    if (!durable::writeFile(temporary, snapshot.toJson())) {
+        return;
     }
-    if (QFile::exists(path)) {
-        if (!QFile::exists(backup) || QFile::remove(backup)) {
-            QFile::rename(path, backup);
-        }
-    }
-    if (QFile::exists(path)) {
-        QFile::remove(path); // the backup could not be made; the new text still replaces the old
-    }
+    durable::rotate(path, backup);
+    QFile::remove(path); // the backup could not be made; the new text still replaces the old
     QFile::rename(temporary, path);
+    durable::syncFolder(QFileInfo(path).absolutePath());
 }
 
 void AmsatStatusService::ensureDiskLoaded() {

@@ -33,6 +33,16 @@ bool writeFile(const QString& path, const QByteArray& data) {
     return syncHandle(file.handle());
 }
 
+void rotate(const QString& from, const QString& to) {
+    if (!QFile::exists(from)) {
+        return;
+    }
+    if (QFile::exists(to)) {
+        QFile::remove(to);
+    }
+    QFile::rename(from, to);
+}
+
 void syncFolder(const QString& folder) {
 #ifdef Q_OS_WIN
     Q_UNUSED(folder);

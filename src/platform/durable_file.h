@@ -12,6 +12,10 @@ namespace durable {
 // returning. False when any byte could not be written or synced.
 bool writeFile(const QString& path, const QByteArray& data);
 
+// Moves `from` onto `to`, replacing it: one step of rotating backup copies. A failure only skips
+// this step.
+void rotate(const QString& from, const QString& to);
+
 // Makes the renames done inside `folder` durable (a no-op where the file
 // system journals them by itself).
 void syncFolder(const QString& folder);

@@ -63,16 +63,6 @@ QString duplicateKey(const QsoRecord& r) {
            r.satellite();
 }
 
-// Moves `from` onto `to`, replacing it. A failure only skips this step.
-void rotate(const QString& from, const QString& to) {
-    if (!QFile::exists(from)) {
-        return;
-    }
-    if (QFile::exists(to)) {
-        QFile::remove(to);
-    }
-    QFile::rename(from, to);
-}
 } // namespace
 
 QsoStorageManager::QsoStorageManager(Paths& paths, const Clock& clock)
@@ -183,9 +173,9 @@ bool QsoStorageManager::doAtomicSave(const QByteArray& text) {
     if (!durable::writeFile(main + kTmp, text)) {
         return false;
     }
-    rotate(main + kBak2, main + kBak3);
-    rotate(main + kBak1, main + kBak2);
-    rotate(main, main + kBak1);
+    durable::rotate(main + kBak2, main + kBak3);
+    durable::rotate(main + kBak1, main + kBak2);
+    durable::rotate(main, main + kBak1);
     if (!QFile::rename(main + kTmp, main)) {
         return false;
     }
