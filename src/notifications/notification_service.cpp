@@ -191,41 +191,31 @@ void NotificationService::doSaveAllNotifications(PreferencesStore& store,
     store.setStringList(prefkeys::scheduledNotifications, texts);
 }
 
-QCoro::Task<bool> NotificationService::saveNotification(ScheduledNotification n) {
-    auto stored = std::make_shared<bool>(false);
-    // Steps are named before being awaited: g++ 12 mishandles lambda temporaries inside co_await.
-    WriteChain::Step step = [this, n, stored]() -> QCoro::Task<void> {
+QCoro::Task<bool> NotificationService::editStored(std::function<void(QList<ScheduledNotification>&)> edit) {
+    return m_writes.run([this, edit = std::move(edit)]() -> QCoro::Task<bool> {
         PreferencesStore* store = co_await m_provider.obtain();
         QList<ScheduledNotification> list = keepAhead(loadFromPrefsDirect(*store));
-        list.append(n);
+        edit(list);
         doSaveAllNotifications(*store, list);
-        *stored = true;
-    };
-    co_await m_writeChain.append(std::move(step));
-    const bool ok =
-        *stored; // a plain value: g++ 12 may release the frame's locals before co_return reads them
-    co_return ok;
+        co_return true;
+    });
 }
 
-QCoro::Task<void> NotificationService::removeNotification(QString id) {
-    WriteChain::Step step = [this, id]() -> QCoro::Task<void> {
-        PreferencesStore* store = co_await m_provider.obtain();
-        QList<ScheduledNotification> list = keepAhead(loadFromPrefsDirect(*store));
+QCoro::Task<bool> NotificationService::saveNotification(ScheduledNotification n) {
+    return editStored([n = std::move(n)](QList<ScheduledNotification>& list) { list.append(n); });
+}
+
+QCoro::Task<bool> NotificationService::removeNotification(QString id) {
+    return editStored([id = std::move(id)](QList<ScheduledNotification>& list) {
         list.erase(std::remove_if(list.begin(), list.end(),
                                   [&id](const ScheduledNotification& n) { return n.id == id; }),
                    list.end());
-        doSaveAllNotifications(*store, list);
-    };
-    co_await m_writeChain.append(std::move(step));
+    });
 }
 
-QCoro::Task<void> NotificationService::pruneExpired() {
-    // Re-reads inside the chain, so an alert stored meanwhile is kept.
-    WriteChain::Step step = [this]() -> QCoro::Task<void> {
-        PreferencesStore* store = co_await m_provider.obtain();
-        doSaveAllNotifications(*store, keepAhead(loadFromPrefsDirect(*store)));
-    };
-    co_await m_writeChain.append(std::move(step));
+QCoro::Task<bool> NotificationService::pruneExpired() {
+    // Re-reads inside the queue, so an alert stored meanwhile is kept.
+    return editStored([](QList<ScheduledNotification>&) {});
 }
 
 QCoro::Task<void> NotificationService::cancelNotification(QString id) {
@@ -247,16 +237,20 @@ QCoro::Task<void> NotificationService::cancelAllNotifications() {
         co_await m_scheduler.cancelAll();
     } catch (...) {
     }
-    WriteChain::Step step = [this]() -> QCoro::Task<void> {
+    // Named before being awaited: g++ 12 mishandles lambda temporaries inside co_await.
+    std::function<QCoro::Task<bool>()> step = [this]() -> QCoro::Task<bool> {
         PreferencesStore* store = co_await m_provider.obtain();
         store->remove(prefkeys::scheduledNotifications);
+        co_return true;
     };
-    co_await m_writeChain.append(std::move(step));
+    co_await m_writes.run(std::move(step));
 }
 
 QCoro::Task<QList<ScheduledNotification>> NotificationService::getScheduledNotifications() {
     try {
-        co_await m_writeChain.drain();
+        // Waits for every write queued so far.
+        std::function<QCoro::Task<bool>()> drained = []() -> QCoro::Task<bool> { co_return true; };
+        co_await m_writes.run(std::move(drained));
         PreferencesStore* store = co_await m_provider.obtain();
         const QList<ScheduledNotification> all = loadFromPrefsDirect(*store);
         QList<ScheduledNotification> kept = keepAhead(all);

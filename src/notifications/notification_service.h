@@ -1,8 +1,8 @@
 #pragma once
 
 #include "notifications/notification_model.h"
-#include "notifications/write_chain.h"
 #include "shell/process_wide.h"
+#include "shell/serial_queue.h"
 
 #include <QDateTime>
 #include <QList>
@@ -10,6 +10,8 @@
 #include <QString>
 
 #include <qcoro/qcorotask.h>
+
+#include <functional>
 
 class Clock;
 class NotificationScheduler;
@@ -64,8 +66,11 @@ public:
 
 private:
     QCoro::Task<bool> saveNotification(ScheduledNotification n);
-    QCoro::Task<void> removeNotification(QString id);
-    QCoro::Task<void> pruneExpired();
+    QCoro::Task<bool> removeNotification(QString id);
+    QCoro::Task<bool> pruneExpired();
+    // Re-reads the stored list (without expired alerts), lets `edit` change it and stores it, after
+    // every write queued before; false when the store failed.
+    QCoro::Task<bool> editStored(std::function<void(QList<ScheduledNotification>&)> edit);
     QCoro::Task<void> rearmStored();
     QList<ScheduledNotification> loadFromPrefsDirect(const PreferencesStore& store) const;
     QList<ScheduledNotification> keepAhead(const QList<ScheduledNotification>& list) const;
@@ -76,5 +81,6 @@ private:
     NotificationSettingsManager& m_settings;
     const Clock& m_clock;
     bool m_initialized = false;
-    WriteChain m_writeChain;
+    // Every read-modify-write of the stored list runs here, one at a time.
+    SerialQueue m_writes;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "qso/qso_record.h"
-#include "qso/serial_queue.h"
+#include "shell/serial_queue.h"
 
 #include <QList>
 #include <QString>

@@ -6,7 +6,7 @@
 #include "qso/qso_log_json.h"
 #include "qso/qso_record.h"
 #include "qso/qso_storage_manager.h"
-#include "qso/serial_queue.h"
+#include "shell/serial_queue.h"
 #include "qso_test_support.h"
 
 #include <QDir>

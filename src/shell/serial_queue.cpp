@@ -1,4 +1,4 @@
-#include "qso/serial_queue.h"
+#include "shell/serial_queue.h"
 
 #include "shell/async.h"
 
