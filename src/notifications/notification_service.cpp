@@ -64,6 +64,15 @@ NotificationService::Texts NotificationService::buildTexts(const ScheduledNotifi
     return texts;
 }
 
+namespace {
+// The desktop alert of a stored notification.
+LocalNotification alertFor(const ScheduledNotification& n, int id, bool sound, bool vibration) {
+    const NotificationService::Texts texts = NotificationService::buildTexts(n);
+    return {id,    texts.title, texts.body, texts.expandedBody, n.notificationTime, texts.payload,
+            sound, vibration};
+}
+} // namespace
+
 QCoro::Task<void> NotificationService::initialize() {
     if (m_initialized) {
         co_return;
@@ -97,10 +106,7 @@ QCoro::Task<void> NotificationService::rearmStored() {
             if (!ok || n.notificationTime <= now) {
                 continue;
             }
-            const Texts texts = buildTexts(n);
-            LocalNotification alert{
-                id,    texts.title, texts.body, texts.expandedBody, n.notificationTime, texts.payload,
-                sound, vibration};
+            LocalNotification alert = alertFor(n, id, sound, vibration);
             co_await m_scheduler.schedule(std::move(alert)); // named, not a temporary in co_await (g++ 12)
         }
     } catch (...) {
@@ -136,10 +142,7 @@ QCoro::Task<bool> NotificationService::schedulePassNotification(QDateTime aosTim
         n.maxElevation = finiteOrZero(maxElevation);
         n.aosAzimuth = finiteOrZero(aosAzimuth);
         n.losAzimuth = finiteOrZero(losAzimuth);
-        const Texts texts = buildTexts(n);
-        LocalNotification alert{
-            id,           texts.title,     texts.body, texts.expandedBody, n.notificationTime, texts.payload,
-            soundEnabled, vibrationEnabled};
+        LocalNotification alert = alertFor(n, id, soundEnabled, vibrationEnabled);
         co_await m_scheduler.schedule(std::move(alert)); // named, not a temporary in co_await (g++ 12)
         accepted = true;
         const bool stored = co_await saveNotification(n);
