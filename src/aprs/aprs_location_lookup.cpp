@@ -14,8 +14,6 @@
 
 namespace {
 
-AprsLocationLookup* g_instance = nullptr;
-
 constexpr qint64 kWindowMs = 60 * 1000;
 constexpr int kRequestsPerWindow = 25;
 constexpr qint64 kFamilyIntervalMs = 15 * 1000;
@@ -77,24 +75,7 @@ AprsLocationLookup::AprsLocationLookup(QNetworkAccessManager& network, const Clo
     : QObject(parent)
     , m_network(network)
     , m_clock(clock)
-    , m_options(std::move(options)) {
-    g_instance = this;
-}
-
-AprsLocationLookup::~AprsLocationLookup() {
-    if (g_instance == this) {
-        g_instance = nullptr;
-    }
-}
-
-AprsLocationLookup& AprsLocationLookup::instance() {
-    Q_ASSERT(g_instance != nullptr);
-    return *g_instance;
-}
-
-bool AprsLocationLookup::hasInstance() {
-    return g_instance != nullptr;
-}
+    , m_options(std::move(options)) {}
 
 void AprsLocationLookup::clear() {
     m_found.clear();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/process_wide.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
@@ -37,7 +39,7 @@ struct AprsLocation {
 // key. Keeps what it found and what does not exist until clear(), shares a
 // lookup already under way, and never calls the API more than 25 times in any
 // 60 seconds. Failures answer "nothing", never an exception.
-class AprsLocationLookup : public QObject {
+class AprsLocationLookup : public QObject, public ProcessWide<AprsLocationLookup> {
     Q_OBJECT
 public:
     struct Options {
@@ -48,11 +50,8 @@ public:
 
     AprsLocationLookup(QNetworkAccessManager& network, const Clock& clock, Options options,
                        QObject* parent = nullptr);
-    ~AprsLocationLookup() override;
 
     // The process-wide lookup made at start-up.
-    static AprsLocationLookup& instance();
-    static bool hasInstance();
 
     QCoro::Task<std::optional<AprsLocation>> lookup(QString callsign, QString apiKey);
     // The callsign and its SSIDs -1 .. -15 in one request, at most every 15 s per callsign.

@@ -8,8 +8,6 @@
 #include <algorithm>
 
 namespace {
-ApiHitCounter* g_instance = nullptr;
-
 double fractionOf(qint64 count) {
     return std::clamp(static_cast<double>(count) / ApiHitCounter::kDailyBudget, 0.0, 1.0);
 }
@@ -18,19 +16,7 @@ double fractionOf(qint64 count) {
 ApiHitCounter::ApiHitCounter(SettingsManager& settings, const Clock& clock, QObject* parent)
     : QObject(parent)
     , m_settings(settings)
-    , m_clock(clock) {
-    g_instance = this;
-}
-
-ApiHitCounter::~ApiHitCounter() {
-    if (g_instance == this) {
-        g_instance = nullptr;
-    }
-}
-
-ApiHitCounter* ApiHitCounter::instance() {
-    return g_instance;
-}
+    , m_clock(clock) {}
 
 QCoro::Task<void> ApiHitCounter::checkAndResetIfNeeded() {
     PreferencesStore* store = co_await m_settings.initPrefs();

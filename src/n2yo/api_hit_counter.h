@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/process_wide.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -13,7 +15,7 @@ class SettingsManager;
 // budget. Resets when a new UTC day starts or a key not used yet today comes
 // into use; warns once at 80 % and once at 100 %. It only counts, it never
 // blocks a request.
-class ApiHitCounter : public QObject {
+class ApiHitCounter : public QObject, public ProcessWide<ApiHitCounter> {
     Q_OBJECT
 public:
     static constexpr int kDailyBudget = 1000;
@@ -21,9 +23,6 @@ public:
     static constexpr int kWarningMs = 4000;
 
     ApiHitCounter(SettingsManager& settings, const Clock& clock, QObject* parent = nullptr);
-    ~ApiHitCounter() override;
-
-    static ApiHitCounter* instance();
 
     QCoro::Task<void> checkAndResetIfNeeded();
     // `context` is the asking screen: a warning is shown only while it still exists.

@@ -15,8 +15,6 @@
 #include <vector>
 
 namespace {
-QsoStorageManager* g_instance = nullptr;
-
 const QString kTmp = QStringLiteral(".tmp");
 const QString kBak1 = QStringLiteral(".bak1");
 const QString kBak2 = QStringLiteral(".bak2");
@@ -67,24 +65,7 @@ QString duplicateKey(const QsoRecord& r) {
 
 QsoStorageManager::QsoStorageManager(Paths& paths, const Clock& clock)
     : m_paths(paths)
-    , m_clock(clock) {
-    g_instance = this;
-}
-
-QsoStorageManager::~QsoStorageManager() {
-    if (g_instance == this) {
-        g_instance = nullptr;
-    }
-}
-
-QsoStorageManager& QsoStorageManager::instance() {
-    Q_ASSERT(g_instance != nullptr);
-    return *g_instance;
-}
-
-bool QsoStorageManager::hasInstance() {
-    return g_instance != nullptr;
-}
+    , m_clock(clock) {}
 
 QString QsoStorageManager::logFilePath() const {
     return m_paths.documents() + QStringLiteral("/qso_log.json");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qso/qso_record.h"
+#include "shell/process_wide.h"
 #include "shell/serial_queue.h"
 
 #include <QList>
@@ -22,14 +23,9 @@ class Paths;
 // to ".tmp" and then to the backups. Changes run one at a time through one
 // queue, each loading the log inside its turn, so overlapping changes never
 // lose a contact. Nothing is kept in memory between operations.
-class QsoStorageManager {
+class QsoStorageManager : public ProcessWide<QsoStorageManager> {
 public:
     QsoStorageManager(Paths& paths, const Clock& clock);
-    ~QsoStorageManager();
-
-    // The one created at start (or by a test).
-    static QsoStorageManager& instance();
-    static bool hasInstance();
 
     QString logFilePath() const;
 

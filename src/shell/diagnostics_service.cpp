@@ -9,8 +9,6 @@
 #include <QtDebug>
 
 namespace {
-DiagnosticsService* g_instance = nullptr;
-
 QString signatureOf(const QString& message, const QString& stack) {
     const QString& text = stack.isEmpty() ? message : stack;
     const auto lines = text.split(QLatin1Char('\n'));
@@ -45,23 +43,11 @@ DiagnosticsService::DiagnosticsService(const Clock& clock, UrlLauncher& launcher
     : QObject(parent)
     , m_clock(clock)
     , m_launcher(launcher)
-    , m_endpoints(std::move(endpoints)) {
-    g_instance = this;
-}
-
-DiagnosticsService::~DiagnosticsService() {
-    if (g_instance == this) {
-        g_instance = nullptr;
-    }
-}
-
-DiagnosticsService* DiagnosticsService::instance() {
-    return g_instance;
-}
+    , m_endpoints(std::move(endpoints)) {}
 
 void DiagnosticsService::recordUncaught(const QString& error, const QString& stack, const QString& source) {
-    if (g_instance != nullptr) {
-        g_instance->recordError(error, stack, source);
+    if (hasInstance()) {
+        instance().recordError(error, stack, source);
     } else {
         qWarning("Uncaught error [%s]: %s", qPrintable(source), qPrintable(sanitiseError(error)));
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/endpoints.h"
+#include "shell/process_wide.h"
 
 #include <QDateTime>
 #include <QList>
@@ -25,7 +26,7 @@ struct DiagEvent {
 
 // Keeps the last uncaught errors in memory and, at most once in a while, asks
 // the shell to offer the user an e-mail report of them.
-class DiagnosticsService : public QObject {
+class DiagnosticsService : public QObject, public ProcessWide<DiagnosticsService> {
     Q_OBJECT
 public:
     static constexpr int kMaxEvents = 50;
@@ -36,10 +37,7 @@ public:
 
     DiagnosticsService(const Clock& clock, UrlLauncher& launcher, Endpoints endpoints,
                        QObject* parent = nullptr);
-    ~DiagnosticsService() override;
 
-    // The one created at start (or by a test); null before that.
-    static DiagnosticsService* instance();
     // Records into instance() when there is one, else prints the error.
     static void recordUncaught(const QString& error, const QString& stack, const QString& source);
 

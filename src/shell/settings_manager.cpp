@@ -11,8 +11,6 @@
 #include <cmath>
 
 namespace {
-SettingsManager* g_instance = nullptr;
-
 // Members restored from a snapshot, in the order they are written back.
 enum class Kind { string, boolean, real, integer };
 struct Member {
@@ -71,24 +69,7 @@ void restoreMember(PreferencesStore& store, const Member& member, const QJsonVal
 
 SettingsManager::SettingsManager(PreferencesProvider& provider, const Clock& clock)
     : m_provider(provider)
-    , m_clock(clock) {
-    g_instance = this;
-}
-
-SettingsManager::~SettingsManager() {
-    if (g_instance == this) {
-        g_instance = nullptr;
-    }
-}
-
-SettingsManager& SettingsManager::instance() {
-    Q_ASSERT(g_instance != nullptr);
-    return *g_instance;
-}
-
-bool SettingsManager::hasInstance() {
-    return g_instance != nullptr;
-}
+    , m_clock(clock) {}
 
 QCoro::Task<PreferencesStore*> SettingsManager::initPrefs() {
     if (m_store == nullptr) {

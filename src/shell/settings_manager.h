@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/ordered_json.h"
+#include "shell/process_wide.h"
 
 #include <QList>
 #include <QPair>
@@ -42,13 +43,9 @@ struct SettingsSnapshotInput {
 // with an atomic snapshot and an in-flight flag, rolls an interrupted save
 // forward at the next start, and reads the most shared values.
 // Every operation fails with StoreError when the store cannot be obtained.
-class SettingsManager {
+class SettingsManager : public ProcessWide<SettingsManager> {
 public:
     SettingsManager(PreferencesProvider& provider, const Clock& clock);
-    ~SettingsManager();
-
-    static SettingsManager& instance();
-    static bool hasInstance();
 
     // Obtains the store on first use and reuses it afterwards.
     QCoro::Task<PreferencesStore*> initPrefs();
