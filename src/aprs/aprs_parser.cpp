@@ -633,9 +633,6 @@ std::optional<AprsStation> parseLine(QStringView line, const QDateTime& nowUtc) 
     return station;
 }
 
-std::optional<AprsStation> parseLine(QStringView line) {
-    return parseLine(line, QDateTime::currentDateTimeUtc());
-}
 
 std::optional<AprsAuxiliary> parseAuxiliary(QStringView line) {
     const auto framed = frame(line);

@@ -17,7 +17,6 @@ namespace AprsParser {
 // A station from a position report (plain, compressed, timestamped, Mic-E),
 // an object or an item; none for anything else. `nowUtc` becomes lastHeard.
 std::optional<AprsStation> parseLine(QStringView line, const QDateTime& nowUtc);
-std::optional<AprsStation> parseLine(QStringView line);
 
 // A status report or a bulletin (addressee BLN1..BLNZ); none for anything else,
 // messages to stations included.

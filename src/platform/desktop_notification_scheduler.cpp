@@ -10,6 +10,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QIcon>
+#include <QPointer>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
@@ -31,9 +32,6 @@ QCoro::Task<QDBusMessage> callAsync(const QDBusConnection& bus, const QDBusMessa
     co_return watcher->reply();
 }
 
-QString escapeMarkup(const QString& text) {
-    return text.toHtmlEscaped();
-}
 } // namespace
 
 // ---- freedesktop ----
@@ -60,10 +58,7 @@ QCoro::Task<bool> FreedesktopPresenter::probe() {
 QCoro::Task<bool> FreedesktopPresenter::show(LocalNotification n) {
     const bool hasBody = m_capabilities.contains(QStringLiteral("body"));
     const bool markup = m_capabilities.contains(QStringLiteral("body-markup"));
-    QString body = n.expandedBody.isEmpty() ? n.body : n.expandedBody;
-    if (markup) {
-        body = escapeMarkup(body);
-    }
+    const QString body = markup ? n.fullBody().toHtmlEscaped() : n.fullBody();
     QVariantMap hints;
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue<uchar>(n.vibration ? 2 : 1));
     hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("kestrova"));
@@ -129,7 +124,7 @@ QCoro::Task<bool> TrayPresenter::show(LocalNotification n) {
     }
     m_icon->show();
     // The tray has no sound or urgency settings of its own; NoIcon keeps Windows quiet.
-    m_icon->showMessage(n.title, n.expandedBody.isEmpty() ? n.body : n.expandedBody,
+    m_icon->showMessage(n.title, n.fullBody(),
                         n.sound ? QSystemTrayIcon::Information : QSystemTrayIcon::NoIcon, 15000);
     co_return true;
 }
@@ -158,9 +153,7 @@ QCoro::Task<bool> InWindowPresenter::show(LocalNotification n) {
     if (window == nullptr) {
         co_return false;
     }
-    AppSnackBar::show(window,
-                      n.title + QLatin1Char('\n') + (n.expandedBody.isEmpty() ? n.body : n.expandedBody),
-                      kShowMs, AppSnackTone::info);
+    AppSnackBar::show(window, n.title + QLatin1Char('\n') + n.fullBody(), kShowMs, AppSnackTone::info);
     if (AppSnackBar::current(window) == nullptr) {
         co_return false; // a window without a message area
     }
@@ -176,9 +169,7 @@ DesktopNotificationScheduler::DesktopNotificationScheduler(const Clock& clock,
     , m_clock(clock)
     , m_recheck(recheck) {}
 
-DesktopNotificationScheduler::~DesktopNotificationScheduler() {
-    *m_alive = false;
-}
+DesktopNotificationScheduler::~DesktopNotificationScheduler() = default;
 
 void DesktopNotificationScheduler::setPresenters(std::vector<AlertPresenter*> presenters) {
     m_presenters = std::move(presenters);
@@ -197,7 +188,7 @@ QCoro::Task<bool> DesktopNotificationScheduler::initialize() {
     if (m_presentersGiven) {
         co_return !m_presenters.empty();
     }
-    const std::shared_ptr<bool> alive = m_alive;
+    const QPointer<DesktopNotificationScheduler> self(this);
     std::vector<std::unique_ptr<AlertPresenter>> owned;
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
     auto freedesktop = std::make_unique<FreedesktopPresenter>();
@@ -205,7 +196,7 @@ QCoro::Task<bool> DesktopNotificationScheduler::initialize() {
     if (serviceThere) {
         owned.push_back(std::move(freedesktop));
     }
-    if (!*alive) {
+    if (!self) {
         co_return false;
     }
 #endif
@@ -256,11 +247,11 @@ void DesktopNotificationScheduler::arm(int id) {
 }
 
 QCoro::Task<void> DesktopNotificationScheduler::present(LocalNotification notification) {
-    const std::shared_ptr<bool> alive = m_alive;
+    const QPointer<DesktopNotificationScheduler> self(this);
     const std::vector<AlertPresenter*> presenters = m_presenters;
     for (AlertPresenter* presenter : presenters) {
         const bool shownThere = co_await presenter->show(notification);
-        if (!*alive) {
+        if (!self) {
             co_return;
         }
         if (shownThere) {

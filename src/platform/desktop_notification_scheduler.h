@@ -128,5 +128,4 @@ private:
     std::vector<AlertPresenter*> m_presenters;
     QHash<int, Pending> m_pending;
     bool m_presentersGiven = false;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -14,6 +14,9 @@ struct LocalNotification {
     QString payload;      // handed back when the alert is activated
     bool sound = true;
     bool vibration = true; // maps to urgency where the desktop has no vibration
+
+    // The longer text where there is one.
+    QString fullBody() const { return expandedBody.isEmpty() ? body : expandedBody; }
 };
 
 // Shows alerts through the desktop's own notification service at a given instant.

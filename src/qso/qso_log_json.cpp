@@ -276,18 +276,4 @@ void appendRecord(QByteArray& out, const QsoRecord& r, const QString& qsoDate, c
     out.resize(start + (w - base));
 }
 
-void appendString(QByteArray& out, const QString& text) {
-    // At most six bytes per UTF-16 unit ("\u001f"), plus the quotes. Short
-    // texts (nearly all of a log) go through a buffer on the stack.
-    const qsizetype most = text.size() * 6 + 2;
-    char local[6 * 64 + 2];
-    if (most <= qsizetype(sizeof(local))) {
-        out.append(local, writeString(local, text) - local);
-        return;
-    }
-    const qsizetype start = out.size();
-    char* const base = grow(out, most);
-    out.resize(start + (writeString(base, text) - base));
-}
-
 } // namespace qsojson

@@ -31,7 +31,4 @@ QByteArray encodeArray(const QList<QsoRecord>& records,
 // One record's stored form, with the given date and time texts.
 void appendRecord(QByteArray& out, const QsoRecord& record, const QString& qsoDate, const QString& timeOn);
 
-// `text` as a JSON string literal in UTF-8, appended to `out`.
-void appendString(QByteArray& out, const QString& text);
-
 } // namespace qsojson

@@ -68,8 +68,8 @@ void DiagnosticsService::recordError(const QString& error, const QString& stack,
 
         const QDateTime now = m_clock.nowUtc();
         const QString signature = signatureOf(event.message, event.stack);
-        const bool sameRecently = m_lastSignature == signature && m_lastSignatureAt.has_value() &&
-                                  m_lastSignatureAt->msecsTo(now) < kSameMessageQuietMs;
+        const bool sameRecently = m_lastSignature == signature && m_lastShownAt.has_value() &&
+                                  m_lastShownAt->msecsTo(now) < kSameMessageQuietMs;
         const bool anyRecently =
             m_lastShownAt.has_value() && m_lastShownAt->msecsTo(now) < kAnyMessageQuietMs;
         m_lastSignature = signature;
@@ -77,7 +77,6 @@ void DiagnosticsService::recordError(const QString& error, const QString& stack,
             return;
         }
         m_lastShownAt = now;
-        m_lastSignatureAt = now;
         QTimer::singleShot(0, this, [this] { Q_EMIT messageRequested(); });
     } catch (...) {
         // Recording must never fail its caller.

@@ -68,7 +68,6 @@ private:
     QList<DiagEvent> m_events;
     std::optional<QString> m_lastSignature;
     std::optional<QDateTime> m_lastShownAt;
-    std::optional<QDateTime> m_lastSignatureAt;
 };
 
 // ISO-8601 text of a UTC instant with milliseconds and a trailing "Z" (empty for an invalid time).
