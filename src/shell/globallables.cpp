@@ -6,6 +6,7 @@
 #include <QHash>
 
 #include <array>
+#include <optional>
 
 namespace labels {
 namespace {
@@ -35,26 +36,29 @@ struct Loaded {
     QStringList features;
 };
 
-// Decoded once per language on first use.
+// Decoded once per language, when it is first asked for.
 const Loaded* loaded(const QString& code) {
-    static QHash<QString, Loaded> cache = [] {
-        QHash<QString, Loaded> all;
-        for (const Language& language : kLanguages) {
-            const LanguageTable& table = language.table();
-            Loaded entry;
-            for (int i = 0; i < table.count; ++i) {
-                entry.texts.insert(static_cast<int>(table.entries[i].key),
-                                   QString::fromUtf8(table.entries[i].text));
-            }
-            for (int i = 0; i < table.featureCount; ++i) {
-                entry.features.append(QString::fromUtf8(table.features[i]));
-            }
-            all.insert(QString::fromLatin1(language.code), entry);
+    static std::array<std::optional<Loaded>, kLanguages.size()> cache;
+    for (std::size_t i = 0; i < kLanguages.size(); ++i) {
+        if (code != QLatin1String(kLanguages[i].code)) {
+            continue;
         }
-        return all;
-    }();
-    const auto it = cache.constFind(code);
-    return it == cache.constEnd() ? nullptr : &it.value();
+        if (!cache[i]) {
+            const LanguageTable& table = kLanguages[i].table();
+            Loaded entry;
+            entry.texts.reserve(table.count);
+            for (int n = 0; n < table.count; ++n) {
+                entry.texts.insert(static_cast<int>(table.entries[n].key),
+                                   QString::fromUtf8(table.entries[n].text));
+            }
+            for (int n = 0; n < table.featureCount; ++n) {
+                entry.features.append(QString::fromUtf8(table.features[n]));
+            }
+            cache[i] = std::move(entry);
+        }
+        return &*cache[i];
+    }
+    return nullptr;
 }
 } // namespace
 
