@@ -57,6 +57,13 @@ bool isRemovedControl(char16_t c) {
     return c <= 0x08 || c == 0x0B || c == 0x0C || (c >= 0x0E && c <= 0x1F) || c == 0x7F;
 }
 
+// "<NAME:length>value " with the value's UTF-8 bytes as they are.
+void appendAdifBytes(QByteArray& out, QLatin1String name, QByteArrayView value) {
+    out.append('<').append(name.data(), name.size()).append(':');
+    appendDigits(out, static_cast<int>(value.size()), 1);
+    out.append('>').append(value).append(' ');
+}
+
 void appendAdifField(QByteArray& out, QLatin1String name, const QString& value) {
     if (value.isEmpty()) {
         return;
@@ -70,22 +77,22 @@ void appendAdifField(QByteArray& out, QLatin1String name, const QString& value) 
     if (end == 0) {
         return;
     }
-    const QByteArray utf8 = QStringView(cleaned).left(end).toUtf8();
-    out.append('<').append(name.data(), name.size()).append(':');
-    appendDigits(out, static_cast<int>(utf8.size()), 1);
-    out.append('>').append(utf8).append(' ');
+    appendAdifBytes(out, name, QStringView(cleaned).left(end).toUtf8());
 }
 
-QByteArray dateText(const QsoRecord& r) {
-    QByteArray out;
-    appendContactDate(out, qsotime::utcParts(r.qsoDateTimeMs()), false);
-    return out;
-}
+// The contact's UTC date (YYYYMMDD) and time (HHMMSS) as the exports write them.
+struct ExportTimes {
+    QString date;
+    QString time;
+};
 
-QByteArray timeText(const QsoRecord& r) {
-    QByteArray out;
-    appendContactTime(out, qsotime::utcParts(r.qsoDateTimeMs()), false);
-    return out;
+ExportTimes exportTimes(const QsoRecord& r) {
+    const qsotime::UtcParts t = qsotime::utcParts(r.qsoDateTimeMs());
+    QByteArray date;
+    QByteArray time;
+    appendContactDate(date, t, false);
+    appendContactTime(time, t, false);
+    return {QString::fromLatin1(date), QString::fromLatin1(time)};
 }
 
 } // namespace
@@ -110,23 +117,25 @@ QByteArray generateCsvContent(const QList<QsoRecord>& records) {
 }
 
 QString exportUtcDate(const QsoRecord& record) {
-    return QString::fromLatin1(dateText(record));
+    return exportTimes(record).date;
 }
 
 QString exportUtcTimeAdif(const QsoRecord& record) {
-    return QString::fromLatin1(timeText(record));
+    return exportTimes(record).time;
 }
 
 OrderedJsonObject qsoToExportJson(const QsoRecord& record) {
     OrderedJsonObject json = record.toJson();
-    json.insert(QStringLiteral("qso_date"), exportUtcDate(record));
-    json.insert(QStringLiteral("time_on"), exportUtcTimeAdif(record));
+    const ExportTimes times = exportTimes(record);
+    json.insert(QStringLiteral("qso_date"), times.date);
+    json.insert(QStringLiteral("time_on"), times.time);
     return json;
 }
 
 QByteArray generateJsonContent(const QList<QsoRecord>& records) {
     return qsojson::encodeArray(records, [](QByteArray& out, const QsoRecord& r) {
-        r.appendJson(out, exportUtcDate(r), exportUtcTimeAdif(r));
+        const ExportTimes times = exportTimes(r);
+        r.appendJson(out, times.date, times.time);
     });
 }
 
@@ -154,8 +163,8 @@ QByteArray generateAdifContent(const QList<QsoRecord>& records, const QDate& loc
         appendContactDate(date, t, false);
         appendContactTime(time, t, false);
         appendAdifField(out, QLatin1String("CALL"), r.callsign());
-        out.append("<QSO_DATE:").append(QByteArray::number(date.size())).append('>').append(date).append(' ');
-        out.append("<TIME_ON:").append(QByteArray::number(time.size())).append('>').append(time).append(' ');
+        appendAdifBytes(out, QLatin1String("QSO_DATE"), date);
+        appendAdifBytes(out, QLatin1String("TIME_ON"), time);
         appendAdifField(out, QLatin1String("BAND"), r.txBand());
         appendAdifField(out, QLatin1String("FREQ"), r.txFreq());
         appendAdifField(out, QLatin1String("MODE"), r.mode());
@@ -174,18 +183,6 @@ QByteArray generateAdifContent(const QList<QsoRecord>& records, const QDate& loc
 // --- import -----------------------------------------------------------------
 
 namespace {
-
-bool isDigits(QStringView text, qsizetype count) {
-    if (text.size() != count) {
-        return false;
-    }
-    for (QChar c : text) {
-        if (c < u'0' || c > u'9') {
-            return false;
-        }
-    }
-    return true;
-}
 
 // Digits at the given positions and the separator everywhere else, e.g. "dd/dd/dddd".
 bool matches(QStringView text, QStringView shape) {
@@ -233,7 +230,7 @@ std::optional<QString> normaliseDate(QString date) {
     if (t >= 0) {
         date.truncate(t);
     }
-    if (isDigits(date, 8)) {
+    if (matches(date, u"dddddddd")) {
         return date;
     }
     if (matches(date, u"dddd-dd-dd")) {
@@ -262,10 +259,10 @@ std::optional<QString> normaliseTime(QString time) {
     if (matches(time, u"dd.dd")) {
         return time.replace(QLatin1Char('.'), QLatin1Char(':'));
     }
-    if (isDigits(time, 6)) {
+    if (matches(time, u"dddddd")) {
         return time.left(2) + QLatin1Char(':') + time.mid(2, 2) + QLatin1Char(':') + time.mid(4, 2);
     }
-    if (isDigits(time, 4)) {
+    if (matches(time, u"dddd")) {
         return time.left(2) + QLatin1Char(':') + time.mid(2, 2);
     }
     return std::nullopt;
