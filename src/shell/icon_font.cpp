@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QPainter>
+#include <QPixmapCache>
 
 namespace IconFont {
 QString family() {
@@ -11,6 +12,14 @@ QString family() {
 }
 
 QPixmap pixmap(const QString& name, int pixelSize, const QColor& color, qreal devicePixelRatio) {
+    // Icons are redrawn on every paint of the navigation bar and every theme change; each glyph is
+    // rendered once per size, colour and pixel ratio.
+    const QString key =
+        QStringLiteral("icon:%1:%2:%3:%4").arg(name).arg(pixelSize).arg(color.rgba()).arg(devicePixelRatio);
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached)) {
+        return cached;
+    }
     AppStyle::registerFonts();
     QPixmap pixmap(QSize(pixelSize, pixelSize) * devicePixelRatio);
     pixmap.setDevicePixelRatio(devicePixelRatio);
@@ -22,6 +31,8 @@ QPixmap pixmap(const QString& name, int pixelSize, const QColor& color, qreal de
     painter.setFont(font);
     painter.setPen(color);
     painter.drawText(QRect(0, 0, pixelSize, pixelSize), Qt::AlignCenter, name);
+    painter.end();
+    QPixmapCache::insert(key, pixmap);
     return pixmap;
 }
 
