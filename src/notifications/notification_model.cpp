@@ -1,85 +1,39 @@
 #include "notifications/notification_model.h"
 
+#include "shell/json_scanner.h"
 #include "shell/ordered_json.h"
 
 #include <QHash>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 namespace {
 // The literal text of every number member of a top-level JSON object, by key.
 // QJsonDocument keeps a whole-number double such as 45.0 as an integer, so the
-// written form is the only way to tell "45.0" from "45". Only called on text
-// that QJsonDocument has already accepted as an object.
-QHash<QString, QByteArray> numberLiterals(const QByteArray& json) {
-    QHash<QString, QByteArray> literals;
-    qsizetype i = 0;
-    const qsizetype n = json.size();
-    const auto skipSpace = [&] {
-        while (i < n && (json[i] == ' ' || json[i] == '\t' || json[i] == '\n' || json[i] == '\r')) {
-            ++i;
-        }
-    };
-    const auto readString = [&]() -> QByteArray { // at the opening quote
-        const qsizetype start = ++i;
-        while (i < n && json[i] != '"') {
-            i += json[i] == '\\' ? 2 : 1;
-        }
-        return json.mid(start, (i++) - start);
-    };
-    const auto skipValue = [&] {
-        if (json[i] == '"') {
-            readString();
-            return;
-        }
-        if (json[i] != '{' && json[i] != '[') { // true, false, null
-            while (i < n && json[i] != ',' && json[i] != '}') {
-                ++i;
-            }
-            return;
-        }
-        int depth = 0;
-        while (i < n) {
-            const char c = json[i];
-            if (c == '"') {
-                readString();
-                continue;
-            }
-            ++i;
-            if (c == '{' || c == '[') {
-                ++depth;
-            } else if ((c == '}' || c == ']') && --depth == 0) {
-                return;
-            }
-        }
-    };
-    skipSpace();
-    ++i; // "{"
-    while (i < n) {
+// written form is the only way to tell "45.0" from "45".
+class NumberLiterals : private JsonScanner {
+public:
+    explicit NumberLiterals(QByteArrayView utf8)
+        : JsonScanner(utf8) {}
+
+    QHash<QString, QByteArray> read() {
+        QHash<QString, QByteArray> literals;
         skipSpace();
-        if (i >= n || json[i] != '"') {
-            break;
-        }
-        const QString key = QJsonDocument::fromJson("[\"" + readString() + "\"]").array().at(0).toString();
-        skipSpace();
-        ++i; // ":"
-        skipSpace();
-        if (i < n && (json[i] == '-' || (json[i] >= '0' && json[i] <= '9'))) {
-            const qsizetype start = i;
-            while (i < n && json[i] != ',' && json[i] != '}' && json[i] != ' ' && json[i] != '\n' &&
-                   json[i] != '\r' && json[i] != '\t') {
-                ++i;
+        readObjectOrSkip([&](std::string_view key) {
+            const char* start = m_p;
+            const bool number = m_p < m_end && (*m_p == '-' || (*m_p >= '0' && *m_p <= '9'));
+            if (!skipValue()) {
+                return false;
             }
-            literals.insert(key, json.mid(start, i - start));
-        } else if (i < n) {
-            skipValue();
-        }
-        skipSpace();
-        ++i; // "," or "}"
+            if (number) {
+                literals.insert(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())),
+                                QByteArray(start, m_p - start));
+            }
+            return true;
+        });
+        return literals;
     }
-    return literals;
-}
+};
 
 bool hasFraction(const QByteArray& literal) {
     return literal.contains('.') || literal.contains('e') || literal.contains('E');
@@ -131,8 +85,9 @@ QByteArray ScheduledNotification::toJson() const {
 }
 
 std::optional<ScheduledNotification> ScheduledNotification::fromJson(const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
     QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(utf8, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) {
         return std::nullopt;
     }
@@ -143,7 +98,7 @@ std::optional<ScheduledNotification> ScheduledNotification::fromJson(const QStri
             return std::nullopt;
         }
     }
-    const QHash<QString, QByteArray> numbers = numberLiterals(text.toUtf8());
+    const QHash<QString, QByteArray> numbers = NumberLiterals(utf8).read();
     for (const char* key : {"maxElevation", "aosAzimuth", "losAzimuth"}) {
         if (!str(key).isDouble() || !hasFraction(numbers.value(QLatin1String(key)))) {
             return std::nullopt;
