@@ -1,6 +1,6 @@
 #include "amsat/amsat_models.h"
 
-#include "shell/diagnostics_service.h"
+#include "shell/iso_time.h"
 #include "shell/json_scanner.h"
 #include "shell/ordered_json.h"
 

@@ -3,8 +3,8 @@
 #include "catalogue/satellite_defaults.h"
 #include "platform/clock.h"
 #include "platform/preferences_store.h"
-#include "shell/diagnostics_service.h"
 #include "shell/http_helpers.h"
+#include "shell/iso_time.h"
 #include "shell/preference_keys.h"
 #include "shell/settings_manager.h"
 

@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 #include "platform/url_launcher.h"
 #include "shell/error_sanitizer.h"
+#include "shell/iso_time.h"
 
 #include <QTimer>
 #include <QUrl>
@@ -21,13 +22,6 @@ QString signatureOf(const QString& message, const QString& stack) {
     return text;
 }
 } // namespace
-
-QString isoUtcMillis(const QDateTime& time) {
-    if (!time.isValid()) {
-        return {};
-    }
-    return time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');
-}
 
 QString DiagEvent::formatPlain() const {
     QString out = QLatin1Char('[') + isoUtcMillis(timestamp) + QStringLiteral(" UTC] [") + source +

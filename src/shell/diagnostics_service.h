@@ -69,6 +69,3 @@ private:
     std::optional<QString> m_lastSignature;
     std::optional<QDateTime> m_lastShownAt;
 };
-
-// ISO-8601 text of a UTC instant with milliseconds and a trailing "Z" (empty for an invalid time).
-QString isoUtcMillis(const QDateTime& time);
