@@ -633,7 +633,6 @@ std::optional<AprsStation> parseLine(QStringView line, const QDateTime& nowUtc) 
     return station;
 }
 
-
 std::optional<AprsAuxiliary> parseAuxiliary(QStringView line) {
     const auto framed = frame(line);
     if (!framed) {
