@@ -6,8 +6,8 @@
 #include "qso/qso_log_json.h"
 #include "qso/qso_record.h"
 #include "qso/qso_storage_manager.h"
-#include "shell/serial_queue.h"
 #include "qso_test_support.h"
+#include "shell/serial_queue.h"
 
 #include <QDir>
 #include <QElapsedTimer>
