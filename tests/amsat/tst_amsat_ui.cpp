@@ -331,10 +331,9 @@ private Q_SLOTS:
         QCOMPARE(labelText(&dialog, "amsatWindowHeading"), QStringLiteral("Tue, Dec 15  •  4:00–5:59 UTC"));
         QCOMPARE(labelText(&dialog, "amsatWindowReports"),
                  QStringLiteral("• Heard — W1AW (FN31)  @ 04:16 UTC\n• Not Heard — DK5XYZ  @ 05:31 UTC"));
-        const auto selected = std::find_if(dialog.findChildren<AmsatWindowCell*>().cbegin(),
-                                           dialog.findChildren<AmsatWindowCell*>().cend(),
-                                           [](AmsatWindowCell* c) { return c->isSelectedWindow(); });
-        QVERIFY(selected != dialog.findChildren<AmsatWindowCell*>().cend());
+        const QList<AmsatWindowCell*> all = dialog.findChildren<AmsatWindowCell*>();
+        QVERIFY(
+            std::any_of(all.cbegin(), all.cend(), [](AmsatWindowCell* c) { return c->isSelectedWindow(); }));
         QVERIFY(shots::save(&dialog, QStringLiteral("amsat_dialog_light")));
 
         QTest::mouseClick(dialog.findChild<QToolButton*>("amsatWindowClose"), Qt::LeftButton);
