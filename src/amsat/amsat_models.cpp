@@ -1,8 +1,8 @@
 #include "amsat/amsat_models.h"
 
-#include "shell/iso_time.h"
-#include "shell/json_scanner.h"
-#include "shell/ordered_json.h"
+#include "core/iso_time.h"
+#include "core/json_scanner.h"
+#include "core/ordered_json.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,12 +1,12 @@
 #include "amsat/amsat_status_service.h"
 
 #include "amsat/amsat_status_parser.h"
+#include "core/async.h"
+#include "core/diagnostics_service.h"
+#include "core/http_helpers.h"
 #include "platform/clock.h"
 #include "platform/durable_file.h"
 #include "platform/paths.h"
-#include "shell/async.h"
-#include "shell/diagnostics_service.h"
-#include "shell/http_helpers.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -4,21 +4,21 @@
 #include "amsat/amsat_status_service.h"
 #include "aprs/aprs_location_lookup.h"
 #include "catalogue/satellite_defaults.h"
-#include "help/help_hooks.h"
+#include "core/async.h"
+#include "core/diagnostics_service.h"
+#include "core/settings_manager.h"
 #include "help/tips_service.h"
+#include "help/ui/help_hooks.h"
 #include "n2yo/api_hit_counter.h"
-#include "n2yo/api_hit_counter_bar.h"
+#include "n2yo/ui/api_hit_counter_bar.h"
 #include "notifications/notification_service.h"
 #include "notifications/notification_settings_manager.h"
-#include "platform/desktop_platform.h"
+#include "platform/ui/desktop_platform.h"
 #include "settings/service_events_service.h"
-#include "settings/settings_page.h"
+#include "settings/ui/settings_page.h"
 #include "shell/app_snackbar.h"
-#include "shell/async.h"
-#include "shell/diagnostics_service.h"
 #include "shell/error_hooks.h"
 #include "shell/my_app.h"
-#include "shell/settings_manager.h"
 #include "shell/startup.h"
 
 #include <QApplication>
@@ -101,6 +101,7 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("kestrova"));
 
     DesktopPlatform desktop;
+    desktop.setInWindowMessageBar(&AppSnackBar::showAlert);
     const Platform& platform = desktop.platform();
     Services services(platform);
 

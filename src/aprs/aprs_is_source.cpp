@@ -1,10 +1,10 @@
 #include "aprs/aprs_is_source.h"
 
 #include "aprs/aprs_parser.h"
+#include "core/async.h"
+#include "core/diagnostics_service.h"
 #include "platform/clock.h"
 #include "platform/endpoints.h"
-#include "shell/async.h"
-#include "shell/diagnostics_service.h"
 
 #include <QStringDecoder>
 #include <QTcpSocket>

@@ -1,9 +1,9 @@
 #include "aprs/aprs_location_lookup.h"
 
+#include "core/async.h"
+#include "core/diagnostics_service.h"
+#include "core/http_helpers.h"
 #include "platform/clock.h"
-#include "shell/async.h"
-#include "shell/diagnostics_service.h"
-#include "shell/http_helpers.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

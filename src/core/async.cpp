@@ -1,6 +1,6 @@
-#include "shell/async.h"
+#include "core/async.h"
 
-#include "shell/diagnostics_service.h"
+#include "core/diagnostics_service.h"
 
 void spawn(QCoro::Task<void>&& task) {
     task.then([]() {},

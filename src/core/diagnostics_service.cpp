@@ -1,9 +1,9 @@
-#include "shell/diagnostics_service.h"
+#include "core/diagnostics_service.h"
 
+#include "core/error_sanitizer.h"
+#include "core/iso_time.h"
 #include "platform/clock.h"
 #include "platform/url_launcher.h"
-#include "shell/error_sanitizer.h"
-#include "shell/iso_time.h"
 
 #include <QTimer>
 #include <QUrl>

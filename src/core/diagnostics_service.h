@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/process_wide.h"
 #include "platform/endpoints.h"
-#include "shell/process_wide.h"
 
 #include <QDateTime>
 #include <QList>

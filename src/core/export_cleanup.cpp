@@ -1,4 +1,4 @@
-#include "shell/export_cleanup.h"
+#include "core/export_cleanup.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "shell/http_helpers.h"
+#include "core/http_helpers.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

@@ -1,4 +1,4 @@
-#include "shell/json_scanner.h"
+#include "core/json_scanner.h"
 
 #include <QStringDecoder>
 

@@ -1,4 +1,4 @@
-#include "shell/ordered_json.h"
+#include "core/ordered_json.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
-#include "shell/serial_queue.h"
+#include "core/serial_queue.h"
 
-#include "shell/async.h"
+#include "core/async.h"
 
 #include <qcoro/qcorosignal.h>
 

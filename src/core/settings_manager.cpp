@@ -1,10 +1,10 @@
-#include "shell/settings_manager.h"
+#include "core/settings_manager.h"
 
 #include "catalogue/satellite_defaults.h"
+#include "core/global_data.h"
+#include "core/preference_keys.h"
 #include "platform/clock.h"
 #include "platform/preferences_store.h"
-#include "shell/global_data.h"
-#include "shell/preference_keys.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/ordered_json.h"
-#include "shell/process_wide.h"
+#include "core/ordered_json.h"
+#include "core/process_wide.h"
 
 #include <QList>
 #include <QPair>

@@ -1,8 +1,8 @@
 #include "help/tips_service.h"
 
+#include "core/preference_keys.h"
 #include "platform/clock.h"
 #include "platform/preferences_store.h"
-#include "shell/preference_keys.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,7 +1,7 @@
-#include "shell/globallables.h"
+#include "i18n/globallables.h"
 
-#include "shell/global_data.h"
-#include "shell/labels/tables.h"
+#include "core/global_data.h"
+#include "i18n/tables.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/label_key.h"
+#include "i18n/label_key.h"
 
 #include <QString>
 #include <QStringList>

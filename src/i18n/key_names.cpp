@@ -1,4 +1,4 @@
-#include "shell/labels/tables.h"
+#include "i18n/tables.h"
 
 namespace labels {
 const char* const kKeyNames[kLabelKeyCount] = {

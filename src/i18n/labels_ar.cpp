@@ -1,5 +1,5 @@
 // Arabic: Modern Standard Arabic; operator terms, names and grid locators stay in Latin script.
-#include "shell/labels/tables.h"
+#include "i18n/tables.h"
 
 namespace labels {
 namespace {

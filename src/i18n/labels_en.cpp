@@ -1,5 +1,5 @@
 // English: the reference table. Every other language translates these texts.
-#include "shell/labels/tables.h"
+#include "i18n/tables.h"
 
 namespace labels {
 namespace {

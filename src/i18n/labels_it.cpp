@@ -1,5 +1,5 @@
 // Italian interface texts.
-#include "shell/labels/tables.h"
+#include "i18n/tables.h"
 
 namespace labels {
 namespace {

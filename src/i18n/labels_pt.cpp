@@ -1,5 +1,5 @@
 // Portuguese interface texts, worded to read well in both Brazil and Portugal.
-#include "shell/labels/tables.h"
+#include "i18n/tables.h"
 
 namespace labels {
 namespace {

@@ -1,5 +1,5 @@
 // Chinese (Simplified) interface texts.
-#include "shell/labels/tables.h"
+#include "i18n/tables.h"
 
 namespace labels {
 namespace {

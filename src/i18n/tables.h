@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/globallables.h"
+#include "i18n/globallables.h"
 
 #include <iterator>
 

@@ -1,9 +1,9 @@
 #include "n2yo/api_hit_counter.h"
 
+#include "core/preference_keys.h"
+#include "core/settings_manager.h"
 #include "platform/clock.h"
 #include "platform/preferences_store.h"
-#include "shell/preference_keys.h"
-#include "shell/settings_manager.h"
 
 #include <algorithm>
 

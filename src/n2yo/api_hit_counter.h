@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/process_wide.h"
+#include "core/process_wide.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,12 +1,12 @@
 #include "n2yo/n2yo_service.h"
 
 #include "catalogue/satellite_defaults.h"
+#include "core/http_helpers.h"
+#include "core/iso_time.h"
+#include "core/preference_keys.h"
+#include "core/settings_manager.h"
 #include "platform/clock.h"
 #include "platform/preferences_store.h"
-#include "shell/http_helpers.h"
-#include "shell/iso_time.h"
-#include "shell/preference_keys.h"
-#include "shell/settings_manager.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

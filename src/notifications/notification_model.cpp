@@ -1,7 +1,7 @@
 #include "notifications/notification_model.h"
 
-#include "shell/json_scanner.h"
-#include "shell/ordered_json.h"
+#include "core/json_scanner.h"
+#include "core/ordered_json.h"
 
 #include <QHash>
 #include <QJsonDocument>

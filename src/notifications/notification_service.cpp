@@ -1,11 +1,11 @@
 #include "notifications/notification_service.h"
 
+#include "core/ordered_json.h"
+#include "core/preference_keys.h"
 #include "notifications/notification_settings_manager.h"
 #include "platform/clock.h"
 #include "platform/notification_scheduler.h"
 #include "platform/preferences_store.h"
-#include "shell/ordered_json.h"
-#include "shell/preference_keys.h"
 
 #include <QStringList>
 #include <QTimeZone>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/process_wide.h"
+#include "core/serial_queue.h"
 #include "notifications/notification_model.h"
-#include "shell/process_wide.h"
-#include "shell/serial_queue.h"
 
 #include <QDateTime>
 #include <QList>

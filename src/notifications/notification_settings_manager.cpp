@@ -1,7 +1,7 @@
 #include "notifications/notification_settings_manager.h"
 
+#include "core/preference_keys.h"
 #include "platform/preferences_store.h"
-#include "shell/preference_keys.h"
 
 NotificationSettingsManager::NotificationSettingsManager(PreferencesProvider& provider)
     : m_provider(provider) {}

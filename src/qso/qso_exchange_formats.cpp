@@ -1,7 +1,7 @@
 #include "qso/qso_exchange_formats.h"
 
+#include "core/diagnostics_service.h"
 #include "qso/qso_log_json.h"
-#include "shell/diagnostics_service.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/ordered_json.h"
 #include "qso/qso_record.h"
-#include "shell/ordered_json.h"
 
 #include <QByteArray>
 #include <QDate>

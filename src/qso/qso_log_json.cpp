@@ -1,6 +1,6 @@
 #include "qso/qso_log_json.h"
 
-#include "shell/json_scanner.h"
+#include "core/json_scanner.h"
 
 #include <algorithm>
 #include <string_view>

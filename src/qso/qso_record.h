@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ordered_json.h"
+#include "core/ordered_json.h"
 
 #include <QByteArray>
 #include <QDateTime>

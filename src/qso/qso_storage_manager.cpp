@@ -1,10 +1,10 @@
 #include "qso/qso_storage_manager.h"
 
+#include "core/diagnostics_service.h"
 #include "platform/clock.h"
 #include "platform/durable_file.h"
 #include "platform/paths.h"
 #include "qso/qso_log_json.h"
-#include "shell/diagnostics_service.h"
 
 #include <QFile>
 #include <QSet>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/process_wide.h"
+#include "core/serial_queue.h"
 #include "qso/qso_record.h"
-#include "shell/process_wide.h"
-#include "shell/serial_queue.h"
 
 #include <QList>
 #include <QString>

@@ -1,10 +1,10 @@
 #include "settings/service_events_service.h"
 
+#include "core/notifiers.h"
+#include "core/ordered_json.h"
+#include "core/preference_keys.h"
 #include "platform/clock.h"
 #include "platform/preferences_store.h"
-#include "shell/notifiers.h"
-#include "shell/ordered_json.h"
-#include "shell/preference_keys.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

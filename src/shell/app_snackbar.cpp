@@ -1,10 +1,11 @@
 #include "shell/app_snackbar.h"
 
+#include "core/global_data.h"
+#include "i18n/globallables.h"
 #include "shell/app_style.h"
-#include "shell/global_data.h"
-#include "shell/globallables.h"
 #include "shell/icon_font.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -134,6 +135,15 @@ void AppSnackBar::showColored(QWidget* context, const QString& text, int duratio
     if (AppSnackBar* bar = barFor(context)) {
         bar->present(text, durationMs, std::nullopt, std::nullopt, background, textColor);
     }
+}
+
+bool AppSnackBar::showAlert(QWidget* window, const QString& text, int durationMs) {
+    show(window, text, durationMs, AppSnackTone::info);
+    if (current(window) == nullptr) {
+        return false;
+    }
+    QApplication::alert(window);
+    return true;
 }
 
 AppSnackTone AppSnackBar::toneFor(const QString& text) {

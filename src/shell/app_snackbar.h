@@ -41,6 +41,10 @@ public:
 
     static AppSnackTone toneFor(const QString& text);
 
+    // A due pass alert in the window's bar; also flashes the task bar entry of a
+    // window in the background. False when the window has no message area.
+    static bool showAlert(QWidget* window, const QString& text, int durationMs);
+
     // The bar of the window holding `context`, or null when none is showing.
     static AppSnackBar* current(QWidget* context);
     // Marks a top-level window as having a message area.

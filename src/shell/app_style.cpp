@@ -1,6 +1,6 @@
 #include "shell/app_style.h"
 
-#include "shell/global_data.h"
+#include "core/global_data.h"
 #include "shell/theme_colors.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "shell/error_hooks.h"
 
-#include "shell/diagnostics_service.h"
+#include "core/diagnostics_service.h"
 
 namespace {
 QtMessageHandler g_previousHandler = nullptr;

@@ -1,14 +1,14 @@
 #include "shell/master_page.h"
 
+#include "core/async.h"
+#include "core/global_data.h"
+#include "core/notifiers.h"
+#include "i18n/globallables.h"
 #include "shell/app_snackbar.h"
 #include "shell/app_style.h"
-#include "shell/async.h"
 #include "shell/frame_callbacks.h"
-#include "shell/global_data.h"
-#include "shell/globallables.h"
 #include "shell/icon_font.h"
 #include "shell/navigator.h"
-#include "shell/notifiers.h"
 #include "shell/placeholder_page.h"
 #include "shell/theme_colors.h"
 

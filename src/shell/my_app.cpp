@@ -1,15 +1,15 @@
 #include "shell/my_app.h"
 
+#include "core/async.h"
+#include "core/diagnostics_service.h"
+#include "core/notifiers.h"
+#include "core/preference_keys.h"
 #include "platform/preferences_store.h"
 #include "shell/app_snackbar.h"
 #include "shell/app_style.h"
-#include "shell/async.h"
-#include "shell/diagnostics_service.h"
 #include "shell/frame_callbacks.h"
 #include "shell/master_page.h"
 #include "shell/navigator.h"
-#include "shell/notifiers.h"
-#include "shell/preference_keys.h"
 
 #include <QGuiApplication>
 #include <QScreen>

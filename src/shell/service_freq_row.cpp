@@ -1,7 +1,7 @@
 #include "shell/service_freq_row.h"
 
 #include "catalogue/satellite_defaults.h"
-#include "shell/global_data.h"
+#include "core/global_data.h"
 
 #include <QEvent>
 #include <QPainter>

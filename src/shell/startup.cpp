@@ -1,10 +1,10 @@
 #include "shell/startup.h"
 
+#include "core/async.h"
+#include "core/global_data.h"
+#include "core/preference_keys.h"
+#include "core/settings_manager.h"
 #include "platform/preferences_store.h"
-#include "shell/async.h"
-#include "shell/global_data.h"
-#include "shell/preference_keys.h"
-#include "shell/settings_manager.h"
 
 #include <qcoro/qcorotimer.h>
 

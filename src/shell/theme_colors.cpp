@@ -1,6 +1,6 @@
 #include "shell/theme_colors.h"
 
-#include "shell/global_data.h"
+#include "core/global_data.h"
 
 namespace ThemeColors {
 namespace {

@@ -1,19 +1,19 @@
 // Status dots, the activity dialog, its share flow and the share cards.
 
-#include "amsat/amsat_activity_grid.h"
 #include "amsat/amsat_presentation.h"
-#include "amsat/amsat_share_card.h"
-#include "amsat/amsat_status_dialog.h"
-#include "amsat/amsat_status_dot.h"
 #include "amsat/amsat_status_service.h"
+#include "amsat/ui/amsat_activity_grid.h"
+#include "amsat/ui/amsat_share_card.h"
+#include "amsat/ui/amsat_status_dialog.h"
+#include "amsat/ui/amsat_status_dot.h"
+#include "core/global_data.h"
+#include "core/notifiers.h"
 #include "fakes/fake_platform.h"
 #include "fakes/fake_share_sheet.h"
 #include "fakes/run_task.h"
 #include "fakes/screenshots.h"
 #include "shell/app_snackbar.h"
 #include "shell/app_style.h"
-#include "shell/global_data.h"
-#include "shell/notifiers.h"
 
 #include <QAbstractButton>
 #include <QDir>

@@ -1,15 +1,15 @@
 // Settings store, start-up preference loading, diagnostics and error sanitising.
 
+#include "core/diagnostics_service.h"
+#include "core/error_sanitizer.h"
+#include "core/global_data.h"
+#include "core/http_helpers.h"
+#include "core/ordered_json.h"
+#include "core/preference_keys.h"
+#include "core/settings_manager.h"
 #include "fakes/fake_platform.h"
 #include "fakes/run_task.h"
 #include "platform/desktop_preferences.h"
-#include "shell/diagnostics_service.h"
-#include "shell/error_sanitizer.h"
-#include "shell/global_data.h"
-#include "shell/http_helpers.h"
-#include "shell/ordered_json.h"
-#include "shell/preference_keys.h"
-#include "shell/settings_manager.h"
 #include "shell/startup.h"
 
 #include <QFile>
@@ -482,4 +482,4 @@ int main(int argc, char** argv) {
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_settings_manager.moc"
+#include "tst_core.moc"

@@ -1,16 +1,16 @@
 // The tip dialog, the first-run dialog and their start-up hooks.
 
+#include "core/global_data.h"
+#include "core/preference_keys.h"
 #include "fakes/fake_platform.h"
 #include "fakes/run_task.h"
 #include "fakes/screenshots.h"
-#include "help/first_time_dialog.h"
-#include "help/help_hooks.h"
-#include "help/tips_dialog.h"
 #include "help/tips_service.h"
+#include "help/ui/first_time_dialog.h"
+#include "help/ui/help_hooks.h"
+#include "help/ui/tips_dialog.h"
 #include "shell/app_style.h"
-#include "shell/global_data.h"
 #include "shell/my_app.h"
-#include "shell/preference_keys.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

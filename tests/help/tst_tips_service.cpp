@@ -1,9 +1,9 @@
 // When a tip of the week may be shown, which one, and reading the tips file.
 
+#include "core/preference_keys.h"
 #include "fakes/fake_platform.h"
 #include "fakes/run_task.h"
 #include "help/tips_service.h"
-#include "shell/preference_keys.h"
 
 #include <QFile>
 #include <QSet>

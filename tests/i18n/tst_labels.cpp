@@ -1,6 +1,6 @@
 // Every language table: complete, with the English placeholders, really translated.
 
-#include "shell/globallables.h"
+#include "i18n/globallables.h"
 
 #include <QHash>
 #include <QRegularExpression>

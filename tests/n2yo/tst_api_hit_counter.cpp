@@ -1,12 +1,12 @@
 // The daily N2YO request counter and its gauge.
 
+#include "core/preference_keys.h"
+#include "core/settings_manager.h"
 #include "fakes/fake_platform.h"
 #include "fakes/run_task.h"
 #include "fakes/screenshots.h"
 #include "n2yo/api_hit_counter.h"
-#include "n2yo/api_hit_counter_bar.h"
-#include "shell/preference_keys.h"
-#include "shell/settings_manager.h"
+#include "n2yo/ui/api_hit_counter_bar.h"
 
 #include "shell/my_app.h"
 

@@ -1,11 +1,11 @@
 // The N2YO pass client against a local stand-in of the service.
 
+#include "core/preference_keys.h"
+#include "core/settings_manager.h"
 #include "fakes/fake_http_server.h"
 #include "fakes/fake_platform.h"
 #include "fakes/run_task.h"
 #include "n2yo/n2yo_service.h"
-#include "shell/preference_keys.h"
-#include "shell/settings_manager.h"
 
 #include <QFile>
 #include <QTcpServer>

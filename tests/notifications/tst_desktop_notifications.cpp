@@ -7,7 +7,7 @@
 #include "fakes/screenshots.h"
 #include "notifications/notification_service.h"
 #include "notifications/notification_settings_manager.h"
-#include "platform/desktop_notification_scheduler.h"
+#include "platform/ui/desktop_notification_scheduler.h"
 #include "shell/app_snackbar.h"
 #include "shell/navigator.h"
 
@@ -146,14 +146,16 @@ private Q_SLOTS:
         window.resize(480, 700);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        InWindowPresenter presenter([&window] { return &window; });
+        InWindowPresenter presenter(&AppSnackBar::showAlert, [&window] { return &window; });
         QVERIFY(runTask(presenter.show(alert(5, QDateTime::currentDateTimeUtc()))));
         AppSnackBar* bar = AppSnackBar::current(&window);
         QVERIFY(bar);
         QVERIFY(bar->text().startsWith(
             QStringLiteral("\U0001F6F0\uFE0F ISS Pass Alert\nAOS in 5 minutes at 21:05")));
-        InWindowPresenter nowhere([]() -> QWidget* { return nullptr; });
+        InWindowPresenter nowhere(&AppSnackBar::showAlert, []() -> QWidget* { return nullptr; });
         QVERIFY(!runTask(nowhere.show(alert(5, QDateTime::currentDateTimeUtc()))));
+        InWindowPresenter noBar({}, [&window] { return &window; });
+        QVERIFY(!runTask(noBar.show(alert(5, QDateTime::currentDateTimeUtc()))));
         QVERIFY(shots::save(&window, QStringLiteral("alert_in_window")));
     }
 
@@ -166,6 +168,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         SystemClock clock;
         DesktopNotificationScheduler scheduler(clock);
+        scheduler.setInWindowMessageBar(&AppSnackBar::showAlert);
         QVERIFY(runTask(scheduler.initialize()));
         QVERIFY(!scheduler.presenterNames().isEmpty());
         QCOMPARE(scheduler.presenterNames().last(), QStringLiteral("window"));

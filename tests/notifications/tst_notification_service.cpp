@@ -1,11 +1,11 @@
 // Scheduling, storing, expiring and cancelling pass alerts.
 
+#include "core/preference_keys.h"
 #include "fakes/fake_notification_scheduler.h"
 #include "fakes/fake_platform.h"
 #include "fakes/run_task.h"
 #include "notifications/notification_service.h"
 #include "notifications/notification_settings_manager.h"
-#include "shell/preference_keys.h"
 
 #include <QCoreApplication>
 #include <QTest>

@@ -1,13 +1,13 @@
 // The contact record, the log file's reader and writer, and the log store:
 // fallbacks, backup rotation, the write queue and survival of a killed writer.
 
+#include "core/serial_queue.h"
 #include "fakes/fake_platform.h"
 #include "fakes/run_task.h"
 #include "qso/qso_log_json.h"
 #include "qso/qso_record.h"
 #include "qso/qso_storage_manager.h"
 #include "qso_test_support.h"
-#include "shell/serial_queue.h"
 
 #include <QDir>
 #include <QElapsedTimer>

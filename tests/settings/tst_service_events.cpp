@@ -1,10 +1,10 @@
 // The stored list of service events: reading, writing and expiry.
 
+#include "core/notifiers.h"
+#include "core/preference_keys.h"
 #include "fakes/fake_platform.h"
 #include "fakes/run_task.h"
 #include "settings/service_events_service.h"
-#include "shell/notifiers.h"
-#include "shell/preference_keys.h"
 
 #include <QSignalSpy>
 #include <QTest>

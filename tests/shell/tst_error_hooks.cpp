@@ -1,9 +1,9 @@
 // The three error hooks of the program: Qt's own reports, exceptions escaping
 // event handlers, and failures of tasks that nobody awaits.
 
+#include "core/async.h"
+#include "core/diagnostics_service.h"
 #include "fakes/fake_platform.h"
-#include "shell/async.h"
-#include "shell/diagnostics_service.h"
 #include "shell/error_hooks.h"
 
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "amsat/amsat_activity_grid.h"
+#include "amsat/ui/amsat_activity_grid.h"
 
 #include "amsat/amsat_presentation.h"
 #include "shell/app_style.h"

@@ -1,9 +1,9 @@
-#include "amsat/amsat_share_card.h"
+#include "amsat/ui/amsat_share_card.h"
 
-#include "amsat/amsat_activity_grid.h"
 #include "amsat/amsat_presentation.h"
+#include "amsat/ui/amsat_activity_grid.h"
+#include "core/global_data.h"
 #include "shell/app_style.h"
-#include "shell/global_data.h"
 #include "shell/icon_font.h"
 
 #include <QHBoxLayout>

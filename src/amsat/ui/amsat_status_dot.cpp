@@ -1,7 +1,7 @@
-#include "amsat/amsat_status_dot.h"
+#include "amsat/ui/amsat_status_dot.h"
 
-#include "amsat/amsat_status_dialog.h"
 #include "amsat/amsat_status_service.h"
+#include "amsat/ui/amsat_status_dialog.h"
 
 #include <QHelpEvent>
 #include <QKeyEvent>

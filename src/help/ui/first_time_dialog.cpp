@@ -1,13 +1,13 @@
-#include "help/first_time_dialog.h"
+#include "help/ui/first_time_dialog.h"
 
+#include "core/async.h"
+#include "core/global_data.h"
+#include "core/preference_keys.h"
+#include "i18n/globallables.h"
 #include "platform/preferences_store.h"
 #include "platform/url_launcher.h"
 #include "shell/app_style.h"
-#include "shell/async.h"
-#include "shell/global_data.h"
-#include "shell/globallables.h"
 #include "shell/icon_font.h"
-#include "shell/preference_keys.h"
 #include "shell/theme_colors.h"
 
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
-#include "help/help_hooks.h"
+#include "help/ui/help_hooks.h"
 
-#include "help/first_time_dialog.h"
-#include "help/tips_dialog.h"
 #include "help/tips_service.h"
+#include "help/ui/first_time_dialog.h"
+#include "help/ui/tips_dialog.h"
 #include "shell/shell_hooks.h"
 
 #include <QPointer>

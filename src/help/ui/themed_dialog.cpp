@@ -1,8 +1,8 @@
-#include "help/themed_dialog.h"
+#include "help/ui/themed_dialog.h"
 
+#include "core/global_data.h"
+#include "i18n/globallables.h"
 #include "shell/app_style.h"
-#include "shell/global_data.h"
-#include "shell/globallables.h"
 #include "shell/theme_colors.h"
 
 #include <QLabel>

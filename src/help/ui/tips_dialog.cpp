@@ -1,9 +1,9 @@
-#include "help/tips_dialog.h"
+#include "help/ui/tips_dialog.h"
 
+#include "core/async.h"
+#include "core/global_data.h"
+#include "i18n/globallables.h"
 #include "shell/app_style.h"
-#include "shell/async.h"
-#include "shell/global_data.h"
-#include "shell/globallables.h"
 #include "shell/icon_font.h"
 #include "shell/theme_colors.h"
 

@@ -1,8 +1,8 @@
-#include "n2yo/api_hit_counter_bar.h"
+#include "n2yo/ui/api_hit_counter_bar.h"
 
+#include "core/async.h"
 #include "n2yo/api_hit_counter.h"
 #include "shell/app_style.h"
-#include "shell/async.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,8 +1,6 @@
-#include "platform/desktop_notification_scheduler.h"
+#include "platform/ui/desktop_notification_scheduler.h"
 
 #include "platform/clock.h"
-#include "shell/app_snackbar.h"
-#include "shell/async.h"
 
 #include <QApplication>
 #include <QDBusConnectionInterface>
@@ -131,8 +129,9 @@ QCoro::Task<bool> TrayPresenter::show(LocalNotification n) {
 
 // ---- in-window ----
 
-InWindowPresenter::InWindowPresenter(WindowFinder finder)
-    : m_finder(std::move(finder)) {
+InWindowPresenter::InWindowPresenter(InWindowMessageBar messageBar, WindowFinder finder)
+    : m_messageBar(std::move(messageBar))
+    , m_finder(std::move(finder)) {
     if (!m_finder) {
         m_finder = []() -> QWidget* {
             if (QWidget* active = QApplication::activeWindow()) {
@@ -150,11 +149,10 @@ InWindowPresenter::InWindowPresenter(WindowFinder finder)
 
 QCoro::Task<bool> InWindowPresenter::show(LocalNotification n) {
     QWidget* window = m_finder();
-    if (window == nullptr) {
+    if (window == nullptr || !m_messageBar) {
         co_return false;
     }
-    AppSnackBar::show(window, n.title + QLatin1Char('\n') + n.fullBody(), kShowMs, AppSnackTone::info);
-    if (AppSnackBar::current(window) == nullptr) {
+    if (!m_messageBar(window, n.title + QLatin1Char('\n') + n.fullBody(), kShowMs)) {
         co_return false; // a window without a message area
     }
     QApplication::alert(window); // flashes the task bar entry when the window is in the background
@@ -203,7 +201,7 @@ QCoro::Task<bool> DesktopNotificationScheduler::initialize() {
     if (TrayPresenter::available()) {
         owned.push_back(std::make_unique<TrayPresenter>());
     }
-    owned.push_back(std::make_unique<InWindowPresenter>());
+    owned.push_back(std::make_unique<InWindowPresenter>(m_messageBar));
     m_owned = std::move(owned);
     m_presenters.clear();
     for (const auto& presenter : m_owned) {
@@ -243,14 +241,19 @@ void DesktopNotificationScheduler::arm(int id) {
     LocalNotification due = it->notification;
     it->timer->deleteLater();
     m_pending.erase(it);
-    spawn(present(std::move(due)));
+    present(std::move(due)); // runs on by itself; it lets no exception out
 }
 
 QCoro::Task<void> DesktopNotificationScheduler::present(LocalNotification notification) {
     const QPointer<DesktopNotificationScheduler> self(this);
     const std::vector<AlertPresenter*> presenters = m_presenters;
     for (AlertPresenter* presenter : presenters) {
-        const bool shownThere = co_await presenter->show(notification);
+        bool shownThere = false;
+        try {
+            shownThere = co_await presenter->show(notification);
+        } catch (const std::exception&) {
+            shownThere = false; // this way failed: the next one in line is tried
+        }
         if (!self) {
             co_return;
         }

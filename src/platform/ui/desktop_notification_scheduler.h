@@ -69,13 +69,19 @@ private:
     std::unique_ptr<QSystemTrayIcon> m_icon;
 };
 
+// Puts a text into the message bar of a window for `durationMs`; true when the
+// window has a message bar and the text is on it. The window's owner installs it,
+// so this layer knows no screen code.
+using InWindowMessageBar = std::function<bool(QWidget* window, const QString& text, int durationMs)>;
+
 // The program's own message bar in its main window: used when the desktop has
 // neither a notification service nor a tray.
 class InWindowPresenter final : public AlertPresenter {
 public:
     using WindowFinder = std::function<QWidget*()>;
     // Without a finder, the active window or else the first visible top-level window.
-    explicit InWindowPresenter(WindowFinder finder = {});
+    // Without a message bar nothing can be shown here.
+    explicit InWindowPresenter(InWindowMessageBar messageBar, WindowFinder finder = {});
 
     static constexpr int kShowMs = 20000;
     QString name() const override { return QStringLiteral("window"); }
@@ -83,6 +89,7 @@ public:
     void close(int) override {}
 
 private:
+    InWindowMessageBar m_messageBar;
     WindowFinder m_finder;
 };
 
@@ -100,6 +107,8 @@ public:
 
     // Tests give their own presenters (not owned); initialize() then keeps them.
     void setPresenters(std::vector<AlertPresenter*> presenters);
+    // The last resort of initialize(): the main window's message bar.
+    void setInWindowMessageBar(InWindowMessageBar messageBar) { m_messageBar = std::move(messageBar); }
     // The names of the presenters tried in order, once initialised.
     QStringList presenterNames() const;
 
@@ -126,6 +135,7 @@ private:
     std::chrono::milliseconds m_recheck;
     std::vector<std::unique_ptr<AlertPresenter>> m_owned;
     std::vector<AlertPresenter*> m_presenters;
+    InWindowMessageBar m_messageBar;
     QHash<int, Pending> m_pending;
     bool m_presentersGiven = false;
 };

@@ -1,11 +1,11 @@
-#include "platform/desktop_platform.h"
+#include "platform/ui/desktop_platform.h"
 
 #include "platform/clock.h"
-#include "platform/desktop_notification_scheduler.h"
 #include "platform/desktop_paths.h"
 #include "platform/desktop_preferences.h"
-#include "platform/desktop_share_sheet.h"
 #include "platform/desktop_url_launcher.h"
+#include "platform/ui/desktop_notification_scheduler.h"
+#include "platform/ui/desktop_share_sheet.h"
 
 DesktopPlatform::DesktopPlatform()
     : m_paths(std::make_unique<DesktopPaths>())
@@ -24,6 +24,10 @@ DesktopPlatform::DesktopPlatform()
 }
 
 DesktopPlatform::~DesktopPlatform() = default;
+
+void DesktopPlatform::setInWindowMessageBar(InWindowMessageBar messageBar) {
+    m_notificationScheduler->setInWindowMessageBar(std::move(messageBar));
+}
 
 QString DesktopPlatform::preferencesFile() const {
     return m_paths->documents() + QStringLiteral("/preferences.ini");

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "platform/ui/desktop_notification_scheduler.h"
 
 #include <memory>
 
-class DesktopNotificationScheduler;
 class DesktopPaths;
 class IniPreferencesProvider;
 class SystemClock;
@@ -18,6 +18,8 @@ public:
     ~DesktopPlatform();
 
     const Platform& platform() const { return m_platform; }
+    // Where due alerts go when the desktop shows none: the main window's message bar.
+    void setInWindowMessageBar(InWindowMessageBar messageBar);
     // The preferences file inside the data folder.
     QString preferencesFile() const;
 

@@ -1,4 +1,4 @@
-#include "platform/desktop_share_sheet.h"
+#include "platform/ui/desktop_share_sheet.h"
 
 #include "platform/url_launcher.h"
 

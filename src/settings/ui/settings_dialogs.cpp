@@ -1,12 +1,12 @@
-#include "settings/settings_dialogs.h"
+#include "settings/ui/settings_dialogs.h"
 
+#include "core/async.h"
+#include "core/global_data.h"
+#include "i18n/globallables.h"
 #include "platform/url_launcher.h"
-#include "settings/settings_page.h"
-#include "settings/settings_widgets.h"
+#include "settings/ui/settings_page.h"
+#include "settings/ui/settings_widgets.h"
 #include "shell/app_style.h"
-#include "shell/async.h"
-#include "shell/global_data.h"
-#include "shell/globallables.h"
 #include "shell/icon_font.h"
 #include "shell/theme_colors.h"
 

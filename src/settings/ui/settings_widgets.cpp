@@ -1,7 +1,7 @@
-#include "settings/settings_widgets.h"
+#include "settings/ui/settings_widgets.h"
 
+#include "core/global_data.h"
 #include "shell/app_style.h"
-#include "shell/global_data.h"
 #include "shell/icon_font.h"
 #include "shell/theme_colors.h"
 

@@ -1,4 +1,4 @@
-#include "shell/error_sanitizer.h"
+#include "core/error_sanitizer.h"
 
 #include <benchmark/benchmark.h>
 
