@@ -107,6 +107,7 @@ private:
     QWidget* buildDefaultValues();
     QWidget* buildSatellites();
     QWidget* buildAdvanced();
+    void buildGridHunting(QVBoxLayout* body);
     // A captioned text field whose edits count as edits of the screen.
     QLineEdit* makeField(QWidget* parent, const QString& objectName, QLabel** caption);
     QLineEdit* addField(QVBoxLayout* into, const QString& objectName, QLabel** caption, QLabel** error,

@@ -1,0 +1,104 @@
+#include "settings/ui/settings_page.h"
+
+#include "geo/maidenhead_grid_formatter.h"
+#include "i18n/globallables.h"
+#include "settings/settings_rules.h"
+#include "settings/ui/settings_dialogs.h"
+#include "settings/ui/settings_widgets.h"
+#include "shell/app_style.h"
+#include "shell/text_formatters.h"
+
+#include <QActionGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+QWidget* SettingsPage::buildDefaultValues() {
+    auto* panel = new SettingsPanel(QStringLiteral("sectionDefaultValues"), m_form);
+    m_panels.append(panel);
+    QVBoxLayout* body = panel->body();
+
+    m_callsign = addField(body, QStringLiteral("callsignField"), &m_callsignCaption, &m_callsignError);
+    m_callsign->setValidator(new UpperCaseTextFormatter(m_callsign));
+    m_callsign->setPlaceholderText(QStringLiteral("e.g. QX9ZZZ"));
+
+    m_gridInfo = SettingsWidgets::infoButton(QStringLiteral("tooltipGridLocationFormat"), m_form);
+    m_grid = addField(body, QStringLiteral("gridField"), &m_gridCaption, &m_gridError, m_gridInfo);
+    m_grid->setValidator(new MaidenheadGridFormatter(m_grid));
+    m_grid->setPlaceholderText(QStringLiteral("e.g. LL93eo33 or 40.7128,-74.0060"));
+    // The info button sits after its field in the tab order.
+    setTabOrder(m_grid, m_gridInfo);
+    connect(m_gridInfo, &QToolButton::clicked, this, [this] { SettingsDialogs::showGridFormat(this); });
+
+    m_email = addField(body, QStringLiteral("emailField"), &m_emailCaption, &m_emailError);
+    m_email->setValidator(new UpperCaseTextFormatter(m_email));
+    m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+    m_email->setPlaceholderText(QStringLiteral("e.g. QX9ZZZ@EXAMPLE.ORG"));
+
+    m_apiInfo = SettingsWidgets::infoButton(QStringLiteral("tooltipApiKeyInfo"), m_form);
+    m_n2yoKey = addField(body, QStringLiteral("n2yoApiKeyField"), &m_n2yoCaption, &m_n2yoError, m_apiInfo);
+    m_n2yoKey->setPlaceholderText(QStringLiteral("e.g. ABCDEF-123456-GHIJKL-7890"));
+    setTabOrder(m_n2yoKey, m_apiInfo);
+    connect(m_apiInfo, &QToolButton::clicked, this,
+            [this] { SettingsDialogs::showApiKey(this, m_services.endpoints); });
+    // A message under a field goes away as soon as the field is right again.
+    connect(m_email, &QLineEdit::textEdited, this, [this] {
+        if (m_emailError->isVisible()) {
+            showFieldError(m_emailError, m_email, SettingsRules::validateEmail(m_email->text()));
+        }
+    });
+    connect(m_n2yoKey, &QLineEdit::textEdited, this, [this] {
+        if (m_n2yoError->isVisible()) {
+            showFieldError(m_n2yoError, m_n2yoKey, SettingsRules::validateApiKey(m_n2yoKey->text()));
+        }
+    });
+
+    auto* languageRow = new QHBoxLayout();
+    m_languageCaption = new QLabel(QStringLiteral("Language"), m_form);
+    AppStyle::setTextRole(m_languageCaption, 14, QFont::DemiBold);
+    m_languagePicker = new QToolButton(m_form);
+    m_languagePicker->setObjectName(QStringLiteral("languagePicker"));
+    m_languagePicker->setPopupMode(QToolButton::InstantPopup);
+    m_languagePicker->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_languagePicker->setCursor(Qt::PointingHandCursor);
+    m_languagePicker->setMinimumHeight(34);
+    m_languagePicker->setAccessibleName(QStringLiteral("Language"));
+    AppStyle::setTextRole(m_languagePicker, 14, QFont::DemiBold);
+    auto* menu = new QMenu(m_languagePicker);
+    menu->setObjectName(QStringLiteral("languageMenu"));
+    menu->setMaximumHeight(320);
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        menu->clear();
+        auto* group = new QActionGroup(menu);
+        for (const QString& code : labels::languageCodes()) {
+            QAction* action = menu->addAction(labels::languageMenuName(code));
+            action->setObjectName(QStringLiteral("lang_") + code);
+            action->setCheckable(true);
+            action->setChecked(code == m_state.languageCode);
+            action->setActionGroup(group);
+            QFont font = menu->font();
+            font.setBold(action->isChecked());
+            action->setFont(font);
+            connect(action, &QAction::triggered, this, [this, code] { chooseLanguage(code); });
+        }
+    });
+    m_languagePicker->setMenu(menu);
+    languageRow->addWidget(m_languageCaption);
+    languageRow->addStretch();
+    languageRow->addWidget(m_languagePicker);
+    body->addLayout(languageRow);
+    return panel;
+}
+
+void SettingsPage::chooseLanguage(const QString& code) {
+    if (code == m_state.languageCode) {
+        return;
+    }
+    // The UI language itself changes only when saved.
+    m_state.languageCode = code;
+    m_languagePicker->setText(labels::languageMenuName(code));
+    markChanged();
+}
