@@ -1,6 +1,8 @@
 #include "amsat/amsat_presentation.h"
 
 #include "amsat/amsat_status_service.h"
+#include "core/global_data.h"
+#include "i18n/globallables.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -23,29 +25,40 @@ struct KindLook {
     QRgb border;
     const char* glyph;
     QRgb glyphColour;
-    const char* tooltip;
+    LabelKey tooltip;
 };
 
 KindLook lookOf(AmsatStatusKind kind) {
     switch (kind) {
     case AmsatStatusKind::active:
-        return {0xFF648FFF, 0xFF3B5FC9, "✓", white, "AMSAT — active in 24h"};
+        return {0xFF648FFF, 0xFF3B5FC9, "✓", white, LabelKey::amsatActive24h};
     case AmsatStatusKind::crewActive:
-        return {0xFF785EF0, 0xFF4F3FC0, "✓", white, "AMSAT — ISS crew voice active"};
+        return {0xFF785EF0, 0xFF4F3FC0, "✓", white, LabelKey::amsatCrewActive};
     case AmsatStatusKind::telemetry:
-        return {0xFFFFB000, 0xFFB07700, "~", black87, "AMSAT — telemetry/beacon only"};
+        return {0xFFFFB000, 0xFFB07700, "~", black87, LabelKey::amsatTelemetryOnly};
     case AmsatStatusKind::conflict:
-        return {0xFFFE6100, 0xFFB04500, "~", white, "AMSAT — conflicting reports"};
+        return {0xFFFE6100, 0xFFB04500, "~", white, LabelKey::amsatConflicting};
     case AmsatStatusKind::noSignal:
-        return {0xFFDC267F, 0xFFA01A60, "·", white, "AMSAT — no signal reported"};
+        return {0xFFDC267F, 0xFFA01A60, "·", white, LabelKey::amsatNoSignal};
     case AmsatStatusKind::empty:
         break;
     }
-    return {0xFFC0C0C0, grey600, "·", black54, "AMSAT — no reports"};
+    return {0xFFC0C0C0, grey600, "·", black54, LabelKey::amsatNoReports};
 }
 
 QString utcFormat(const QDateTime& time, const QString& pattern) {
     return QLocale::c().toString(time.toUTC(), pattern);
+}
+
+// "Dec 15", or "Tue, Dec 15" with the weekday: names in the interface language,
+// digits as everywhere else in the program.
+QString namedDay(const QDateTime& time, bool withWeekday) {
+    const QLocale locale(GlobalData::languageCode);
+    const QDate date = time.toUTC().date();
+    const QString day =
+        locale.monthName(date.month(), QLocale::ShortFormat) + QLatin1Char(' ') + QString::number(date.day());
+    return withWeekday ? locale.dayName(date.dayOfWeek(), QLocale::ShortFormat) + QStringLiteral(", ") + day
+                       : day;
 }
 } // namespace
 
@@ -69,7 +82,7 @@ DotVisual dotVisualFor(const DotInputs& in, bool interactive) {
                       QColor::fromRgba(grey700),
                       {},
                       {},
-                      QStringLiteral("AMSAT — loading")};
+                      labels::tr(LabelKey::amsatDotLoading)};
     } else if (!in.hasRows) {
         v = DotVisual{QColor(Qt::transparent),
                       QColor::fromRgba(grey500),
@@ -78,7 +91,7 @@ DotVisual dotVisualFor(const DotInputs& in, bool interactive) {
                       QColor(),
                       {},
                       {},
-                      QStringLiteral("Not tracked by AMSAT")};
+                      labels::tr(LabelKey::amsatNotTracked)};
     } else {
         const AmsatStatusKind kind = in.kind.value_or(AmsatStatusKind::empty);
         const KindLook look = lookOf(kind);
@@ -91,7 +104,8 @@ DotVisual dotVisualFor(const DotInputs& in, bool interactive) {
                       QColor::fromRgba(look.glyphColour),
                       {},
                       {},
-                      QString::fromUtf8(look.tooltip) + (in.stale ? QStringLiteral(" (stale)") : QString())};
+                      labels::tr(look.tooltip) +
+                          (in.stale ? QLatin1Char(' ') + labels::tr(LabelKey::amsatStale) : QString())};
     }
     auto badge = [&v](const char* text, QRgb colour) {
         v.badge = QString::fromLatin1(text);
@@ -119,6 +133,10 @@ DotVisual dotVisualFor(const DotInputs& in, bool interactive) {
 }
 
 namespace amsattext {
+QString windowHeading(const QDateTime& dayUtc, int slotIndex) {
+    return namedDay(dayUtc, true) + QStringLiteral("  •  ") + windowHours(slotIndex);
+}
+
 QString windowHours(int slotIndex) {
     const int hour = 2 * slotIndex;
     return QString::number(hour) + QStringLiteral(":00–") + QString::number(hour + 1) +
@@ -143,20 +161,21 @@ QString modeLabel(const QString& modeTag) {
 }
 
 QString dayLabel(const QDateTime& dayUtc, const QDateTime& nowUtc) {
-    QString label = utcFormat(dayUtc, QStringLiteral("MMM d"));
+    QString label = namedDay(dayUtc, false);
     const QDate day = dayUtc.toUTC().date();
     if (day == nowUtc.toUTC().date()) {
-        label += QStringLiteral(" (today)");
+        label += QLatin1Char(' ') + labels::tr(LabelKey::amsatToday);
     } else if (day == nowUtc.toUTC().addSecs(-86400).date()) {
-        label += QStringLiteral(" (yesterday)");
+        label += QLatin1Char(' ') + labels::tr(LabelKey::amsatYesterday);
     }
     return label;
 }
 
 QString asOf(const std::optional<QDateTime>& fetchedAtUtc) {
-    return QStringLiteral("As of ") +
-           (fetchedAtUtc ? utcFormat(*fetchedAtUtc, QStringLiteral("yyyy-MM-dd HH:mm 'UTC'"))
-                         : QStringLiteral("—"));
+    return labels::trArgs(
+        LabelKey::amsatAsOf,
+        {{"time", fetchedAtUtc ? utcFormat(*fetchedAtUtc, QStringLiteral("yyyy-MM-dd HH:mm 'UTC'"))
+                               : QStringLiteral("—")}});
 }
 
 constexpr QLatin1String kExportPrefix("kestrova_amsat_");

@@ -40,6 +40,8 @@ DotVisual dotVisualFor(const DotInputs& inputs, bool interactive);
 namespace amsattext {
 // "4:00–5:59 UTC" for slot 2.
 QString windowHours(int slotIndex);
+// "Tue, Dec 15  •  4:00–5:59 UTC", with the names in the interface language.
+QString windowHeading(const QDateTime& dayUtc, int slotIndex);
 // "• Heard — W1AW (FN31)  @ 14:16 UTC"; without " UTC" on the share card.
 QString reportLine(const AmsatReport& report, bool withUtc);
 // A mode tag as shown: underscores become blanks.

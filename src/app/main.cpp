@@ -9,6 +9,7 @@
 #include "core/settings_manager.h"
 #include "help/tips_service.h"
 #include "help/ui/help_hooks.h"
+#include "i18n/globallables.h"
 #include "n2yo/api_hit_counter.h"
 #include "n2yo/ui/api_hit_counter_bar.h"
 #include "notifications/notification_service.h"
@@ -102,6 +103,12 @@ int main(int argc, char** argv) {
 
     DesktopPlatform desktop;
     desktop.setInWindowMessageBar(&AppSnackBar::showAlert);
+    desktop.setShareSheetTexts([] {
+        return DesktopShareSheet::Texts{labels::tr(LabelKey::btnShare), labels::tr(LabelKey::shareSaveAs),
+                                        labels::tr(LabelKey::shareCopyToClipboard),
+                                        labels::tr(LabelKey::shareOpenFolder),
+                                        labels::tr(LabelKey::btnClose)};
+    });
     const Platform& platform = desktop.platform();
     Services services(platform);
 

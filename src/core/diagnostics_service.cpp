@@ -2,6 +2,7 @@
 
 #include "core/error_sanitizer.h"
 #include "core/iso_time.h"
+#include "i18n/globallables.h"
 #include "platform/clock.h"
 #include "platform/url_launcher.h"
 
@@ -75,6 +76,10 @@ void DiagnosticsService::recordError(const QString& error, const QString& stack,
     } catch (...) {
         // Recording must never fail its caller.
     }
+}
+
+QString DiagnosticsService::messageText() {
+    return labels::tr(LabelKey::diagSomethingWrong);
 }
 
 QString DiagnosticsService::formatBufferForEmail() const {

@@ -67,11 +67,21 @@ QString tr(LabelKey key, const QString& languageCode) {
         if (const Loaded* table = loaded(code)) {
             const auto it = table->texts.constFind(static_cast<int>(key));
             if (it != table->texts.constEnd()) {
-                return it.value();
+                return directed(it.value(), languageCode);
             }
         }
     }
     return keyName(key);
+}
+
+QString directed(const QString& text, const QString& languageCode) {
+    // A right-to-left mark first: a text that opens with a Latin word ("APRS عبر محطة ISS")
+    // still runs right to left, wherever it is drawn.
+    static const QChar rightToLeftMark(0x200F);
+    if (!isRtlLang(languageCode) || text.isEmpty() || text.front() == rightToLeftMark) {
+        return text;
+    }
+    return rightToLeftMark + text;
 }
 
 QString tr(LabelKey key) {
@@ -80,8 +90,12 @@ QString tr(LabelKey key) {
 
 QString trArgs(LabelKey key, std::initializer_list<std::pair<const char*, QString>> values) {
     QString text = tr(key);
+    // In a right-to-left text each value is isolated, so that "LL93eo33", "10°" or an address
+    // keeps its own order and does not reorder the words around it.
+    const bool isolate = isRtlLang(GlobalData::languageCode);
     for (const auto& [name, value] : values) {
-        text.replace(QLatin1Char('{') + QLatin1String(name) + QLatin1Char('}'), value);
+        text.replace(QLatin1Char('{') + QLatin1String(name) + QLatin1Char('}'),
+                     isolate ? QChar(0x2068) + value + QChar(0x2069) : value);
     }
     return text;
 }

@@ -33,6 +33,9 @@ QString tr(LabelKey key);
 QString trArgs(LabelKey key, std::initializer_list<std::pair<const char*, QString>> values);
 
 bool isRtlLang(const QString& languageCode);
+// `text` as a text of `languageCode` should be shown: in a right-to-left language it
+// starts with a right-to-left mark, so its direction never depends on its first word.
+QString directed(const QString& text, const QString& languageCode);
 QStringList aboutFeaturesFor(const QString& languageCode);
 
 // The identifier of a key, e.g. "navOneSat".

@@ -1,6 +1,7 @@
 #include "settings/satellite_types.h"
 
 #include "catalogue/satellite_defaults.h"
+#include "i18n/globallables.h"
 
 namespace SatelliteTypes {
 
@@ -86,8 +87,22 @@ QColor getSatelliteLabelColor(const QString& name, bool dark) {
     return color(*primary, dark);
 }
 
+QString displayName(SatelliteType type) {
+    switch (type) {
+    case SatelliteType::digital:
+        return labels::tr(LabelKey::typeDigital);
+    case SatelliteType::weather:
+        return labels::tr(LabelKey::typeWeather);
+    case SatelliteType::music:
+        return labels::tr(LabelKey::typeMusic);
+    default:
+        return QLatin1String(info(type).legend);
+    }
+}
+
 QString modeBadge(const QString& name) {
-    return QLatin1String(info(primaryType(name).value_or(SatelliteType::fm)).badge);
+    const SatelliteType type = primaryType(name).value_or(SatelliteType::fm);
+    return type == SatelliteType::music ? displayName(type) : QLatin1String(info(type).badge);
 }
 
 bool hasSpecialService(const QString& name) {

@@ -26,6 +26,9 @@ namespace SatelliteTypes {
 // All six, in the order that decides a satellite's primary type.
 const QList<SatelliteTypeInfo>& all();
 const SatelliteTypeInfo& info(SatelliteType type);
+// The type's name as the user reads it: the service abbreviations as they are,
+// "Digital", "Weather" and "Music" in the interface language.
+QString displayName(SatelliteType type);
 // The type whose legend text is `legend` ("FM", "SSTV", ...), or none.
 std::optional<SatelliteType> fromLegend(const QString& legend);
 QColor color(SatelliteType type, bool dark);

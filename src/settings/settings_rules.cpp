@@ -1,5 +1,7 @@
 #include "settings/settings_rules.h"
 
+#include "i18n/globallables.h"
+
 #include <QRegularExpression>
 
 namespace SettingsRules {
@@ -11,7 +13,7 @@ std::optional<QString> validateEmail(const QString& text) {
     if (trimmed.isEmpty() || pattern.match(trimmed).hasMatch()) {
         return std::nullopt;
     }
-    return QStringLiteral("Please enter a valid email address");
+    return labels::tr(LabelKey::ruleInvalidEmail);
 }
 
 std::optional<QString> validateApiKey(const QString& text) {
@@ -20,10 +22,10 @@ std::optional<QString> validateApiKey(const QString& text) {
         return std::nullopt;
     }
     if (trimmed.size() < 10) {
-        return QStringLiteral("API key seems too short");
+        return labels::tr(LabelKey::ruleApiKeyTooShort);
     }
     if (!trimmed.contains(QLatin1Char('-'))) {
-        return QStringLiteral("API key format should contain dashes (-)");
+        return labels::tr(LabelKey::ruleApiKeyDashes);
     }
     return std::nullopt;
 }

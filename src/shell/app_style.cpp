@@ -141,4 +141,8 @@ QScrollArea* verticalScrollArea(QWidget* parent) {
     return scroll;
 }
 
+bool showsFocusFrame(const QWidget* widget) {
+    return widget->hasFocus() && widget->window()->testAttribute(Qt::WA_KeyboardFocusChange);
+}
+
 } // namespace AppStyle

@@ -35,6 +35,9 @@ QLabel* wrappedLabel(const QString& text, double size, int weight, QWidget* pare
 
 // A frameless, see-through area that scrolls its content up and down only and sizes it to its width.
 QScrollArea* verticalScrollArea(QWidget* parent);
+// Whether a hand-painted control should draw its focus frame: it has the focus
+// and the user moves the focus with the keyboard (as Qt's own styles decide).
+bool showsFocusFrame(const QWidget* widget);
 
 // "#AARRGGBB"-free CSS colour text for style sheets.
 QString css(const QColor& color);

@@ -72,16 +72,17 @@ public:
         , m_index(index) {
         setObjectName(QStringLiteral("nav_") + labels::keyName(kDestinations[index].label));
         setCheckable(true);
-        setFocusPolicy(Qt::StrongFocus);
+        // Reached with Tab; a mouse click does not leave a focus frame behind.
+        setFocusPolicy(Qt::TabFocus);
         setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setMinimumHeight(60);
     }
 
     void retranslate() {
         setText(labels::tr(kDestinations[m_index].label));
         setAccessibleName(text());
         setToolTip(QStringLiteral("%1 (Ctrl+%2)").arg(text()).arg(m_index + 1));
+        updateGeometry();
         update();
     }
 
@@ -99,22 +100,36 @@ protected:
                            IconFont::pixmap(QString::fromLatin1(kDestinations[m_index].icon), 20, Qt::white,
                                             devicePixelRatioF()));
         const bool selected = isChecked();
-        QFont font = AppStyle::textFont(selected ? 10 : 7, selected ? QFont::Bold : QFont::Normal);
-        painter.setFont(font);
-        QColor color = selected ? (dark ? QColor::fromRgba(0xFF64B4FF) : QColor::fromRgba(ThemeColors::blue))
-                                : (dark ? QColor::fromRgba(0xFF96AABE) : QColor(Qt::black));
+        painter.setFont(labelFont(selected));
+        const QColor color = selected ? ThemeColors::navLabelSelectedColor() : ThemeColors::navLabelColor();
         painter.setPen(color);
-        const QRect textRect(0, disc.bottom() + 2, width(), height() - disc.bottom() - 2);
-        painter.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
-                         painter.fontMetrics().elidedText(text(), Qt::ElideRight, width() - 4));
-        if (hasFocus()) {
+        // A long label (a large text scale, a narrow window) takes a second line before it is shortened.
+        const QRect textRect(2, disc.bottom() + 2, width() - 4, height() - disc.bottom() - 4);
+        const QFontMetrics metrics = painter.fontMetrics();
+        QString shown = text();
+        if (metrics.boundingRect(textRect, Qt::AlignHCenter | Qt::TextWordWrap, shown).height() >
+            textRect.height()) {
+            shown = metrics.elidedText(shown, Qt::ElideRight, textRect.width());
+        }
+        painter.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, shown);
+        if (AppStyle::showsFocusFrame(this)) {
             painter.setPen(QPen(color, 1, Qt::DotLine));
             painter.setBrush(Qt::NoBrush);
             painter.drawRoundedRect(rect().adjusted(2, 2, -2, -2), 6, 6);
         }
     }
 
-    QSize sizeHint() const override { return {64, 60}; }
+    // Room for the disc and two lines of the label at the current text scale.
+    QSize sizeHint() const override {
+        const QFontMetrics metrics(labelFont(true));
+        return {64, 6 + 30 + 2 + 2 * metrics.lineSpacing() + 4};
+    }
+    QSize minimumSizeHint() const override { return {48, sizeHint().height()}; }
+
+    // Both states readable on a desktop screen; the selected one stands out by weight and colour.
+    static QFont labelFont(bool selected) {
+        return AppStyle::textFont(selected ? 11 : 10, selected ? QFont::Bold : QFont::Normal);
+    }
 
 private:
     int m_index;
@@ -152,7 +167,9 @@ MasterPage::MasterPage(ShellHooks hooks, QWidget* parent)
     bar->setContentsMargins(8, 4, 12, 4);
     m_counterSlot = new QWidget(m_appBar);
     m_counterSlot->setObjectName(QStringLiteral("apiHitCounterSlot"));
-    m_counterSlot->setFixedWidth(kLeadingWidth);
+    // At least the gauge's width; wider when its caption needs it (a large text scale).
+    m_counterSlot->setMinimumWidth(kLeadingWidth);
+    m_counterSlot->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     auto* slotLayout = new QHBoxLayout(m_counterSlot);
     slotLayout->setContentsMargins(0, 0, 0, 0);
     if (m_hooks.counterBar) {

@@ -4,6 +4,7 @@
 #include "core/diagnostics_service.h"
 #include "core/notifiers.h"
 #include "core/preference_keys.h"
+#include "i18n/globallables.h"
 #include "platform/preferences_store.h"
 #include "shell/app_snackbar.h"
 #include "shell/app_style.h"
@@ -56,16 +57,18 @@ MyApp::MyApp(ShellHooks hooks, PreferencesStore* prefs, DiagnosticsService* diag
     , m_prefs(prefs) {
     AppStyle::registerFonts();
     AppStyle::applyTheme();
+    // Connected before any screen exists, so the application's palette and fonts are in
+    // place before a screen restyles itself on the same signal.
+    connect(&ThemeNotifier::instance(), &ChangeNotifier::changed, this, &MyApp::applyTheme);
     m_window = new AppWindow();
     m_shell = new MasterPage(m_hooks);
     m_window->setRoot(new HomeWrapper(m_shell, m_hooks));
-    connect(&ThemeNotifier::instance(), &ChangeNotifier::changed, this, &MyApp::applyTheme);
     connect(m_window, &AppWindow::closing, this, &MyApp::saveGeometry);
     if (diagnostics != nullptr) {
         connect(diagnostics, &DiagnosticsService::messageRequested, this, [this, diagnostics] {
-            AppSnackBar::warn(
-                m_window, DiagnosticsService::messageText(), 8000,
-                SnackAction{QStringLiteral("EMAIL"), [diagnostics] { diagnostics->emailReport(); }});
+            AppSnackBar::warn(m_window, DiagnosticsService::messageText(), 8000,
+                              SnackAction{labels::tr(LabelKey::diagEmailAction),
+                                          [diagnostics] { diagnostics->emailReport(); }});
         });
     }
     restoreGeometry();
@@ -102,11 +105,11 @@ void MyApp::restoreGeometry() {
             ? QByteArray::fromBase64(m_prefs->stringOr(prefkeys::windowGeometry, QString()).toLatin1())
             : QByteArray();
     if (saved.isEmpty() || !m_window->restoreGeometry(saved)) {
-        // A phone-like column is the natural shape of these screens; keep it on screen.
+        // A desktop window with room for two columns where the screen allows it.
         const QRect available = QGuiApplication::primaryScreen() != nullptr
                                     ? QGuiApplication::primaryScreen()->availableGeometry()
                                     : QRect(0, 0, 1280, 900);
-        m_window->resize(qMin(520, available.width()), qMin(900, available.height()));
+        m_window->resize(qMin(1180, available.width()), qMin(860, available.height()));
     }
 }
 

@@ -11,6 +11,8 @@ AppWindow::AppWindow(QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("appWindow"));
     setWindowTitle(QStringLiteral("Kestrova"));
+    // Below this the bars and a form column no longer fit; screens scroll inside it.
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
     m_stack = new QStackedLayout(this);
     m_stack->setContentsMargins(0, 0, 0, 0);
     AppSnackBar::enableFor(this);

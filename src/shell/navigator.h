@@ -9,6 +9,9 @@ class QStackedLayout;
 class AppWindow : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kMinimumWidth = 480;
+    static constexpr int kMinimumHeight = 560;
+
     explicit AppWindow(QWidget* parent = nullptr);
 
     void setRoot(QWidget* root);

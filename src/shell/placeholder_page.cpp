@@ -1,5 +1,7 @@
 #include "shell/placeholder_page.h"
 
+#include "core/global_data.h"
+#include "i18n/globallables.h"
 #include "shell/app_style.h"
 #include "shell/icon_font.h"
 #include "shell/navigator.h"
@@ -18,17 +20,19 @@ PlaceholderPage::PlaceholderPage(const QString& className, const QString& title,
     m_title->setTextFormat(Qt::PlainText);
     m_title->setAlignment(Qt::AlignCenter);
     AppStyle::setTextRole(m_title, 20, QFont::Bold, true);
-    auto* note = new QLabel(QStringLiteral("This screen is on its way."), this);
-    note->setAlignment(Qt::AlignCenter);
-    AppStyle::setTextRole(note, 14);
+    m_note = new QLabel(labels::tr(LabelKey::placeholderComingSoon), this);
+    m_note->setAlignment(Qt::AlignCenter);
+    m_note->setWordWrap(true);
+    AppStyle::setTextRole(m_note, 14);
     layout->addStretch();
     layout->addWidget(m_title);
-    layout->addWidget(note);
+    layout->addWidget(m_note);
     layout->addStretch();
 }
 
 void PlaceholderPage::setTitle(const QString& title) {
     m_title->setText(title);
+    m_note->setText(labels::tr(LabelKey::placeholderComingSoon));
 }
 
 PushedPage::PushedPage(const QString& className, const QString& title, QWidget* body, QWidget* parent)
@@ -47,11 +51,15 @@ PushedPage::PushedPage(const QString& className, const QString& title, QWidget* 
     auto* row = new QHBoxLayout(bar);
     auto* back = new QToolButton(bar);
     back->setObjectName(QStringLiteral("backButton"));
-    back->setIcon(IconFont::icon(QStringLiteral("arrow_back"), Qt::white));
+    // In a right-to-left language the bar reads from the right: the way back points right.
+    const bool rtl = labels::isRtlLang(GlobalData::languageCode);
+    bar->setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    back->setIcon(
+        IconFont::icon(rtl ? QStringLiteral("arrow_forward") : QStringLiteral("arrow_back"), Qt::white));
     back->setIconSize(QSize(24, 24));
     back->setAutoRaise(true);
-    back->setToolTip(QStringLiteral("Back (Esc)"));
-    back->setAccessibleName(QStringLiteral("Back"));
+    back->setToolTip(labels::tr(LabelKey::navBack) + QStringLiteral(" (Esc)"));
+    back->setAccessibleName(labels::tr(LabelKey::navBack));
     connect(back, &QToolButton::clicked, this, [this] {
         if (AppWindow* window = AppWindow::of(this)) {
             window->pop();

@@ -13,6 +13,7 @@ public:
 
 private:
     QLabel* m_title = nullptr;
+    QLabel* m_note = nullptr;
 };
 
 // A page pushed above the shell: a bar with a back button and a title over a body.

@@ -2,6 +2,8 @@
 
 #include "core/global_data.h"
 
+#include <QtMath>
+
 namespace ThemeColors {
 namespace {
 QColor pick(QColor dark, QColor light) {
@@ -17,7 +19,8 @@ QColor withOpacity(QRgb argb, double opacity) {
 }
 
 QColor appBarColor() {
-    return pick(withOpacity(0xFF0F1E32, 0.9), withOpacity(blue, 0.7));
+    // Light: the blue of the palette, darkened until white text on it reads (was 0.7 x blue).
+    return pick(withOpacity(0xFF0F1E32, 0.9), QColor::fromRgba(0xFF0B78CE));
 }
 QColor bottomNavBarColor() {
     return pick(withOpacity(0xFF142332, 0.9), withOpacity(0xFF9DEDF4, 0.7));
@@ -44,7 +47,8 @@ QColor dialogGradientEnd() {
     return pick(QColor::fromRgba(0xFF23415F), QColor::fromRgba(0xFFC4F1ED));
 }
 QColor infoIconColor() {
-    return pick(QColor::fromRgba(0xFF64B4FF), QColor::fromRgba(blue700));
+    // Also the colour of button texts on the light panels: a deeper blue than blue 700.
+    return pick(QColor::fromRgba(0xFF64B4FF), QColor::fromRgba(0xFF104A85));
 }
 QColor checkboxSideColor() {
     return pick(QColor::fromRgba(0xFF96B4D2), QColor::fromRgba(0xFF616161));
@@ -60,5 +64,70 @@ QColor backgroundGradientStart() {
 }
 QColor backgroundGradientEnd() {
     return pick(QColor::fromRgba(0xFF142332), QColor::fromRgba(0xFFC4F1ED));
+}
+QColor appBarTextColor() {
+    return Qt::white;
+}
+QColor navLabelColor() {
+    return pick(QColor::fromRgba(0xFF96AABE), QColor(Qt::black));
+}
+QColor navLabelSelectedColor() {
+    return pick(QColor::fromRgba(0xFF64B4FF), QColor::fromRgba(0xFF0A67B1));
+}
+QColor bodyTextColor() {
+    return pick(QColor(Qt::white), QColor(Qt::black));
+}
+QColor panelTitleColor() {
+    return pick(QColor(Qt::white), QColor::fromRgba(0xFF0D3C61));
+}
+QColor dialogTextColor() {
+    return pick(QColor(Qt::white), QColor::fromRgba(0xDE000000));
+}
+QColor tipHeadingColor() {
+    // Amber reads on the dark dialog; on the light blue-to-teal one only a deep amber does.
+    return pick(QColor::fromRgba(0xFFFFCA28), QColor::fromRgba(0xFF372A00));
+}
+QColor errorTextColor() {
+    return pick(QColor::fromRgba(0xFFFF8A80), QColor::fromRgba(0xFF8F1D1D));
+}
+
+QList<TextPair> textPairs() {
+    const QList<QColor> window{scaffoldBackground()};
+    const QList<QColor> gradient{backgroundGradientStart(), backgroundGradientEnd()};
+    const QList<QColor> dialog{dialogGradientStart(), dialogGradientEnd()};
+    const QColor opaque(Qt::transparent);
+    return {
+        {"title on the application bar", appBarTextColor(), appBarColor(), window, true},
+        {"request gauge caption", appBarTextColor(), appBarColor(), window, false},
+        {"navigation label", navLabelColor(), bottomNavBarColor(), window, false},
+        {"selected navigation label", navLabelSelectedColor(), bottomNavBarColor(), window, false},
+        {"text on a panel", bodyTextColor(), panelBackgroundColor(), gradient, false},
+        {"button text on a panel", infoIconColor(), panelBackgroundColor(), gradient, false},
+        {"field message on a panel", errorTextColor(), panelBackgroundColor(), gradient, false},
+        {"panel title", panelTitleColor(), over(panelHeaderColor(), panelBackgroundColor()), gradient, true},
+        {"text on a card", bodyTextColor(), cardBackgroundColor(), gradient, false},
+        {"dialog text", dialogTextColor(), opaque, dialog, false},
+        {"tip heading", tipHeadingColor(), opaque, dialog, false},
+        {"message bar", QColor(Qt::white), withOpacity(0xFF000000, 0xDD / 255.0), gradient, false},
+    };
+}
+
+QColor over(const QColor& top, const QColor& below) {
+    const double a = top.alphaF();
+    return QColor::fromRgbF(static_cast<float>(top.redF() * a + below.redF() * (1 - a)),
+                            static_cast<float>(top.greenF() * a + below.greenF() * (1 - a)),
+                            static_cast<float>(top.blueF() * a + below.blueF() * (1 - a)));
+}
+
+double contrastRatio(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : qPow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
 }
 } // namespace ThemeColors

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
 
 // The palette of the program. Every getter answers the dark or the light
 // colour by GlobalData::isDarkMode.
@@ -28,6 +29,34 @@ QColor statusBarColor();
 // Background gradient, top-left to bottom-right.
 QColor backgroundGradientStart();
 QColor backgroundGradientEnd();
+
+// Text colours. Where a colour of the original palette was too faint to read on its
+// surface (WCAG: 4.5:1 for body text, 3:1 for large bold text), the nearest colour of
+// the same hue that reads is used instead; textPairs() lists what the test checks.
+QColor appBarTextColor();
+QColor navLabelColor();
+QColor navLabelSelectedColor();
+QColor bodyTextColor();
+QColor panelTitleColor();
+QColor dialogTextColor();
+QColor tipHeadingColor();
+QColor errorTextColor();
+
+// One text colour and the surface it is drawn on. A see-through surface is seen over
+// each colour of `below` (a gradient's two ends, or the window's background).
+struct TextPair {
+    const char* name;
+    QColor text;
+    QColor surface;
+    QList<QColor> below;
+    bool largeBold;
+};
+// Every text/background pair of the current theme.
+QList<TextPair> textPairs();
+// The WCAG contrast ratio of two opaque colours (1 to 21).
+double contrastRatio(const QColor& a, const QColor& b);
+// `top` painted over the opaque `below`.
+QColor over(const QColor& top, const QColor& below);
 
 // `argb` with its alpha replaced by `opacity` (0..1) times 255.
 QColor withOpacity(QRgb argb, double opacity);

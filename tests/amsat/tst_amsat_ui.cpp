@@ -12,6 +12,7 @@
 #include "fakes/fake_share_sheet.h"
 #include "fakes/run_task.h"
 #include "fakes/screenshots.h"
+#include "fakes/ui_texts.h"
 #include "shell/app_snackbar.h"
 #include "shell/app_style.h"
 
@@ -358,9 +359,14 @@ private Q_SLOTS:
             dialog.show();
             QVERIFY(QTest::qWaitForWindowExposed(&dialog));
             QTest::mouseClick(tappableCells(&dialog).first(), Qt::LeftButton);
+            // Day and month names in the interface language, digits as everywhere.
+            const QLocale locale(QString::fromLatin1(language));
             QCOMPARE(labelText(&dialog, "amsatWindowHeading"),
-                     QStringLiteral("Tue, Dec 15  •  10:00–11:59 UTC"));
-            QVERIFY(labelText(&dialog, "amsatFooterText").endsWith(QStringLiteral("  (stale)")));
+                     locale.dayName(2, QLocale::ShortFormat) + QStringLiteral(", ") +
+                         locale.monthName(12, QLocale::ShortFormat) +
+                         QStringLiteral(" 15  •  10:00–11:59 UTC"));
+            QVERIFY(labelText(&dialog, "amsatFooterText")
+                        .endsWith(QStringLiteral("  ") + labels::tr(LabelKey::amsatStale)));
             QTest::mouseClick(dialog.findChild<QToolButton*>("amsatSourceLink"), Qt::LeftButton);
             QVERIFY(shots::save(&dialog, QString::fromLatin1(name)));
         }
@@ -433,6 +439,30 @@ private Q_SLOTS:
         QCOMPARE(left.join(' '),
                  QStringLiteral("Pass_Timeline_old.png kestrova_amsat_ISS_2026-12-15_10-55-00.png "
                                 "kestrova_amsat_folder.png kestrova_amsat_notes.txt"));
+    }
+
+    // Everything but what operators reported follows the language, in the dialog and on the card.
+    void everyTextFollowsTheLanguage() {
+        Env env;
+        env.load(sampleSnapshot(kNow.addSecs(-1200)));
+        for (const char* code : {"de", "ja", "ar"}) {
+            const QString language = QString::fromLatin1(code);
+            GlobalData::languageCode = language;
+            AmsatStatusDialog dialog(env.service, env.fakes.platform, "ISS", QStringLiteral("FM"));
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            QTest::mouseClick(tappableCells(&dialog).first(), Qt::LeftButton);
+            QTest::mouseClick(dialog.findChild<QToolButton*>("amsatSourceLink"), Qt::LeftButton);
+            const QSet<QString> reports{QStringLiteral("amsatWindowReports"),
+                                        QStringLiteral("amsatDropdownOnly")};
+            QStringList found = uitexts::unexplainedTexts(&dialog, language, reports);
+            for (const char* name : {"ISS", "AO-91", "SO-50"}) {
+                AmsatStatusDot dot(env.service, env.fakes.platform, name, QStringLiteral("FM"));
+                found += uitexts::unexplainedTexts(&dot, language);
+            }
+            QVERIFY2(found.isEmpty(),
+                     qPrintable(language + QLatin1Char('\n') + found.join(QLatin1Char('\n'))));
+        }
     }
 
     void shareCards() {

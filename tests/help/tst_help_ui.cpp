@@ -5,10 +5,12 @@
 #include "fakes/fake_platform.h"
 #include "fakes/run_task.h"
 #include "fakes/screenshots.h"
+#include "fakes/ui_texts.h"
 #include "help/tips_service.h"
 #include "help/ui/first_time_dialog.h"
 #include "help/ui/help_hooks.h"
 #include "help/ui/tips_dialog.h"
+#include "i18n/globallables.h"
 #include "shell/app_style.h"
 #include "shell/my_app.h"
 
@@ -128,7 +130,9 @@ private Q_SLOTS:
         auto* dialog = rig.dialog();
         QVERIFY(dialog);
         QCOMPARE(dialog->layoutDirection(), direction);
-        QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("tipTitle"))->text(), title);
+        // A right-to-left text starts with a right-to-left mark, so its first word cannot turn it.
+        QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("tipTitle"))->text(),
+                 labels::directed(title, lang));
         QVERIFY(dialog->findChild<QLabel*>(QStringLiteral("tipBody"))->textFormat() == Qt::PlainText);
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
         QVERIFY(saveShot(&rig.host.window, dialog,
@@ -139,6 +143,29 @@ private Q_SLOTS:
         QTest::keyClick(gotIt, Qt::Key_Return);
         QTRY_VERIFY(rig.closed);
         QCOMPARE(rig.fake.preferences.store.getBool(prefkeys::tipsEnabled), std::nullopt);
+    }
+
+    // No tip loses its last line, in any language or at the largest text scale.
+    void everyTipFitsItsDialog() {
+        for (const double scale : {1.0, 1.4}) {
+            for (const char* code : {"en", "ar", "ja", "de"}) {
+                GlobalData::fontScale = scale;
+                GlobalData::languageCode = QString::fromLatin1(code);
+                AppStyle::applyTheme();
+                FakePlatform fake;
+                TipsService tips(fake.preferences, fake.clock);
+                QVERIFY(tips.tips().size() >= 20);
+                Host host;
+                for (const AppTip& tip : tips.tips()) {
+                    TipDialog dialog(tip, tips, &host.window);
+                    dialog.show();
+                    auto* body = dialog.findChild<QLabel*>(QStringLiteral("tipBody"));
+                    QVERIFY2(
+                        body->height() >= body->heightForWidth(body->width()),
+                        qPrintable(QStringLiteral("tip %1 in %2 at %3").arg(tip.id).arg(code).arg(scale)));
+                }
+            }
+        }
     }
 
     void tipDialogCloses_data() {
@@ -171,6 +198,27 @@ private Q_SLOTS:
         QCOMPARE(rig.fake.preferences.store.getBool(prefkeys::tipsEnabled),
                  never ? std::optional(false) : std::nullopt);
         QCOMPARE(TipsService::enabledNotifier().value(), !never);
+    }
+
+    // The guide and the tip dialog speak the chosen language throughout.
+    void everyTextFollowsTheLanguage() {
+        for (const char* code : {"de", "ja", "ar"}) {
+            const QString language = QString::fromLatin1(code);
+            GlobalData::languageCode = language;
+            FakePlatform fake;
+            Host host;
+            QPointer<FirstTimeDialog> guide = FirstTimeDialog::present(
+                &host.window, fake.preferences, fake.urlLauncher, Endpoints::defaults());
+            QVERIFY(guide);
+            QStringList found = uitexts::unexplainedTexts(guide, language);
+            guide->close();
+            TipRig rig;
+            QVERIFY(rig.dialog());
+            found += uitexts::unexplainedTexts(rig.dialog(), language,
+                                               {QStringLiteral("tipTitle"), QStringLiteral("tipBody")});
+            QVERIFY2(found.isEmpty(),
+                     qPrintable(language + QLatin1Char('\n') + found.join(QLatin1Char('\n'))));
+        }
     }
 
     void firstRunDialogOnlyClosesByItsButton_data() {

@@ -13,10 +13,14 @@ namespace {
 // else must be translated.
 bool mayEqualEnglish(const QString& code, const QString& key) {
     static const QHash<QString, QSet<QString>> reviewed = {
-        {QStringLiteral("es"), {QStringLiteral("lblError")}},
+        {QStringLiteral("es"),
+         {QStringLiteral("lblError"), QStringLiteral("settingMinutesValue"), QStringLiteral("typeDigital")}},
         {QStringLiteral("fr"),
          {QStringLiteral("pageNotifications"), QStringLiteral("sectionSatellites"),
-          QStringLiteral("predDate")}},
+          QStringLiteral("predDate"), QStringLiteral("settingMinutesValue"), QStringLiteral("amsatSource")}},
+        {QStringLiteral("de"), {QStringLiteral("typeDigital")}},
+        {QStringLiteral("it"), {QStringLiteral("settingMinutesValue")}},
+        {QStringLiteral("pt"), {QStringLiteral("settingMinutesValue"), QStringLiteral("typeDigital")}},
     };
     return key == QLatin1String("appTitle") || reviewed.value(code).contains(key);
 }

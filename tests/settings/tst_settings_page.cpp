@@ -10,6 +10,7 @@
 #include "fakes/fake_platform.h"
 #include "fakes/run_task.h"
 #include "fakes/screenshots.h"
+#include "fakes/ui_texts.h"
 #include "help/tips_service.h"
 #include "i18n/globallables.h"
 #include "notifications/notification_settings_manager.h"
@@ -21,6 +22,7 @@
 #include "shell/master_page.h"
 #include "shell/my_app.h"
 #include "shell/navigator.h"
+#include "shell/responsive_columns.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -387,6 +389,38 @@ private Q_SLOTS:
         }
     }
 
+    // Dark mode and the text size restyle the screen where the reader is, and every control
+    // takes the new theme at once.
+    void themeAndScaleKeepThePlaceAndRestyleEverything() {
+        Harness h;
+        ShellHooks hooks;
+        hooks.destinations[4] = [&h](QWidget* parent) {
+            return h.page = new SettingsPage(h.services(), parent);
+        };
+        MyApp app(hooks, &h.store());
+        app.window()->resize(520, 900);
+        app.show();
+        app.shell()->setCurrentIndex(4);
+        QTRY_VERIFY(!h.page->state().isLoading);
+        QScrollBar* bar = h.find<QScrollArea>(QStringLiteral("settingsScroll"))->verticalScrollBar();
+        auto* dark = h.box(QStringLiteral("settingDarkMode"));
+        h.find<QScrollArea>(QStringLiteral("settingsScroll"))->ensureWidgetVisible(dark);
+        const int kept = bar->value();
+        QVERIFY(kept > 0);
+        dark->click();
+        QTest::qWait(50);
+        QCOMPARE(bar->value(), kept);
+        const QColor base = QApplication::palette().color(QPalette::Base);
+        QVERIFY(base.lightness() < 128);
+        for (QCheckBox* box : h.page->findChildren<QCheckBox*>()) {
+            QCOMPARE(box->palette().color(QPalette::Base), base);
+        }
+        auto* slider = h.find<QSlider>(QStringLiteral("settingFontScale"));
+        slider->setValue(slider->value() + 2);
+        QTest::qWait(50);
+        QCOMPARE(bar->value(), kept);
+    }
+
     void languageTakesEffectOnlyOnSave() {
         Harness h;
         QVERIFY(h.open());
@@ -616,17 +650,65 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("sat_Meteor-M N2-3"));
     }
 
+    // No text of the screen or of its dialogs is left in English.
+    void everyTextFollowsTheLanguage_data() { uitexts::addLanguageRows(); }
+    void everyTextFollowsTheLanguage() {
+        QFETCH(QString, language);
+        GlobalData::languageCode = language;
+        Harness h;
+        h.store().putRaw(prefkeys::languageCode, language);
+        h.store().putRaw(prefkeys::notifEnabled, true);
+        h.store().putRaw(prefkeys::gridHuntingEnabled, true);
+        h.store().putRaw(prefkeys::aprsEnabled, true);
+        QVERIFY(h.open());
+        QStringList found = uitexts::unexplainedTexts(h.window.get(), language);
+        for (const char* button : {"tooltipGridLocationFormat", "tooltipApiKeyInfo", "tooltipPassAngleInfo",
+                                   "tooltipAlertTimingInfo", "tooltipTipsHintsInfo", "tooltipAprsInfo"}) {
+            h.find<QToolButton>(QLatin1String(button))->click();
+        }
+        h.page->showSatelliteAccessibilityDialog();
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QDialog*>(top) != nullptr && top->isVisible()) {
+                found += uitexts::unexplainedTexts(top, language);
+            }
+        }
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+    }
+
+    // The screen scrolled through, for the eye. Without a shots folder only the four basic
+    // looks run (they still check direction and scrolling); with one, every window size and
+    // text scale in three languages and both themes.
     void screenshots_data() {
         QTest::addColumn<bool>("dark");
         QTest::addColumn<QString>("language");
-        QTest::newRow("light en") << false << "en";
-        QTest::newRow("dark en") << true << "en";
-        QTest::newRow("light ar") << false << "ar";
-        QTest::newRow("dark ar") << true << "ar";
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<double>("scale");
+        const bool all = !shots::folder().isEmpty();
+        const QList<QSize> sizes =
+            all ? QList<QSize>{{520, 900}, {1600, 1000}, {1920, 1080}} : QList<QSize>{{520, 900}};
+        const QList<double> scales = all ? QList<double>{1.0, 1.4} : QList<double>{1.0};
+        const QStringList languages = all ? QStringList{"en", "ar", "ja"} : QStringList{"en", "ar"};
+        for (const QSize& size : sizes) {
+            for (const double scale : scales) {
+                for (const QString& language : languages) {
+                    for (const bool dark : {false, true}) {
+                        const QString tag =
+                            QStringLiteral("%1_%2_%3x%4_%5")
+                                .arg(dark ? "dark" : "light", language)
+                                .arg(size.width())
+                                .arg(size.height())
+                                .arg(scale == 1.0 ? QStringLiteral("s10") : QStringLiteral("s14"));
+                        QTest::newRow(qPrintable(tag)) << dark << language << size << scale;
+                    }
+                }
+            }
+        }
     }
     void screenshots() {
         QFETCH(bool, dark);
         QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QFETCH(double, scale);
         Harness h;
         h.store().putRaw(prefkeys::darkModeEnabled, dark);
         h.store().putRaw(prefkeys::languageCode, language);
@@ -635,22 +717,28 @@ private Q_SLOTS:
         h.store().putRaw(prefkeys::aprsEnabled, true);
         h.store().putRaw(prefkeys::defaultCallsign, QStringLiteral("QX9ZZZ"));
         h.store().putRaw(prefkeys::defaultGridLocation, QStringLiteral("LL93eo33"));
+        h.store().putRaw(prefkeys::fontScale, scale);
         GlobalData::isDarkMode = dark;
         GlobalData::languageCode = language;
+        GlobalData::fontScale = scale;
         ShellHooks hooks;
         hooks.destinations[4] = [&h](QWidget* parent) {
             return h.page = new SettingsPage(h.services(), parent);
         };
         MyApp app(hooks, &h.store());
-        app.window()->resize(520, 900);
+        app.window()->resize(size);
         app.show();
         app.shell()->setCurrentIndex(4);
         QTRY_VERIFY(!h.page->state().isLoading);
         QCOMPARE(h.page->layoutDirection(),
                  language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+        // Side by side exactly when the window has room for two columns.
+        auto* columns = h.find<ResponsiveColumns>(QStringLiteral("responsiveColumns"));
+        QVERIFY(columns);
+        QCOMPARE(columns->isSideBySide(), size.width() >= 1100);
         QTest::keyClicks(h.field(QStringLiteral("n2yoApiKeyField")), QStringLiteral("ABCDEFGHIJ"));
         h.save(); // shows the field message and the green button
-        const QString tag = QStringLiteral("settings_%1_%2").arg(dark ? "dark" : "light", language);
+        const QString tag = QStringLiteral("settings_") + QString::fromLatin1(QTest::currentDataTag());
         QScrollBar* bar = h.find<QScrollArea>(QStringLiteral("settingsScroll"))->verticalScrollBar();
         int shot = 0;
         for (int value = 0;; value += bar->pageStep()) {
@@ -661,7 +749,7 @@ private Q_SLOTS:
                 break;
             }
         }
-        QVERIFY(shot >= 3);
+        QVERIFY(shot >= (size.height() < 1000 ? 3 : 1));
     }
 
     void dialogShots_data() {

@@ -7,6 +7,7 @@
 #include "fakes/fake_platform.h"
 #include "fakes/run_task.h"
 #include "fakes/screenshots.h"
+#include "fakes/ui_texts.h"
 #include "i18n/globallables.h"
 #include "platform/desktop_preferences.h"
 #include "shell/app_snackbar.h"
@@ -18,6 +19,7 @@
 #include "shell/service_freq_row.h"
 #include "shell/startup.h"
 #include "shell/text_formatters.h"
+#include "shell/theme_colors.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -246,7 +248,8 @@ private Q_SLOTS:
         diagnostics.recordError(QStringLiteral("boom"), QString(), QStringLiteral("platform"));
         QTRY_VERIFY(AppSnackBar::current(app.window()) != nullptr);
         AppSnackBar* bar = AppSnackBar::current(app.window());
-        QCOMPARE(bar->text(), QStringLiteral("Something went wrong. Tap to email diagnostics."));
+        QCOMPARE(bar->text(),
+                 QStringLiteral("Something went wrong. Click EMAIL to send the diagnostics report."));
         QCOMPARE(bar->tone(), AppSnackTone::warn);
         QVERIFY(bar->hasAction());
         QTest::qWait(50);
@@ -388,6 +391,44 @@ private Q_SLOTS:
         QCOMPARE(field.cursorPosition(), 3);
         QCOMPARE(UpperCaseTextFormatter::format(QStringLiteral("straße ll93eo")),
                  QStringLiteral("STRAßE LL93EO"));
+    }
+
+    // The shell's own texts (bars, placeholders, the pushed page) follow the language.
+    void everyTextFollowsTheLanguage_data() { uitexts::addLanguageRows(); }
+    void everyTextFollowsTheLanguage() {
+        QFETCH(QString, language);
+        GlobalData::languageCode = language;
+        MyApp app(ShellHooks{}, nullptr);
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(app.window()));
+        QStringList found = uitexts::unexplainedTexts(app.window(), language);
+        app.shell()->openNotifications();
+        found += uitexts::unexplainedTexts(app.window()->top(), language);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+    }
+
+    // Every text colour of the theme reads on its surface: WCAG 4.5:1, 3:1 for large bold text.
+    void themeTextsAreReadable() {
+        QCOMPARE(qRound(ThemeColors::contrastRatio(Qt::white, Qt::black) * 100), 2100);
+        QCOMPARE(qRound(ThemeColors::contrastRatio(QColor::fromRgba(ThemeColors::blue), Qt::white) * 100),
+                 312);
+        QStringList faint;
+        for (const bool dark : {false, true}) {
+            GlobalData::isDarkMode = dark;
+            for (const ThemeColors::TextPair& pair : ThemeColors::textPairs()) {
+                for (const QColor& below : pair.below) {
+                    const QColor surface = ThemeColors::over(pair.surface, below);
+                    const double ratio =
+                        ThemeColors::contrastRatio(ThemeColors::over(pair.text, surface), surface);
+                    if (ratio < (pair.largeBold ? 3.0 : 4.5)) {
+                        faint.append(QStringLiteral("%1 (%2): %3")
+                                         .arg(QLatin1String(pair.name), dark ? "dark" : "light")
+                                         .arg(ratio, 0, 'f', 2));
+                    }
+                }
+            }
+        }
+        QVERIFY2(faint.isEmpty(), qPrintable(faint.join(QLatin1Char('\n'))));
     }
 
     void screenshotsInThreeLanguagesAndBothThemes() {

@@ -44,7 +44,7 @@ void AmsatWindowCell::paintEvent(QPaintEvent*) {
         painter.setPen(QPen(Qt::white, 1.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(box.adjusted(0.75, 0.75, -0.75, -0.75), 1, 1);
-    } else if (hasFocus()) {
+    } else if (AppStyle::showsFocusFrame(this)) {
         painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(box.adjusted(0.5, 0.5, -0.5, -0.5));

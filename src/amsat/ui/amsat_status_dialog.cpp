@@ -94,7 +94,10 @@ QFrame* panel(const QString& name, const QColor& colour, QWidget* parent) {
 }
 
 ShareRequest shareRequestFor(const QString& path, const QString& satelliteName, QWidget* origin) {
-    return ShareRequest{{path}, QStringLiteral("AMSAT activity — ") + satelliteName, QString(), origin};
+    return ShareRequest{{path},
+                        labels::tr(LabelKey::amsatActivityTitle) + QStringLiteral(" — ") + satelliteName,
+                        QString(),
+                        origin};
 }
 
 QString elided(const QLabel* label, const QString& text, int width) {
@@ -116,7 +119,7 @@ AmsatStatusDialog::AmsatStatusDialog(AmsatStatusService& service, const Platform
                          nowUtcOr(m_platform.clock));
     }
     setModal(true);
-    setWindowTitle(QStringLiteral("AMSAT activity"));
+    setWindowTitle(labels::tr(LabelKey::amsatActivityTitle));
     setFixedWidth(360);
     setLayoutDirection(labels::isRtlLang(GlobalData::languageCode) ? Qt::RightToLeft : Qt::LeftToRight);
     setStyleSheet(QStringLiteral("QDialog#amsatStatusDialog { background: %1; border: 1px solid %2; }")
@@ -135,7 +138,7 @@ AmsatStatusDialog::AmsatStatusDialog(AmsatStatusService& service, const Platform
     header->addWidget(icon);
     auto* titles = new QVBoxLayout();
     titles->setSpacing(0);
-    auto* title = textLabel(QStringLiteral("AMSAT activity"), this, 11);
+    auto* title = textLabel(labels::tr(LabelKey::amsatActivityTitle), this, 11);
     title->setWordWrap(false);
     auto* name = textLabel(QString(), this, 16, QFont::Bold);
     name->setObjectName(QStringLiteral("amsatDialogName"));
@@ -219,12 +222,9 @@ QWidget* AmsatStatusDialog::buildContent() {
 
     QLabel* body = nullptr;
     if (!snapshot) {
-        body = textLabel(QStringLiteral("Loading AMSAT activity… please check back shortly."), content);
+        body = textLabel(labels::tr(LabelKey::amsatLoadingActivity), content);
     } else if (rows.isEmpty()) {
-        body = textLabel(
-            QStringLiteral("AMSAT does not currently track this satellite. Activity reports are not "
-                           "collected for it."),
-            content);
+        body = textLabel(labels::tr(LabelKey::amsatNotTrackedBody), content);
     }
     if (body != nullptr) {
         body->setObjectName(QStringLiteral("amsatBodyText"));
@@ -251,10 +251,8 @@ QWidget* AmsatStatusDialog::buildContent() {
         auto* boxColumn = new QVBoxLayout(box);
         boxColumn->setContentsMargins(10, 6, 6, 8);
         auto* top = new QHBoxLayout();
-        auto* heading =
-            textLabel(QLocale::c().toString(m_selected->dayUtc.toUTC(), QStringLiteral("ddd, MMM d")) +
-                          QStringLiteral("  •  ") + amsattext::windowHours(m_selected->slotIndex),
-                      box, 12, QFont::Bold);
+        auto* heading = textLabel(amsattext::windowHeading(m_selected->dayUtc, m_selected->slotIndex), box,
+                                  12, QFont::Bold);
         heading->setObjectName(QStringLiteral("amsatWindowHeading"));
         top->addWidget(heading, 1);
         auto* clear = iconButton(QStringLiteral("close"), labels::tr(LabelKey::btnClose),
@@ -267,7 +265,7 @@ QWidget* AmsatStatusDialog::buildContent() {
         for (const auto& report : m_selected->reports) {
             lines.append(amsattext::reportLine(report, true));
         }
-        auto* reports = textLabel(lines.isEmpty() ? QStringLiteral("No reports in this 2-hour window.")
+        auto* reports = textLabel(lines.isEmpty() ? labels::tr(LabelKey::amsatNoReportsInWindow)
                                                   : lines.join(QLatin1Char('\n')),
                                   box, 11);
         reports->setObjectName(QStringLiteral("amsatWindowReports"));
@@ -282,9 +280,9 @@ QWidget* AmsatStatusDialog::buildContent() {
         for (const QString& mode : dropdownOnly) {
             modes.append(amsattext::modeLabel(mode));
         }
-        auto* line =
-            textLabel(QStringLiteral("No reports in last 6 days for: ") + modes.join(QStringLiteral(", ")),
-                      content, 11);
+        auto* line = textLabel(
+            labels::trArgs(LabelKey::amsatNoReportsForModes, {{"modes", modes.join(QStringLiteral(", "))}}),
+            content, 11);
         line->setObjectName(QStringLiteral("amsatDropdownOnly"));
         column->addWidget(line);
     }
@@ -299,13 +297,13 @@ QWidget* AmsatStatusDialog::buildContent() {
     footer->addWidget(stateIcon);
     auto* asOf = textLabel(
         amsattext::asOf(snapshot ? std::optional<QDateTime>(snapshot->fetchedAtUtc) : std::nullopt) +
-            (fresh ? QString() : QStringLiteral("  (stale)")),
+            (fresh ? QString() : QStringLiteral("  ") + labels::tr(LabelKey::amsatStale)),
         content, 11);
     asOf->setObjectName(QStringLiteral("amsatFooterText"));
     footer->addWidget(asOf, 1);
     auto* source = new QToolButton(content);
     source->setObjectName(QStringLiteral("amsatSourceLink"));
-    source->setText(QStringLiteral("Source"));
+    source->setText(labels::tr(LabelKey::amsatSource));
     source->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     source->setIcon(
         IconFont::icon(m_sourceOpen ? QStringLiteral("expand_less") : QStringLiteral("info_outline"),
@@ -379,14 +377,14 @@ QCoro::Task<void> AmsatStatusDialog::share() {
         card.reset();
         if (png) {
             if (m_platform.paths == nullptr || m_platform.shareSheet == nullptr) {
-                fail(QStringLiteral("sharing is not available here"));
+                fail(labels::tr(LabelKey::shareUnavailable));
             }
             const QDateTime local = nowUtcOr(m_platform.clock).toLocalTime();
             const QString path =
                 m_platform.paths->temporary() + QLatin1Char('/') + amsattext::exportFileName(m_name, local);
             QFile file(path);
             if (!file.open(QIODevice::WriteOnly) || file.write(*png) != png->size() || !file.flush()) {
-                fail(QStringLiteral("could not write the image: ") + file.errorString());
+                fail(labels::trArgs(LabelKey::shareCouldNotWrite, {{"reason", file.errorString()}}));
             }
             file.close();
             const ShareResult result =
@@ -397,13 +395,14 @@ QCoro::Task<void> AmsatStatusDialog::share() {
             if (result == ShareResult::shared) {
                 AppSnackBar::success(this, labels::tr(LabelKey::snackImageShared));
             } else if (result == ShareResult::unavailable) {
-                fail(QStringLiteral("sharing is not available here"));
+                fail(labels::tr(LabelKey::shareUnavailable));
             }
         }
     } catch (const std::exception& error) {
         if (self) {
-            AppSnackBar::warn(this, QStringLiteral("Share failed: ") +
-                                        sanitiseError(QString::fromUtf8(error.what())));
+            AppSnackBar::warn(this,
+                              labels::trArgs(LabelKey::snackShareFailed,
+                                             {{"reason", sanitiseError(QString::fromUtf8(error.what()))}}));
         }
     }
     if (self) {

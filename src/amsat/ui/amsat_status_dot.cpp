@@ -2,6 +2,7 @@
 
 #include "amsat/amsat_status_service.h"
 #include "amsat/ui/amsat_status_dialog.h"
+#include "shell/app_style.h"
 
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -90,7 +91,7 @@ void AmsatStatusDot::refreshFromService() {
 void AmsatStatusDot::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     paintAmsatDot(painter, QPointF(0, 0), visual(), boxFor(m_size), m_size);
-    if (hasFocus()) {
+    if (AppStyle::showsFocusFrame(this)) {
         painter.setPen(QPen(palette().highlight().color(), 1, Qt::DotLine));
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
     }

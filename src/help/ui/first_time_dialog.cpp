@@ -102,14 +102,14 @@ FirstTimeDialog::FirstTimeDialog(PreferencesProvider& provider, UrlLauncher& lau
     layout->addWidget(makeLabel(labels::tr(LabelKey::ftStep5Note), 13, QFont::Normal, content));
 
     // Keeping notifications alive.
-    layout->addWidget(makeLabel(labels::tr(LabelKey::ftBatterySection), 16, QFont::Bold, content));
+    layout->addWidget(makeLabel(labels::tr(LabelKey::ftAlertsSection), 16, QFont::Bold, content));
     QWidget* battery = box(content, ThemeColors::withOpacity(kRed, 0.12), ThemeColors::withOpacity(kRed, 0.6),
                            QStringLiteral("firstTimeBattery"));
     auto* batteryLayout = new QVBoxLayout(battery);
-    batteryLayout->addWidget(makeLabel(labels::tr(LabelKey::ftBatteryHeader), 14, QFont::Bold, battery));
-    batteryLayout->addWidget(makeLabel(labels::tr(LabelKey::ftBatteryStep1), 13, QFont::Normal, battery));
-    batteryLayout->addWidget(makeLabel(labels::tr(LabelKey::ftBatteryStep2), 13, QFont::Normal, battery));
-    QLabel* warning = makeLabel(labels::tr(LabelKey::ftBatteryWarning), 13, QFont::Bold, battery);
+    batteryLayout->addWidget(makeLabel(labels::tr(LabelKey::ftAlertsHeader), 14, QFont::Bold, battery));
+    batteryLayout->addWidget(makeLabel(labels::tr(LabelKey::ftAlertsStep1), 13, QFont::Normal, battery));
+    batteryLayout->addWidget(makeLabel(labels::tr(LabelKey::ftAlertsStep2), 13, QFont::Normal, battery));
+    QLabel* warning = makeLabel(labels::tr(LabelKey::ftAlertsWarning), 13, QFont::Bold, battery);
     warning->setStyleSheet(
         QStringLiteral("color: %1; background: transparent;")
             .arg(AppStyle::css(QColor::fromRgba(GlobalData::isDarkMode ? kOrangeOnDark : kOrangeOnLight))));

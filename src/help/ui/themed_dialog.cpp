@@ -25,7 +25,7 @@ ThemedDialog::ThemedDialog(QWidget* parent, bool dismissable)
 }
 
 QColor ThemedDialog::textColor() {
-    return GlobalData::isDarkMode ? QColor(Qt::white) : QColor::fromRgba(0xDE000000);
+    return ThemeColors::dialogTextColor();
 }
 
 QLabel* ThemedDialog::makeLabel(const QString& text, double size, int weight, QWidget* parent) {

@@ -71,7 +71,7 @@ TipDialog::TipDialog(const AppTip& tip, TipsService& service, QWidget* parent)
     heading->setObjectName(QStringLiteral("tipHeading"));
     heading->setTextFormat(Qt::PlainText);
     AppStyle::setTextRole(heading, 16, QFont::Bold);
-    heading->setStyleSheet(QStringLiteral("color: %1;").arg(AppStyle::css(QColor::fromRgba(kAmber))));
+    heading->setStyleSheet(QStringLiteral("color: %1;").arg(AppStyle::css(ThemeColors::tipHeadingColor())));
     auto* close = new QToolButton(this);
     close->setObjectName(QStringLiteral("tipCloseButton"));
     close->setAutoRaise(true);
@@ -85,11 +85,11 @@ TipDialog::TipDialog(const AppTip& tip, TipsService& service, QWidget* parent)
     header->addWidget(close);
     layout->addLayout(header);
 
-    auto* title = new FitLabel(tip.titleFor(lang), 17, this);
+    auto* title = new FitLabel(labels::directed(tip.titleFor(lang), lang), 17, this);
     title->setObjectName(QStringLiteral("tipTitle"));
     title->setStyleSheet(QStringLiteral("color: %1;").arg(AppStyle::css(textColor())));
     layout->addWidget(title);
-    QLabel* body = makeLabel(tip.bodyFor(lang), 14, QFont::Normal, this);
+    QLabel* body = makeLabel(labels::directed(tip.bodyFor(lang), lang), 14, QFont::Normal, this);
     body->setObjectName(QStringLiteral("tipBody"));
     layout->addWidget(body);
 
@@ -116,6 +116,12 @@ TipDialog::TipDialog(const AppTip& tip, TipsService& service, QWidget* parent)
         accept();
     });
     gotIt->setFocus();
+    // The body wraps: the card is as tall as its text needs at the card's width, whatever the
+    // language and text scale (a layout alone sizes a top-level window for one guessed width).
+    layout->activate();
+    if (const int needed = heightForWidth(width()); needed > 0) {
+        setFixedHeight(needed);
+    }
 }
 
 QCoro::Task<void> showTipDialog(QWidget* context, AppTip tip, TipsService& service) {

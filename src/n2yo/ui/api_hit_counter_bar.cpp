@@ -1,8 +1,10 @@
 #include "n2yo/ui/api_hit_counter_bar.h"
 
 #include "core/async.h"
+#include "i18n/globallables.h"
 #include "n2yo/api_hit_counter.h"
 #include "shell/app_style.h"
+#include "shell/theme_colors.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -18,7 +20,6 @@ constexpr double kLabelSize = 14;
 ApiHitCounterBar::ApiHitCounterBar(ApiHitCounter* counter, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("ApiHitCounterBar"));
-    setToolTip(QStringLiteral("N2YO requests used today"));
     if (counter == nullptr) {
         return;
     }
@@ -46,14 +47,16 @@ QColor ApiHitCounterBar::barColor() const {
 
 QSize ApiHitCounterBar::sizeHint() const {
     const QFontMetrics metrics(AppStyle::textFont(kLabelSize, QFont::Bold));
-    return {qMax(kTrackWidth, metrics.horizontalAdvance(QStringLiteral("API Hits"))),
+    return {qMax(kTrackWidth, metrics.horizontalAdvance(labels::tr(LabelKey::apiHitsCaption))),
             metrics.height() + kGap + kTrackHeight};
 }
 
 void ApiHitCounterBar::setFraction(double fraction) {
     m_fraction = qBound(0.0, fraction, 1.0);
-    setAccessibleDescription(
-        QStringLiteral("%1 % of today's N2YO requests used").arg(qRound(m_fraction * 100)));
+    const QString used =
+        labels::trArgs(LabelKey::apiHitsTooltip, {{"percent", QString::number(qRound(m_fraction * 100))}});
+    setToolTip(used);
+    setAccessibleDescription(used);
     update();
 }
 
@@ -65,11 +68,9 @@ void ApiHitCounterBar::paintEvent(QPaintEvent*) {
     const int contentHeight = metrics.height() + kGap + kTrackHeight;
     const int top = (height() - contentHeight) / 2;
     painter.setFont(font);
-    QColor label(Qt::white);
-    label.setAlphaF(0.7f);
-    painter.setPen(label);
+    painter.setPen(ThemeColors::appBarTextColor());
     painter.drawText(QRect(0, top, width(), metrics.height()), Qt::AlignHCenter | Qt::AlignVCenter,
-                     QStringLiteral("API Hits"));
+                     labels::tr(LabelKey::apiHitsCaption));
     const QRectF track((width() - kTrackWidth) / 2.0, top + metrics.height() + kGap, kTrackWidth,
                        kTrackHeight);
     QColor trackColor(Qt::white);

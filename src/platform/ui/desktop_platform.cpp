@@ -25,6 +25,10 @@ DesktopPlatform::DesktopPlatform()
 
 DesktopPlatform::~DesktopPlatform() = default;
 
+void DesktopPlatform::setShareSheetTexts(DesktopShareSheet::TextSource source) {
+    m_shareSheet->setTextSource(std::move(source));
+}
+
 void DesktopPlatform::setInWindowMessageBar(InWindowMessageBar messageBar) {
     m_notificationScheduler->setInWindowMessageBar(std::move(messageBar));
 }

@@ -2,6 +2,7 @@
 
 #include "platform/platform.h"
 #include "platform/ui/desktop_notification_scheduler.h"
+#include "platform/ui/desktop_share_sheet.h"
 
 #include <memory>
 
@@ -9,7 +10,6 @@ class DesktopPaths;
 class IniPreferencesProvider;
 class SystemClock;
 class DesktopUrlLauncher;
-class DesktopShareSheet;
 
 // Owns the desktop implementation of every platform piece this build has.
 class DesktopPlatform {
@@ -20,6 +20,8 @@ public:
     const Platform& platform() const { return m_platform; }
     // Where due alerts go when the desktop shows none: the main window's message bar.
     void setInWindowMessageBar(InWindowMessageBar messageBar);
+    // The words of the share dialog, asked for each time it opens.
+    void setShareSheetTexts(DesktopShareSheet::TextSource source);
     // The preferences file inside the data folder.
     QString preferencesFile() const;
 

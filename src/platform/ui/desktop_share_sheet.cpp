@@ -35,11 +35,10 @@ bool copyToClipboard(const QStringList& files) {
     return true;
 }
 
-bool saveAs(const QStringList& files, QWidget* parent) {
+bool saveAs(const QStringList& files, const QString& caption, QWidget* parent) {
     bool saved = false;
     for (const QString& file : files) {
-        const QString target =
-            QFileDialog::getSaveFileName(parent, QStringLiteral("Save as…"), QFileInfo(file).fileName());
+        const QString target = QFileDialog::getSaveFileName(parent, caption, QFileInfo(file).fileName());
         if (target.isEmpty()) {
             continue;
         }
@@ -57,10 +56,11 @@ QCoro::Task<ShareResult> DesktopShareSheet::share(ShareRequest request) {
     if (request.files.isEmpty()) {
         co_return ShareResult::unavailable;
     }
+    const Texts texts = m_texts ? m_texts() : Texts{};
     QPointer<QDialog> dialog = new QDialog(request.origin ? request.origin->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setObjectName(QStringLiteral("desktopShareSheet"));
-    dialog->setWindowTitle(request.subject.isEmpty() ? QStringLiteral("Share") : request.subject);
+    dialog->setWindowTitle(request.subject.isEmpty() ? texts.title : request.subject);
     auto* column = new QVBoxLayout(dialog);
     QStringList names;
     for (const QString& file : request.files) {
@@ -82,16 +82,14 @@ QCoro::Task<ShareResult> DesktopShareSheet::share(ShareRequest request) {
         });
     };
     const QStringList files = request.files;
-    addAction(QStringLiteral("Save as…"), QStringLiteral("shareSaveAs"),
-              [files, dialog]() { return saveAs(files, dialog); });
-    addAction(QStringLiteral("Copy to clipboard"), QStringLiteral("shareCopy"),
-              [files]() { return copyToClipboard(files); });
+    addAction(texts.saveAs, QStringLiteral("shareSaveAs"),
+              [files, caption = texts.saveAs, dialog]() { return saveAs(files, caption, dialog); });
+    addAction(texts.copy, QStringLiteral("shareCopy"), [files]() { return copyToClipboard(files); });
     UrlLauncher* launcher = &m_launcher;
-    addAction(QStringLiteral("Open containing folder"), QStringLiteral("shareOpenFolder"),
-              [files, launcher]() {
-                  return launcher->open(QUrl::fromLocalFile(QFileInfo(files.first()).absolutePath()));
-              });
-    auto* close = new QPushButton(QStringLiteral("Close"), dialog);
+    addAction(texts.openFolder, QStringLiteral("shareOpenFolder"), [files, launcher]() {
+        return launcher->open(QUrl::fromLocalFile(QFileInfo(files.first()).absolutePath()));
+    });
+    auto* close = new QPushButton(texts.close, dialog);
     close->setObjectName(QStringLiteral("shareClose"));
     QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
     column->addWidget(close);

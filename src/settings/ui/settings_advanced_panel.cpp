@@ -69,8 +69,7 @@ QWidget* SettingsPage::buildAdvanced() {
     notif->setContentsMargins(24, 0, 0, 0);
     addStepper(notif, m_notificationBlock,
                StepperNames{"settingAlertMinutesBeforePass", "minutesBeforeMinus", "minutesBeforeSlider",
-                            "minutesBeforePlus", "tooltipAlertTimingInfo", "One minute less",
-                            "One minute more"},
+                            "minutesBeforePlus", "tooltipAlertTimingInfo"},
                1, 240, &State::minutesBefore, &SettingsPage::updateMinutesRow,
                {&m_minutesCaption, &m_minutesMinus, &m_minutesSlider, &m_minutesPlus, &m_alertInfo});
     connect(m_alertInfo, &QToolButton::clicked, this, [this] { SettingsDialogs::showAlertTiming(this); });
@@ -126,7 +125,7 @@ void SettingsPage::updateMinutesRow() {
     m_minutesCaption->setText(labels::trArgs(LabelKey::settingAlertMinutesBeforePass, {{"min", minutes}}));
     const QSignalBlocker block(m_minutesSlider);
     m_minutesSlider->setValue(static_cast<int>(m_state.minutesBefore));
-    m_minutesSlider->setToolTip(minutes + QStringLiteral(" min"));
+    m_minutesSlider->setToolTip(labels::trArgs(LabelKey::settingMinutesValue, {{"minutes", minutes}}));
     m_minutesSlider->setAccessibleName(m_minutesCaption->text());
     m_minutesMinus->setEnabled(m_state.minutesBefore > 1);
     m_minutesPlus->setEnabled(m_state.minutesBefore < 240);

@@ -23,12 +23,10 @@ QWidget* SettingsPage::buildDefaultValues() {
 
     m_callsign = addField(body, QStringLiteral("callsignField"), &m_callsignCaption, &m_callsignError);
     m_callsign->setValidator(new UpperCaseTextFormatter(m_callsign));
-    m_callsign->setPlaceholderText(QStringLiteral("e.g. QX9ZZZ"));
 
     m_gridInfo = SettingsWidgets::infoButton(QStringLiteral("tooltipGridLocationFormat"), m_form);
     m_grid = addField(body, QStringLiteral("gridField"), &m_gridCaption, &m_gridError, m_gridInfo);
     m_grid->setValidator(new MaidenheadGridFormatter(m_grid));
-    m_grid->setPlaceholderText(QStringLiteral("e.g. LL93eo33 or 40.7128,-74.0060"));
     // The info button sits after its field in the tab order.
     setTabOrder(m_grid, m_gridInfo);
     connect(m_gridInfo, &QToolButton::clicked, this, [this] { SettingsDialogs::showGridFormat(this); });
@@ -36,11 +34,9 @@ QWidget* SettingsPage::buildDefaultValues() {
     m_email = addField(body, QStringLiteral("emailField"), &m_emailCaption, &m_emailError);
     m_email->setValidator(new UpperCaseTextFormatter(m_email));
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-    m_email->setPlaceholderText(QStringLiteral("e.g. QX9ZZZ@EXAMPLE.ORG"));
 
     m_apiInfo = SettingsWidgets::infoButton(QStringLiteral("tooltipApiKeyInfo"), m_form);
     m_n2yoKey = addField(body, QStringLiteral("n2yoApiKeyField"), &m_n2yoCaption, &m_n2yoError, m_apiInfo);
-    m_n2yoKey->setPlaceholderText(QStringLiteral("e.g. ABCDEF-123456-GHIJKL-7890"));
     setTabOrder(m_n2yoKey, m_apiInfo);
     connect(m_apiInfo, &QToolButton::clicked, this,
             [this] { SettingsDialogs::showApiKey(this, m_services.endpoints); });
@@ -57,7 +53,7 @@ QWidget* SettingsPage::buildDefaultValues() {
     });
 
     auto* languageRow = new QHBoxLayout();
-    m_languageCaption = new QLabel(QStringLiteral("Language"), m_form);
+    m_languageCaption = new QLabel(m_form);
     AppStyle::setTextRole(m_languageCaption, 14, QFont::DemiBold);
     m_languagePicker = new QToolButton(m_form);
     m_languagePicker->setObjectName(QStringLiteral("languagePicker"));
@@ -65,7 +61,6 @@ QWidget* SettingsPage::buildDefaultValues() {
     m_languagePicker->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_languagePicker->setCursor(Qt::PointingHandCursor);
     m_languagePicker->setMinimumHeight(34);
-    m_languagePicker->setAccessibleName(QStringLiteral("Language"));
     AppStyle::setTextRole(m_languagePicker, 14, QFont::DemiBold);
     auto* menu = new QMenu(m_languagePicker);
     menu->setObjectName(QStringLiteral("languageMenu"));

@@ -192,13 +192,18 @@ SettingsDialog* showGridFormat(QWidget* context) {
     dialog->addTitle(QStringLiteral("grid_on"), ThemeColors::infoIconColor(),
                      labels::tr(LabelKey::dialogGridFormatTitle));
     dialog->addRow(QStringLiteral("public"), labels::tr(LabelKey::dialogGridMaidenhead));
-    for (const char* example : {"LL93eo33DD (10-character)", "LL93eo33 (8-character)", "LL93eo (6-character)",
-                                "LL93 (4-character)"}) {
-        dialog->addRow(QStringLiteral("check_circle"), QStringLiteral("✓ Valid: ") + QLatin1String(example));
+    const auto valid = [dialog](const QString& example) {
+        dialog->addRow(QStringLiteral("check_circle"),
+                       labels::trArgs(LabelKey::dialogValidExample, {{"example", example}}));
+    };
+    for (const char* example : {"LL93eo33DD", "LL93eo33", "LL93eo", "LL93"}) {
+        const QString code = QLatin1String(example);
+        valid(labels::trArgs(LabelKey::dialogGridExample,
+                             {{"example", code}, {"count", QString::number(code.size())}}));
     }
     dialog->addRow(QStringLiteral("place"), labels::tr(LabelKey::dialogGridLatLong));
-    dialog->addRow(QStringLiteral("check_circle"), QStringLiteral("✓ Valid: 23.5880, 58.3829"));
-    dialog->addRow(QStringLiteral("check_circle"), QStringLiteral("✓ Valid: 40.7128, -74.0060"));
+    valid(QStringLiteral("23.5880, 58.3829"));
+    valid(QStringLiteral("40.7128, -74.0060"));
     dialog->addGotIt();
     return present(dialog);
 }
@@ -316,7 +321,7 @@ QCoro::Task<bool> confirmReset(QWidget* context) {
         new SettingsDialog(QStringLiteral("resetConfirmDialog"), context, false);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->addTitle(QStringLiteral("warning"), QColor::fromRgba(0xFFFFA000),
-                     QStringLiteral("Reset All App Settings"));
+                     labels::tr(LabelKey::dialogResetTitle));
     auto* divider = new QFrame(dialog);
     divider->setFrameShape(QFrame::HLine);
     divider->setStyleSheet(QStringLiteral("color: %1;").arg(AppStyle::css(ThemeColors::dialogBorderColor())));
@@ -366,7 +371,7 @@ EasyViewDialog::EasyViewDialog(SettingsPage* page)
     : SettingsDialog(QStringLiteral("easyViewDialog"), page, false)
     , m_page(page)
     , m_copy(page->state().satelliteSelections) {
-    addTitle(QStringLiteral("search"), ThemeColors::infoIconColor(), QStringLiteral("Satellites"));
+    addTitle(QStringLiteral("search"), ThemeColors::infoIconColor(), labels::tr(LabelKey::sectionSatellites));
 
     auto* legend = new QHBoxLayout();
     legend->setSpacing(6);
@@ -403,8 +408,8 @@ EasyViewDialog::EasyViewDialog(SettingsPage* page)
     auto* buttons = new QHBoxLayout();
     buttons->addStretch();
     QPushButton* cancel = outlinedButton(QStringLiteral("btnCancel"), labels::tr(LabelKey::btnCancel), this);
-    QPushButton* apply =
-        filledButton(QStringLiteral("btnApply"), QStringLiteral("Apply"), QColor::fromRgba(0xFF43A047), this);
+    QPushButton* apply = filledButton(QStringLiteral("btnApply"), labels::tr(LabelKey::btnApply),
+                                      QColor::fromRgba(0xFF43A047), this);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(apply, &QPushButton::clicked, this, [this] {
         m_page->replaceSatelliteSelections(m_copy);
@@ -481,7 +486,10 @@ void EasyViewDialog::rebuildList() {
                                   ? SatelliteTypes::color(*SatelliteTypes::primaryType(name), dark)
                                   : SatelliteTypes::ordinaryTextColor(dark)};
         for (SatelliteType extra : SatelliteTypes::extraTypes(name)) {
-            badges.append(QLatin1String(SatelliteTypes::info(extra).badge));
+            // "Music" is a word, the other badges are abbreviations of the trade.
+            badges.append(extra == SatelliteType::music
+                              ? SatelliteTypes::displayName(extra)
+                              : QString::fromLatin1(SatelliteTypes::info(extra).badge));
             colours.append(SatelliteTypes::color(extra, dark));
         }
         for (int b = 0; b < badges.size(); ++b) {

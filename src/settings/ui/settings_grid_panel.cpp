@@ -65,7 +65,6 @@ void SettingsPage::buildGridHunting(QVBoxLayout* body) {
     m_aprsKey = keyField;
     m_aprsCall = callField;
     m_aprsCall->setValidator(new AprsCallsignFormatter(m_aprsCall));
-    m_aprsCall->setPlaceholderText(QStringLiteral("e.g. QX9ZZZ-13"));
     connect(m_aprsKey, &QLineEdit::textEdited, this, [this] { setKeyTestState(KeyTestButton::idle); });
     m_keyTest = new KeyTestButton(m_aprsRow);
     connect(m_keyTest, &KeyTestButton::clicked, this, [this] { spawn(testAprsFiApiKey()); });
@@ -133,7 +132,7 @@ QCoro::Task<void> SettingsPage::testAprsFiApiKey() {
     }
     if (failed) {
         setKeyTestState(KeyTestButton::invalid);
-        AppSnackBar::warn(this, QStringLiteral("Test failed — check API key and internet connection."));
+        AppSnackBar::warn(this, labels::tr(LabelKey::snackKeyTestFailed));
         co_return;
     }
     setKeyTestState(found ? KeyTestButton::valid : KeyTestButton::invalid);

@@ -15,6 +15,7 @@
 #include "settings/ui/settings_widgets.h"
 #include "shell/app_style.h"
 #include "shell/icon_font.h"
+#include "shell/responsive_columns.h"
 #include "shell/theme_colors.h"
 
 #include <QCheckBox>
@@ -81,8 +82,14 @@ SettingsPage::SettingsPage(SettingsPageServices services, QWidget* parent)
     }
     buildForm();
     connect(&ThemeNotifier::instance(), &ChangeNotifier::changed, this, [this] {
+        // Restyling rebuilds the satellite grid; the reader stays where they were.
+        // The grid's new boxes are laid out over the next turns of the event loop; the place is
+        // put back each time the range grows, until things have settled.
+        m_keptScroll = m_scroll->verticalScrollBar()->value();
         applyTheme();
         retranslate();
+        m_scroll->verticalScrollBar()->setValue(*m_keptScroll);
+        QTimer::singleShot(kSettleMs, this, [this] { m_keptScroll.reset(); });
     });
     // A tip's "Never show again" switches tips off elsewhere; follow it at once.
     connect(&TipsService::enabledNotifier(), &TipsEnabledNotifier::changed, this, [this](bool on) {
@@ -127,27 +134,36 @@ void SettingsPage::buildForm() {
     m_scroll->setObjectName(QStringLiteral("settingsScroll"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A window narrower than the form (a large text scale) scrolls sideways instead of cutting it off.
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_form = new QWidget(m_scroll);
     m_form->setObjectName(QStringLiteral("settingsForm"));
-    auto* column = new QVBoxLayout(m_form);
+    auto* outerColumn = new QVBoxLayout(m_form);
+    outerColumn->setContentsMargins(0, 0, 0, 0);
+    auto* columns = new ResponsiveColumns(m_form);
+    outerColumn->addWidget(columns);
     // Room at the bottom so the floating button never hides the last control.
-    column->setContentsMargins(14, 14, 14, 84);
-    column->setSpacing(14);
-    column->addWidget(buildDefaultValues());
-    column->addWidget(buildSatellites());
-    column->addWidget(buildAdvanced());
+    columns->setContentsMargins(14, 14, 14, 84);
+    columns->setSpacing(14);
+    using Column = ResponsiveColumns::Column;
+    columns->addSection(buildDefaultValues(), Column::first);
+    columns->addSection(buildSatellites(), Column::second);
+    columns->addSection(buildAdvanced(), Column::first);
     m_reset = new QPushButton(m_form);
     m_reset->setObjectName(QStringLiteral("btnResetSettings"));
     m_reset->setCursor(Qt::PointingHandCursor);
     m_reset->setMinimumHeight(44);
     AppStyle::setTextRole(m_reset, 14, QFont::Bold);
     connect(m_reset, &QPushButton::clicked, this, [this] { spawn(resetToDefaults()); });
-    column->addWidget(m_reset);
-    column->addStretch();
+    columns->addSection(m_reset, Column::first);
     m_scroll->setWidget(m_form);
     m_stack->addWidget(m_scroll);
     m_stack->setCurrentWidget(m_scroll);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+        if (m_keptScroll) {
+            m_scroll->verticalScrollBar()->setValue(*m_keptScroll);
+        }
+    });
 
     m_saveAll = new SaveAllButton(this);
     connect(m_saveAll, &SaveAllButton::clicked, this, [this] { spawn(saveSettings()); });
@@ -233,12 +249,12 @@ void SettingsPage::addStepper(QVBoxLayout* into, QWidget* parent, const StepperN
     AppStyle::setTextRole(*out.caption, 14, QFont::DemiBold);
     into->addWidget(*out.caption);
     auto* row = new QHBoxLayout();
-    *out.minus = SettingsWidgets::roundButton(QLatin1String(names.minus), QStringLiteral("−"),
-                                              QLatin1String(names.lowerTip), parent);
+    *out.minus =
+        SettingsWidgets::roundButton(QLatin1String(names.minus), QStringLiteral("−"), QString(), parent);
     *out.slider = makeSlider(QLatin1String(names.slider), min, max);
     (*out.slider)->setParent(parent);
-    *out.plus = SettingsWidgets::roundButton(QLatin1String(names.plus), QStringLiteral("+"),
-                                             QLatin1String(names.raiseTip), parent);
+    *out.plus =
+        SettingsWidgets::roundButton(QLatin1String(names.plus), QStringLiteral("+"), QString(), parent);
     *out.info = SettingsWidgets::infoButton(QLatin1String(names.info), parent);
     row->addWidget(*out.minus);
     row->addWidget(*out.slider, 1);
@@ -267,10 +283,21 @@ void SettingsPage::retranslate() {
     m_panels[0]->setTitle(labels::tr(LabelKey::sectionDefaultValues));
     m_panels[1]->setTitle(labels::tr(LabelKey::sectionSatellites));
     m_panels[2]->setTitle(labels::tr(LabelKey::sectionAdvanced));
-    m_callsignCaption->setText(QStringLiteral("Callsign"));
-    m_gridCaption->setText(QStringLiteral("Default Grid Location"));
-    m_emailCaption->setText(QStringLiteral("Email Address"));
-    m_n2yoCaption->setText(QStringLiteral("N2YO API Key is Required (Even for the ISS)"));
+    m_callsignCaption->setText(labels::tr(LabelKey::settingCallsign));
+    m_gridCaption->setText(labels::tr(LabelKey::settingDefaultGrid));
+    m_emailCaption->setText(labels::tr(LabelKey::settingEmail));
+    m_n2yoCaption->setText(labels::tr(LabelKey::settingN2yoKeyRequired));
+    m_languageCaption->setText(labels::tr(LabelKey::settingLanguage));
+    m_languagePicker->setAccessibleName(m_languageCaption->text());
+    const auto example = [](QLineEdit* field, const char* text) {
+        field->setPlaceholderText(
+            labels::trArgs(LabelKey::settingExample, {{"example", QLatin1String(text)}}));
+    };
+    example(m_callsign, "QX9ZZZ");
+    example(m_grid, "LL93eo33 / 40.7128,-74.0060");
+    example(m_email, "QX9ZZZ@EXAMPLE.ORG");
+    example(m_n2yoKey, "ABCDEF-123456-GHIJKL-7890");
+    example(m_aprsCall, "QX9ZZZ-13");
     const auto tip = [](QAbstractButton* button, LabelKey key) {
         button->setToolTip(labels::tr(key));
         button->setAccessibleName(labels::tr(key));
@@ -282,6 +309,13 @@ void SettingsPage::retranslate() {
     tip(m_alertInfo, LabelKey::tooltipAlertTimingInfo);
     tip(m_aprsInfo, LabelKey::tooltipAprsInfo);
     tip(m_tipsInfo, LabelKey::tooltipTipsHintsInfo);
+    tip(m_angleMinus, LabelKey::settingLowerMinAngle);
+    tip(m_anglePlus, LabelKey::settingRaiseMinAngle);
+    tip(m_minutesMinus, LabelKey::settingOneMinuteLess);
+    tip(m_minutesPlus, LabelKey::settingOneMinuteMore);
+    for (LegendChip* chip : m_chips) {
+        chip->retranslate();
+    }
     m_allOn->setText(SettingsWidgets::buttonText(labels::tr(LabelKey::satellitesAllOn)));
     m_allOff->setText(SettingsWidgets::buttonText(labels::tr(LabelKey::satellitesAllOff)));
     m_fontScaleCaption->setText(labels::tr(LabelKey::settingFontScale));
@@ -289,8 +323,8 @@ void SettingsPage::retranslate() {
     m_collapsible->setText(SettingsWidgets::buttonText(labels::tr(LabelKey::settingCollapsibleQsoList)));
     m_notifications->setText(
         SettingsWidgets::buttonText(labels::tr(LabelKey::settingEnablePassNotifications)));
-    m_sound->setText(QStringLiteral("Sound Notification"));
-    m_vibration->setText(QStringLiteral("Vibration Notification"));
+    m_sound->setText(SettingsWidgets::buttonText(labels::tr(LabelKey::settingSoundNotification)));
+    m_vibration->setText(SettingsWidgets::buttonText(labels::tr(LabelKey::settingVibrationNotification)));
     m_viewNotifications->setText(SettingsWidgets::buttonText(labels::tr(LabelKey::btnViewScheduledNotifs)));
     m_gridHunting->setText(SettingsWidgets::buttonText(labels::tr(LabelKey::settingEnableGridHunting)));
     m_workedGrids->setText(SettingsWidgets::buttonText(labels::tr(LabelKey::gridShowWorkedGrids)));
@@ -298,8 +332,8 @@ void SettingsPage::retranslate() {
         SettingsWidgets::buttonText(labels::tr(LabelKey::settingPlaceCoverageCircles)));
     m_gridLines->setText(SettingsWidgets::buttonText(labels::tr(LabelKey::gridShowGridLines)));
     m_aprs->setText(SettingsWidgets::buttonText(labels::tr(LabelKey::settingShowAprsBeacons)));
-    m_aprsKeyCaption->setText(QStringLiteral("Beaconweb API Key"));
-    m_aprsCallCaption->setText(QStringLiteral("APRS Call"));
+    m_aprsKeyCaption->setText(labels::tr(LabelKey::settingBeaconwebKey));
+    m_aprsCallCaption->setText(labels::tr(LabelKey::settingAprsCall));
     m_tips->setText(SettingsWidgets::buttonText(labels::tr(LabelKey::settingShowTips)));
     m_randomTip->setText(SettingsWidgets::buttonText(labels::tr(LabelKey::settingShowRandomTip)));
     m_reset->setText(SettingsWidgets::buttonText(labels::tr(LabelKey::btnResetSettings)));
@@ -317,7 +351,7 @@ void SettingsPage::retranslate() {
 
 void SettingsPage::applyTheme() {
     const bool dark = GlobalData::isDarkMode;
-    const QString text = AppStyle::css(dark ? QColor(Qt::white) : QColor(Qt::black));
+    const QString text = AppStyle::css(ThemeColors::bodyTextColor());
     const QColor accent = ThemeColors::infoIconColor();
     QColor soft = accent;
     soft.setAlphaF(0.15f);
@@ -342,16 +376,16 @@ void SettingsPage::applyTheme() {
             "QFrame#divider { background: %3; border: none; }")
             .arg(text, AppStyle::css(ThemeColors::inputBackgroundColor()),
                  AppStyle::css(ThemeColors::dialogBorderColor()), AppStyle::css(accent), AppStyle::css(soft),
-                 AppStyle::css(dark ? QColor::fromRgba(0xFFFF8A80) : QColor::fromRgba(0xFFC62828)),
+                 AppStyle::css(ThemeColors::errorTextColor()),
                  AppStyle::css(QColor(accent.red(), accent.green(), accent.blue(), 70))));
     m_loadingView->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(text));
-    const QColor danger = QColor::fromRgba(dark ? 0xFFFF8A80 : 0xFFC62828);
+    const QColor danger = ThemeColors::errorTextColor();
     m_reset->setIcon(IconFont::icon(QStringLiteral("restore"), danger, 20));
-    m_reset->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %1; background: %2; }"
-                                          "QPushButton:focus { border: 2px solid %1; }"
-                                          "QPushButton:disabled { color: gray; border-color: gray; }")
-                               .arg(AppStyle::css(danger),
-                                    AppStyle::css(QColor(danger.red(), danger.green(), danger.blue(), 30))));
+    m_reset->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; border: 1px solid %1; background: %2; }"
+                       "QPushButton:focus { border: 2px solid %1; }"
+                       "QPushButton:disabled { color: gray; border-color: gray; }")
+            .arg(AppStyle::css(danger), AppStyle::css(ThemeColors::panelBackgroundColor())));
     for (SettingsPanel* panel : m_panels) {
         panel->applyTheme();
     }

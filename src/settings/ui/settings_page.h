@@ -103,6 +103,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // How long a restyle may take to settle before the kept scroll position is let go.
+    static constexpr int kSettleMs = 500;
+    std::optional<int> m_keptScroll;
+
     void buildForm();
     QWidget* buildDefaultValues();
     QWidget* buildSatellites();
@@ -122,8 +126,6 @@ private:
         const char* slider;
         const char* plus;
         const char* info;
-        const char* lowerTip;
-        const char* raiseTip;
     };
     struct StepperWidgets {
         QLabel** caption;

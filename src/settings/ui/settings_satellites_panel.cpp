@@ -79,8 +79,7 @@ QWidget* SettingsPage::buildSatellites() {
 
     addStepper(body, m_form,
                StepperNames{"minPassAngleCaption", "minPassAngleMinus", "minPassAngleSlider",
-                            "minPassAnglePlus", "tooltipPassAngleInfo", "Lower the minimum pass angle",
-                            "Raise the minimum pass angle"},
+                            "minPassAnglePlus", "tooltipPassAngleInfo"},
                0, 90, &State::minPassAngle, &SettingsPage::updateAngleRow,
                {&m_angleCaption, &m_angleMinus, &m_angleSlider, &m_anglePlus, &m_angleInfo});
     connect(m_angleInfo, &QToolButton::clicked, this, [this] { SettingsDialogs::showMinAngle(this); });
@@ -89,7 +88,7 @@ QWidget* SettingsPage::buildSatellites() {
 
 void SettingsPage::updateAngleRow() {
     const QString angle = QString::number(m_state.minPassAngle, 'f', 0) + QStringLiteral("°");
-    m_angleCaption->setText(QStringLiteral("Minimum Pass Angle: ") + angle);
+    m_angleCaption->setText(labels::trArgs(LabelKey::settingMinPassAngleValue, {{"angle", angle}}));
     const QSignalBlocker block(m_angleSlider);
     m_angleSlider->setValue(static_cast<int>(m_state.minPassAngle));
     m_angleSlider->setToolTip(angle);

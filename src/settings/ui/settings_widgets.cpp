@@ -1,6 +1,7 @@
 #include "settings/ui/settings_widgets.h"
 
 #include "core/global_data.h"
+#include "i18n/globallables.h"
 #include "shell/app_style.h"
 #include "shell/icon_font.h"
 #include "shell/theme_colors.h"
@@ -67,15 +68,14 @@ void SettingsPanel::setHeaderAction(QWidget* action) {
 
 void SettingsPanel::applyTheme() {
     const QString name = objectName();
-    setStyleSheet(
-        QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }"
-                       "#%1 > #panelHeader { background: %4; border-top-left-radius: 12px;"
-                       " border-top-right-radius: 12px; }"
-                       "#%1 #panelTitle { color: %5; background: transparent; }")
-            .arg(name, AppStyle::css(ThemeColors::panelBackgroundColor()),
-                 AppStyle::css(ThemeColors::dialogBorderColor()),
-                 AppStyle::css(ThemeColors::panelHeaderColor()),
-                 AppStyle::css(GlobalData::isDarkMode ? QColor(Qt::white) : QColor::fromRgba(0xFF0D3C61))));
+    setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }"
+                                 "#%1 > #panelHeader { background: %4; border-top-left-radius: 12px;"
+                                 " border-top-right-radius: 12px; }"
+                                 "#%1 #panelTitle { color: %5; background: transparent; }")
+                      .arg(name, AppStyle::css(ThemeColors::panelBackgroundColor()),
+                           AppStyle::css(ThemeColors::dialogBorderColor()),
+                           AppStyle::css(ThemeColors::panelHeaderColor()),
+                           AppStyle::css(ThemeColors::panelTitleColor())));
 }
 
 // ---------------------------------------------------------------------------
@@ -85,12 +85,17 @@ LegendChip::LegendChip(SatelliteType type, bool fmInTextColor, QWidget* parent)
     , m_type(type)
     , m_fmInTextColor(fmInTextColor) {
     setObjectName(QStringLiteral("legend_") + QLatin1String(SatelliteTypes::info(type).legend));
-    setText(QLatin1String(SatelliteTypes::info(type).legend));
     setCheckable(false);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     AppStyle::setTextRole(this, 12, QFont::DemiBold);
+    retranslate();
+}
+
+void LegendChip::retranslate() {
+    setText(SatelliteTypes::displayName(m_type));
     setAccessibleName(text());
+    updateGeometry();
 }
 
 QColor LegendChip::chipColor() const {
@@ -103,7 +108,7 @@ QColor LegendChip::chipColor() const {
 void LegendChip::setFilterState(bool selected, bool dimmed) {
     m_selected = selected;
     m_dimmed = dimmed;
-    setAccessibleDescription(selected ? QStringLiteral("filter on") : QString());
+    setAccessibleDescription(selected ? labels::tr(LabelKey::settingFilterOn) : QString());
     update();
 }
 
@@ -138,7 +143,7 @@ void LegendChip::paintEvent(QPaintEvent*) {
     painter.setFont(font());
     const QRectF textBox = rtl ? box.adjusted(6, 0, -(9 + dot + 4), 0) : box.adjusted(9 + dot + 4, 0, -6, 0);
     painter.drawText(textBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), text());
-    if (hasFocus()) {
+    if (AppStyle::showsFocusFrame(this)) {
         drawFocusRing(painter, box.adjusted(-0.5, -0.5, 0.5, 0.5), radius, color);
     }
 }
@@ -150,7 +155,7 @@ TypeDot::TypeDot(SatelliteType type, QWidget* parent)
     , m_type(type) {
     setObjectName(QStringLiteral("dot_") + QLatin1String(SatelliteTypes::info(type).legend));
     setFixedSize(8, 8);
-    setToolTip(QLatin1String(SatelliteTypes::info(type).legend));
+    setToolTip(SatelliteTypes::displayName(type));
 }
 
 void TypeDot::paintEvent(QPaintEvent*) {
@@ -234,7 +239,7 @@ void SaveAllButton::paintEvent(QPaintEvent*) {
     painter.setFont(font());
     const QRectF textBox(rtl ? left : left + icon + 8, pill.top(), contentWidth - icon - 8, pill.height());
     painter.drawText(textBox, Qt::AlignCenter, text());
-    if (hasFocus()) {
+    if (AppStyle::showsFocusFrame(this)) {
         drawFocusRing(painter, pill.adjusted(-2, -2, 2, 2), radius + 2, Qt::white);
     }
 }
@@ -258,9 +263,9 @@ KeyTestButton::KeyTestButton(QWidget* parent)
 
 void KeyTestButton::setState(State state) {
     m_state = state;
-    static const char* const tips[] = {"Test API key", "Testing key…", "Key is valid",
-                                       "Key is invalid or unreachable"};
-    setToolTip(QString::fromUtf8(tips[state]));
+    static constexpr LabelKey tips[] = {LabelKey::keyTestIdle, LabelKey::keyTestRunning,
+                                        LabelKey::keyTestValid, LabelKey::keyTestInvalid};
+    setToolTip(labels::tr(tips[state]));
     setAccessibleName(toolTip());
     setEnabled(state != testing);
     if (state == testing) {
@@ -306,7 +311,7 @@ void KeyTestButton::paintEvent(QPaintEvent*) {
                                     glyph.width(), Qt::white, ratio));
         break;
     }
-    if (hasFocus()) {
+    if (AppStyle::showsFocusFrame(this)) {
         drawFocusRing(painter, circle.adjusted(-2, -2, 2, 2), circle.height() / 2 + 2, accent);
     }
 }

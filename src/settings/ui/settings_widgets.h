@@ -39,6 +39,8 @@ public:
     LegendChip(SatelliteType type, bool fmInTextColor, QWidget* parent);
 
     SatelliteType type() const { return m_type; }
+    // The chip's word in the current language (the service abbreviations stay as they are).
+    void retranslate();
     // `selected`: this chip is the filter; `dimmed`: another chip is.
     void setFilterState(bool selected, bool dimmed);
     bool isSelectedFilter() const { return m_selected; }
