@@ -404,6 +404,7 @@ private Q_SLOTS:
         QStringList found = uitexts::unexplainedTexts(app.window(), language);
         app.shell()->openNotifications();
         found += uitexts::unexplainedTexts(app.window()->top(), language);
+        QVERIFY(shots::save(app.window(), QStringLiteral("shell_notifications_") + language));
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
     }
 

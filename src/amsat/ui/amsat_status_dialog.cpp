@@ -120,7 +120,7 @@ AmsatStatusDialog::AmsatStatusDialog(AmsatStatusService& service, const Platform
     }
     setModal(true);
     setWindowTitle(labels::tr(LabelKey::amsatActivityTitle));
-    setFixedWidth(360);
+    setFixedWidth(kWidth);
     setLayoutDirection(labels::isRtlLang(GlobalData::languageCode) ? Qt::RightToLeft : Qt::LeftToRight);
     setStyleSheet(QStringLiteral("QDialog#amsatStatusDialog { background: %1; border: 1px solid %2; }")
                       .arg(AppStyle::css(ThemeColors::cardBackgroundColor()),
@@ -200,8 +200,15 @@ void AmsatStatusDialog::rebuild() {
     }
     QWidget* content = buildContent();
     m_scroll->setWidget(content);
+    // Never narrower than the content (the grid, a translated footer): the scroll area only
+    // scrolls up and down, so anything wider would be cut off at one edge.
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    setFixedWidth(qMax(kWidth, content->minimumSizeHint().width() + 24 + scrollBar + 4));
     // Grow with the content up to a height that still fits small screens; beyond it the body scrolls.
-    const int available = width() - 24 - style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int available = width() - 24 - scrollBar;
+    // Laid out for the width left beside a scroll bar, so a scroll bar that appears later (a
+    // taller translation) narrows nothing that was already laid out wider.
+    content->setMaximumWidth(available);
     const int needed = content->layout()->hasHeightForWidth()
                            ? content->layout()->totalHeightForWidth(available)
                            : content->sizeHint().height();

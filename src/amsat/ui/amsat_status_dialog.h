@@ -22,6 +22,7 @@ struct Platform;
 class AmsatStatusDialog : public QDialog {
     Q_OBJECT
 public:
+    static constexpr int kWidth = 360; // wider only when its content needs it
     AmsatStatusDialog(AmsatStatusService& service, const Platform& platform, QString satelliteName,
                       std::optional<QString> satelliteMode, QWidget* parent = nullptr);
 
