@@ -6,10 +6,13 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QPainter>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QScrollArea>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 #include <QWidget>
 
 namespace AppStyle {
@@ -102,9 +105,32 @@ void setTextRole(QWidget* widget, double size, int weight, bool title) {
     applyRole(widget);
 }
 
+namespace {
+// Fusion, with the edge of a check box in the theme's side colour: Fusion darkens the
+// window colour for it, which vanishes on the dark panels.
+class KestrovaStyle : public QProxyStyle {
+public:
+    KestrovaStyle()
+        : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        if (element == PE_IndicatorCheckBox) {
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing);
+            painter->setPen(QPen(ThemeColors::checkboxSideColor(), 1.2));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRoundedRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+            painter->restore();
+        }
+    }
+};
+} // namespace
+
 void applyTheme() {
-    if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0) {
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    if (dynamic_cast<KestrovaStyle*>(QApplication::style()) == nullptr) {
+        QApplication::setStyle(new KestrovaStyle());
     }
     QApplication::setPalette(paletteFor(GlobalData::isDarkMode));
     QFont base = QApplication::font();

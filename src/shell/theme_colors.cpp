@@ -108,6 +108,7 @@ QList<TextPair> textPairs() {
         {"text on a card", bodyTextColor(), cardBackgroundColor(), gradient, false},
         {"dialog text", dialogTextColor(), opaque, dialog, false},
         {"tip heading", tipHeadingColor(), opaque, dialog, false},
+        {"edge of a check box", checkboxSideColor(), panelBackgroundColor(), gradient, true},
         {"message bar", QColor(Qt::white), withOpacity(0xFF000000, 0xDD / 255.0), gradient, false},
     };
 }

@@ -49,7 +49,7 @@ struct TextPair {
     QColor text;
     QColor surface;
     QList<QColor> below;
-    bool largeBold;
+    bool largeBold; // large bold text, or the edge of a control: 3:1 is enough
 };
 // Every text/background pair of the current theme.
 QList<TextPair> textPairs();

@@ -408,8 +408,7 @@ private Q_SLOTS:
         const int kept = bar->value();
         QVERIFY(kept > 0);
         dark->click();
-        QTest::qWait(50);
-        QCOMPARE(bar->value(), kept);
+        QTRY_COMPARE(bar->value(), kept);
         const QColor base = QApplication::palette().color(QPalette::Base);
         QVERIFY(base.lightness() < 128);
         for (QCheckBox* box : h.page->findChildren<QCheckBox*>()) {
@@ -417,8 +416,7 @@ private Q_SLOTS:
         }
         auto* slider = h.find<QSlider>(QStringLiteral("settingFontScale"));
         slider->setValue(slider->value() + 2);
-        QTest::qWait(50);
-        QCOMPARE(bar->value(), kept);
+        QTRY_COMPARE(bar->value(), kept);
     }
 
     void languageTakesEffectOnlyOnSave() {
@@ -673,6 +671,38 @@ private Q_SLOTS:
             }
         }
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+    }
+
+    // At 520 pixels and the largest text scale the form still fits the window: long captions
+    // wrap, chips flow onto a second row, nothing needs a sideways scroll.
+    void narrowWindowAtLargeTextNeedsNoSidewaysScroll_data() { uitexts::addLanguageRows(); }
+    void narrowWindowAtLargeTextNeedsNoSidewaysScroll() {
+        QFETCH(QString, language);
+        GlobalData::languageCode = language;
+        GlobalData::fontScale = 1.4;
+        Harness h;
+        h.store().putRaw(prefkeys::languageCode, language);
+        h.store().putRaw(prefkeys::fontScale, 1.4);
+        h.store().putRaw(prefkeys::notifEnabled, true);
+        h.store().putRaw(prefkeys::gridHuntingEnabled, true);
+        h.store().putRaw(prefkeys::aprsEnabled, true);
+        ShellHooks hooks;
+        hooks.destinations[4] = [&h](QWidget* parent) {
+            return h.page = new SettingsPage(h.services(), parent);
+        };
+        MyApp app(hooks, &h.store());
+        app.window()->resize(520, 900);
+        app.show();
+        app.shell()->setCurrentIndex(4);
+        QTRY_VERIFY(!h.page->state().isLoading);
+        auto* scroll = h.find<QScrollArea>(QStringLiteral("settingsScroll"));
+        QTest::qWait(50);
+        QVERIFY2(!scroll->horizontalScrollBar()->isVisible(),
+                 qPrintable(QStringLiteral("form %1 wide in a view of %2")
+                                .arg(scroll->widget()->minimumSizeHint().width())
+                                .arg(scroll->viewport()->width())));
+        auto* reset = h.find<QPushButton>(QStringLiteral("btnResetSettings"));
+        QVERIFY(reset->height() >= reset->heightForWidth(reset->width()));
     }
 
     // The screen scrolled through, for the eye. Without a shots folder only the four basic

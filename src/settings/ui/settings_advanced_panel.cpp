@@ -13,8 +13,10 @@
 #include "settings/ui/settings_widgets.h"
 #include "shell/app_snackbar.h"
 #include "shell/app_style.h"
+#include "shell/flow_layout.h"
 #include "shell/icon_font.h"
 #include "shell/master_page.h"
+#include "shell/wrapping_check_box.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -66,7 +68,7 @@ QWidget* SettingsPage::buildAdvanced() {
     m_notificationBlock = new QWidget(m_form);
     m_notificationBlock->setObjectName(QStringLiteral("notificationBlock"));
     auto* notif = new QVBoxLayout(m_notificationBlock);
-    notif->setContentsMargins(24, 0, 0, 0);
+    notif->setContentsMargins(16, 0, 0, 0);
     addStepper(notif, m_notificationBlock,
                StepperNames{"settingAlertMinutesBeforePass", "minutesBeforeMinus", "minutesBeforeSlider",
                             "minutesBeforePlus", "tooltipAlertTimingInfo"},
@@ -98,8 +100,10 @@ QWidget* SettingsPage::buildAdvanced() {
     body->addWidget(divider(m_form));
 
     // Tips.
-    auto* tipsRow = new QHBoxLayout();
-    m_tips = new QCheckBox(m_form);
+    // The tip button moves under the switch rather than widen a narrow window.
+    auto* tipsHolder = new QWidget(m_form);
+    auto* tipsRow = new FlowLayout(tipsHolder, 8);
+    m_tips = new WrappingCheckBox(m_form);
     m_tips->setObjectName(QStringLiteral("settingShowTips"));
     AppStyle::setTextRole(m_tips, 14);
     m_randomTip = new QPushButton(m_form);
@@ -110,10 +114,9 @@ QWidget* SettingsPage::buildAdvanced() {
     AppStyle::setTextRole(m_randomTip, 12, QFont::DemiBold);
     m_tipsInfo = SettingsWidgets::infoButton(QStringLiteral("tooltipTipsHintsInfo"), m_form);
     tipsRow->addWidget(m_tips);
-    tipsRow->addStretch();
     tipsRow->addWidget(m_randomTip);
     tipsRow->addWidget(m_tipsInfo);
-    body->addLayout(tipsRow);
+    body->addWidget(tipsHolder);
     bindSwitch(m_tips, &State::tipsEnabled);
     connect(m_randomTip, &QPushButton::clicked, this, [this] { spawn(showRandomTip()); });
     connect(m_tipsInfo, &QToolButton::clicked, this, [this] { SettingsDialogs::showTipsInfo(this); });

@@ -9,6 +9,7 @@
 #include "settings/ui/settings_widgets.h"
 #include "shell/app_snackbar.h"
 #include "shell/app_style.h"
+#include "shell/wrapping_check_box.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -25,7 +26,7 @@ void SettingsPage::buildGridHunting(QVBoxLayout* body) {
     m_gridBlock = new QWidget(m_form);
     m_gridBlock->setObjectName(QStringLiteral("gridHuntingBlock"));
     auto* grid = new QVBoxLayout(m_gridBlock);
-    grid->setContentsMargins(24, 0, 0, 0);
+    grid->setContentsMargins(16, 0, 0, 0);
     const auto subSwitch = [this, grid](const QString& name, bool State::*field) {
         QCheckBox* box = addCheck(grid, name);
         bindSwitch(box, field);
@@ -36,7 +37,7 @@ void SettingsPage::buildGridHunting(QVBoxLayout* body) {
         subSwitch(QStringLiteral("settingPlaceCoverageCircles"), &State::placeCoverageCircles);
     m_gridLines = subSwitch(QStringLiteral("gridShowGridLines"), &State::showGridLines);
     auto* aprsLine = new QHBoxLayout();
-    m_aprs = new QCheckBox(m_gridBlock);
+    m_aprs = new WrappingCheckBox(m_gridBlock);
     m_aprs->setObjectName(QStringLiteral("settingShowAprsBeacons"));
     AppStyle::setTextRole(m_aprs, 14);
     m_aprsInfo = SettingsWidgets::infoButton(QStringLiteral("tooltipAprsInfo"), m_gridBlock);

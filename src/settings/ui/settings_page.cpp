@@ -17,6 +17,8 @@
 #include "shell/icon_font.h"
 #include "shell/responsive_columns.h"
 #include "shell/theme_colors.h"
+#include "shell/wrapping_button.h"
+#include "shell/wrapping_check_box.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -143,13 +145,13 @@ void SettingsPage::buildForm() {
     auto* columns = new ResponsiveColumns(m_form);
     outerColumn->addWidget(columns);
     // Room at the bottom so the floating button never hides the last control.
-    columns->setContentsMargins(14, 14, 14, 84);
+    columns->setContentsMargins(8, 14, 8, 84);
     columns->setSpacing(14);
     using Column = ResponsiveColumns::Column;
     columns->addSection(buildDefaultValues(), Column::first);
     columns->addSection(buildSatellites(), Column::second);
     columns->addSection(buildAdvanced(), Column::first);
-    m_reset = new QPushButton(m_form);
+    m_reset = new WrappingButton(m_form);
     m_reset->setObjectName(QStringLiteral("btnResetSettings"));
     m_reset->setCursor(Qt::PointingHandCursor);
     m_reset->setMinimumHeight(44);
@@ -180,6 +182,7 @@ void SettingsPage::buildForm() {
 QLineEdit* SettingsPage::makeField(QWidget* parent, const QString& objectName, QLabel** caption) {
     *caption = new QLabel(parent);
     (*caption)->setTextFormat(Qt::PlainText);
+    (*caption)->setWordWrap(true);
     AppStyle::setTextRole(*caption, 13, QFont::DemiBold);
     auto* field = new QLineEdit(parent);
     field->setObjectName(objectName);
@@ -214,7 +217,7 @@ QLineEdit* SettingsPage::addField(QVBoxLayout* into, const QString& objectName, 
 }
 
 QCheckBox* SettingsPage::addCheck(QVBoxLayout* into, const QString& objectName) {
-    auto* box = new QCheckBox(m_form);
+    auto* box = new WrappingCheckBox(m_form);
     box->setObjectName(objectName);
     AppStyle::setTextRole(box, 14);
     into->addWidget(box); // the layout hands it to the widget the layout belongs to

@@ -104,7 +104,7 @@ protected:
 
 private:
     // How long a restyle may take to settle before the kept scroll position is let go.
-    static constexpr int kSettleMs = 500;
+    static constexpr int kSettleMs = 1500;
     std::optional<int> m_keptScroll;
 
     void buildForm();

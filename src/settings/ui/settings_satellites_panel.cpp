@@ -9,6 +9,7 @@
 #include "settings/ui/settings_widgets.h"
 #include "shell/app_snackbar.h"
 #include "shell/app_style.h"
+#include "shell/flow_layout.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -34,16 +35,17 @@ QWidget* SettingsPage::buildSatellites() {
     connect(m_easyView, &QToolButton::clicked, this, &SettingsPage::showSatelliteAccessibilityDialog);
     panel->setHeaderAction(m_easyView);
 
-    auto* legend = new QHBoxLayout();
-    legend->setSpacing(6);
+    // The chips wrap onto a second row rather than widen a narrow window.
+    auto* legendRow = new QWidget(m_form);
+    legendRow->setObjectName(QStringLiteral("legendRow"));
+    auto* legend = new FlowLayout(legendRow, 6);
     for (const SatelliteTypeInfo& type : SatelliteTypes::all()) {
-        auto* chip = new LegendChip(type.type, false, m_form);
+        auto* chip = new LegendChip(type.type, false, legendRow);
         connect(chip, &LegendChip::clicked, this, [this, t = type.type] { toggleTypeFilter(t); });
         legend->addWidget(chip);
         m_chips.append(chip);
     }
-    legend->addStretch();
-    body->addLayout(legend);
+    body->addWidget(legendRow);
 
     auto* quick = new QHBoxLayout();
     m_allOn = new QPushButton(m_form);
