@@ -38,6 +38,8 @@ QScrollArea* verticalScrollArea(QWidget* parent);
 // Whether a hand-painted control should draw its focus frame: it has the focus
 // and the user moves the focus with the keyboard (as Qt's own styles decide).
 bool showsFocusFrame(const QWidget* widget);
+// A button's caption as shown: "&&" is an ampersand, a single "&" marks the shortcut letter.
+QString shownCaption(const QString& text);
 
 // "#AARRGGBB"-free CSS colour text for style sheets.
 QString css(const QColor& color);

@@ -37,9 +37,10 @@ int FlowLayout::heightForWidth(int width) const {
 
 QSize FlowLayout::minimumSize() const {
     // As narrow as the widest single item.
+    // The height follows from heightForWidth; as a minimum, one row.
     QSize size;
     for (const QLayoutItem* item : m_items) {
-        size = size.expandedTo(item->minimumSize());
+        size = size.expandedTo(QSize(item->minimumSize().width(), item->sizeHint().height()));
     }
     const QMargins margins = contentsMargins();
     return size + QSize(margins.left() + margins.right(), margins.top() + margins.bottom());

@@ -1,5 +1,7 @@
 #include "shell/wrapping_button.h"
 
+#include "shell/app_style.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <QResizeEvent>
@@ -24,7 +26,7 @@ QRect WrappingButton::textBox(int width, int height) const {
 
 int WrappingButton::contentHeight(int width) const {
     const QRect box = textBox(width, 10000);
-    const int lines = fontMetrics().boundingRect(box, kTextFlags, text()).height();
+    const int lines = fontMetrics().boundingRect(box, kTextFlags, AppStyle::shownCaption(text())).height();
     return qMax(lines, icon().isNull() ? 0 : iconSize().height()) + 2 * 8;
 }
 
@@ -35,14 +37,15 @@ int WrappingButton::heightForWidth(int width) const {
 QSize WrappingButton::sizeHint() const {
     // On one line where there is room.
     const int iconRoom = icon().isNull() ? 0 : iconSize().width() + kIconGap;
-    const int width = fontMetrics().horizontalAdvance(text()) + iconRoom + 2 * kPadding + 2;
+    const int width =
+        fontMetrics().horizontalAdvance(AppStyle::shownCaption(text())) + iconRoom + 2 * kPadding + 2;
     return {width, heightForWidth(width)};
 }
 
 QSize WrappingButton::minimumSizeHint() const {
     // As narrow as the longest word.
     int widest = 0;
-    for (const QString& word : text().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (const QString& word : AppStyle::shownCaption(text()).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         widest = qMax(widest, fontMetrics().horizontalAdvance(word));
     }
     const int iconRoom = icon().isNull() ? 0 : iconSize().width() + kIconGap;
@@ -69,7 +72,7 @@ void WrappingButton::paintEvent(QPaintEvent*) {
     option.icon = QIcon();
     painter.drawControl(QStyle::CE_PushButtonBevel, option);
     const QRect box = textBox(width(), height());
-    const QRect used = fontMetrics().boundingRect(box, kTextFlags, text());
+    const QRect used = fontMetrics().boundingRect(box, kTextFlags, AppStyle::shownCaption(text()));
     if (!icon().isNull()) {
         const QSize size = iconSize();
         const QRect iconRect(used.left() - kIconGap - size.width(), (height() - size.height()) / 2,
@@ -80,5 +83,6 @@ void WrappingButton::paintEvent(QPaintEvent*) {
     }
     painter.setPen(
         palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
-    painter.drawText(QStyle::visualRect(layoutDirection(), rect(), box), kTextFlags, text());
+    painter.drawText(QStyle::visualRect(layoutDirection(), rect(), box), kTextFlags,
+                     AppStyle::shownCaption(text()));
 }

@@ -1,12 +1,14 @@
 #include "shell/wrapping_check_box.h"
 
-#include <QResizeEvent>
+#include "shell/app_style.h"
+
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
 namespace {
-constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
-constexpr Qt::Alignment kTextAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+constexpr Qt::Alignment kTextAlignment = Qt::AlignLeft | Qt::AlignTop;
+
 } // namespace
 
 WrappingCheckBox::WrappingCheckBox(QWidget* parent)
@@ -25,35 +27,26 @@ int WrappingCheckBox::textWidth(int width) const {
 }
 
 int WrappingCheckBox::heightForWidth(int width) const {
-    const QRect text =
-        fontMetrics().boundingRect(QRect(0, 0, textWidth(width), 100000), kTextFlags, this->text());
+    const QRect used = fontMetrics().boundingRect(QRect(0, 0, textWidth(width), 100000), kTextFlags,
+                                                  AppStyle::shownCaption(text()));
     const int indicator = style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, this);
-    return qMax(text.height(), indicator) + 4;
+    return qMax(used.height(), indicator) + 4;
 }
 
 QSize WrappingCheckBox::sizeHint() const {
     // On one line where there is room.
-    const int width = indicatorWidth() + fontMetrics().horizontalAdvance(text()) + 2;
+    const int width = indicatorWidth() + fontMetrics().horizontalAdvance(AppStyle::shownCaption(text())) + 2;
     return {width, heightForWidth(width)};
 }
 
 QSize WrappingCheckBox::minimumSizeHint() const {
     // As narrow as the longest word.
     int widest = 0;
-    for (const QString& word : text().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (const QString& word : AppStyle::shownCaption(text()).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         widest = qMax(widest, fontMetrics().horizontalAdvance(word));
     }
-    const int width = indicatorWidth() + widest + 2;
-    return {width, heightForWidth(width)};
-}
-
-void WrappingCheckBox::resizeEvent(QResizeEvent* event) {
-    QCheckBox::resizeEvent(event);
-    // Layouts do not always ask for the height at the given width; the box asks for it itself.
-    const int needed = heightForWidth(width());
-    if (needed != minimumHeight()) {
-        setMinimumHeight(needed);
-    }
+    // Its height at a given width comes from heightForWidth; one line is the least.
+    return {indicatorWidth() + widest + 2, sizeHint().height()};
 }
 
 bool WrappingCheckBox::hitButton(const QPoint& pos) const {
@@ -70,16 +63,16 @@ void WrappingCheckBox::paintEvent(QPaintEvent*) {
     QRect indicator(0, qMax(2, lineTop + 2), indicatorWidth() - kGap, indicatorHeight);
     option.rect = QStyle::visualRect(layoutDirection(), rect(), indicator);
     painter.drawPrimitive(QStyle::PE_IndicatorCheckBox, option);
-    const QRect text(indicatorWidth(), 0, textWidth(width()), height());
+    const QRect box(indicatorWidth(), 2, textWidth(width()), height() - 2);
     painter.setPen(
         palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
-    painter.drawText(QStyle::visualRect(layoutDirection(), rect(), text),
+    painter.drawText(QStyle::visualRect(layoutDirection(), rect(), box),
                      QStyle::visualAlignment(layoutDirection(), kTextAlignment) | Qt::TextWordWrap,
-                     this->text());
+                     AppStyle::shownCaption(text()));
     if (option.state & QStyle::State_HasFocus && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
         QStyleOptionFocusRect focus;
         focus.initFrom(this);
-        focus.rect = QStyle::visualRect(layoutDirection(), rect(), text);
+        focus.rect = QStyle::visualRect(layoutDirection(), rect(), box);
         painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
     }
 }
