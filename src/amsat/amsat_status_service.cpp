@@ -208,7 +208,13 @@ QCoro::Task<void> AmsatStatusService::refresh() {
         if (!self) {
             co_return;
         }
-        auto snapshot = buildSnapshot(AmsatStatusParser::parse(page, m_clock.nowUtc()));
+        const AmsatParseResult parsed = AmsatStatusParser::parse(page, m_clock.nowUtc());
+        if (parsed.rows.isEmpty() && parsed.dropdownIds.isEmpty()) {
+            // An answer without the status table (a hotel or hotspot login page, say) is not an
+            // empty status: it must not replace what is known.
+            throw AmsatFetchError(QStringLiteral("AMSAT page could not be read: no status table in it"));
+        }
+        auto snapshot = buildSnapshot(parsed);
         m_snapshot = snapshot;
         writeCache(*snapshot);
     } catch (const std::exception&) {

@@ -75,6 +75,19 @@ QCoro::Task<HttpResult> httpGet(QNetworkAccessManager& network, QNetworkRequest 
         result.status = status.toInt();
         result.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
         result.body = reply->readAll();
+        // Qt can report success for a connection reset before the announced length arrived: a
+        // body shorter than its Content-Length is a broken transfer, not an answer. (A compressed
+        // body is announced at its packed length, so only plain bodies are measured.)
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+        if (announced.isValid() && (encoding.isEmpty() || encoding == "identity") &&
+            result.body.size() < announced.toLongLong()) {
+            result.status = 0;
+            result.body.clear();
+            result.failure = HttpFailure::unreachable;
+            result.detail = QStringLiteral("the answer was cut short");
+            co_return result;
+        }
     } else if (status.isValid()) {
         // The headers came, then the connection broke: the body is incomplete.
         result.failure = HttpFailure::other;

@@ -3,6 +3,8 @@
 #include "core/preference_keys.h"
 #include "platform/preferences_store.h"
 
+#include <algorithm>
+
 NotificationSettingsManager::NotificationSettingsManager(PreferencesProvider& provider)
     : m_provider(provider) {}
 
@@ -43,8 +45,8 @@ QCoro::Task<void> NotificationSettingsManager::setVibrationEnabled(bool on) {
 
 QCoro::Task<int> NotificationSettingsManager::getMinutesBefore() {
     PreferencesStore* store = co_await m_provider.obtain();
-    const int minutes = static_cast<int>(store->intOr(prefkeys::notifMinutesBefore, kDefaultMinutesBefore));
-    co_return minutes;
+    const qint64 minutes = store->intOr(prefkeys::notifMinutesBefore, kDefaultMinutesBefore);
+    co_return static_cast<int>(std::clamp<qint64>(minutes, kMinMinutesBefore, kMaxMinutesBefore));
 }
 
 QCoro::Task<void> NotificationSettingsManager::setMinutesBefore(int minutes) {

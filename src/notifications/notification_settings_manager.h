@@ -16,6 +16,9 @@ public:
     explicit NotificationSettingsManager(PreferencesProvider& provider);
 
     static constexpr int kDefaultMinutesBefore = 5;
+    // How far ahead an alert may be set, in minutes; a stored value outside is read as its nearest end.
+    static constexpr int kMinMinutesBefore = 1;
+    static constexpr int kMaxMinutesBefore = 240;
 
     QCoro::Task<bool> isNotificationEnabled(); // default false
     QCoro::Task<void> setNotificationEnabled(bool on);

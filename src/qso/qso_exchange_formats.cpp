@@ -95,6 +95,24 @@ ExportTimes exportTimes(const QsoRecord& r) {
     return {QString::fromLatin1(date), QString::fromLatin1(time)};
 }
 
+// A CSV value: as it is, or quoted (RFC 4180) when it holds a comma, a quote or a line break,
+// which would otherwise shift the columns or split the record for every reader.
+void appendCsvValue(QByteArray& out, const QString& value) {
+    const QByteArray bytes = value.toUtf8();
+    if (!bytes.contains(',') && !bytes.contains('"') && !bytes.contains('\n') && !bytes.contains('\r')) {
+        out.append(bytes);
+        return;
+    }
+    out.append('"');
+    for (const char c : bytes) {
+        out.append(c);
+        if (c == '"') {
+            out.append('"');
+        }
+    }
+    out.append('"');
+}
+
 } // namespace
 
 QByteArray generateCsvContent(const QList<QsoRecord>& records) {
@@ -103,15 +121,21 @@ QByteArray generateCsvContent(const QList<QsoRecord>& records) {
     out.reserve(out.size() + records.size() * 120);
     for (const QsoRecord& r : records) {
         const qsotime::UtcParts t = qsotime::utcParts(r.qsoDateTimeMs());
-        out.append(r.callsign().toUtf8()).append(',');
+        appendCsvValue(out, r.callsign());
+        out.append(',');
         appendContactDate(out, t, true);
         out.append(',');
         appendContactTime(out, t, true);
         for (const QString* value :
              {&r.txBand(), &r.mode(), &r.txFreq(), &r.grid(), &r.myGrid(), &r.myCallsign(), &r.satellite()}) {
-            out.append(',').append(value->toUtf8());
+            out.append(',');
+            appendCsvValue(out, *value);
         }
-        out.append(",SAT,").append(r.rxBand().toUtf8()).append(',').append(r.rxFreq().toUtf8()).append('\n');
+        out.append(",SAT,");
+        appendCsvValue(out, r.rxBand());
+        out.append(',');
+        appendCsvValue(out, r.rxFreq());
+        out.append('\n');
     }
     return out;
 }
@@ -171,6 +195,9 @@ QByteArray generateAdifContent(const QList<QsoRecord>& records, const QDate& loc
         appendAdifField(out, QLatin1String("GRIDSQUARE"), r.grid());
         appendAdifField(out, QLatin1String("MY_GRIDSQUARE"), r.myGrid());
         appendAdifField(out, QLatin1String("MY_CALLSIGN"), r.myCallsign());
+        // MY_CALLSIGN is what this program always wrote; other loggers read the operator's call
+        // from STATION_CALLSIGN, the field ADIF defines for it.
+        appendAdifField(out, QLatin1String("STATION_CALLSIGN"), r.myCallsign());
         appendAdifField(out, QLatin1String("SAT_NAME"), r.satellite());
         out.append("<PROP_MODE:3>SAT ");
         appendAdifField(out, QLatin1String("BAND_RX"), r.rxBand());
@@ -301,7 +328,17 @@ std::optional<QsoRecord> readImportElement(const QJsonValue& element, const QDat
             o.insert(name, asText(value).toUpper());
         }
     }
-    return QsoRecord::fromJson(o, nowUtc);
+    std::optional<QsoRecord> record = QsoRecord::fromJson(o, nowUtc);
+    // A contact whose date the exports cannot write (past the year 9999 in UTC) is refused.
+    const auto writable = [](qint64 ms) {
+        const int year = qsotime::utcParts(ms).year;
+        return year >= 1 && year <= 9999;
+    };
+    if (record &&
+        (!writable(record->qsoDateTimeMs()) || !writable(record->timestamp().toMSecsSinceEpoch()))) {
+        return std::nullopt;
+    }
+    return record;
 }
 
 } // namespace qsoexchange

@@ -112,6 +112,12 @@ bool hasSpecialService(const QString& name) {
 }
 
 bool satellitePassesFilter(const QString& name, std::optional<SatelliteType> filter) {
+    if (filter == SatelliteType::fm) {
+        // The FM chip lists the satellites whose radio default is FM, not the linear
+        // transponders (SSB) that also have radio defaults.
+        const std::optional<SatelliteDefaults> defaults = SatelliteDefaultsData::getDefaults(name);
+        return defaults && defaults->mode.compare(QLatin1String("FM"), Qt::CaseInsensitive) == 0;
+    }
     return !filter || has(name, *filter);
 }
 

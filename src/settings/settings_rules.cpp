@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
+
 namespace SettingsRules {
 
 std::optional<QString> validateEmail(const QString& text) {
@@ -28,6 +30,10 @@ std::optional<QString> validateApiKey(const QString& text) {
         return labels::tr(LabelKey::ruleApiKeyDashes);
     }
     return std::nullopt;
+}
+
+double clampMinPassAngle(double degrees) {
+    return std::isfinite(degrees) ? qBound(0.0, degrees, double(kMinPassAngleMax)) : 0.0;
 }
 
 } // namespace SettingsRules

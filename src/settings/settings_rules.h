@@ -16,6 +16,10 @@ std::optional<QString> validateEmail(const QString& text);
 std::optional<QString> validateApiKey(const QString& text);
 
 inline constexpr int kAprsCallsignMaxLength = 10;
+// The range of the minimum pass angle, in degrees of elevation.
+inline constexpr int kMinPassAngleMax = 90;
+// A stored angle as the screen may show it: out of range or not a number comes back in range.
+double clampMinPassAngle(double degrees);
 // A station whose position Beaconweb always knows; the key test looks it up.
 inline constexpr const char* kKeyTestReferenceCallsign = "DB0LJ-10";
 } // namespace SettingsRules

@@ -269,6 +269,39 @@ private Q_SLOTS:
         QCOMPARE(s.server.requests().size(), 2);
     }
 
+    // A page that is not the status page (a hotspot's login form with status 200) and a page cut
+    // short before its announced length both leave the snapshot and the cache as they were.
+    void loginPageOrCutPageKeepsSnapshotAndCache() {
+        Served s;
+        FakeHttpResponse ok;
+        ok.body = smallPage();
+        s.server.enqueue(ok);
+        runTask(s.service->refresh());
+        const auto before = s.service->snapshot();
+        QVERIFY(before && !before->rowsByLocalKey.isEmpty());
+        QFile cache(s.service->cachePath());
+        QVERIFY(cache.open(QIODevice::ReadOnly));
+        const QByteArray cached = cache.readAll();
+        cache.close();
+        FakeHttpResponse login;
+        login.body = "<html><body><form action=\"/login\"><input name=\"room\"></form></body></html>";
+        FakeHttpResponse cut;
+        cut.body = smallPage();
+        cut.dropMidBody = true;
+        // Qt only sometimes notices a cut body by itself; every try must be refused.
+        QList<FakeHttpResponse> answers{login};
+        for (int i = 0; i < 20; ++i) {
+            answers.append(cut);
+        }
+        for (const FakeHttpResponse& answer : answers) {
+            s.server.setDefaultResponse(answer);
+            runTask(s.service->refresh());
+            QCOMPARE(s.service->snapshot(), before);
+        }
+        QVERIFY(cache.open(QIODevice::ReadOnly));
+        QCOMPARE(cache.readAll(), cached);
+    }
+
     void failedFetchKeepsTheSnapshot_data() {
         QTest::addColumn<FakeHttpResponse>("response");
         QTest::addColumn<QString>("error");

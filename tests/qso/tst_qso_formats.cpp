@@ -24,19 +24,21 @@ class TestQsoFormats : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void csvWritesValuesAsTheyAre() {
+    void csvQuotesOnlyWhatNeedsIt() {
         const QList<QsoRecord> records = {
             makeQso("QX1A", "20250501", "10:15:30"),
-            // A comma in a value shifts the following columns; a seven-digit date uses the timestamp.
-            withFields(makeQso("QX2B", "2025051", "10:15"), {.mode = QStringLiteral("FM,SSB")}),
+            // A value with a comma, a quote or a line break is quoted, every other value is written
+            // as it is; a seven-digit date uses the timestamp.
+            withFields(makeQso("QX2B", "2025051", "10:15"),
+                       {.satellite = QStringLiteral("AO-\"91\"\nB"), .mode = QStringLiteral("FM,SSB")}),
         };
         QCOMPARE(QString::fromUtf8(qsoexchange::generateCsvContent(records)),
                  QStringLiteral(
                      "Callsign,Date,Time On,Band,Mode,Freq,Gridsquare,My Gridsquare,My Callsign,"
                      "Satellite,Prop Mode,RX Band,RX Freq\n"
                      "QX1A,01/05/2025,10:15:30,2M,FM,145.850,JO62,LL93EO,QX9ZZZ,AO-91,SAT,70CM,435.250\n"
-                     "QX2B,02/01/2026,03:04:05,2M,FM,SSB,145.850,JO62,LL93EO,QX9ZZZ,AO-91,SAT,70CM,"
-                     "435.250\n"));
+                     "QX2B,02/01/2026,03:04:05,2M,\"FM,SSB\",145.850,JO62,LL93EO,QX9ZZZ,\"AO-\"\"91\"\"\nB\","
+                     "SAT,70CM,435.250\n"));
         QCOMPARE(
             qsoexchange::generateCsvContent({}),
             QByteArray("Callsign,Date,Time On,Band,Mode,Freq,Gridsquare,My Gridsquare,My Callsign,Satellite,"
@@ -98,14 +100,16 @@ private Q_SLOTS:
             withFields(makeQso("ÖH2A", "20250501", "10:15"),
                        {.txFreq = QString(), .rxBand = QString(), .rxFreq = QStringLiteral("\x01\x02")}),
         };
-        QCOMPARE(QString::fromUtf8(qsoexchange::generateAdifContent(records, QDate(2026, 3, 4))),
-                 QStringLiteral(
-                     "ADIF Export from Kestrova\n"
-                     "<ADIF_VER:5>3.1.4 <PROGRAMID:8>Kestrova <PROGRAMVERSION:5>4.3.0 "
-                     "<CREATED_TIMESTAMP:15>20260304 000000 <EOH>\n\n"
-                     "<CALL:5>ÖH2A <QSO_DATE:8>20250501 <TIME_ON:6>101500 <BAND:2>2M <MODE:2>FM "
-                     "<GRIDSQUARE:4>JO62 <MY_GRIDSQUARE:6>LL93EO <MY_CALLSIGN:6>QX9ZZZ <SAT_NAME:5>AO-91 "
-                     "<PROP_MODE:3>SAT <EOR>\n"));
+        QCOMPARE(
+            QString::fromUtf8(qsoexchange::generateAdifContent(records, QDate(2026, 3, 4))),
+            QStringLiteral(
+                "ADIF Export from Kestrova\n"
+                "<ADIF_VER:5>3.1.4 <PROGRAMID:8>Kestrova <PROGRAMVERSION:5>4.3.0 "
+                "<CREATED_TIMESTAMP:15>20260304 000000 <EOH>\n\n"
+                "<CALL:5>ÖH2A <QSO_DATE:8>20250501 <TIME_ON:6>101500 <BAND:2>2M <MODE:2>FM "
+                "<GRIDSQUARE:4>JO62 <MY_GRIDSQUARE:6>LL93EO <MY_CALLSIGN:6>QX9ZZZ <STATION_CALLSIGN:6>QX9ZZZ "
+                "<SAT_NAME:5>AO-91 "
+                "<PROP_MODE:3>SAT <EOR>\n"));
         QCOMPARE(qsoexchange::exportUtcDate(records[0]), QStringLiteral("20250501"));
         QCOMPARE(qsoexchange::exportUtcTimeAdif(records[0]), QStringLiteral("101500"));
     }
@@ -187,6 +191,11 @@ private Q_SLOTS:
         row("time with single digits", R"("qso_date":"20250501","time_on":"1:15")", false);
         row("missing time", R"("qso_date":"20250501")", false);
         row("numeric freq", R"("qso_date":"20250501","time_on":"10:15","freq":145.9)", false);
+        // The exports could not write these dates.
+        row("timestamp past the year 9999",
+            R"("qso_date":"99991231","time_on":"23:59:59","timestamp":"9999-12-31T23:59:59-05:00")", false);
+        row("last writable second", R"("qso_date":"99991231","time_on":"23:59:59")", true, "99991231",
+            "23:59:59");
         QTest::newRow("blank satellite")
             << QByteArray(R"({"callsign":"QX9A","sat_name":"   ","satellite":"ISS","qso_date":"20250501",)"
                           R"("time_on":"10:15"})")

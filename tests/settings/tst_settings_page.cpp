@@ -419,6 +419,32 @@ private Q_SLOTS:
         QTRY_COMPARE(bar->value(), kept);
     }
 
+    // Values stored out of range (by hand, by another version) are shown and used in range.
+    void storedValuesOutOfRangeAreReadInRange_data() {
+        QTest::addColumn<QVariant>("angle");
+        QTest::addColumn<QVariant>("minutes");
+        QTest::addColumn<double>("shownAngle");
+        QTest::addColumn<double>("shownMinutes");
+        QTest::newRow("below") << QVariant(-50.0) << QVariant(0) << 0.0 << 1.0;
+        QTest::newRow("above") << QVariant(1000.0) << QVariant(99999) << 90.0 << 240.0;
+        QTest::newRow("not a number") << QVariant(qQNaN()) << QVariant(-7) << 0.0 << 1.0;
+        QTest::newRow("in range") << QVariant(25.0) << QVariant(30) << 25.0 << 30.0;
+    }
+    void storedValuesOutOfRangeAreReadInRange() {
+        QFETCH(QVariant, angle);
+        QFETCH(QVariant, minutes);
+        QFETCH(double, shownAngle);
+        QFETCH(double, shownMinutes);
+        Harness h;
+        h.store().putRaw(prefkeys::minPassAngle, angle);
+        h.store().putRaw(prefkeys::notifMinutesBefore, minutes);
+        QVERIFY(h.open());
+        QCOMPARE(h.page->state().minPassAngle, shownAngle);
+        QCOMPARE(h.page->state().minutesBefore, shownMinutes);
+        QCOMPARE(runTask(h.notifications.getMinutesBefore()), qRound(shownMinutes));
+        QVERIFY(!h.page->state().hasChanges);
+    }
+
     void languageTakesEffectOnlyOnSave() {
         Harness h;
         QVERIFY(h.open());

@@ -121,6 +121,17 @@ private Q_SLOTS:
         }
     }
 
+    // The FM chip shows FM satellites only, not the SSB transponders that also have radio defaults.
+    void fmFilterListsFmSatellitesOnly() {
+        for (const char* ssb : {"RS-44", "FO-29", "AO-7", "AO-73", "JO-97", "TO-108 (CAS-6)"}) {
+            QVERIFY2(!SatelliteTypes::satellitePassesFilter(QLatin1String(ssb), SatelliteType::fm), ssb);
+        }
+        for (const char* fm : {"ISS", "SO-50", "AO-91", "IO-86"}) {
+            QVERIFY2(SatelliteTypes::satellitePassesFilter(QLatin1String(fm), SatelliteType::fm), fm);
+        }
+        QVERIFY(SatelliteTypes::satellitePassesFilter(QStringLiteral("RS-44"), std::nullopt));
+    }
+
     void gridColumns_data() {
         QTest::addColumn<std::optional<SatelliteType>>("filter");
         QTest::newRow("none") << std::optional<SatelliteType>();
@@ -136,7 +147,7 @@ private Q_SLOTS:
         const QStringList shown = first + second;
         QStringList expected;
         for (const QString& name : all) {
-            if (!filter || SatelliteTypes::has(name, *filter)) {
+            if (SatelliteTypes::satellitePassesFilter(name, filter)) {
                 expected.append(name);
             }
         }
@@ -148,7 +159,7 @@ private Q_SLOTS:
         }
         QCOMPARE(shown, expected); // catalogue order, first column first
         QCOMPARE(first.size(), (shown.size() + 1) / 2);
-        if (filter && SatelliteTypes::has(QStringLiteral("Silent-Ghost"), *filter)) {
+        if (filter && SatelliteTypes::satellitePassesFilter(QStringLiteral("Silent-Ghost"), filter)) {
             QVERIFY(shown.contains(QStringLiteral("Silent-Ghost")));
         }
     }

@@ -8,6 +8,7 @@
 #include "help/tips_service.h"
 #include "help/ui/tips_dialog.h"
 #include "i18n/globallables.h"
+#include "notifications/notification_settings_manager.h"
 #include "settings/ui/settings_dialogs.h"
 #include "settings/ui/settings_page_detail.h"
 #include "settings/ui/settings_widgets.h"
@@ -72,7 +73,8 @@ QWidget* SettingsPage::buildAdvanced() {
     addStepper(notif, m_notificationBlock,
                StepperNames{"settingAlertMinutesBeforePass", "minutesBeforeMinus", "minutesBeforeSlider",
                             "minutesBeforePlus", "tooltipAlertTimingInfo"},
-               1, 240, &State::minutesBefore, &SettingsPage::updateMinutesRow,
+               NotificationSettingsManager::kMinMinutesBefore, NotificationSettingsManager::kMaxMinutesBefore,
+               &State::minutesBefore, &SettingsPage::updateMinutesRow,
                {&m_minutesCaption, &m_minutesMinus, &m_minutesSlider, &m_minutesPlus, &m_alertInfo});
     connect(m_alertInfo, &QToolButton::clicked, this, [this] { SettingsDialogs::showAlertTiming(this); });
     m_sound = addCheck(notif, QStringLiteral("soundNotification"));
@@ -130,8 +132,8 @@ void SettingsPage::updateMinutesRow() {
     m_minutesSlider->setValue(static_cast<int>(m_state.minutesBefore));
     m_minutesSlider->setToolTip(labels::trArgs(LabelKey::settingMinutesValue, {{"minutes", minutes}}));
     m_minutesSlider->setAccessibleName(m_minutesCaption->text());
-    m_minutesMinus->setEnabled(m_state.minutesBefore > 1);
-    m_minutesPlus->setEnabled(m_state.minutesBefore < 240);
+    m_minutesMinus->setEnabled(m_state.minutesBefore > NotificationSettingsManager::kMinMinutesBefore);
+    m_minutesPlus->setEnabled(m_state.minutesBefore < NotificationSettingsManager::kMaxMinutesBefore);
 }
 
 void SettingsPage::updateFontScaleRow() {

@@ -10,6 +10,7 @@
 #include "i18n/globallables.h"
 #include "notifications/notification_settings_manager.h"
 #include "platform/preferences_store.h"
+#include "settings/settings_rules.h"
 #include "settings/ui/settings_dialogs.h"
 #include "settings/ui/settings_page_detail.h"
 #include "shell/app_snackbar.h"
@@ -67,7 +68,7 @@ QCoro::Task<void> SettingsPage::loadSettings() {
         m_grid->setText(store->stringOr(prefkeys::defaultGridLocation, QString()));
         m_callsign->setText(store->stringOr(prefkeys::defaultCallsign, QString()));
         m_n2yoKey->setText(store->stringOr(prefkeys::n2yoApiKey, QString()));
-        s.minPassAngle = store->doubleOr(prefkeys::minPassAngle, 0.0);
+        s.minPassAngle = SettingsRules::clampMinPassAngle(store->doubleOr(prefkeys::minPassAngle, 0.0));
         s.minutesBefore = minutesBefore;
         for (auto& [name, on] : s.satelliteSelections) {
             on = store->boolOr(prefkeys::satellite(name), true);

@@ -4,6 +4,7 @@
 #include "core/preference_keys.h"
 #include "help/tips_service.h"
 #include "i18n/globallables.h"
+#include "settings/settings_rules.h"
 #include "settings/ui/settings_dialogs.h"
 #include "settings/ui/settings_page_detail.h"
 #include "settings/ui/settings_widgets.h"
@@ -82,7 +83,7 @@ QWidget* SettingsPage::buildSatellites() {
     addStepper(body, m_form,
                StepperNames{"minPassAngleCaption", "minPassAngleMinus", "minPassAngleSlider",
                             "minPassAnglePlus", "tooltipPassAngleInfo"},
-               0, 90, &State::minPassAngle, &SettingsPage::updateAngleRow,
+               0, SettingsRules::kMinPassAngleMax, &State::minPassAngle, &SettingsPage::updateAngleRow,
                {&m_angleCaption, &m_angleMinus, &m_angleSlider, &m_anglePlus, &m_angleInfo});
     connect(m_angleInfo, &QToolButton::clicked, this, [this] { SettingsDialogs::showMinAngle(this); });
     return panel;
@@ -96,7 +97,7 @@ void SettingsPage::updateAngleRow() {
     m_angleSlider->setToolTip(angle);
     m_angleSlider->setAccessibleName(m_angleCaption->text());
     m_angleMinus->setEnabled(m_state.minPassAngle > 0);
-    m_anglePlus->setEnabled(m_state.minPassAngle < 90);
+    m_anglePlus->setEnabled(m_state.minPassAngle < SettingsRules::kMinPassAngleMax);
 }
 
 void SettingsPage::refreshLegend() {
