@@ -95,6 +95,12 @@ bool AprsLocationLookup::takeRequestSlot() {
     return true;
 }
 
+void AprsLocationLookup::forget(const QString& callsign) {
+    const QString name = callsign.trimmed().toUpper();
+    m_found.remove(name);
+    m_notFound.remove(name);
+}
+
 QCoro::Task<std::optional<AprsLocation>> AprsLocationLookup::lookup(QString callsign, QString apiKey) {
     const QString name = callsign.trimmed().toUpper();
     if (name.isEmpty() || apiKey.isEmpty()) {

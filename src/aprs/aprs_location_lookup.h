@@ -57,6 +57,8 @@ public:
     // The callsign and its SSIDs -1 .. -15 in one request, at most every 15 s per callsign.
     QCoro::Task<QList<AprsLocation>> lookupHistoricalForCallsign(QString callsign, QString apiKey);
     void clear();
+    // Drops what is known of one callsign, found or not, so the next lookup asks the service.
+    void forget(const QString& callsign);
 
 private:
     struct Pending;

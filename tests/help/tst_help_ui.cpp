@@ -11,6 +11,7 @@
 #include "help/ui/help_hooks.h"
 #include "help/ui/tips_dialog.h"
 #include "i18n/globallables.h"
+#include "shell/app_snackbar.h"
 #include "shell/app_style.h"
 #include "shell/my_app.h"
 
@@ -263,6 +264,24 @@ private Q_SLOTS:
         QTest::keyClick(gotIt, Qt::Key_Space);
         QTRY_VERIFY(!dialog);
         QVERIFY(!runTask(FirstTimeDialog::isFirstTime(fake.preferences)));
+    }
+
+    // A choice that could not be stored is said, not swallowed; the guide closes all the same.
+    void failedAcknowledgementIsReported() {
+        FakePlatform fake;
+        fake.preferences.store.failWritesOf(prefkeys::firstTimeLaunch);
+        Host host;
+        AppSnackBar::enableFor(&host.window);
+        QPointer<FirstTimeDialog> dialog =
+            FirstTimeDialog::present(&host.window, fake.preferences, fake.urlLauncher, Endpoints::defaults());
+        QVERIFY(dialog);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("firstTimeGotIt")), Qt::LeftButton);
+        QTRY_VERIFY(!dialog);
+        QTRY_VERIFY(AppSnackBar::current(&host.window));
+        QVERIFY(AppSnackBar::current(&host.window)
+                    ->text()
+                    .startsWith(labels::tr(LabelKey::snackErrorSavingSettings)));
+        QVERIFY(runTask(FirstTimeDialog::isFirstTime(fake.preferences)));
     }
 
     void aTallGuideScrollsInsideASmallWindow() {

@@ -516,28 +516,28 @@ private Q_SLOTS:
         QSignalSpy aprs(&AprsCallsignChangedNotifier::instance(), &ChangeNotifier::changed);
         auto* test = h.find<KeyTestButton>(QStringLiteral("aprsKeyTestButton"));
 
-        // The test fills the lookup's cache: a second test asks nobody.
+        // Every key test asks the service, whatever the lookup remembers.
         QTest::mouseClick(test, Qt::LeftButton);
         QTRY_COMPARE(test->state(), KeyTestButton::valid);
         QCOMPARE(h.requestsFor(kReference), 1);
         QVERIFY(!h.page->state().hasChanges); // testing is no edit
 
-        // A save with the same call and key: no restart, the cache stays.
+        // A save with the same call and key: no restart.
         QTest::keyClicks(h.field(QStringLiteral("callsignField")), QStringLiteral("Q"));
         h.save();
         QCOMPARE(aprs.size(), 0);
         QTest::mouseClick(test, Qt::LeftButton);
         QTRY_COMPARE(test->state(), KeyTestButton::valid);
-        QCOMPARE(h.requestsFor(kReference), 1);
+        QCOMPARE(h.requestsFor(kReference), 2);
 
-        // A new key returns the button to idle, and saving it clears the cache.
+        // A new key returns the button to idle.
         QTest::keyClicks(h.field(QStringLiteral("aprsFiApiKeyField")), QStringLiteral("2"));
         QCOMPARE(test->state(), KeyTestButton::idle);
         h.save();
         QCOMPARE(GlobalData::aprsFiApiKey, QStringLiteral("KEY-ONE2"));
         QTest::mouseClick(test, Qt::LeftButton);
         QTRY_COMPARE(test->state(), KeyTestButton::valid);
-        QCOMPARE(h.requestsFor(kReference), 2);
+        QCOMPARE(h.requestsFor(kReference), 3);
 
         // A changed call restarts the feed.
         QTest::keyClicks(h.field(QStringLiteral("aprsCallsignField")), QStringLiteral("0"));
@@ -566,6 +566,26 @@ private Q_SLOTS:
         QVERIFY(!test->isEnabled());
         QTRY_COMPARE(test->state(), KeyTestButton::invalid);
         QCOMPARE(test->toolTip(), QStringLiteral("Key is invalid or unreachable"));
+    }
+
+    // A key fixed after a failed test tests as valid: the test asks the service each time.
+    void keyTestAsksAgainAfterAWrongKey() {
+        Harness h;
+        h.store().putRaw(prefkeys::gridHuntingEnabled, true);
+        h.store().putRaw(prefkeys::aprsEnabled, true);
+        QVERIFY(h.open());
+        auto* test = h.find<KeyTestButton>(QStringLiteral("aprsKeyTestButton"));
+        h.beaconweb.enqueue(
+            FakeHttpResponse::json(R"({"command":"get","result":"ok","found":0,"what":"loc"})"));
+        QTest::keyClicks(h.field(QStringLiteral("aprsFiApiKeyField")), QStringLiteral("WRONG"));
+        QTest::mouseClick(test, Qt::LeftButton);
+        QTRY_COMPARE(test->state(), KeyTestButton::invalid);
+        h.beaconweb.enqueue(FakeHttpResponse::json(beaconwebFound()));
+        h.field(QStringLiteral("aprsFiApiKeyField"))->clear();
+        QTest::keyClicks(h.field(QStringLiteral("aprsFiApiKeyField")), QStringLiteral("RIGHT"));
+        QTest::mouseClick(test, Qt::LeftButton);
+        QTRY_COMPARE(test->state(), KeyTestButton::valid);
+        QCOMPARE(h.requestsFor(kReference), 2);
     }
 
     void saveFailingHalfWayKeepsTheEditsAndClearsTheFlag() {

@@ -1,11 +1,13 @@
 #include "help/ui/first_time_dialog.h"
 
 #include "core/async.h"
+#include "core/error_sanitizer.h"
 #include "core/global_data.h"
 #include "core/preference_keys.h"
 #include "i18n/globallables.h"
 #include "platform/preferences_store.h"
 #include "platform/url_launcher.h"
+#include "shell/app_snackbar.h"
 #include "shell/app_style.h"
 #include "shell/icon_font.h"
 #include "shell/theme_colors.h"
@@ -147,13 +149,20 @@ void FirstTimeDialog::reject() {
 
 QCoro::Task<void> FirstTimeDialog::acknowledge() {
     QPointer<FirstTimeDialog> self(this);
+    QPointer<QWidget> window = parentWidget();
+    QString failure;
     try {
         co_await setNotFirstTime(m_provider);
-    } catch (...) {
-        // Shown again at the next start, which is the safe side of a lost write.
+    } catch (const std::exception& error) {
+        // The guide comes back at the next start, the safe side of a lost write; the user is told why.
+        failure = labels::tr(LabelKey::snackErrorSavingSettings) + QStringLiteral(": ") +
+                  sanitiseError(QString::fromUtf8(error.what()));
     }
     if (self) {
         accept();
+    }
+    if (window && !failure.isEmpty()) {
+        AppSnackBar::warn(window, failure, 6000);
     }
 }
 

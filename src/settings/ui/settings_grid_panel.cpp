@@ -121,8 +121,11 @@ QCoro::Task<void> SettingsPage::testAprsFiApiKey() {
     bool failed = lookup == nullptr;
     try {
         if (lookup != nullptr) {
-            found =
-                co_await lookup->lookup(QString::fromLatin1(SettingsRules::kKeyTestReferenceCallsign), key);
+            // A test always asks the service: an answer given to an earlier (wrong) key must not
+            // stand in for this one.
+            const QString reference = QString::fromLatin1(SettingsRules::kKeyTestReferenceCallsign);
+            lookup->forget(reference);
+            found = co_await lookup->lookup(reference, key);
         }
     } catch (const std::exception&) {
         failed = true;
