@@ -104,10 +104,12 @@ int main(int argc, char** argv) {
     DesktopPlatform desktop;
     desktop.setInWindowMessageBar(&AppSnackBar::showAlert);
     desktop.setShareSheetTexts([] {
-        return DesktopShareSheet::Texts{labels::tr(LabelKey::btnShare), labels::tr(LabelKey::shareSaveAs),
+        return DesktopShareSheet::Texts{labels::tr(LabelKey::btnShare),
+                                        labels::tr(LabelKey::shareSaveAs),
                                         labels::tr(LabelKey::shareCopyToClipboard),
                                         labels::tr(LabelKey::shareOpenFolder),
-                                        labels::tr(LabelKey::btnClose)};
+                                        labels::tr(LabelKey::btnClose),
+                                        labels::tr(LabelKey::snackShareFailed)};
     });
     const Platform& platform = desktop.platform();
     Services services(platform);

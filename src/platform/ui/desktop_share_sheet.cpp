@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -35,22 +36,39 @@ bool copyToClipboard(const QStringList& files) {
     return true;
 }
 
-bool saveAs(const QStringList& files, const QString& caption, QWidget* parent) {
+} // namespace
+
+bool DesktopShareSheet::saveAs(const QStringList& files, const QString& caption, QWidget* parent,
+                               QString* failure) const {
     bool saved = false;
     for (const QString& file : files) {
-        const QString target = QFileDialog::getSaveFileName(parent, caption, QFileInfo(file).fileName());
+        const QString suggested = QFileInfo(file).fileName();
+        const QString target = m_chooseTarget ? m_chooseTarget(parent, caption, suggested)
+                                              : QFileDialog::getSaveFileName(parent, caption, suggested);
         if (target.isEmpty()) {
             continue;
         }
-        // The dialog has asked before overwriting.
-        if (QFileInfo(target).absoluteFilePath() != QFileInfo(file).absoluteFilePath()) {
-            QFile::remove(target);
+        if (QFileInfo(target).absoluteFilePath() == QFileInfo(file).absoluteFilePath()) {
+            saved = true;
+            continue;
         }
-        saved = QFile::copy(file, target) || saved;
+        // Written beside the target and renamed over it only when complete: a file that was there
+        // (the dialog has asked before overwriting) stays whole if anything fails.
+        QFile source(file);
+        QSaveFile out(target);
+        if (!source.open(QIODevice::ReadOnly)) {
+            *failure = source.errorString();
+            continue;
+        }
+        const QByteArray content = source.readAll();
+        if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size() || !out.commit()) {
+            *failure = out.errorString();
+            continue;
+        }
+        saved = true;
     }
-    return saved;
+    return saved && failure->isEmpty();
 }
-} // namespace
 
 QCoro::Task<ShareResult> DesktopShareSheet::share(ShareRequest request) {
     if (request.files.isEmpty()) {
@@ -82,13 +100,28 @@ QCoro::Task<ShareResult> DesktopShareSheet::share(ShareRequest request) {
         });
     };
     const QStringList files = request.files;
-    addAction(texts.saveAs, QStringLiteral("shareSaveAs"),
-              [files, caption = texts.saveAs, dialog]() { return saveAs(files, caption, dialog); });
+    auto* status = new QLabel(dialog);
+    status->setObjectName(QStringLiteral("shareStatus"));
+    status->setTextFormat(Qt::PlainText);
+    status->setWordWrap(true);
+    status->hide();
+    addAction(texts.saveAs, QStringLiteral("shareSaveAs"), [this, files, texts, dialog, status]() {
+        QString failure;
+        if (saveAs(files, texts.saveAs, dialog, &failure)) {
+            return true;
+        }
+        if (!failure.isEmpty()) {
+            status->setText(QString(texts.failed).replace(QStringLiteral("{reason}"), failure));
+            status->show();
+        }
+        return false;
+    });
     addAction(texts.copy, QStringLiteral("shareCopy"), [files]() { return copyToClipboard(files); });
     UrlLauncher* launcher = &m_launcher;
     addAction(texts.openFolder, QStringLiteral("shareOpenFolder"), [files, launcher]() {
         return launcher->open(QUrl::fromLocalFile(QFileInfo(files.first()).absolutePath()));
     });
+    column->addWidget(status);
     auto* close = new QPushButton(texts.close, dialog);
     close->setObjectName(QStringLiteral("shareClose"));
     QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
