@@ -10,14 +10,16 @@ class ProcessWide {
 public:
     static T& instance() {
         Q_ASSERT(s_instance != nullptr);
-        return *s_instance;
+        return static_cast<T&>(*s_instance); // a T by now: the cast waits until it is whole
     }
     static bool hasInstance() { return s_instance != nullptr; }
 
 protected:
-    ProcessWide() { s_instance = static_cast<T*>(this); }
+    // Only the base is kept here: while this constructor runs the object is not a T yet, and
+    // casting it to one would be undefined.
+    ProcessWide() { s_instance = this; }
     ~ProcessWide() {
-        if (s_instance == static_cast<T*>(this)) {
+        if (s_instance == this) {
             s_instance = nullptr;
         }
     }
@@ -25,5 +27,5 @@ protected:
     ProcessWide& operator=(const ProcessWide&) = delete;
 
 private:
-    static inline T* s_instance = nullptr;
+    static inline ProcessWide* s_instance = nullptr;
 };

@@ -192,10 +192,13 @@ PassRecord N2YOService::toPassRecord(const QJsonObject& pass, const QString& sat
     if (!start || !end || !max || !startAz || !maxAz || !endAz || !maxEl || !duration) {
         return placeholderRecord(satelliteName);
     }
-    // Radio-pass answers carry no "duration": the pass lasts from AOS to LOS.
-    const qint64 seconds = pass.contains(QStringLiteral("duration"))
-                               ? static_cast<qint64>(std::trunc(*duration))
-                               : *end - *start;
+    // Radio-pass answers carry no "duration": the pass lasts from AOS to LOS. So does a pass whose
+    // "duration" no pass can have (negative, beyond a day, not a number), which would not even fit
+    // the whole seconds it is kept in.
+    constexpr double kLongestPassSeconds = 86400;
+    const bool durationUsable = pass.contains(QStringLiteral("duration")) && std::isfinite(*duration) &&
+                                *duration >= 0 && *duration <= kLongestPassSeconds;
+    const qint64 seconds = durationUsable ? static_cast<qint64>(std::trunc(*duration)) : *end - *start;
     PassRecord record;
     setAll(record, {"satellite", "satellite_name"}, satelliteName);
     setAll(record, {"start", "start_time", "aos_time", "aos", "time"},

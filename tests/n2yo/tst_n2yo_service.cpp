@@ -112,6 +112,23 @@ private Q_SLOTS:
         QCOMPARE(track.at(2).toList(), QVariantList({134.74, 0.0}));
     }
 
+    // A "duration" no pass can have gives way to AOS to LOS (1e300 does not even fit in seconds).
+    void impossibleDurationIsAosToLos() {
+        Rig rig;
+        rig.server.enqueue(FakeHttpResponse::json(
+            R"({"passes":[{"startUTC":1696459300,"endUTC":1696459935,"maxUTC":1696459620,"startAz":301.43,
+                "maxAz":221.57,"endAz":134.74,"maxEl":59,"duration":1e300},
+               {"startUTC":1696459300,"endUTC":1696459935,"maxUTC":1696459620,"startAz":301.43,
+                "maxAz":221.57,"endAz":134.74,"maxEl":59,"duration":-5}]})"));
+        const QList<PassRecord> passes = rig.fetch();
+        QCOMPARE(passes.size(), 2);
+        for (const PassRecord& pass : passes) {
+            QCOMPARE(
+                pass.value(QStringLiteral("duration")).toMap().value(QStringLiteral("seconds")).toLongLong(),
+                635);
+        }
+    }
+
     void realAnswersWithoutDuration() {
         const QByteArray body = sharedFixture(QStringLiteral("radiopasses_25544_6passes.json"));
         if (body.isEmpty()) {
