@@ -15,6 +15,12 @@ AmsatResolver::AmsatResolver(const QStringList& selectableSatellites) {
         const auto match = parenthesised.match(name);
         if (match.hasMatch()) {
             m_alias.insert(key(match.captured(1)), name);
+            // The designation before the parentheses ("TO-108" of "TO-108 (CAS-6)"); the first
+            // satellite of the catalogue keeps it if two ever shared one.
+            const QString leading = key(name.left(match.capturedStart()));
+            if (!leading.isEmpty() && !m_leading.contains(leading)) {
+                m_leading.insert(leading, name);
+            }
         }
     }
 }
@@ -52,6 +58,11 @@ std::optional<AmsatResolved> AmsatResolver::resolve(const QString& amsatId) cons
     const auto alias = m_alias.constFind(key(designation));
     if (alias != m_alias.cend()) {
         return AmsatResolved{alias.value(), mode};
+    }
+    // AMSAT may use the leading designation of a name with parentheses ("TO-108_[V/u]").
+    const auto leading = m_leading.constFind(key(designation));
+    if (leading != m_leading.cend()) {
+        return AmsatResolved{leading.value(), mode};
     }
     // AMSAT lists this one under a name the catalogue does not use.
     if (key(designation) == QLatin1String("LUCA")) {

@@ -22,6 +22,7 @@ public:
     static std::optional<std::pair<QString, QString>> splitAmsatId(const QString& amsatId);
 
 private:
-    QHash<QString, QString> m_exact; // upper-cased trimmed name -> name
-    QHash<QString, QString> m_alias; // upper-cased text of the name's first parentheses -> name
+    QHash<QString, QString> m_exact;   // upper-cased trimmed name -> name
+    QHash<QString, QString> m_alias;   // upper-cased text of the name's first parentheses -> name
+    QHash<QString, QString> m_leading; // upper-cased text before those parentheses -> name
 };

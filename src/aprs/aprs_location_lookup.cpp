@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/diagnostics_service.h"
+#include "core/error_sanitizer.h"
 #include "core/http_helpers.h"
 #include "platform/clock.h"
 
@@ -203,6 +204,7 @@ QCoro::Task<QList<AprsLocation>> AprsLocationLookup::lookupHistoricalForCallsign
 }
 
 QCoro::Task<std::optional<QJsonObject>> AprsLocationLookup::fetch(QString names, QString apiKey) {
+    rememberSecret(apiKey);
     QUrl url(m_options.apiBase + QStringLiteral("/api/get"));
     // Values percent-encoded by hand so that "&", "=" or "#" in a typed
     // callsign or key cannot add parameters; "," stays literal between names.
@@ -214,8 +216,8 @@ QCoro::Task<std::optional<QJsonObject>> AprsLocationLookup::fetch(QString names,
                       QStringLiteral("Kestrova/") + DiagnosticsService::appVersionNumber());
 
     QPointer<AprsLocationLookup> self(this);
-    const HttpResult result =
-        co_await httpGet(m_network, request, m_options.requestLimit, m_options.maxBodyBytes);
+    const HttpResult result = co_await httpGet(m_network, request, m_options.requestLimit,
+                                               m_options.maxBodyBytes, Redirects::sameOrigin);
     if (!self || result.failure != HttpFailure::none || result.status != 200) {
         co_return std::nullopt;
     }

@@ -93,7 +93,8 @@ QString DiagnosticsService::formatBufferForEmail() const {
     out += QStringLiteral("Generated: ") + isoUtcMillis(m_clock.nowUtc()) + QStringLiteral(" UTC\n");
     out += QStringLiteral("---\n");
     for (const DiagEvent& event : m_events) {
-        out += event.formatPlain() + QLatin1Char('\n');
+        // Again through the redaction: a key learnt after the event was recorded is taken out too.
+        out += redactSecrets(event.formatPlain()) + QLatin1Char('\n');
     }
     return out;
 }

@@ -1,9 +1,12 @@
 #include "core/error_sanitizer.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 namespace {
 constexpr int kMaxChars = 160;
+// Shorter values are too likely to be ordinary words or numbers of a message.
+constexpr int kMinSecretChars = 6;
 
 struct Rule {
     QRegularExpression pattern;
@@ -33,10 +36,25 @@ const QList<Rule>& rules() {
     }();
     return list;
 }
+
+QSet<QString>& rememberedSecrets() {
+    static QSet<QString> secrets;
+    return secrets;
+}
 } // namespace
+
+void rememberSecret(const QString& value) {
+    const QString trimmed = value.trimmed();
+    if (trimmed.size() >= kMinSecretChars) {
+        rememberedSecrets().insert(trimmed);
+    }
+}
 
 QString redactSecrets(const QString& text) {
     QString out = text;
+    for (const QString& secret : rememberedSecrets()) {
+        out.replace(secret, QStringLiteral("<redacted>"));
+    }
     for (const Rule& rule : rules()) {
         out.replace(rule.pattern, rule.replacement);
     }

@@ -35,8 +35,10 @@ HttpFailure failureOf(QNetworkReply::NetworkError error) {
 } // namespace
 
 QCoro::Task<HttpResult> httpGet(QNetworkAccessManager& network, QNetworkRequest request,
-                                std::chrono::milliseconds limit, qint64 maxBodyBytes) {
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+                                std::chrono::milliseconds limit, qint64 maxBodyBytes, Redirects redirects) {
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         redirects == Redirects::sameOrigin ? QNetworkRequest::SameOriginRedirectPolicy
+                                                            : QNetworkRequest::NoLessSafeRedirectPolicy);
     QPointer<QNetworkReply> reply = network.get(request);
     auto timedOut = std::make_shared<bool>(false);
     auto tooLarge = std::make_shared<bool>(false);

@@ -35,8 +35,14 @@ struct HttpResult {
     QString detail;  // Qt's own description of a failure, for logs only
 };
 
+// Which redirects a request follows. A request that carries a key in its address
+// follows only redirects to the same scheme, host and port, so the key cannot be
+// taken to another server.
+enum class Redirects { noLessSafe, sameOrigin };
+
 // One GET: waits at most `limit` for the whole answer and stops reading past
 // `maxBodyBytes`. Never throws for network trouble: the result says what happened.
 // TLS verification stays on.
 QCoro::Task<HttpResult> httpGet(QNetworkAccessManager& network, QNetworkRequest request,
-                                std::chrono::milliseconds limit, qint64 maxBodyBytes);
+                                std::chrono::milliseconds limit, qint64 maxBodyBytes,
+                                Redirects redirects = Redirects::noLessSafe);

@@ -1,6 +1,7 @@
 #include "n2yo/n2yo_service.h"
 
 #include "catalogue/satellite_defaults.h"
+#include "core/error_sanitizer.h"
 #include "core/http_helpers.h"
 #include "core/iso_time.h"
 #include "core/preference_keys.h"
@@ -127,6 +128,7 @@ QCoro::Task<QList<PassRecord>> N2YOService::fetchRadioPasses(int days, double la
     } catch (const std::exception&) {
         key.clear(); // an unreadable store counts as no key
     }
+    rememberSecret(key);
     if (key.isEmpty()) {
         throw N2YOError(kNoKey.toStdString());
     }
@@ -137,7 +139,8 @@ QCoro::Task<QList<PassRecord>> N2YOService::fetchRadioPasses(int days, double la
 
     const QUrl url(m_endpoints.n2yoApiBase +
                    radioPassesPath(*noradId, latitude, longitude, days, minElevation, key));
-    const HttpResult result = co_await httpGet(m_network, QNetworkRequest(url), m_timeout, kMaxBodyBytes);
+    const HttpResult result =
+        co_await httpGet(m_network, QNetworkRequest(url), m_timeout, kMaxBodyBytes, Redirects::sameOrigin);
     if (result.failure != HttpFailure::none) {
         throw N2YOError(networkFailureText(result.failure).toStdString());
     }

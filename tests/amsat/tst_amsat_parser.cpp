@@ -366,7 +366,12 @@ private Q_SLOTS:
         const AmsatResolver resolver(SatelliteData::selectableSatellites());
         for (const auto& [id, name] :
              {std::pair{"SO-50_[FM]", "SO-50"}, std::pair{"CAS-6_[V/u]", "TO-108 (CAS-6)"},
-              std::pair{"LUCA_[SSDV]", "Luca (RS90S)"}, std::pair{"AO-91_[FM]", "AO-91"}}) {
+              std::pair{"LUCA_[SSDV]", "Luca (RS90S)"}, std::pair{"AO-91_[FM]", "AO-91"},
+              // AMSAT's ids that name the designation before the catalogue's parentheses.
+              std::pair{"TO-108_[V/u]", "TO-108 (CAS-6)"},
+              std::pair{"HYPERVIEW-1G_[FM]", "HYPERVIEW-1G (RS66S)"},
+              std::pair{"LILACSAT-2_[FM]", "LILACSAT-2 (CAS-3H)"},
+              std::pair{"Tiangong_[FM]", "Tiangong (CSS)"}, std::pair{"UmKA-1_[SSTV]", "UmKA-1 (RS40S)"}}) {
             const auto resolved = resolver.resolve(QString::fromLatin1(id));
             QVERIFY2(resolved.has_value(), id);
             QCOMPARE(resolved->name, QString::fromLatin1(name));

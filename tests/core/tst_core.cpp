@@ -443,6 +443,21 @@ private Q_SLOTS:
         QCOMPARE(::sanitiseError(input), expected);
     }
 
+    // A key in use is redacted as it stands, where no pattern would know it, also in a report of
+    // events recorded before the key was learnt; short values are left alone.
+    void rememberedSecretsAreRedactedEverywhere() {
+        FakePlatform fake;
+        DiagnosticsService diagnostics(fake.clock, fake.urlLauncher, Endpoints::defaults());
+        DiagnosticsService::recordUncaught(QStringLiteral("Invalid API key QKEY-778899 for this request"),
+                                           QString(), QStringLiteral("zone"));
+        QVERIFY(diagnostics.formatBufferForEmail().contains(QStringLiteral("QKEY-778899")));
+        rememberSecret(QStringLiteral(" QKEY-778899 "));
+        rememberSecret(QStringLiteral("abc"));
+        QVERIFY(!diagnostics.formatBufferForEmail().contains(QStringLiteral("QKEY-778899")));
+        QCOMPARE(::sanitiseError(QStringLiteral("echo: QKEY-778899, abc")),
+                 QStringLiteral("echo: <redacted>, abc"));
+    }
+
     void safeHttpBodyIsOneCharPerByte() {
         const QString text = safeHttpBody(QByteArray("\xC3\xA9"));
         QCOMPARE(text.size(), 2);

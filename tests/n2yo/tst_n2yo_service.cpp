@@ -1,5 +1,6 @@
 // The N2YO pass client against a local stand-in of the service.
 
+#include "core/error_sanitizer.h"
 #include "core/preference_keys.h"
 #include "core/settings_manager.h"
 #include "fakes/fake_http_server.h"
@@ -127,6 +128,24 @@ private Q_SLOTS:
                 pass.value(QStringLiteral("duration")).toMap().value(QStringLiteral("seconds")).toLongLong(),
                 635);
         }
+    }
+
+    // The key travels in the address: a redirect to another server (or port) is not followed, and a
+    // server that echoes the bare key cannot put it into an error text.
+    void theKeyStaysWithN2yo() {
+        Rig rig;
+        FakeHttpServer elsewhere;
+        elsewhere.setDefaultResponse(FakeHttpResponse::json(R"({"passes":[]})"));
+        FakeHttpResponse moved;
+        moved.status = 302;
+        moved.reason = "Found";
+        moved.headers = {
+            {"Location", elsewhere.baseUrl().toUtf8() + "/rest/v1/satellite/radiopasses/&apiKey=ABC-123"}};
+        rig.server.setDefaultResponse(moved);
+        QVERIFY(!rig.failure().isEmpty());
+        QVERIFY(elsewhere.requests().isEmpty());
+        QVERIFY(!sanitiseError(QStringLiteral("Invalid API key ABC-123 (bare)"))
+                     .contains(QStringLiteral("ABC-123")));
     }
 
     void realAnswersWithoutDuration() {
