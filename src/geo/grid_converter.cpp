@@ -80,40 +80,53 @@ int clampedIndex(double index, int max) {
     return index > max ? max : static_cast<int>(index);
 }
 
-// Encoding without range checks. Each remainder is taken from the unclamped index of the level
-// above, so latitude 90 gives field R with square 0.
+// Position along one axis in whole units of the finest cell the encoder writes (1/120 degree
+// of longitude, 1/240 degree of latitude), counted from the south-west corner. A value a hair's
+// breadth below a cell edge counts as on it: an edge always belongs to the cell north or east of
+// it, and the remainders of decimal minutes (an APRS "1447.50N") never push a point back across.
+// The tolerance is a billionth of a unit, under a micrometre on the ground. Not finite: 0.
+double unitsOf(double fromOrigin, double perDegree) {
+    constexpr double kEdgeTolerance = 1e-9;
+    const double units = fromOrigin * perDegree;
+    return std::isfinite(units) ? std::floor(units + kEdgeTolerance) : 0.0;
+}
+
+// The four indices of one axis (field, square, subsquare, extended square) from its units. Each
+// is the remainder of the unclamped index of the level above, so latitude 90 gives field R with
+// square 0. Integer-valued doubles: the divisions are exact where it matters.
+struct AxisIndices {
+    double field, square, sub, ext;
+};
+AxisIndices axisIndices(double units) {
+    const double field = std::floor(units / 2400.0);
+    const double squares = std::floor(units / 240.0);
+    const double subs = std::floor(units / 10.0);
+    return {field, squares - 10.0 * field, subs - 24.0 * squares, units - 10.0 * subs};
+}
+
+// Encoding without range checks.
 QString encode(double latitude, double longitude, int precision) {
-    const double lonField = std::floor((longitude + 180.0) / 20.0);
-    const double latField = std::floor((latitude + 90.0) / 10.0);
+    const AxisIndices lon = axisIndices(unitsOf(longitude + 180.0, 120.0));
+    const AxisIndices lat = axisIndices(unitsOf(latitude + 90.0, 240.0));
     QString out;
     out.reserve(8);
-    out += QChar(u'A' + clampedIndex(lonField, 17));
-    out += QChar(u'A' + clampedIndex(latField, 17));
+    out += QChar(u'A' + clampedIndex(lon.field, 17));
+    out += QChar(u'A' + clampedIndex(lat.field, 17));
     if (precision <= 2) {
         return out;
     }
-    const double lonRest = longitude + 180.0 - lonField * 20.0;
-    const double latRest = latitude + 90.0 - latField * 10.0;
-    const double lonSquare = std::floor(lonRest / 2.0);
-    const double latSquare = std::floor(latRest / 1.0);
-    out += QChar(u'0' + clampedIndex(lonSquare, 9));
-    out += QChar(u'0' + clampedIndex(latSquare, 9));
+    out += QChar(u'0' + clampedIndex(lon.square, 9));
+    out += QChar(u'0' + clampedIndex(lat.square, 9));
     if (precision <= 4) {
         return out;
     }
-    const double lonInSquare = lonRest - lonSquare * 2.0;
-    const double latInSquare = latRest - latSquare;
-    const double lonSub = std::floor(lonInSquare / (1.0 / 12.0));
-    const double latSub = std::floor(latInSquare / (1.0 / 24.0));
-    out += QChar(u'a' + clampedIndex(lonSub, 23));
-    out += QChar(u'a' + clampedIndex(latSub, 23));
+    out += QChar(u'a' + clampedIndex(lon.sub, 23));
+    out += QChar(u'a' + clampedIndex(lat.sub, 23));
     if (precision <= 6) {
         return out;
     }
-    const double lonExt = std::floor((lonInSquare - lonSub / 12.0) / (1.0 / 120.0));
-    const double latExt = std::floor((latInSquare - latSub / 24.0) / (1.0 / 240.0));
-    out += QChar(u'0' + clampedIndex(lonExt, 9));
-    out += QChar(u'0' + clampedIndex(latExt, 9));
+    out += QChar(u'0' + clampedIndex(lon.ext, 9));
+    out += QChar(u'0' + clampedIndex(lat.ext, 9));
     return out;
 }
 

@@ -10,6 +10,19 @@ QString ensured(const QString& path) {
     QDir().mkpath(path);
     return path;
 }
+
+void makePrivate(const QString& folder) {
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// A real folder (no link) owned by the same account as `ours` (a folder this program made) and
+// writable by nobody else.
+bool isPrivateFolderOfOurs(const QString& folder, const QString& ours) {
+    const QFileInfo info(folder);
+    const QFile::Permissions others = QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    return info.isDir() && !info.isSymLink() && info.isWritable() &&
+           info.ownerId() == QFileInfo(ours).ownerId() && (info.permissions() & others) == 0;
+}
 } // namespace
 
 DesktopPaths::DesktopPaths() {
@@ -24,20 +37,23 @@ QString DesktopPaths::documents() const {
 }
 
 QString DesktopPaths::temporary() const {
-    // A per-user folder of our own; if another account owns one of that name,
-    // fall back to our cache folder instead of writing into it.
+    // A per-user folder of our own. Exports wait there before they are shared, so a folder of
+    // that name that another account made (or opened to others) is never used: on a shared
+    // machine that account could read or replace them. Then a fresh private folder in our cache.
     const QString user = QProcessEnvironment::systemEnvironment().value(
         QStringLiteral("USER"), QProcessEnvironment::systemEnvironment().value(QStringLiteral("USERNAME")));
     const QString candidate =
         QDir::tempPath() + QStringLiteral("/kestrova-") + (user.isEmpty() ? QStringLiteral("user") : user);
-    QDir().mkpath(candidate);
-    const QFileInfo info(candidate);
-    if (info.isDir() && info.isWritable() && !info.isSymLink()) {
-        QFile::setPermissions(candidate,
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString fallback =
+        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/tmp");
+    if (!QFileInfo::exists(candidate) && QDir().mkpath(candidate)) {
+        makePrivate(candidate);
+    }
+    if (isPrivateFolderOfOurs(candidate, ensured(fallback))) {
         return candidate;
     }
-    return ensured(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/tmp"));
+    makePrivate(ensured(fallback));
+    return fallback;
 }
 
 QString DesktopPaths::downloads() const {

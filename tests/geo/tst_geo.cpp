@@ -184,6 +184,41 @@ private Q_SLOTS:
         QCOMPARE(GridConverter::latLonToMaidenhead6(latitude, longitude), expected);
     }
 
+    // Positions on a cell edge, written in degrees and decimal minutes as APRS reports them, go to
+    // the cell north or east of the edge, to every character.
+    void edgePositionsGoNorthAndEast_data() {
+        QTest::addColumn<QString>("latitude");  // "ddmm.mmN"
+        QTest::addColumn<QString>("longitude"); // "dddmm.mmE"
+        QTest::addColumn<QString>("expected");
+        const char* const rows[][3] = {
+            {"5517.50N", "11035.00W", "DO45rh00"}, {"2542.50N", "05025.00E", "LL55fr00"},
+            {"6725.00N", "13450.00W", "CP27ok00"}, {"0812.50N", "01625.00E", "JJ88ff00"},
+            {"1220.00N", "02440.00E", "KK22ii00"}, {"1605.00N", "03210.00W", "HK36wc00"},
+            {"6225.00S", "12450.00E", "PC27ko00"}, {"0955.00S", "01850.00E", "JI90kc00"},
+            {"8635.00S", "17210.00E", "RA63ck00"}, {"3640.00N", "07220.00W", "FM36uq00"},
+            {"1447.50N", "13035.66W", "CK44qt80"}, {"0000.25N", "00000.50W", "IJ90xa91"},
+        };
+        for (const auto& row : rows) {
+            QTest::newRow(row[0]) << QString::fromLatin1(row[0]) << QString::fromLatin1(row[1])
+                                  << QString::fromLatin1(row[2]);
+        }
+    }
+    void edgePositionsGoNorthAndEast() {
+        QFETCH(QString, latitude);
+        QFETCH(QString, longitude);
+        QFETCH(QString, expected);
+        // As an APRS decoder computes them: degrees plus minutes / 60.
+        const auto degrees = [](const QString& text, int degreeDigits) {
+            const double value =
+                text.left(degreeDigits).toDouble() + text.mid(degreeDigits, 5).toDouble() / 60.0;
+            return text.endsWith(QLatin1Char('S')) || text.endsWith(QLatin1Char('W')) ? -value : value;
+        };
+        const double lat = degrees(latitude, 2);
+        const double lon = degrees(longitude, 3);
+        QCOMPARE(GridConverter::latLngToMaidenhead({lat, lon}, 8), expected);
+        QCOMPARE(GridConverter::latLonToMaidenhead6(lat, lon), expected.left(6));
+    }
+
     void distanceAndBearing_data() {
         QTest::addColumn<GeoPoint>("from");
         QTest::addColumn<GeoPoint>("to");

@@ -217,6 +217,8 @@ private Q_SLOTS:
             QVERIFY(rig.dialog());
             found += uitexts::unexplainedTexts(rig.dialog(), language,
                                                {QStringLiteral("tipTitle"), QStringLiteral("tipBody")});
+            rig.dialog()->close(); // the rig's coroutine ends before the rig does
+            QTRY_VERIFY(rig.closed);
             QVERIFY2(found.isEmpty(),
                      qPrintable(language + QLatin1Char('\n') + found.join(QLatin1Char('\n'))));
         }
