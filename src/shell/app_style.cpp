@@ -178,6 +178,14 @@ QString shownCaption(const QString& text) {
     return shown;
 }
 
+int widestWord(const QFontMetrics& metrics, const QString& text) {
+    int widest = 0;
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        widest = qMax(widest, metrics.horizontalAdvance(word));
+    }
+    return widest;
+}
+
 bool showsFocusFrame(const QWidget* widget) {
     return widget->hasFocus() && widget->window()->testAttribute(Qt::WA_KeyboardFocusChange);
 }

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QString>
 
 class QLabel;
@@ -40,6 +41,8 @@ QScrollArea* verticalScrollArea(QWidget* parent);
 bool showsFocusFrame(const QWidget* widget);
 // A button's caption as shown: "&&" is an ampersand, a single "&" marks the shortcut letter.
 QString shownCaption(const QString& text);
+// The width of the longest word of `text`: how narrow a wrapping caption can become.
+int widestWord(const QFontMetrics& metrics, const QString& text);
 
 // "#AARRGGBB"-free CSS colour text for style sheets.
 QString css(const QColor& color);

@@ -44,10 +44,7 @@ QSize WrappingButton::sizeHint() const {
 
 QSize WrappingButton::minimumSizeHint() const {
     // As narrow as the longest word.
-    int widest = 0;
-    for (const QString& word : AppStyle::shownCaption(text()).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        widest = qMax(widest, fontMetrics().horizontalAdvance(word));
-    }
+    const int widest = AppStyle::widestWord(fontMetrics(), AppStyle::shownCaption(text()));
     const int iconRoom = icon().isNull() ? 0 : iconSize().width() + kIconGap;
     return {widest + iconRoom + 2 * kPadding + 2, minimumHeight()};
 }

@@ -41,10 +41,7 @@ QSize WrappingCheckBox::sizeHint() const {
 
 QSize WrappingCheckBox::minimumSizeHint() const {
     // As narrow as the longest word.
-    int widest = 0;
-    for (const QString& word : AppStyle::shownCaption(text()).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        widest = qMax(widest, fontMetrics().horizontalAdvance(word));
-    }
+    const int widest = AppStyle::widestWord(fontMetrics(), AppStyle::shownCaption(text()));
     // Its height at a given width comes from heightForWidth; one line is the least.
     return {indicatorWidth() + widest + 2, sizeHint().height()};
 }

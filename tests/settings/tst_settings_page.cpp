@@ -61,6 +61,7 @@ struct Harness {
     AprsLocationLookup lookup{network, fake.clock, AprsLocationLookup::Options{beaconweb.baseUrl()}};
     std::unique_ptr<AppWindow> window;
     SettingsPage* page = nullptr;
+    std::unique_ptr<MyApp> app; // last: it goes before the services the screen uses
 
     FakePreferencesStore& store() { return fake.preferences.store; }
 
@@ -73,6 +74,22 @@ struct Harness {
         s.urlLauncher = &fake.urlLauncher;
         s.endpoints = Endpoints::defaults();
         return s;
+    }
+
+    // The screen as the "My Settings" destination of the whole shell, shown at `size` and loaded.
+    MyApp* openInShell(QSize size) {
+        ShellHooks hooks;
+        hooks.destinations[4] = [this](QWidget* parent) {
+            return page = new SettingsPage(services(), parent);
+        };
+        app = std::make_unique<MyApp>(hooks, &store());
+        app->window()->resize(size);
+        app->show();
+        app->shell()->setCurrentIndex(4);
+        if (!QTest::qWaitFor([this] { return !page->state().isLoading; })) {
+            return nullptr;
+        }
+        return app.get();
     }
 
     // The screen alone in a window, loaded.
@@ -393,15 +410,7 @@ private Q_SLOTS:
     // takes the new theme at once.
     void themeAndScaleKeepThePlaceAndRestyleEverything() {
         Harness h;
-        ShellHooks hooks;
-        hooks.destinations[4] = [&h](QWidget* parent) {
-            return h.page = new SettingsPage(h.services(), parent);
-        };
-        MyApp app(hooks, &h.store());
-        app.window()->resize(520, 900);
-        app.show();
-        app.shell()->setCurrentIndex(4);
-        QTRY_VERIFY(!h.page->state().isLoading);
+        QVERIFY(h.openInShell({520, 900}));
         QScrollBar* bar = h.find<QScrollArea>(QStringLiteral("settingsScroll"))->verticalScrollBar();
         auto* dark = h.box(QStringLiteral("settingDarkMode"));
         h.find<QScrollArea>(QStringLiteral("settingsScroll"))->ensureWidgetVisible(dark);
@@ -732,15 +741,7 @@ private Q_SLOTS:
         h.store().putRaw(prefkeys::notifEnabled, true);
         h.store().putRaw(prefkeys::gridHuntingEnabled, true);
         h.store().putRaw(prefkeys::aprsEnabled, true);
-        ShellHooks hooks;
-        hooks.destinations[4] = [&h](QWidget* parent) {
-            return h.page = new SettingsPage(h.services(), parent);
-        };
-        MyApp app(hooks, &h.store());
-        app.window()->resize(520, 900);
-        app.show();
-        app.shell()->setCurrentIndex(4);
-        QTRY_VERIFY(!h.page->state().isLoading);
+        QVERIFY(h.openInShell({520, 900}));
         auto* scroll = h.find<QScrollArea>(QStringLiteral("settingsScroll"));
         QTest::qWait(50);
         QVERIFY2(!scroll->horizontalScrollBar()->isVisible(),
@@ -797,15 +798,8 @@ private Q_SLOTS:
         GlobalData::isDarkMode = dark;
         GlobalData::languageCode = language;
         GlobalData::fontScale = scale;
-        ShellHooks hooks;
-        hooks.destinations[4] = [&h](QWidget* parent) {
-            return h.page = new SettingsPage(h.services(), parent);
-        };
-        MyApp app(hooks, &h.store());
-        app.window()->resize(size);
-        app.show();
-        app.shell()->setCurrentIndex(4);
-        QTRY_VERIFY(!h.page->state().isLoading);
+        MyApp* app = h.openInShell(size);
+        QVERIFY(app);
         QCOMPARE(h.page->layoutDirection(),
                  language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
         // Side by side exactly when the window has room for two columns.
@@ -820,7 +814,7 @@ private Q_SLOTS:
         for (int value = 0;; value += bar->pageStep()) {
             bar->setValue(qMin(value, bar->maximum()));
             QTest::qWait(SaveAllButton::kAnimationMs + 50);
-            QVERIFY(shots::save(app.window(), tag + QStringLiteral("_%1").arg(++shot)));
+            QVERIFY(shots::save(app->window(), tag + QStringLiteral("_%1").arg(++shot)));
             if (value >= bar->maximum()) {
                 break;
             }
