@@ -6,6 +6,7 @@
 #include "catalogue/satellite_defaults.h"
 #include "core/async.h"
 #include "core/diagnostics_service.h"
+#include "core/global_data.h"
 #include "core/settings_manager.h"
 #include "help/tips_service.h"
 #include "help/ui/help_hooks.h"
@@ -79,8 +80,12 @@ ShellHooks makeShellHooks(const Platform& platform, Services& services) {
     return hooks;
 }
 
-QCoro::Task<void> startApp(Services& services, const Platform& platform, std::unique_ptr<MyApp>& app) {
+QCoro::Task<void> startApp(Services& services, const DesktopPlatform& desktop, std::unique_ptr<MyApp>& app) {
+    const Platform& platform = desktop.platform();
     co_await startup::loadCriticalPrefs(services.settings);
+    if (const QString aside = desktop.preferencesKeptAside(); !aside.isEmpty()) {
+        GlobalData::startupNotice = labels::trArgs(LabelKey::prefsFileKeptAside, {{"file", aside}});
+    }
     app = std::make_unique<MyApp>(makeShellHooks(platform, services), services.settings.storeIfOpen(),
                                   &services.diagnostics);
     // Request-budget warnings appear over the screen that made the request, while it is still there.
@@ -115,7 +120,7 @@ int main(int argc, char** argv) {
     Services services(platform);
 
     std::unique_ptr<MyApp> app;
-    spawn(startApp(services, platform, app));
+    spawn(startApp(services, desktop, app));
     const int code = QApplication::exec();
     app.reset();
     return code;

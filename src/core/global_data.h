@@ -16,6 +16,9 @@ struct GlobalData {
     static inline QString aprsCallsign;
     // Text of the last start-up failure; cleared once shown.
     static inline std::optional<QString> initError;
+    // Something the user must hear about once the window is up (a damaged settings file kept
+    // aside, say); cleared once shown.
+    static inline std::optional<QString> startupNotice;
 
     // Back to the values a fresh process starts with.
     static void resetToInitial() {
@@ -27,5 +30,6 @@ struct GlobalData {
         aprsFiApiKey.clear();
         aprsCallsign.clear();
         initError.reset();
+        startupNotice.reset();
     }
 };

@@ -299,5 +299,6 @@ const char* const kKeyNames[kLabelKeyCount] = {
     "ruleApiKeyDashes",
     "diagSomethingWrong",
     "diagEmailAction",
+    "prefsFileKeptAside",
 };
 } // namespace labels

@@ -300,6 +300,7 @@ enum class LabelKey {
     ruleApiKeyDashes,
     diagSomethingWrong,
     diagEmailAction,
+    prefsFileKeptAside,
 };
 
-inline constexpr int kLabelKeyCount = 297;
+inline constexpr int kLabelKeyCount = 298;

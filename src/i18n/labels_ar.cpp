@@ -302,6 +302,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::ruleApiKeyDashes, "ينبغي أن يحتوي مفتاح API على شرطات (-)"},
     {LabelKey::diagSomethingWrong, "حدث خطأ ما. انقر «البريد» لإرسال تقرير التشخيص."},
     {LabelKey::diagEmailAction, "البريد"},
+    {LabelKey::prefsFileKeptAside, "تعذّرت قراءة ملف إعداداتك. احتُفظ به جانبًا باسم {file}، وبدأ Kestrova العمل بما أمكن قراءته من الإعدادات."},
 };
 
 const char* const kFeatures[] = {

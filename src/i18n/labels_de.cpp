@@ -302,6 +302,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::ruleApiKeyDashes, "Der API-Schlüssel sollte Bindestriche (-) enthalten"},
     {LabelKey::diagSomethingWrong, "Etwas ist schiefgelaufen. Klicken Sie auf „E-MAIL“, um den Diagnosebericht zu senden."},
     {LabelKey::diagEmailAction, "E-MAIL"},
+    {LabelKey::prefsFileKeptAside, "Ihre Einstellungsdatei konnte nicht gelesen werden. Sie wurde als {file} beiseitegelegt, und Kestrova ist mit den noch lesbaren Einstellungen gestartet."},
 };
 
 const char* const kFeatures[] = {

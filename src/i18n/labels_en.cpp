@@ -302,6 +302,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::ruleApiKeyDashes, "API key format should contain dashes (-)"},
     {LabelKey::diagSomethingWrong, "Something went wrong. Click EMAIL to send the diagnostics report."},
     {LabelKey::diagEmailAction, "EMAIL"},
+    {LabelKey::prefsFileKeptAside, "Your settings file could not be read. It was kept as {file}, and Kestrova started from what could be read."},
 };
 
 const char* const kFeatures[] = {

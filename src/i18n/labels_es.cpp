@@ -302,6 +302,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::ruleApiKeyDashes, "La clave de la API debería contener guiones (-)"},
     {LabelKey::diagSomethingWrong, "Algo ha fallado. Pulsa CORREO para enviar el informe de diagnóstico."},
     {LabelKey::diagEmailAction, "CORREO"},
+    {LabelKey::prefsFileKeptAside, "No se ha podido leer tu archivo de ajustes. Se ha guardado aparte como {file} y Kestrova se ha iniciado con lo que se pudo leer."},
 };
 
 const char* const kFeatures[] = {

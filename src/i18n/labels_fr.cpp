@@ -302,6 +302,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::ruleApiKeyDashes, "La clé API doit comporter des tirets (-)"},
     {LabelKey::diagSomethingWrong, "Un problème est survenu. Cliquez sur « E-MAIL » pour envoyer le rapport de diagnostic."},
     {LabelKey::diagEmailAction, "E-MAIL"},
+    {LabelKey::prefsFileKeptAside, "Impossible de lire votre fichier de réglages. Il a été mis de côté sous le nom {file}, et Kestrova a démarré avec ce qui a pu être lu."},
 };
 
 const char* const kFeatures[] = {

@@ -302,6 +302,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::ruleApiKeyDashes, "La chiave API dovrebbe contenere dei trattini (-)"},
     {LabelKey::diagSomethingWrong, "Si è verificato un problema. Fai clic su E-MAIL per inviare il rapporto diagnostico."},
     {LabelKey::diagEmailAction, "E-MAIL"},
+    {LabelKey::prefsFileKeptAside, "Impossibile leggere il file delle impostazioni. È stato messo da parte come {file} e Kestrova si è avviato con ciò che è stato possibile leggere."},
 };
 
 const char* const kFeatures[] = {

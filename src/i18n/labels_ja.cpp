@@ -302,6 +302,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::ruleApiKeyDashes, "APIキーにはダッシュ（-）が含まれている必要があります"},
     {LabelKey::diagSomethingWrong, "問題が発生しました。「メール」をクリックして診断レポートを送信してください。"},
     {LabelKey::diagEmailAction, "メール"},
+    {LabelKey::prefsFileKeptAside, "設定ファイルを読み込めませんでした。このファイルは{file}として別に保存し、読み込めた設定でKestrovaを起動しました。"},
 };
 
 const char* const kFeatures[] = {

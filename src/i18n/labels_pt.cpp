@@ -302,6 +302,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::ruleApiKeyDashes, "A chave da API deve conter hífens (-)"},
     {LabelKey::diagSomethingWrong, "Ocorreu um erro. Clique em E-MAIL para enviar o relatório de diagnóstico."},
     {LabelKey::diagEmailAction, "E-MAIL"},
+    {LabelKey::prefsFileKeptAside, "Não foi possível ler o seu arquivo de configurações. Foi guardado à parte com o nome {file}, e o Kestrova foi iniciado com o que foi possível ler."},
 };
 
 const char* const kFeatures[] = {

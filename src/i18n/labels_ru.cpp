@@ -302,6 +302,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::ruleApiKeyDashes, "API-ключ должен содержать дефисы (-)"},
     {LabelKey::diagSomethingWrong, "Что-то пошло не так. Нажмите «ПОЧТА», чтобы отправить диагностический отчёт."},
     {LabelKey::diagEmailAction, "ПОЧТА"},
+    {LabelKey::prefsFileKeptAside, "Не удалось прочитать ваш файл настроек. Он сохранён отдельно под именем {file}, а при запуске Kestrova использованы те настройки, которые удалось прочитать."},
 };
 
 const char* const kFeatures[] = {

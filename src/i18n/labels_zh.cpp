@@ -302,6 +302,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::ruleApiKeyDashes, "API密钥格式应包含短横线（-）"},
     {LabelKey::diagSomethingWrong, "出现错误。点击“邮件”发送诊断报告。"},
     {LabelKey::diagEmailAction, "邮件"},
+    {LabelKey::prefsFileKeptAside, "无法读取您的设置文件。该文件已另存为{file}，Kestrova已使用能够读取的设置启动。"},
 };
 
 const char* const kFeatures[] = {

@@ -2,46 +2,118 @@
 
 #include "platform/store_error.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
 
 namespace {
 constexpr auto kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
+// The settings file exists as a regular file (created empty, owner-only, when missing). A folder
+// or anything else of that name is refused untouched: its rights are never changed.
 void prepareFile(const QString& path) {
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath())) {
         throw StoreError(QStringLiteral("Cannot create the settings folder."));
     }
     QFile file(path);
-    if (!file.exists()) {
+    if (!info.exists()) {
         // Created empty with owner-only rights; later atomic rewrites keep them.
         if (!file.open(QIODevice::WriteOnly)) {
             throw StoreError(QStringLiteral("Cannot create the settings file: ") + file.errorString());
         }
         file.close();
+    } else if (!info.isFile()) {
+        throw StoreError(QStringLiteral("The settings file is not a file."));
     }
     file.setPermissions(kOwnerOnly);
 }
+
+// Whether one line of the file is something this store writes: blank, a comment, a section
+// header, or key=value whose quotes (with backslash escapes) close on the same line. An
+// unclosed quote would swallow the keys after it.
+bool isWellFormedLine(QStringView line) {
+    line = line.trimmed();
+    if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#')) {
+        return true;
+    }
+    if (line.startsWith(u'[')) {
+        return line.endsWith(u']');
+    }
+    const qsizetype equals = line.indexOf(u'=');
+    if (equals <= 0) {
+        return false;
+    }
+    bool quoted = false;
+    for (qsizetype i = equals + 1; i < line.size(); ++i) {
+        if (line[i] == u'\\') {
+            ++i;
+        } else if (line[i] == u'"') {
+            quoted = !quoted;
+        }
+    }
+    return !quoted;
+}
+
+// The well-formed lines of `bytes`, and whether that was all of them.
+std::pair<QByteArray, bool> wellFormedPart(const QByteArray& bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(bytes);
+    bool whole = !utf8.hasError();
+    QByteArray kept;
+    for (const QStringView line : QStringView(text).split(u'\n')) {
+        if (isWellFormedLine(line) && !line.contains(QChar::ReplacementCharacter)) {
+            kept += line.toUtf8() + '\n';
+        } else {
+            whole = false;
+        }
+    }
+    return {kept, whole};
+}
 } // namespace
 
-IniPreferencesStore::IniPreferencesStore(const QString& filePath)
-    : m_settings((prepareFile(filePath), filePath), QSettings::IniFormat) {
-    if (m_settings.status() != QSettings::NoError) {
+IniPreferencesStore::IniPreferencesStore(const QString& filePath) {
+    prepareFile(filePath);
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw StoreError(QStringLiteral("The settings file cannot be read."));
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    const auto [kept, whole] = wellFormedPart(bytes);
+    if (!whole) {
+        // A damaged file (cut off, overwritten, edited by hand) is kept aside as it is, and the
+        // store starts from the lines it could read, so saves work again and nothing is lost.
+        const QString aside = filePath + QStringLiteral(".unreadable-") +
+                              QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        QSaveFile rewritten(filePath);
+        if (!QFile::copy(filePath, aside) || !rewritten.open(QIODevice::WriteOnly) ||
+            rewritten.write(kept) != kept.size() || !rewritten.commit()) {
+            throw StoreError(QStringLiteral("The settings file is damaged and could not be repaired."));
+        }
+        QFile::setPermissions(aside, kOwnerOnly);
+        QFile::setPermissions(filePath, kOwnerOnly);
+        m_keptAside = aside;
+    }
+    m_settings = std::make_unique<QSettings>(filePath, QSettings::IniFormat);
+    m_settings->allKeys(); // reads the file now, so its status is known
+    if (m_settings->status() != QSettings::NoError) {
         throw StoreError(QStringLiteral("The settings file cannot be read."));
     }
 }
 
 bool IniPreferencesStore::contains(const QString& key) const {
-    return m_settings.contains(key);
+    return m_settings->contains(key);
 }
 
 std::optional<QString> IniPreferencesStore::getString(const QString& key) const {
-    if (!m_settings.contains(key)) {
+    if (!m_settings->contains(key)) {
         return std::nullopt;
     }
-    const QVariant value = m_settings.value(key);
+    const QVariant value = m_settings->value(key);
     if (value.typeId() == QMetaType::QStringList) {
         return std::nullopt;
     }
@@ -49,10 +121,10 @@ std::optional<QString> IniPreferencesStore::getString(const QString& key) const 
 }
 
 std::optional<bool> IniPreferencesStore::getBool(const QString& key) const {
-    if (!m_settings.contains(key)) {
+    if (!m_settings->contains(key)) {
         return std::nullopt;
     }
-    const QVariant value = m_settings.value(key);
+    const QVariant value = m_settings->value(key);
     if (value.typeId() == QMetaType::Bool) {
         return value.toBool();
     }
@@ -67,28 +139,28 @@ std::optional<bool> IniPreferencesStore::getBool(const QString& key) const {
 }
 
 std::optional<qint64> IniPreferencesStore::getInt(const QString& key) const {
-    if (!m_settings.contains(key)) {
+    if (!m_settings->contains(key)) {
         return std::nullopt;
     }
     bool ok = false;
-    const qint64 number = m_settings.value(key).toString().toLongLong(&ok);
+    const qint64 number = m_settings->value(key).toString().toLongLong(&ok);
     return ok ? std::optional<qint64>(number) : std::nullopt;
 }
 
 std::optional<double> IniPreferencesStore::getDouble(const QString& key) const {
-    if (!m_settings.contains(key)) {
+    if (!m_settings->contains(key)) {
         return std::nullopt;
     }
     bool ok = false;
-    const double number = m_settings.value(key).toString().toDouble(&ok);
+    const double number = m_settings->value(key).toString().toDouble(&ok);
     return ok ? std::optional<double>(number) : std::nullopt;
 }
 
 std::optional<QStringList> IniPreferencesStore::getStringList(const QString& key) const {
-    if (!m_settings.contains(key)) {
+    if (!m_settings->contains(key)) {
         return std::nullopt;
     }
-    const QVariant value = m_settings.value(key);
+    const QVariant value = m_settings->value(key);
     if (!value.isValid()) {
         return QStringList(); // an empty list is written as an invalid value
     }
@@ -116,18 +188,18 @@ void IniPreferencesStore::setStringList(const QString& key, const QStringList& v
 }
 
 void IniPreferencesStore::remove(const QString& key) {
-    m_settings.remove(key);
+    m_settings->remove(key);
     commit(key);
 }
 
 void IniPreferencesStore::write(const QString& key, const QVariant& value) {
-    m_settings.setValue(key, value);
+    m_settings->setValue(key, value);
     commit(key);
 }
 
 void IniPreferencesStore::commit(const QString& what) {
-    m_settings.sync();
-    if (m_settings.status() != QSettings::NoError) {
+    m_settings->sync();
+    if (m_settings->status() != QSettings::NoError) {
         throw StoreError(QStringLiteral("Could not save the setting ") + what + QLatin1Char('.'));
     }
 }

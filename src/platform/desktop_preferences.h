@@ -10,8 +10,11 @@
 // (it holds the user's API keys). Every set is synced and checked.
 class IniPreferencesStore final : public PreferencesStore {
 public:
-    // Throws StoreError when the file cannot be created or read.
+    // Throws StoreError when the file cannot be created or read. A damaged file is copied
+    // aside first (keptAside()) and the store starts from its well-formed lines.
     explicit IniPreferencesStore(const QString& filePath);
+    // Where a damaged settings file was kept when this store opened; empty when it was sound.
+    QString keptAside() const { return m_keptAside; }
 
     bool contains(const QString& key) const override;
     std::optional<QString> getString(const QString& key) const override;
@@ -27,19 +30,22 @@ public:
     void setStringList(const QString& key, const QStringList& value) override;
     void remove(const QString& key) override;
 
-    QString filePath() const { return m_settings.fileName(); }
+    QString filePath() const { return m_settings->fileName(); }
 
 private:
     void write(const QString& key, const QVariant& value);
     void commit(const QString& what);
 
-    mutable QSettings m_settings;
+    std::unique_ptr<QSettings> m_settings;
+    QString m_keptAside;
 };
 
 class IniPreferencesProvider final : public PreferencesProvider {
 public:
     explicit IniPreferencesProvider(QString filePath);
     QCoro::Task<PreferencesStore*> obtain() override;
+    // Where a damaged settings file was kept when the store opened; empty otherwise.
+    QString keptAside() const { return m_store ? m_store->keptAside() : QString(); }
 
 private:
     QString m_filePath;

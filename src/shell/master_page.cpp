@@ -296,6 +296,10 @@ void MasterPage::hideEvent(QHideEvent* event) {
 
 void MasterPage::maybeShowInitError() {
     if (!GlobalData::initError.has_value()) {
+        if (GlobalData::startupNotice.has_value()) {
+            AppSnackBar::warn(this, *GlobalData::startupNotice, 10000);
+            GlobalData::startupNotice.reset();
+        }
         return;
     }
     GlobalData::initError.reset();

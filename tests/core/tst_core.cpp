@@ -10,9 +10,12 @@
 #include "fakes/fake_platform.h"
 #include "fakes/run_task.h"
 #include "platform/desktop_preferences.h"
+#include "platform/store_error.h"
 #include "shell/startup.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -278,6 +281,58 @@ private Q_SLOTS:
     }
 
     // --- the INI store on disk ------------------------------------------
+
+    // A damaged settings file is kept aside byte for byte, the store starts from its well-formed
+    // lines (also those after a broken one) and saves work again.
+    void damagedSettingsFileIsKeptAsideAndSavesWork_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("damaged");
+        QTest::addColumn<QStringList>("kept");
+        QTest::newRow("sound") << QByteArray("[General]\ncallsign=QX9ZZZ\ns=\"a, \\\"b\\\" = c\"\n") << false
+                               << QStringList{"callsign", "s"};
+        QTest::newRow("unclosed quote")
+            << QByteArray("[General]\ncallsign=QX9ZZZ\nemail=\"broken\ngrid=LL93\n") << true
+            << QStringList{"callsign", "grid"};
+        QTest::newRow("cut off mid-line")
+            << QByteArray("[General]\ncallsign=QX9ZZZ\ngri") << true << QStringList{"callsign"};
+        QTest::newRow("random bytes")
+            << QByteArray("\xff\xfe\x01\x02garbage\x80\n\x7f=\xc3") << true << QStringList{};
+    }
+    void damagedSettingsFileIsKeptAsideAndSavesWork() {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, damaged);
+        QFETCH(QStringList, kept);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("preferences.ini"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        IniPreferencesStore store(path);
+        QCOMPARE(!store.keptAside().isEmpty(), damaged);
+        if (damaged) {
+            QVERIFY(store.keptAside().startsWith(path + QStringLiteral(".unreadable-")));
+            QFile aside(store.keptAside());
+            QVERIFY(aside.open(QIODevice::ReadOnly));
+            QCOMPARE(aside.readAll(), content);
+        }
+        for (const QString& key : kept) {
+            QVERIFY2(store.contains(key), qPrintable(key));
+        }
+        QVERIFY(!store.contains(QStringLiteral("email")));
+        store.setString(QStringLiteral("language_code"), QStringLiteral("de")); // throws when saves fail
+        QCOMPARE(IniPreferencesStore(path).getString(QStringLiteral("language_code")), QStringLiteral("de"));
+    }
+
+    // A folder where the settings file should be is refused and left as it was.
+    void folderInPlaceOfTheSettingsFileIsLeftAlone() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("preferences.ini"));
+        QVERIFY(QDir().mkpath(path));
+        const QFile::Permissions before = QFileInfo(path).permissions();
+        QVERIFY_THROWS_EXCEPTION(StoreError, IniPreferencesStore{path});
+        QCOMPARE(QFileInfo(path).permissions(), before);
+    }
 
     void iniStoreRoundTripsTypes() {
         QTemporaryDir dir;

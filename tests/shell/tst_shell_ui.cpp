@@ -111,6 +111,18 @@ private Q_SLOTS:
         QVERIFY(AppSnackBar::current(app.window()) == nullptr);
     }
 
+    // A start-up notice (a damaged settings file kept aside) is said once the window is up.
+    void startupNoticeIsShownOnce() {
+        const QString notice =
+            labels::trArgs(LabelKey::prefsFileKeptAside, {{"file", QStringLiteral("p.ini.unreadable-1")}});
+        GlobalData::startupNotice = notice;
+        MyApp app(ShellHooks{}, nullptr);
+        app.show();
+        QTRY_VERIFY(AppSnackBar::current(app.window()) != nullptr);
+        QCOMPARE(AppSnackBar::current(app.window())->text(), notice);
+        QVERIFY(!GlobalData::startupNotice.has_value());
+    }
+
     void switchingDestinationsKeepsEachPage() {
         MyApp app(fieldHooks(), nullptr);
         app.show();

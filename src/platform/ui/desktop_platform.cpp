@@ -33,6 +33,10 @@ void DesktopPlatform::setInWindowMessageBar(InWindowMessageBar messageBar) {
     m_notificationScheduler->setInWindowMessageBar(std::move(messageBar));
 }
 
+QString DesktopPlatform::preferencesKeptAside() const {
+    return m_preferences->keptAside();
+}
+
 QString DesktopPlatform::preferencesFile() const {
     return m_paths->documents() + QStringLiteral("/preferences.ini");
 }

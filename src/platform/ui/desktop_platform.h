@@ -24,6 +24,8 @@ public:
     void setShareSheetTexts(DesktopShareSheet::TextSource source);
     // The preferences file inside the data folder.
     QString preferencesFile() const;
+    // Where a damaged preferences file was kept when it was opened; empty when it was sound.
+    QString preferencesKeptAside() const;
 
 private:
     std::unique_ptr<DesktopPaths> m_paths;
