@@ -217,8 +217,12 @@ QCoro::Task<void> AmsatStatusService::refresh() {
         auto snapshot = buildSnapshot(parsed);
         m_snapshot = snapshot;
         writeCache(*snapshot);
+        m_lastRefreshFailed = false;
     } catch (const std::exception&) {
-        // The old snapshot stays; the next refresh tries again.
+        // The old snapshot stays, and screens say so; the next refresh tries again.
+        if (self) {
+            m_lastRefreshFailed = true;
+        }
     }
     if (!self) {
         co_return;

@@ -80,6 +80,8 @@ public:
 
     std::shared_ptr<const AmsatSnapshot> snapshot() const { return m_snapshot; }
     bool isRefreshing() const { return m_refreshing; }
+    // Whether the last refresh failed (the snapshot is then the one from before).
+    bool lastRefreshFailed() const { return m_lastRefreshFailed; }
     bool isFresh() const;
     QList<AmsatRow> rowsFor(const QString& name) const;
     // The strongest kind of the last 24 hours; none without snapshot or rows.
@@ -108,6 +110,7 @@ private:
     QNetworkAccessManager* m_network = nullptr;
     std::shared_ptr<const AmsatSnapshot> m_snapshot;
     bool m_refreshing = false;
+    bool m_lastRefreshFailed = false;
     bool m_diskLoaded = false;
     int m_scopes = 0;
     QTimer* m_timer = nullptr;

@@ -300,5 +300,6 @@ const char* const kKeyNames[kLabelKeyCount] = {
     "diagSomethingWrong",
     "diagEmailAction",
     "prefsFileKeptAside",
+    "amsatRefreshFailed",
 };
 } // namespace labels

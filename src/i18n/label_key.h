@@ -301,6 +301,7 @@ enum class LabelKey {
     diagSomethingWrong,
     diagEmailAction,
     prefsFileKeptAside,
+    amsatRefreshFailed,
 };
 
-inline constexpr int kLabelKeyCount = 298;
+inline constexpr int kLabelKeyCount = 299;

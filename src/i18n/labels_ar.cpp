@@ -303,6 +303,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::diagSomethingWrong, "حدث خطأ ما. انقر «البريد» لإرسال تقرير التشخيص."},
     {LabelKey::diagEmailAction, "البريد"},
     {LabelKey::prefsFileKeptAside, "تعذّرت قراءة ملف إعداداتك. احتُفظ به جانبًا باسم {file}، وبدأ Kestrova العمل بما أمكن قراءته من الإعدادات."},
+    {LabelKey::amsatRefreshFailed, "تعذّرت قراءة صفحة AMSAT الآن؛ وهذه آخر حالة وردت منها."},
 };
 
 const char* const kFeatures[] = {

@@ -303,6 +303,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::diagSomethingWrong, "Etwas ist schiefgelaufen. Klicken Sie auf „E-MAIL“, um den Diagnosebericht zu senden."},
     {LabelKey::diagEmailAction, "E-MAIL"},
     {LabelKey::prefsFileKeptAside, "Ihre Einstellungsdatei konnte nicht gelesen werden. Sie wurde als {file} beiseitegelegt, und Kestrova ist mit den noch lesbaren Einstellungen gestartet."},
+    {LabelKey::amsatRefreshFailed, "Die AMSAT-Seite konnte gerade nicht gelesen werden; dies ist der zuletzt empfangene Status."},
 };
 
 const char* const kFeatures[] = {

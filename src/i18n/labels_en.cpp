@@ -303,6 +303,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::diagSomethingWrong, "Something went wrong. Click EMAIL to send the diagnostics report."},
     {LabelKey::diagEmailAction, "EMAIL"},
     {LabelKey::prefsFileKeptAside, "Your settings file could not be read. It was kept as {file}, and Kestrova started from what could be read."},
+    {LabelKey::amsatRefreshFailed, "The AMSAT page could not be read just now; this is the last status received."},
 };
 
 const char* const kFeatures[] = {

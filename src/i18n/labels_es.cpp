@@ -303,6 +303,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::diagSomethingWrong, "Algo ha fallado. Pulsa CORREO para enviar el informe de diagnóstico."},
     {LabelKey::diagEmailAction, "CORREO"},
     {LabelKey::prefsFileKeptAside, "No se ha podido leer tu archivo de ajustes. Se ha guardado aparte como {file} y Kestrova se ha iniciado con lo que se pudo leer."},
+    {LabelKey::amsatRefreshFailed, "Ahora mismo no se ha podido leer la página de AMSAT; este es el último estado recibido."},
 };
 
 const char* const kFeatures[] = {

@@ -303,6 +303,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::diagSomethingWrong, "Un problème est survenu. Cliquez sur « E-MAIL » pour envoyer le rapport de diagnostic."},
     {LabelKey::diagEmailAction, "E-MAIL"},
     {LabelKey::prefsFileKeptAside, "Impossible de lire votre fichier de réglages. Il a été mis de côté sous le nom {file}, et Kestrova a démarré avec ce qui a pu être lu."},
+    {LabelKey::amsatRefreshFailed, "La page d'AMSAT n'a pas pu être lue à l'instant ; voici le dernier état reçu."},
 };
 
 const char* const kFeatures[] = {

@@ -303,6 +303,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::diagSomethingWrong, "Si è verificato un problema. Fai clic su E-MAIL per inviare il rapporto diagnostico."},
     {LabelKey::diagEmailAction, "E-MAIL"},
     {LabelKey::prefsFileKeptAside, "Impossibile leggere il file delle impostazioni. È stato messo da parte come {file} e Kestrova si è avviato con ciò che è stato possibile leggere."},
+    {LabelKey::amsatRefreshFailed, "Impossibile leggere la pagina di AMSAT in questo momento; questo è l'ultimo stato ricevuto."},
 };
 
 const char* const kFeatures[] = {

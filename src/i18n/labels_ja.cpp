@@ -303,6 +303,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::diagSomethingWrong, "問題が発生しました。「メール」をクリックして診断レポートを送信してください。"},
     {LabelKey::diagEmailAction, "メール"},
     {LabelKey::prefsFileKeptAside, "設定ファイルを読み込めませんでした。このファイルは{file}として別に保存し、読み込めた設定でKestrovaを起動しました。"},
+    {LabelKey::amsatRefreshFailed, "今回はAMSATのページを読み込めませんでした。表示しているのは最後に受信した状況です。"},
 };
 
 const char* const kFeatures[] = {

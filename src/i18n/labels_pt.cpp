@@ -303,6 +303,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::diagSomethingWrong, "Ocorreu um erro. Clique em E-MAIL para enviar o relatório de diagnóstico."},
     {LabelKey::diagEmailAction, "E-MAIL"},
     {LabelKey::prefsFileKeptAside, "Não foi possível ler o seu arquivo de configurações. Foi guardado à parte com o nome {file}, e o Kestrova foi iniciado com o que foi possível ler."},
+    {LabelKey::amsatRefreshFailed, "Não foi possível ler a página da AMSAT neste momento; este é o último estado recebido."},
 };
 
 const char* const kFeatures[] = {

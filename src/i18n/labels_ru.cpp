@@ -303,6 +303,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::diagSomethingWrong, "Что-то пошло не так. Нажмите «ПОЧТА», чтобы отправить диагностический отчёт."},
     {LabelKey::diagEmailAction, "ПОЧТА"},
     {LabelKey::prefsFileKeptAside, "Не удалось прочитать ваш файл настроек. Он сохранён отдельно под именем {file}, а при запуске Kestrova использованы те настройки, которые удалось прочитать."},
+    {LabelKey::amsatRefreshFailed, "Сейчас не удалось прочитать страницу AMSAT; показан последний полученный статус."},
 };
 
 const char* const kFeatures[] = {

@@ -303,6 +303,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::diagSomethingWrong, "出现错误。点击“邮件”发送诊断报告。"},
     {LabelKey::diagEmailAction, "邮件"},
     {LabelKey::prefsFileKeptAside, "无法读取您的设置文件。该文件已另存为{file}，Kestrova已使用能够读取的设置启动。"},
+    {LabelKey::amsatRefreshFailed, "刚才未能读取AMSAT页面；此处显示的是最后收到的状态。"},
 };
 
 const char* const kFeatures[] = {

@@ -293,10 +293,12 @@ private Q_SLOTS:
         for (int i = 0; i < 20; ++i) {
             answers.append(cut);
         }
+        QVERIFY(!s.service->lastRefreshFailed());
         for (const FakeHttpResponse& answer : answers) {
             s.server.setDefaultResponse(answer);
             runTask(s.service->refresh());
             QCOMPARE(s.service->snapshot(), before);
+            QVERIFY(s.service->lastRefreshFailed()); // screens say the page could not be read
         }
         QVERIFY(cache.open(QIODevice::ReadOnly));
         QCOMPARE(cache.readAll(), cached);

@@ -308,6 +308,11 @@ QWidget* AmsatStatusDialog::buildContent() {
         content, 11);
     asOf->setObjectName(QStringLiteral("amsatFooterText"));
     footer->addWidget(asOf, 1);
+    if (m_service && m_service->lastRefreshFailed()) {
+        auto* failed = textLabel(labels::tr(LabelKey::amsatRefreshFailed), content, 11);
+        failed->setObjectName(QStringLiteral("amsatRefreshFailed"));
+        column->addWidget(failed);
+    }
     auto* source = new QToolButton(content);
     source->setObjectName(QStringLiteral("amsatSourceLink"));
     source->setText(labels::tr(LabelKey::amsatSource));
