@@ -77,11 +77,13 @@ QString tr(LabelKey key, const QString& languageCode) {
 QString directed(const QString& text, const QString& languageCode) {
     // A right-to-left mark first: a text that opens with a Latin word ("APRS عبر محطة ISS")
     // still runs right to left, wherever it is drawn.
+    // Each line is a paragraph of its own for the layout, so each line gets one.
     static const QChar rightToLeftMark(0x200F);
     if (!isRtlLang(languageCode) || text.isEmpty() || text.front() == rightToLeftMark) {
         return text;
     }
-    return rightToLeftMark + text;
+    QString out = rightToLeftMark + text;
+    return out.replace(QLatin1Char('\n'), QStringLiteral("\n") + rightToLeftMark);
 }
 
 QString tr(LabelKey key) {

@@ -301,5 +301,6 @@ const char* const kKeyNames[kLabelKeyCount] = {
     "diagEmailAction",
     "prefsFileKeptAside",
     "amsatRefreshFailed",
+    "dialogResetBody",
 };
 } // namespace labels

@@ -302,6 +302,7 @@ enum class LabelKey {
     diagEmailAction,
     prefsFileKeptAside,
     amsatRefreshFailed,
+    dialogResetBody,
 };
 
-inline constexpr int kLabelKeyCount = 299;
+inline constexpr int kLabelKeyCount = 300;

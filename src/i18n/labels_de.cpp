@@ -304,6 +304,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::diagEmailAction, "E-MAIL"},
     {LabelKey::prefsFileKeptAside, "Ihre Einstellungsdatei konnte nicht gelesen werden. Sie wurde als {file} beiseitegelegt, und Kestrova ist mit den noch lesbaren Einstellungen gestartet."},
     {LabelKey::amsatRefreshFailed, "Die AMSAT-Seite konnte gerade nicht gelesen werden; dies ist der zuletzt empfangene Status."},
+    {LabelKey::dialogResetBody, "Bitte beachten: Dadurch werden ALLE App-Einstellungen dauerhaft gelöscht und auf die Standardwerte zurückgesetzt:\n\n• Ihr Rufzeichen, Ihre E-Mail-Adresse und Ihr Standard-Locator.\n• N2YO-API-Schlüssel.\n• Ihre gesamte Satellitenauswahl (aktiviert/deaktiviert).\n• Einstellungen der Überflug-Benachrichtigungen.\n• Einstellungen der Locator-Jagd.\n• Minimaler Überflugwinkel (Elevation).\n• Einstellung für den Dunkelmodus.\n\nDies kann nicht rückgängig gemacht werden. Sichern Sie Ihre Zugangsdaten, bevor Sie fortfahren."},
 };
 
 const char* const kFeatures[] = {

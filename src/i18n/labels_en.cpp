@@ -304,6 +304,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::diagEmailAction, "EMAIL"},
     {LabelKey::prefsFileKeptAside, "Your settings file could not be read. It was kept as {file}, and Kestrova started from what could be read."},
     {LabelKey::amsatRefreshFailed, "The AMSAT page could not be read just now; this is the last status received."},
+    {LabelKey::dialogResetBody, "Please Note: This will permanently erase ALL app settings and reset them to defaults:\n\n• Your callsign, email, and home grid location.\n• N2YO API key.\n• All satellite on/off selections.\n• Pass notification settings.\n• Grid Hunters settings.\n• Minimum pass elevation angle.\n• Dark mode preference.\n\nThis cannot be undone. Make sure you have your credentials backed up before proceeding."},
 };
 
 const char* const kFeatures[] = {

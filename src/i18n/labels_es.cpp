@@ -304,6 +304,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::diagEmailAction, "CORREO"},
     {LabelKey::prefsFileKeptAside, "No se ha podido leer tu archivo de ajustes. Se ha guardado aparte como {file} y Kestrova se ha iniciado con lo que se pudo leer."},
     {LabelKey::amsatRefreshFailed, "Ahora mismo no se ha podido leer la página de AMSAT; este es el último estado recibido."},
+    {LabelKey::dialogResetBody, "Ten en cuenta: esto borrará de forma permanente TODOS los ajustes de la aplicación y los restablecerá a los valores predeterminados:\n\n• Tu indicativo, tu correo electrónico y tu cuadrícula predeterminada.\n• Clave de la API de N2YO.\n• Todas las selecciones de satélites activados y desactivados.\n• Ajustes de los avisos de pase.\n• Ajustes de la caza de cuadrículas.\n• Ángulo mínimo de pase (elevación).\n• Preferencia de modo oscuro.\n\nEsta acción no se puede deshacer. Asegúrate de tener una copia de seguridad de tus credenciales antes de continuar."},
 };
 
 const char* const kFeatures[] = {

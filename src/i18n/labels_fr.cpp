@@ -304,6 +304,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::diagEmailAction, "E-MAIL"},
     {LabelKey::prefsFileKeptAside, "Impossible de lire votre fichier de réglages. Il a été mis de côté sous le nom {file}, et Kestrova a démarré avec ce qui a pu être lu."},
     {LabelKey::amsatRefreshFailed, "La page d'AMSAT n'a pas pu être lue à l'instant ; voici le dernier état reçu."},
+    {LabelKey::dialogResetBody, "Remarque : cette action effacera définitivement TOUS les réglages de l'application et les rétablira par défaut :\n\n• Votre indicatif, votre adresse e-mail et votre locator par défaut.\n• Clé API N2YO.\n• Tous les choix d'activation ou de désactivation des satellites.\n• Réglages des alertes de passage.\n• Réglages de la chasse aux locators.\n• Angle de passage minimal (élévation).\n• Préférence du mode sombre.\n\nCette action est irréversible. Assurez-vous d'avoir sauvegardé vos identifiants avant de continuer."},
 };
 
 const char* const kFeatures[] = {

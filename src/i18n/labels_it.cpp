@@ -304,6 +304,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::diagEmailAction, "E-MAIL"},
     {LabelKey::prefsFileKeptAside, "Impossibile leggere il file delle impostazioni. È stato messo da parte come {file} e Kestrova si è avviato con ciò che è stato possibile leggere."},
     {LabelKey::amsatRefreshFailed, "Impossibile leggere la pagina di AMSAT in questo momento; questo è l'ultimo stato ricevuto."},
+    {LabelKey::dialogResetBody, "Nota: questa operazione cancellerà definitivamente TUTTE le impostazioni dell'app e le riporterà ai valori predefiniti:\n\n• Il tuo nominativo, l'indirizzo e-mail e il locatore predefinito.\n• Chiave API N2YO.\n• Tutte le scelte di attivazione e disattivazione dei satelliti.\n• Impostazioni delle notifiche dei passaggi.\n• Impostazioni della caccia ai quadrati.\n• Angolo minimo di passaggio (elevazione).\n• Preferenza per il tema scuro.\n\nL'operazione è irreversibile. Assicurati di avere una copia delle tue credenziali prima di procedere."},
 };
 
 const char* const kFeatures[] = {

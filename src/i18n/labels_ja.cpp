@@ -304,6 +304,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::diagEmailAction, "メール"},
     {LabelKey::prefsFileKeptAside, "設定ファイルを読み込めませんでした。このファイルは{file}として別に保存し、読み込めた設定でKestrovaを起動しました。"},
     {LabelKey::amsatRefreshFailed, "今回はAMSATのページを読み込めませんでした。表示しているのは最後に受信した状況です。"},
+    {LabelKey::dialogResetBody, "ご注意：アプリの設定がすべて完全に消去され、初期値に戻ります：\n\n• コールサイン、メールアドレス、既定のグリッド位置\n• N2YO APIキー\n• すべての衛星のオン/オフの選択\n• パス通知の設定\n• グリッドハンティングの設定\n• 最低パス角度（仰角）\n• ダークモードの設定\n\nこの操作は元に戻せません。続行する前に、認証情報をバックアップしてあることを確認してください。"},
 };
 
 const char* const kFeatures[] = {

@@ -304,6 +304,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::diagEmailAction, "E-MAIL"},
     {LabelKey::prefsFileKeptAside, "Não foi possível ler o seu arquivo de configurações. Foi guardado à parte com o nome {file}, e o Kestrova foi iniciado com o que foi possível ler."},
     {LabelKey::amsatRefreshFailed, "Não foi possível ler a página da AMSAT neste momento; este é o último estado recebido."},
+    {LabelKey::dialogResetBody, "Nota: isto vai apagar permanentemente TODAS as configurações do programa e restaurá-las para os valores padrão:\n\n• O seu indicativo, e-mail e quadrícula padrão.\n• Chave da API da N2YO.\n• Todas as seleções de satélites ativados e desativados.\n• Configurações das notificações de passagem.\n• Configurações da caça às quadrículas.\n• Ângulo mínimo de passagem (elevação).\n• Preferência de modo escuro.\n\nEsta ação não pode ser desfeita. Certifique-se de que tem uma cópia de segurança das suas credenciais antes de continuar."},
 };
 
 const char* const kFeatures[] = {

@@ -304,6 +304,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::diagEmailAction, "邮件"},
     {LabelKey::prefsFileKeptAside, "无法读取您的设置文件。该文件已另存为{file}，Kestrova已使用能够读取的设置启动。"},
     {LabelKey::amsatRefreshFailed, "刚才未能读取AMSAT页面；此处显示的是最后收到的状态。"},
+    {LabelKey::dialogResetBody, "请注意：此操作将永久清除所有应用设置，并恢复为默认值：\n\n• 您的呼号、电子邮件和默认网格位置\n• N2YO API密钥\n• 所有卫星的启用/停用选择\n• 过境通知设置\n• 猎网格设置\n• 最低过境角度（仰角）\n• 深色模式偏好\n\n此操作无法撤销。继续之前，请确保已备份您的凭据。"},
 };
 
 const char* const kFeatures[] = {

@@ -725,6 +725,14 @@ private Q_SLOTS:
                 found += uitexts::unexplainedTexts(top, language);
             }
         }
+        // The reset confirmation waits for its answer: read it while it is up, then cancel.
+        QTimer::singleShot(0, h.page, [&found, &language] {
+            QWidget* reset = visibleTopLevel(QStringLiteral("resetConfirmDialog"));
+            QVERIFY(reset);
+            found += uitexts::unexplainedTexts(reset, language);
+            reset->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
+        });
+        runTask(h.page->resetToDefaults());
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
     }
 

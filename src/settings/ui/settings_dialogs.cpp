@@ -326,14 +326,7 @@ QCoro::Task<bool> confirmReset(QWidget* context) {
     divider->setFrameShape(QFrame::HLine);
     divider->setStyleSheet(QStringLiteral("color: %1;").arg(AppStyle::css(ThemeColors::dialogBorderColor())));
     dialog->content()->addWidget(divider);
-    QLabel* text = textLabel(
-        QStringLiteral(
-            "Please Note: This will permanently erase ALL app settings and reset them to defaults:\n\n"
-            "• Your callsign, email, and home grid location.\n• N2YO API key.\n"
-            "• All satellite on/off selections.\n• Pass notification settings.\n"
-            "• Grid Hunters settings.\n• Minimum pass elevation angle.\n• Dark mode preference.\n\n"
-            "This cannot be undone. Make sure you have your credentials backed up before proceeding."),
-        14, QFont::Normal, dialog);
+    QLabel* text = textLabel(labels::tr(LabelKey::dialogResetBody), 14, QFont::Normal, dialog);
     text->setObjectName(QStringLiteral("resetText"));
     dialog->content()->addWidget(text);
     auto* buttons = new QHBoxLayout();
