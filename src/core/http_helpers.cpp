@@ -10,6 +10,9 @@
 #include <memory>
 
 namespace {
+// What Qt may hold of an answer that nobody has read yet.
+constexpr qint64 kReadChunkBytes = 64 * 1024;
+
 HttpFailure failureOf(QNetworkReply::NetworkError error) {
     switch (error) {
     case QNetworkReply::NoError:
@@ -48,12 +51,28 @@ QCoro::Task<HttpResult> httpGet(QNetworkAccessManager& network, QNetworkRequest 
         *timedOut = true;
         reply->abort();
     });
-    // Past the cap, or announced past it, the answer is refused at once.
+    // Qt reads the socket on a thread of its own: without a bound its buffer grows as fast as the
+    // server sends. The buffer is bounded, every read is counted, and past the cap, or announced
+    // past it, the answer is refused at once.
+    reply->setReadBufferSize(kReadChunkBytes);
+    auto body = std::make_shared<QByteArray>();
+    const auto refuse = [reply, tooLarge] {
+        if (!*tooLarge) {
+            *tooLarge = true;
+            reply->abort();
+        }
+    };
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, body, maxBodyBytes, refuse] {
+        if (body->size() + reply->bytesAvailable() > maxBodyBytes) {
+            refuse();
+            return;
+        }
+        body->append(reply->readAll());
+    });
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [reply, tooLarge, maxBodyBytes](qint64 received, qint64 total) {
-                         if ((received > maxBodyBytes || total > maxBodyBytes) && !*tooLarge) {
-                             *tooLarge = true;
-                             reply->abort();
+                     [maxBodyBytes, refuse](qint64 received, qint64 total) {
+                         if (received > maxBodyBytes || total > maxBodyBytes) {
+                             refuse();
                          }
                      });
     limiter.start(limit);
@@ -69,14 +88,15 @@ QCoro::Task<HttpResult> httpGet(QNetworkAccessManager& network, QNetworkRequest 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (*timedOut) {
         result.failure = HttpFailure::timeout;
-    } else if (*tooLarge ||
-               (reply->error() == QNetworkReply::NoError && reply->bytesAvailable() > maxBodyBytes)) {
+    } else if (*tooLarge || (reply->error() == QNetworkReply::NoError &&
+                             body->size() + reply->bytesAvailable() > maxBodyBytes)) {
         result.failure = HttpFailure::tooLarge;
     } else if (status.isValid() && (reply->error() == QNetworkReply::NoError || reply->error() >= 200)) {
         // An HTTP answer, also for error statuses (Qt files those under content and server errors).
         result.status = status.toInt();
         result.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-        result.body = reply->readAll();
+        result.body = std::move(*body);
+        result.body.append(reply->readAll());
         // Qt can report success for a connection reset before the announced length arrived: a
         // body shorter than its Content-Length is a broken transfer, not an answer. (A compressed
         // body is announced at its packed length, so only plain bodies are measured.)

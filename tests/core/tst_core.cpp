@@ -7,6 +7,7 @@
 #include "core/ordered_json.h"
 #include "core/preference_keys.h"
 #include "core/settings_manager.h"
+#include "fakes/fake_http_server.h"
 #include "fakes/fake_platform.h"
 #include "fakes/run_task.h"
 #include "platform/desktop_preferences.h"
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -511,6 +513,24 @@ private Q_SLOTS:
         QVERIFY(!diagnostics.formatBufferForEmail().contains(QStringLiteral("QKEY-778899")));
         QCOMPARE(::sanitiseError(QStringLiteral("echo: QKEY-778899, abc")),
                  QStringLiteral("echo: <redacted>, abc"));
+    }
+
+    // An answer without end is refused at the cap while the transfer goes on: what was taken from
+    // the server stays near the cap (the system's socket buffers aside), and the request ends at
+    // once instead of running into its time limit.
+    void endlessAnswerIsCutNearTheCap() {
+        FakeHttpServer server;
+        FakeHttpResponse endless;
+        endless.endless = true;
+        server.setDefaultResponse(endless);
+        QNetworkAccessManager network;
+        constexpr qint64 cap = 1024 * 1024;
+        const HttpResult result =
+            runTask(httpGet(network, QNetworkRequest(QUrl(server.baseUrl() + "/endless")), 60s, cap));
+        QCOMPARE(result.failure, HttpFailure::tooLarge);
+        QVERIFY(result.body.isEmpty());
+        QVERIFY2(server.streamedBytes() < cap + 16 * 1024 * 1024,
+                 qPrintable(QStringLiteral("%1 bytes taken").arg(server.streamedBytes())));
     }
 
     void safeHttpBodyIsOneCharPerByte() {

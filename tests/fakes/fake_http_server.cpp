@@ -101,7 +101,7 @@ void FakeHttpServer::answer(QTcpSocket* socket, const FakeHttpRequest& request) 
         response = m_default;
     }
     QPointer<QTcpSocket> guard(socket);
-    QTimer::singleShot(response.delay, this, [guard, response]() {
+    QTimer::singleShot(response.delay, this, [guard, response, streamed = m_streamed]() {
         if (!guard) {
             return;
         }
@@ -110,6 +110,25 @@ void FakeHttpServer::answer(QTcpSocket* socket, const FakeHttpRequest& request) 
         for (const auto& [key, value] : response.headers) {
             hasLength = hasLength || key.compare("Content-Length", Qt::CaseInsensitive) == 0;
             head += key + ": " + value + "\r\n";
+        }
+        if (response.endless) {
+            head += "Transfer-Encoding: chunked\r\n\r\n";
+            guard->write(head);
+            // Keep a little queued and top it up whenever the network takes some: the sender goes as
+            // fast as the reader reads, without end, until the reader closes the connection.
+            const QByteArray payload = response.body.isEmpty() ? QByteArray(64 * 1024, 'x') : response.body;
+            const QByteArray chunk = QByteArray::number(payload.size(), 16) + "\r\n" + payload + "\r\n";
+            QTcpSocket* socket = guard.data();
+            auto topUp = [socket, chunk, size = payload.size(), streamed]() {
+                while (socket->state() == QAbstractSocket::ConnectedState &&
+                       socket->bytesToWrite() < 4 * chunk.size()) {
+                    socket->write(chunk);
+                    *streamed += size;
+                }
+            };
+            QObject::connect(socket, &QTcpSocket::bytesWritten, socket, topUp);
+            topUp();
+            return;
         }
         if (!hasLength) {
             head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <utility>
 
 struct FakeHttpResponse {
@@ -23,6 +24,7 @@ struct FakeHttpResponse {
     QByteArray body;
     std::chrono::milliseconds delay{0};
     bool dropMidBody = false; // announce the full length, send half the body, close
+    bool endless = false;     // after the head, chunks of `body` without end, as fast as they are taken
 
     static FakeHttpResponse json(const QByteArray& body, int status = 200);
 };
@@ -56,6 +58,8 @@ public:
     }
 
     const QList<FakeHttpRequest>& requests() const { return m_requests; }
+    // Body bytes handed to the network by endless answers so far.
+    qint64 streamedBytes() const { return *m_streamed; }
     // Waits until `count` requests arrived in total; false after `timeoutMs`.
     bool waitForRequests(int count, int timeoutMs = 5000);
 
@@ -70,4 +74,5 @@ private:
     FakeHttpResponse m_default;
     std::function<FakeHttpResponse(const FakeHttpRequest&)> m_handler;
     QList<FakeHttpRequest> m_requests;
+    std::shared_ptr<qint64> m_streamed = std::make_shared<qint64>(0);
 };
