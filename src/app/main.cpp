@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("kestrova"));
 
     DesktopPlatform desktop;
-    desktop.setInWindowMessageBar(&AppSnackBar::showAlert);
+    desktop.setInWindowMessageBar({&AppSnackBar::showAlert, &AppSnackBar::dismissAlert});
     desktop.setShareSheetTexts([] {
         return DesktopShareSheet::Texts{labels::tr(LabelKey::btnShare),
                                         labels::tr(LabelKey::shareSaveAs),

@@ -16,6 +16,10 @@ inline constexpr QLatin1String notifSoundEnabled("notif_sound_enabled");
 inline constexpr QLatin1String notifVibrationEnabled("notif_vibration_enabled");
 inline constexpr QLatin1String notifMinutesBefore("notif_minutes_before");
 inline constexpr QLatin1String scheduledNotifications("scheduled_notifications");
+// Ids of stored alerts that reached the user (shown, or reported as missed).
+inline constexpr QLatin1String deliveredNotifications("delivered_notifications");
+// Whether the user was told once that closing the window keeps Kestrova in the tray.
+inline constexpr QLatin1String trayNoticeShown("tray_notice_shown");
 inline constexpr QLatin1String gridHuntingEnabled("grid_hunting_enabled");
 inline constexpr QLatin1String placeWorkedGrids("place_worked_grids");
 inline constexpr QLatin1String placeCoverageCircles("place_coverage_circles");

@@ -95,23 +95,53 @@ QCoro::Task<void> NotificationService::initialize() {
 QCoro::Task<void> NotificationService::rearmStored() {
     try {
         PreferencesStore* store = co_await m_provider.obtain();
-        const QList<ScheduledNotification> stored = keepAhead(loadFromPrefsDirect(*store));
+        const QList<ScheduledNotification> all = loadFromPrefsDirect(*store);
+        const QStringList delivered =
+            store->getStringList(prefkeys::deliveredNotifications).value_or(QStringList());
         const bool sound = co_await m_settings.isSoundEnabled();
         const bool vibration = co_await m_settings.isVibrationEnabled();
         const QDateTime now = m_clock.nowUtc();
-        for (const ScheduledNotification& n : stored) {
+        QList<ScheduledNotification> missed;
+        for (const ScheduledNotification& n : all) {
             bool ok = false;
             const int id = n.id.toInt(&ok);
-            // An alert whose time passed while the program was closed is not shown late.
-            if (!ok || n.notificationTime <= now) {
+            if (!ok) {
+                continue;
+            }
+            // An alert whose time passed while the program was closed is not shown late: it is
+            // reported once as missed, unless it reached the user before.
+            if (n.notificationTime <= now) {
+                if (!delivered.contains(n.id)) {
+                    missed.append(n);
+                }
                 continue;
             }
             LocalNotification alert = alertFor(n, id, sound, vibration);
             co_await m_scheduler.schedule(std::move(alert)); // named, not a temporary in co_await (g++ 12)
         }
+        std::stable_sort(missed.begin(), missed.end(),
+                         [](const ScheduledNotification& a, const ScheduledNotification& b) {
+                             return a.notificationTime < b.notificationTime;
+                         });
+        m_missed = missed;
+        if (!missed.isEmpty()) {
+            // Reported now, so never again; the passes still ahead stay in the list.
+            std::function<void(QStringList&)> record = [&missed](QStringList& ids) {
+                for (const ScheduledNotification& n : missed) {
+                    ids.append(n.id);
+                }
+            };
+            co_await editDelivered(std::move(record));
+            Q_EMIT missedWhileClosed(m_missed);
+        }
     } catch (...) {
         // The stored list stays as it is; its alerts are shown in the list even if not re-armed.
     }
+}
+
+QCoro::Task<void> NotificationService::markDelivered(int id) {
+    std::function<void(QStringList&)> record = [id](QStringList& ids) { ids.append(QString::number(id)); };
+    co_await editDelivered(std::move(record));
 }
 
 QCoro::Task<bool> NotificationService::schedulePassNotification(QDateTime aosTime, QString duration,
@@ -200,8 +230,37 @@ QCoro::Task<bool> NotificationService::editStored(std::function<void(QList<Sched
         QList<ScheduledNotification> list = keepAhead(loadFromPrefsDirect(*store));
         edit(list);
         doSaveAllNotifications(*store, list);
+        keepDeliveredOf(*store, list, {});
         co_return true;
     });
+}
+
+QCoro::Task<bool> NotificationService::editDelivered(std::function<void(QStringList&)> edit) {
+    return m_writes.run([this, edit = std::move(edit)]() -> QCoro::Task<bool> {
+        PreferencesStore* store = co_await m_provider.obtain();
+        keepDeliveredOf(*store, loadFromPrefsDirect(*store), edit);
+        co_return true;
+    });
+}
+
+void NotificationService::keepDeliveredOf(PreferencesStore& store, const QList<ScheduledNotification>& list,
+                                          const std::function<void(QStringList&)>& edit) {
+    QStringList ids = store.getStringList(prefkeys::deliveredNotifications).value_or(QStringList());
+    if (edit) {
+        edit(ids);
+    }
+    // Only ids of alerts still stored are worth keeping.
+    QStringList kept;
+    for (const ScheduledNotification& n : list) {
+        if (ids.contains(n.id) && !kept.contains(n.id)) {
+            kept.append(n.id);
+        }
+    }
+    if (kept.isEmpty()) {
+        store.remove(prefkeys::deliveredNotifications);
+    } else {
+        store.setStringList(prefkeys::deliveredNotifications, kept);
+    }
 }
 
 QCoro::Task<bool> NotificationService::saveNotification(ScheduledNotification n) {

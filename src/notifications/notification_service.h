@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <qcoro/qcorotask.h>
 
@@ -49,6 +50,12 @@ public:
     // are dropped from the store on the way. Empty on any failure.
     QCoro::Task<QList<ScheduledNotification>> getScheduledNotifications();
 
+    // Records that the alert of that id reached the user, so it is never reported as missed.
+    QCoro::Task<void> markDelivered(int id);
+    // The stored alerts that fell due while the program was not running and never reached the
+    // user, earliest first; found by initialize(), each reported once.
+    const QList<ScheduledNotification>& missedAtStart() const { return m_missed; }
+
     // FNV-1a (32 bit) over the UTF-8 bytes of `text`: the same text always gives
     // the same value, in every run and on every platform.
     static quint32 stableHash(const QString& text);
@@ -64,6 +71,10 @@ public:
     };
     static Texts buildTexts(const ScheduledNotification& n);
 
+Q_SIGNALS:
+    // initialize() found alerts that were due while the program was not running.
+    void missedWhileClosed(const QList<ScheduledNotification>& missed);
+
 private:
     QCoro::Task<bool> saveNotification(ScheduledNotification n);
     QCoro::Task<bool> removeNotification(QString id);
@@ -72,6 +83,10 @@ private:
     // every write queued before; false when the store failed.
     QCoro::Task<bool> editStored(std::function<void(QList<ScheduledNotification>&)> edit);
     QCoro::Task<void> rearmStored();
+    // Lets `edit` change the delivered ids and stores those of alerts still stored, in the queue.
+    QCoro::Task<bool> editDelivered(std::function<void(QStringList&)> edit);
+    static void keepDeliveredOf(PreferencesStore& store, const QList<ScheduledNotification>& list,
+                                const std::function<void(QStringList&)>& edit);
     QList<ScheduledNotification> loadFromPrefsDirect(const PreferencesStore& store) const;
     QList<ScheduledNotification> keepAhead(const QList<ScheduledNotification>& list) const;
     static void doSaveAllNotifications(PreferencesStore& store, const QList<ScheduledNotification>& list);
@@ -81,6 +96,7 @@ private:
     NotificationSettingsManager& m_settings;
     const Clock& m_clock;
     bool m_initialized = false;
+    QList<ScheduledNotification> m_missed;
     // Every read-modify-write of the stored list runs here, one at a time.
     SerialQueue m_writes;
 };

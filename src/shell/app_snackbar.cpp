@@ -146,6 +146,13 @@ bool AppSnackBar::showAlert(QWidget* window, const QString& text, int durationMs
     return true;
 }
 
+void AppSnackBar::dismissAlert(QWidget* window, const QString& text) {
+    AppSnackBar* bar = current(window);
+    if (bar != nullptr && bar->text() == text) {
+        bar->dismiss();
+    }
+}
+
 AppSnackTone AppSnackBar::toneFor(const QString& text) {
     static const QStringList warnWords = {
         QStringLiteral("fail"),          QStringLiteral("error"),        QStringLiteral("unable"),

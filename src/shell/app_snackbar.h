@@ -44,6 +44,8 @@ public:
     // A due pass alert in the window's bar; also flashes the task bar entry of a
     // window in the background. False when the window has no message area.
     static bool showAlert(QWidget* window, const QString& text, int durationMs);
+    // Takes that alert off the window's bar, when the bar still shows it.
+    static void dismissAlert(QWidget* window, const QString& text);
 
     // The bar of the window holding `context`, or null when none is showing.
     static AppSnackBar* current(QWidget* context);

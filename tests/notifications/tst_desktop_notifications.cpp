@@ -65,6 +65,8 @@ public:
 };
 
 namespace {
+const InWindowMessageBar kBar{&AppSnackBar::showAlert, &AppSnackBar::dismissAlert};
+
 LocalNotification alert(int id, const QDateTime& when,
                         const QString& text = QStringLiteral("AOS in 5 minutes")) {
     return LocalNotification{id,   QStringLiteral("\U0001F6F0\uFE0F ISS Pass Alert"),
@@ -146,17 +148,46 @@ private Q_SLOTS:
         window.resize(480, 700);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        InWindowPresenter presenter(&AppSnackBar::showAlert, [&window] { return &window; });
+        InWindowPresenter presenter(kBar, [&window] { return &window; });
         QVERIFY(runTask(presenter.show(alert(5, QDateTime::currentDateTimeUtc()))));
         AppSnackBar* bar = AppSnackBar::current(&window);
         QVERIFY(bar);
         QVERIFY(bar->text().startsWith(
             QStringLiteral("\U0001F6F0\uFE0F ISS Pass Alert\nAOS in 5 minutes at 21:05")));
-        InWindowPresenter nowhere(&AppSnackBar::showAlert, []() -> QWidget* { return nullptr; });
+        InWindowPresenter nowhere(kBar, []() -> QWidget* { return nullptr; });
         QVERIFY(!runTask(nowhere.show(alert(5, QDateTime::currentDateTimeUtc()))));
         InWindowPresenter noBar({}, [&window] { return &window; });
         QVERIFY(!runTask(noBar.show(alert(5, QDateTime::currentDateTimeUtc()))));
         QVERIFY(shots::save(&window, QStringLiteral("alert_in_window")));
+        // A cancelled alert leaves the bar; one that another message replaced leaves that message.
+        presenter.close(5);
+        QVERIFY(!AppSnackBar::current(&window));
+        QVERIFY(runTask(presenter.show(alert(6, QDateTime::currentDateTimeUtc()))));
+        AppSnackBar::info(&window, QStringLiteral("Saved"));
+        presenter.close(6);
+        QVERIFY(AppSnackBar::current(&window));
+        QCOMPARE(AppSnackBar::current(&window)->text(), QStringLiteral("Saved"));
+    }
+
+    void waysOfShowingAnAlert_data() {
+        QTest::addColumn<bool>("service");
+        QTest::addColumn<bool>("tray");
+        QTest::addColumn<bool>("freedesktopDesktop");
+        QTest::addColumn<QStringList>("chain");
+        QTest::newRow("linux, all there")
+            << true << true << true << QStringList{"freedesktop", "tray", "window"};
+        // Qt's tray balloons on Linux go to the same service: without it they vanish.
+        QTest::newRow("linux, tray without service") << false << true << true << QStringList{"window"};
+        QTest::newRow("windows, tray") << false << true << false << QStringList{"tray", "window"};
+        QTest::newRow("nothing") << false << false << false << QStringList{"window"};
+    }
+
+    void waysOfShowingAnAlert() {
+        QFETCH(bool, service);
+        QFETCH(bool, tray);
+        QFETCH(bool, freedesktopDesktop);
+        QFETCH(QStringList, chain);
+        QCOMPARE(alertChain(service, tray, freedesktopDesktop), chain);
     }
 
     void withoutAnyDesktopServiceTheWindowStillShowsIt() {
@@ -168,7 +199,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         SystemClock clock;
         DesktopNotificationScheduler scheduler(clock);
-        scheduler.setInWindowMessageBar(&AppSnackBar::showAlert);
+        scheduler.setInWindowMessageBar(kBar);
         QVERIFY(runTask(scheduler.initialize()));
         QVERIFY(!scheduler.presenterNames().isEmpty());
         QCOMPARE(scheduler.presenterNames().last(), QStringLiteral("window"));

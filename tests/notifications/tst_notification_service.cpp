@@ -8,6 +8,7 @@
 #include "notifications/notification_settings_manager.h"
 
 #include <QCoreApplication>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -341,6 +342,44 @@ private Q_SLOTS:
         QCOMPARE(n.when, aos.addSecs(-600));
         QCOMPARE(n.sound, false);
         QCOMPARE(n.vibration, true);
+    }
+
+    // Alerts that fell due while the program was closed are reported once at the next start,
+    // earliest first; those that reached the user before are not.
+    void alertsDueWhileClosedAreReportedOnce() {
+        FakePlatform fake;
+        const QDateTime now = fake.clock.nowLocal();
+        const QDateTime shownAos = now.addSecs(-1800);
+        fake.preferences.store.putRaw(kKey, QStringList{
+                                                storedElement(QStringLiteral("AHEAD"), now.addSecs(3600), 10),
+                                                storedElement(QStringLiteral("LATE"), now.addSecs(120), 5),
+                                                storedElement(QStringLiteral("OVER"), now.addSecs(-600), 5),
+                                                storedElement(QStringLiteral("SHOWN"), shownAos, 5),
+                                            });
+        FakeNotificationScheduler scheduler;
+        NotificationSettingsManager settings{fake.preferences};
+        {
+            NotificationService earlier{fake.preferences, scheduler, settings, fake.clock};
+            runTask(earlier.markDelivered(NotificationService::generateNotificationId("SHOWN", shownAos)));
+        }
+        const auto missedNames = [&]() {
+            NotificationService service{fake.preferences, scheduler, settings, fake.clock};
+            QSignalSpy reported(&service, &NotificationService::missedWhileClosed);
+            runTask(service.initialize());
+            QStringList names;
+            for (const ScheduledNotification& n : service.missedAtStart()) {
+                names.append(n.satelliteName);
+            }
+            if (reported.count() != (names.isEmpty() ? 0 : 1)) {
+                names.append(QStringLiteral("signal count %1").arg(reported.count()));
+            }
+            return names;
+        };
+        QCOMPARE(missedNames(), (QStringList{QStringLiteral("OVER"), QStringLiteral("LATE")}));
+        QCOMPARE(missedNames(), QStringList()); // reported once
+        // The pass still ahead stays listed; the ones over are dropped at the next write.
+        NotificationService service{fake.preferences, scheduler, settings, fake.clock};
+        QCOMPARE(runTask(service.getScheduledNotifications()).size(), 2);
     }
 
     void notificationPreferences_data() {

@@ -121,6 +121,9 @@ QCoro::Task<bool> TrayPresenter::show(LocalNotification n) {
         m_icon->setToolTip(QCoreApplication::applicationName());
     }
     m_icon->show();
+    if (!m_icon->isVisible() || !QSystemTrayIcon::isSystemTrayAvailable()) {
+        co_return false; // no tray took the icon: its balloon would go nowhere
+    }
     // The tray has no sound or urgency settings of its own; NoIcon keeps Windows quiet.
     m_icon->showMessage(n.title, n.fullBody(),
                         n.sound ? QSystemTrayIcon::Information : QSystemTrayIcon::NoIcon, 15000);
@@ -149,14 +152,42 @@ InWindowPresenter::InWindowPresenter(InWindowMessageBar messageBar, WindowFinder
 
 QCoro::Task<bool> InWindowPresenter::show(LocalNotification n) {
     QWidget* window = m_finder();
-    if (window == nullptr || !m_messageBar) {
+    if (window == nullptr || !m_messageBar.show) {
         co_return false;
     }
-    if (!m_messageBar(window, n.title + QLatin1Char('\n') + n.fullBody(), kShowMs)) {
+    const QString text = n.title + QLatin1Char('\n') + n.fullBody();
+    if (!m_messageBar.show(window, text, kShowMs)) {
         co_return false; // a window without a message area
     }
+    m_shown.insert(n.id, Shown{window, text});
     QApplication::alert(window); // flashes the task bar entry when the window is in the background
     co_return true;
+}
+
+void InWindowPresenter::close(int id) {
+    const Shown shown = m_shown.take(id);
+    if (shown.window && m_messageBar.dismiss) {
+        m_messageBar.dismiss(shown.window, shown.text);
+    }
+}
+
+void InWindowPresenter::closeAll() {
+    const QList<int> ids = m_shown.keys();
+    for (int id : ids) {
+        close(id);
+    }
+}
+
+QStringList alertChain(bool notificationService, bool tray, bool freedesktopDesktop) {
+    QStringList chain;
+    if (notificationService) {
+        chain.append(QStringLiteral("freedesktop"));
+    }
+    if (tray && (!freedesktopDesktop || notificationService)) {
+        chain.append(QStringLiteral("tray"));
+    }
+    chain.append(QStringLiteral("window"));
+    return chain;
 }
 
 // ---- scheduler ----
@@ -188,20 +219,29 @@ QCoro::Task<bool> DesktopNotificationScheduler::initialize() {
     }
     const QPointer<DesktopNotificationScheduler> self(this);
     std::vector<std::unique_ptr<AlertPresenter>> owned;
+    bool freedesktopDesktop = false;
+    std::unique_ptr<FreedesktopPresenter> freedesktop;
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-    auto freedesktop = std::make_unique<FreedesktopPresenter>();
+    freedesktopDesktop = true;
+    freedesktop = std::make_unique<FreedesktopPresenter>();
     const bool serviceThere = co_await freedesktop->probe(); // not inside the if: g++ 12
-    if (serviceThere) {
-        owned.push_back(std::move(freedesktop));
-    }
     if (!self) {
         co_return false;
     }
-#endif
-    if (TrayPresenter::available()) {
-        owned.push_back(std::make_unique<TrayPresenter>());
+    if (!serviceThere) {
+        freedesktop.reset();
     }
-    owned.push_back(std::make_unique<InWindowPresenter>(m_messageBar));
+#endif
+    for (const QString& name :
+         alertChain(freedesktop != nullptr, TrayPresenter::available(), freedesktopDesktop)) {
+        if (name == QLatin1String("freedesktop")) {
+            owned.push_back(std::move(freedesktop));
+        } else if (name == QLatin1String("tray")) {
+            owned.push_back(std::make_unique<TrayPresenter>());
+        } else {
+            owned.push_back(std::make_unique<InWindowPresenter>(m_messageBar));
+        }
+    }
     m_owned = std::move(owned);
     m_presenters.clear();
     for (const auto& presenter : m_owned) {

@@ -54,7 +54,8 @@ private:
     QHash<int, uint> m_serverIds; // our id -> the server's id of the shown alert
 };
 
-// A balloon from the system tray, where the desktop has one.
+// A balloon from the system tray, where the desktop has one. Only used where the tray's
+// balloons do not go through the freedesktop service anyway (see alertChain).
 class TrayPresenter final : public AlertPresenter {
 public:
     TrayPresenter();
@@ -62,6 +63,7 @@ public:
     static bool available();
 
     QString name() const override { return QStringLiteral("tray"); }
+    // False unless the icon is really in the tray, which shows its balloons.
     QCoro::Task<bool> show(LocalNotification notification) override;
     void close(int) override {}
 
@@ -69,10 +71,14 @@ private:
     std::unique_ptr<QSystemTrayIcon> m_icon;
 };
 
-// Puts a text into the message bar of a window for `durationMs`; true when the
-// window has a message bar and the text is on it. The window's owner installs it,
-// so this layer knows no screen code.
-using InWindowMessageBar = std::function<bool(QWidget* window, const QString& text, int durationMs)>;
+// Shows a text in the message bar of a window for a while, and takes it off again. The
+// window's owner installs it, so this layer knows no screen code.
+struct InWindowMessageBar {
+    // True when the window has a message bar and the text is on it.
+    std::function<bool(QWidget* window, const QString& text, int durationMs)> show;
+    // Takes the text off the window's bar when the bar still shows it.
+    std::function<void(QWidget* window, const QString& text)> dismiss;
+};
 
 // The program's own message bar in its main window: used when the desktop has
 // neither a notification service nor a tray.
@@ -86,12 +92,23 @@ public:
     static constexpr int kShowMs = 20000;
     QString name() const override { return QStringLiteral("window"); }
     QCoro::Task<bool> show(LocalNotification notification) override;
-    void close(int) override {}
+    void close(int id) override;
+    void closeAll() override;
 
 private:
+    struct Shown {
+        QPointer<QWidget> window;
+        QString text;
+    };
     InWindowMessageBar m_messageBar;
     WindowFinder m_finder;
+    QHash<int, Shown> m_shown;
 };
+
+// Which ways of showing an alert are tried, in order. On Linux the tray's balloons are
+// themselves sent to the freedesktop service, so without that service the tray shows
+// nothing and is left out.
+QStringList alertChain(bool notificationService, bool tray, bool freedesktopDesktop);
 
 // Keeps scheduled alerts in this process and shows each one when its time has
 // come. The wall clock is re-read at least every `recheck`, so an alert stays
