@@ -15,6 +15,8 @@
 #include "n2yo/ui/api_hit_counter_bar.h"
 #include "notifications/notification_service.h"
 #include "notifications/notification_settings_manager.h"
+#include "notifications/ui/alert_notices.h"
+#include "platform/autostart.h"
 #include "platform/ui/desktop_platform.h"
 #include "settings/service_events_service.h"
 #include "settings/ui/settings_page.h"
@@ -25,6 +27,7 @@
 
 #include <QApplication>
 #include <QNetworkAccessManager>
+#include <QSystemTrayIcon>
 
 #include <memory>
 
@@ -43,7 +46,8 @@ struct Services {
         , amsat(*platform.paths, *platform.clock, platform.endpoints,
                 AmsatResolver(SatelliteData::selectableSatellites()))
         , aprsLookup(network, *platform.clock,
-                     AprsLocationLookup::Options{platform.endpoints.beaconwebApiBase}) {
+                     AprsLocationLookup::Options{platform.endpoints.beaconwebApiBase})
+        , autostart(Autostart::forThisUser()) {
         AmsatStatusService::setInstance(&amsat);
     }
 
@@ -57,6 +61,7 @@ struct Services {
     AmsatStatusService amsat;
     QNetworkAccessManager network;
     AprsLocationLookup aprsLookup;
+    Autostart autostart;
 };
 
 ShellHooks makeShellHooks(const Platform& platform, Services& services) {
@@ -75,12 +80,14 @@ ShellHooks makeShellHooks(const Platform& platform, Services& services) {
         pageServices.aprsLookup = &services.aprsLookup;
         pageServices.urlLauncher = platform.urlLauncher;
         pageServices.endpoints = platform.endpoints;
+        pageServices.autostart = &services.autostart;
         return new SettingsPage(pageServices, parent);
     };
     return hooks;
 }
 
-QCoro::Task<void> startApp(Services& services, const DesktopPlatform& desktop, std::unique_ptr<MyApp>& app) {
+QCoro::Task<void> startApp(Services& services, const DesktopPlatform& desktop, std::unique_ptr<MyApp>& app,
+                           std::unique_ptr<TrayKeeper>& tray, bool startInTray) {
     const Platform& platform = desktop.platform();
     co_await startup::loadCriticalPrefs(services.settings);
     if (const QString aside = desktop.preferencesKeptAside(); !aside.isEmpty()) {
@@ -95,7 +102,30 @@ QCoro::Task<void> startApp(Services& services, const DesktopPlatform& desktop, s
                              AppSnackBar::warn(screen, text, ApiHitCounter::kWarningMs);
                          }
                      });
-    app->show();
+    // While alerts are pending, closing the window keeps the program in the tray.
+    DesktopNotificationScheduler& alerts = desktop.alertScheduler();
+    TrayKeeper::Options trayOptions;
+    trayOptions.pendingAlerts = [&alerts] { return alerts.pendingCount(); };
+    trayOptions.prefs = services.settings.storeIfOpen();
+    tray = std::make_unique<TrayKeeper>(app->window(), trayOptions);
+    // An alert that reached the user is never reported as missed at the next start.
+    QObject::connect(&alerts, &DesktopNotificationScheduler::shown, app.get(),
+                     [&services](int id, const QString& presenter) {
+                         if (!presenter.isEmpty()) {
+                             spawn(services.notifications.markDelivered(id));
+                         }
+                     });
+    QObject::connect(&services.notifications, &NotificationService::missedWhileClosed, app.get(),
+                     [&app, &tray](const QList<ScheduledNotification>& missed) {
+                         tray->restore();
+                         AlertNotices::showMissed(app->window(), missed);
+                     });
+    if (startInTray && QSystemTrayIcon::isSystemTrayAvailable()) {
+        tray->startInTray();
+        app->startWithoutWindow();
+    } else {
+        app->show();
+    }
 }
 } // namespace
 
@@ -120,8 +150,11 @@ int main(int argc, char** argv) {
     Services services(platform);
 
     std::unique_ptr<MyApp> app;
-    spawn(startApp(services, desktop, app));
+    std::unique_ptr<TrayKeeper> tray;
+    const bool startInTray = QApplication::arguments().contains(Autostart::kTrayArgument);
+    spawn(startApp(services, desktop, app, tray, startInTray));
     const int code = QApplication::exec();
+    tray.reset();
     app.reset();
     return code;
 }

@@ -302,5 +302,15 @@ const char* const kKeyNames[kLabelKeyCount] = {
     "prefsFileKeptAside",
     "amsatRefreshFailed",
     "dialogResetBody",
+    "trayOpen",
+    "trayQuit",
+    "trayKeepsRunningTitle",
+    "trayKeepsRunningBody",
+    "settingStartWithSession",
+    "autostartFailed",
+    "missedAlertsTitle",
+    "missedAlertsIntro",
+    "missedAlertLine",
+    "missedAlertsHint",
 };
 } // namespace labels

@@ -303,6 +303,16 @@ enum class LabelKey {
     prefsFileKeptAside,
     amsatRefreshFailed,
     dialogResetBody,
+    trayOpen,
+    trayQuit,
+    trayKeepsRunningTitle,
+    trayKeepsRunningBody,
+    settingStartWithSession,
+    autostartFailed,
+    missedAlertsTitle,
+    missedAlertsIntro,
+    missedAlertLine,
+    missedAlertsHint,
 };
 
-inline constexpr int kLabelKeyCount = 300;
+inline constexpr int kLabelKeyCount = 310;

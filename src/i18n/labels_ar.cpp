@@ -305,6 +305,16 @@ const LabelEntry kEntries[] = {
     {LabelKey::prefsFileKeptAside, "تعذّرت قراءة ملف إعداداتك. احتُفظ به جانبًا باسم {file}، وبدأ Kestrova العمل بما أمكن قراءته من الإعدادات."},
     {LabelKey::amsatRefreshFailed, "تعذّرت قراءة صفحة AMSAT الآن؛ وهذه آخر حالة وردت منها."},
     {LabelKey::dialogResetBody, "ملاحظة مهمة: سيؤدي هذا إلى مسح جميع إعدادات التطبيق نهائيًا وإعادتها إلى القيم الافتراضية:\n\n• رمز ندائك والبريد الإلكتروني والموقع الشبكي الافتراضي.\n• مفتاح N2YO API.\n• جميع اختيارات تفعيل الأقمار أو إيقافها.\n• إعدادات إشعارات المرور.\n• إعدادات صيد المربعات.\n• الحد الأدنى لزاوية المرور (زاوية الارتفاع).\n• تفضيل الوضع الداكن.\n\nلا يمكن التراجع عن ذلك. تأكّد من أن لديك نسخة احتياطية من بيانات الاعتماد قبل المتابعة."},
+    {LabelKey::trayOpen, "فتح Kestrova"},
+    {LabelKey::trayQuit, "إنهاء"},
+    {LabelKey::trayKeepsRunningTitle, "يواصل Kestrova العمل"},
+    {LabelKey::trayKeepsRunningBody, "لديك تنبيهات مرور معلّقة، لذا يبقى Kestrova في علبة النظام ليعرضها. اختر «إنهاء» من قائمته لإغلاقه."},
+    {LabelKey::settingStartWithSession, "التشغيل مع بدء جلسة سطح المكتب"},
+    {LabelKey::autostartFailed, "تعذّر تغيير تشغيل Kestrova مع بدء جلسة سطح المكتب."},
+    {LabelKey::missedAlertsTitle, "تنبيهات مرور فائتة"},
+    {LabelKey::missedAlertsIntro, "حان موعد هذه التنبيهات بينما لم يكن Kestrova يعمل:"},
+    {LabelKey::missedAlertLine, "{satellite}: مرور عند {time} (تنبيه قبل {minutes} دقيقة)"},
+    {LabelKey::missedAlertsHint, "ما دامت هناك تنبيهات معلّقة، يبقى Kestrova في علبة النظام عند إغلاق النافذة. ويمكن من الإعدادات أيضًا تشغيله مع بدء جلسة سطح المكتب."},
 };
 
 const char* const kFeatures[] = {

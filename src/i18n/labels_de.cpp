@@ -305,6 +305,16 @@ const LabelEntry kEntries[] = {
     {LabelKey::prefsFileKeptAside, "Ihre Einstellungsdatei konnte nicht gelesen werden. Sie wurde als {file} beiseitegelegt, und Kestrova ist mit den noch lesbaren Einstellungen gestartet."},
     {LabelKey::amsatRefreshFailed, "Die AMSAT-Seite konnte gerade nicht gelesen werden; dies ist der zuletzt empfangene Status."},
     {LabelKey::dialogResetBody, "Bitte beachten: Dadurch werden ALLE App-Einstellungen dauerhaft gelöscht und auf die Standardwerte zurückgesetzt:\n\n• Ihr Rufzeichen, Ihre E-Mail-Adresse und Ihr Standard-Locator.\n• N2YO-API-Schlüssel.\n• Ihre gesamte Satellitenauswahl (aktiviert/deaktiviert).\n• Einstellungen der Überflug-Benachrichtigungen.\n• Einstellungen der Locator-Jagd.\n• Minimaler Überflugwinkel (Elevation).\n• Einstellung für den Dunkelmodus.\n\nDies kann nicht rückgängig gemacht werden. Sichern Sie Ihre Zugangsdaten, bevor Sie fortfahren."},
+    {LabelKey::trayOpen, "Kestrova öffnen"},
+    {LabelKey::trayQuit, "Beenden"},
+    {LabelKey::trayKeepsRunningTitle, "Kestrova läuft weiter"},
+    {LabelKey::trayKeepsRunningBody, "Sie haben ausstehende Überflug-Benachrichtigungen. Kestrova bleibt deshalb im Infobereich der Taskleiste, um sie anzuzeigen. Wählen Sie „Beenden“ in seinem Menü, um es zu schließen."},
+    {LabelKey::settingStartWithSession, "Mit meiner Desktop-Sitzung starten"},
+    {LabelKey::autostartFailed, "Es konnte nicht geändert werden, ob Kestrova mit Ihrer Desktop-Sitzung startet."},
+    {LabelKey::missedAlertsTitle, "Verpasste Überflug-Benachrichtigungen"},
+    {LabelKey::missedAlertsIntro, "Diese Benachrichtigungen waren fällig, während Kestrova nicht lief:"},
+    {LabelKey::missedAlertLine, "{satellite}: Überflug um {time} (Benachrichtigung {minutes} Min. vorher)"},
+    {LabelKey::missedAlertsHint, "Solange Benachrichtigungen ausstehen, bleibt Kestrova beim Schließen des Fensters im Infobereich. In den Einstellungen kann es auch mit Ihrer Desktop-Sitzung starten."},
 };
 
 const char* const kFeatures[] = {

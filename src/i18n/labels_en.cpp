@@ -305,6 +305,16 @@ const LabelEntry kEntries[] = {
     {LabelKey::prefsFileKeptAside, "Your settings file could not be read. It was kept as {file}, and Kestrova started from what could be read."},
     {LabelKey::amsatRefreshFailed, "The AMSAT page could not be read just now; this is the last status received."},
     {LabelKey::dialogResetBody, "Please Note: This will permanently erase ALL app settings and reset them to defaults:\n\n• Your callsign, email, and home grid location.\n• N2YO API key.\n• All satellite on/off selections.\n• Pass notification settings.\n• Grid Hunters settings.\n• Minimum pass elevation angle.\n• Dark mode preference.\n\nThis cannot be undone. Make sure you have your credentials backed up before proceeding."},
+    {LabelKey::trayOpen, "Open Kestrova"},
+    {LabelKey::trayQuit, "Quit"},
+    {LabelKey::trayKeepsRunningTitle, "Kestrova keeps running"},
+    {LabelKey::trayKeepsRunningBody, "Your pass alerts are pending, so Kestrova stays in the system tray to show them. Choose Quit in its tray menu to end it."},
+    {LabelKey::settingStartWithSession, "Start with my desktop session"},
+    {LabelKey::autostartFailed, "Could not change whether Kestrova starts with your desktop session."},
+    {LabelKey::missedAlertsTitle, "Missed pass alerts"},
+    {LabelKey::missedAlertsIntro, "These alerts were due while Kestrova was not running:"},
+    {LabelKey::missedAlertLine, "{satellite}: pass at {time} (alert {minutes} min before)"},
+    {LabelKey::missedAlertsHint, "While alerts are pending, closing the window keeps Kestrova in the system tray. In Settings it can also start with your desktop session."},
 };
 
 const char* const kFeatures[] = {

@@ -305,6 +305,16 @@ const LabelEntry kEntries[] = {
     {LabelKey::prefsFileKeptAside, "No se ha podido leer tu archivo de ajustes. Se ha guardado aparte como {file} y Kestrova se ha iniciado con lo que se pudo leer."},
     {LabelKey::amsatRefreshFailed, "Ahora mismo no se ha podido leer la página de AMSAT; este es el último estado recibido."},
     {LabelKey::dialogResetBody, "Ten en cuenta: esto borrará de forma permanente TODOS los ajustes de la aplicación y los restablecerá a los valores predeterminados:\n\n• Tu indicativo, tu correo electrónico y tu cuadrícula predeterminada.\n• Clave de la API de N2YO.\n• Todas las selecciones de satélites activados y desactivados.\n• Ajustes de los avisos de pase.\n• Ajustes de la caza de cuadrículas.\n• Ángulo mínimo de pase (elevación).\n• Preferencia de modo oscuro.\n\nEsta acción no se puede deshacer. Asegúrate de tener una copia de seguridad de tus credenciales antes de continuar."},
+    {LabelKey::trayOpen, "Abrir Kestrova"},
+    {LabelKey::trayQuit, "Salir"},
+    {LabelKey::trayKeepsRunningTitle, "Kestrova sigue en marcha"},
+    {LabelKey::trayKeepsRunningBody, "Tienes avisos de pase pendientes, así que Kestrova permanece en la bandeja del sistema para mostrarlos. Elige «Salir» en su menú para cerrarlo."},
+    {LabelKey::settingStartWithSession, "Iniciar con mi sesión de escritorio"},
+    {LabelKey::autostartFailed, "No se ha podido cambiar el inicio de Kestrova con tu sesión de escritorio."},
+    {LabelKey::missedAlertsTitle, "Avisos de pase perdidos"},
+    {LabelKey::missedAlertsIntro, "Estos avisos debían mostrarse mientras Kestrova no estaba en marcha:"},
+    {LabelKey::missedAlertLine, "{satellite}: pase a las {time} (aviso {minutes} min antes)"},
+    {LabelKey::missedAlertsHint, "Mientras haya avisos pendientes, al cerrar la ventana Kestrova permanece en la bandeja del sistema. En Ajustes también puede iniciarse con tu sesión de escritorio."},
 };
 
 const char* const kFeatures[] = {

@@ -305,6 +305,16 @@ const LabelEntry kEntries[] = {
     {LabelKey::prefsFileKeptAside, "Impossible de lire votre fichier de réglages. Il a été mis de côté sous le nom {file}, et Kestrova a démarré avec ce qui a pu être lu."},
     {LabelKey::amsatRefreshFailed, "La page d'AMSAT n'a pas pu être lue à l'instant ; voici le dernier état reçu."},
     {LabelKey::dialogResetBody, "Remarque : cette action effacera définitivement TOUS les réglages de l'application et les rétablira par défaut :\n\n• Votre indicatif, votre adresse e-mail et votre locator par défaut.\n• Clé API N2YO.\n• Tous les choix d'activation ou de désactivation des satellites.\n• Réglages des alertes de passage.\n• Réglages de la chasse aux locators.\n• Angle de passage minimal (élévation).\n• Préférence du mode sombre.\n\nCette action est irréversible. Assurez-vous d'avoir sauvegardé vos identifiants avant de continuer."},
+    {LabelKey::trayOpen, "Ouvrir Kestrova"},
+    {LabelKey::trayQuit, "Quitter"},
+    {LabelKey::trayKeepsRunningTitle, "Kestrova reste actif"},
+    {LabelKey::trayKeepsRunningBody, "Des alertes de passage sont en attente : Kestrova reste donc dans la zone de notification pour les afficher. Choisissez « Quitter » dans son menu pour le fermer."},
+    {LabelKey::settingStartWithSession, "Démarrer avec ma session de bureau"},
+    {LabelKey::autostartFailed, "Impossible de modifier le démarrage de Kestrova avec votre session de bureau."},
+    {LabelKey::missedAlertsTitle, "Alertes de passage manquées"},
+    {LabelKey::missedAlertsIntro, "Ces alertes étaient prévues pendant que Kestrova n'était pas lancé :"},
+    {LabelKey::missedAlertLine, "{satellite} : passage à {time} (alerte {minutes} min avant)"},
+    {LabelKey::missedAlertsHint, "Tant que des alertes sont en attente, fermer la fenêtre laisse Kestrova dans la zone de notification. Dans les réglages, il peut aussi démarrer avec votre session de bureau."},
 };
 
 const char* const kFeatures[] = {

@@ -305,6 +305,16 @@ const LabelEntry kEntries[] = {
     {LabelKey::prefsFileKeptAside, "Impossibile leggere il file delle impostazioni. È stato messo da parte come {file} e Kestrova si è avviato con ciò che è stato possibile leggere."},
     {LabelKey::amsatRefreshFailed, "Impossibile leggere la pagina di AMSAT in questo momento; questo è l'ultimo stato ricevuto."},
     {LabelKey::dialogResetBody, "Nota: questa operazione cancellerà definitivamente TUTTE le impostazioni dell'app e le riporterà ai valori predefiniti:\n\n• Il tuo nominativo, l'indirizzo e-mail e il locatore predefinito.\n• Chiave API N2YO.\n• Tutte le scelte di attivazione e disattivazione dei satelliti.\n• Impostazioni delle notifiche dei passaggi.\n• Impostazioni della caccia ai quadrati.\n• Angolo minimo di passaggio (elevazione).\n• Preferenza per il tema scuro.\n\nL'operazione è irreversibile. Assicurati di avere una copia delle tue credenziali prima di procedere."},
+    {LabelKey::trayOpen, "Apri Kestrova"},
+    {LabelKey::trayQuit, "Esci"},
+    {LabelKey::trayKeepsRunningTitle, "Kestrova resta attivo"},
+    {LabelKey::trayKeepsRunningBody, "Ci sono notifiche di passaggio in attesa, quindi Kestrova resta nell'area di notifica per mostrarle. Scegli «Esci» nel suo menu per chiuderlo."},
+    {LabelKey::settingStartWithSession, "Avvia con la mia sessione desktop"},
+    {LabelKey::autostartFailed, "Impossibile modificare l'avvio di Kestrova con la sessione desktop."},
+    {LabelKey::missedAlertsTitle, "Notifiche di passaggio perse"},
+    {LabelKey::missedAlertsIntro, "Queste notifiche erano previste mentre Kestrova non era in esecuzione:"},
+    {LabelKey::missedAlertLine, "{satellite}: passaggio alle {time} (notifica {minutes} min prima)"},
+    {LabelKey::missedAlertsHint, "Finché ci sono notifiche in attesa, chiudendo la finestra Kestrova resta nell'area di notifica. Nelle impostazioni può anche avviarsi con la sessione desktop."},
 };
 
 const char* const kFeatures[] = {

@@ -305,6 +305,16 @@ const LabelEntry kEntries[] = {
     {LabelKey::prefsFileKeptAside, "設定ファイルを読み込めませんでした。このファイルは{file}として別に保存し、読み込めた設定でKestrovaを起動しました。"},
     {LabelKey::amsatRefreshFailed, "今回はAMSATのページを読み込めませんでした。表示しているのは最後に受信した状況です。"},
     {LabelKey::dialogResetBody, "ご注意：アプリの設定がすべて完全に消去され、初期値に戻ります：\n\n• コールサイン、メールアドレス、既定のグリッド位置\n• N2YO APIキー\n• すべての衛星のオン/オフの選択\n• パス通知の設定\n• グリッドハンティングの設定\n• 最低パス角度（仰角）\n• ダークモードの設定\n\nこの操作は元に戻せません。続行する前に、認証情報をバックアップしてあることを確認してください。"},
+    {LabelKey::trayOpen, "Kestrovaを開く"},
+    {LabelKey::trayQuit, "終了"},
+    {LabelKey::trayKeepsRunningTitle, "Kestrovaは動作を続けます"},
+    {LabelKey::trayKeepsRunningBody, "待機中のパス通知があるため、Kestrovaは通知を表示できるようにシステムトレイに残ります。終了するにはトレイのメニューから「終了」を選んでください。"},
+    {LabelKey::settingStartWithSession, "デスクトップのログイン時に起動する"},
+    {LabelKey::autostartFailed, "デスクトップのログイン時にKestrovaを起動する設定を変更できませんでした。"},
+    {LabelKey::missedAlertsTitle, "見逃したパス通知"},
+    {LabelKey::missedAlertsIntro, "Kestrovaが起動していない間に、次の通知の時刻が過ぎました："},
+    {LabelKey::missedAlertLine, "{satellite}：{time}のパス（{minutes}分前の通知）"},
+    {LabelKey::missedAlertsHint, "待機中の通知がある間は、ウィンドウを閉じてもKestrovaはシステムトレイに残ります。設定でデスクトップのログイン時に起動させることもできます。"},
 };
 
 const char* const kFeatures[] = {

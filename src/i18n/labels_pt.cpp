@@ -305,6 +305,16 @@ const LabelEntry kEntries[] = {
     {LabelKey::prefsFileKeptAside, "Não foi possível ler o seu arquivo de configurações. Foi guardado à parte com o nome {file}, e o Kestrova foi iniciado com o que foi possível ler."},
     {LabelKey::amsatRefreshFailed, "Não foi possível ler a página da AMSAT neste momento; este é o último estado recebido."},
     {LabelKey::dialogResetBody, "Nota: isto vai apagar permanentemente TODAS as configurações do programa e restaurá-las para os valores padrão:\n\n• O seu indicativo, e-mail e quadrícula padrão.\n• Chave da API da N2YO.\n• Todas as seleções de satélites ativados e desativados.\n• Configurações das notificações de passagem.\n• Configurações da caça às quadrículas.\n• Ângulo mínimo de passagem (elevação).\n• Preferência de modo escuro.\n\nEsta ação não pode ser desfeita. Certifique-se de que tem uma cópia de segurança das suas credenciais antes de continuar."},
+    {LabelKey::trayOpen, "Abrir o Kestrova"},
+    {LabelKey::trayQuit, "Sair"},
+    {LabelKey::trayKeepsRunningTitle, "O Kestrova continua em execução"},
+    {LabelKey::trayKeepsRunningBody, "Há notificações de passagem pendentes, por isso o Kestrova fica na bandeja do sistema para as mostrar. Escolha «Sair» no menu dele para o encerrar."},
+    {LabelKey::settingStartWithSession, "Iniciar com a minha sessão do ambiente de trabalho"},
+    {LabelKey::autostartFailed, "Não foi possível alterar o início do Kestrova com a sua sessão do ambiente de trabalho."},
+    {LabelKey::missedAlertsTitle, "Notificações de passagem perdidas"},
+    {LabelKey::missedAlertsIntro, "Estas notificações estavam previstas enquanto o Kestrova não estava em execução:"},
+    {LabelKey::missedAlertLine, "{satellite}: passagem às {time} (notificação {minutes} min antes)"},
+    {LabelKey::missedAlertsHint, "Enquanto houver notificações pendentes, fechar a janela mantém o Kestrova na bandeja do sistema. Nas configurações, ele também pode iniciar com a sua sessão do ambiente de trabalho."},
 };
 
 const char* const kFeatures[] = {

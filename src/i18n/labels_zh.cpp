@@ -305,6 +305,16 @@ const LabelEntry kEntries[] = {
     {LabelKey::prefsFileKeptAside, "无法读取您的设置文件。该文件已另存为{file}，Kestrova已使用能够读取的设置启动。"},
     {LabelKey::amsatRefreshFailed, "刚才未能读取AMSAT页面；此处显示的是最后收到的状态。"},
     {LabelKey::dialogResetBody, "请注意：此操作将永久清除所有应用设置，并恢复为默认值：\n\n• 您的呼号、电子邮件和默认网格位置\n• N2YO API密钥\n• 所有卫星的启用/停用选择\n• 过境通知设置\n• 猎网格设置\n• 最低过境角度（仰角）\n• 深色模式偏好\n\n此操作无法撤销。继续之前，请确保已备份您的凭据。"},
+    {LabelKey::trayOpen, "打开 Kestrova"},
+    {LabelKey::trayQuit, "退出"},
+    {LabelKey::trayKeepsRunningTitle, "Kestrova 将继续运行"},
+    {LabelKey::trayKeepsRunningBody, "您有待发送的过境提醒，因此 Kestrova 会留在系统托盘中以显示它们。要退出，请在其托盘菜单中选择“退出”。"},
+    {LabelKey::settingStartWithSession, "随桌面会话启动"},
+    {LabelKey::autostartFailed, "无法更改 Kestrova 是否随桌面会话启动。"},
+    {LabelKey::missedAlertsTitle, "错过的过境提醒"},
+    {LabelKey::missedAlertsIntro, "以下提醒在 Kestrova 未运行时到期："},
+    {LabelKey::missedAlertLine, "{satellite}：{time} 过境（提前 {minutes} 分钟提醒）"},
+    {LabelKey::missedAlertsHint, "有待发送的提醒时，关闭窗口后 Kestrova 会留在系统托盘中。也可以在设置中让它随桌面会话启动。"},
 };
 
 const char* const kFeatures[] = {

@@ -9,11 +9,13 @@
 #include "shell/app_snackbar.h"
 #include "shell/app_style.h"
 #include "shell/frame_callbacks.h"
+#include "shell/icon_font.h"
 #include "shell/master_page.h"
 #include "shell/navigator.h"
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <qcoro/qcorotimer.h>
@@ -57,6 +59,9 @@ MyApp::MyApp(ShellHooks hooks, PreferencesStore* prefs, DiagnosticsService* diag
     , m_prefs(prefs) {
     AppStyle::registerFonts();
     AppStyle::applyTheme();
+    // The window, the task bar and the tray show the program's satellite.
+    QGuiApplication::setWindowIcon(
+        IconFont::icon(QStringLiteral("settings_input_antenna"), QColor::fromRgba(0xFF1976D2), 64));
     // Connected before any screen exists, so the application's palette and fonts are in
     // place before a screen restyles itself on the same signal.
     connect(&ThemeNotifier::instance(), &ChangeNotifier::changed, this, &MyApp::applyTheme);
@@ -90,6 +95,14 @@ void MyApp::show() {
         afterNextFrame(m_window, this,
                        [this] { spawn(startup::initializeHeavyServices(m_hooks.heavyServices)); });
     });
+}
+
+void MyApp::startWithoutWindow() {
+    if (m_heavyScheduled) {
+        return;
+    }
+    m_heavyScheduled = true;
+    QTimer::singleShot(0, this, [this] { spawn(startup::initializeHeavyServices(m_hooks.heavyServices)); });
 }
 
 void MyApp::applyTheme() {

@@ -42,6 +42,8 @@ public:
     AppWindow* window() const { return m_window; }
     MasterPage* shell() const { return m_shell; }
     void show();
+    // Starts the services as show() does, without showing the window (a start in the tray).
+    void startWithoutWindow();
 
 private:
     void applyTheme();

@@ -14,6 +14,7 @@
 #include "help/tips_service.h"
 #include "i18n/globallables.h"
 #include "notifications/notification_settings_manager.h"
+#include "platform/autostart.h"
 #include "settings/ui/settings_dialogs.h"
 #include "settings/ui/settings_page.h"
 #include "settings/ui/settings_widgets.h"
@@ -35,6 +36,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -59,6 +61,8 @@ struct Harness {
     FakeHttpServer beaconweb;
     QNetworkAccessManager network;
     AprsLocationLookup lookup{network, fake.clock, AprsLocationLookup::Options{beaconweb.baseUrl()}};
+    QTemporaryDir config;
+    Autostart autostart{QStringLiteral("/usr/bin/kestrova"), config.path()};
     std::unique_ptr<AppWindow> window;
     SettingsPage* page = nullptr;
     std::unique_ptr<MyApp> app; // last: it goes before the services the screen uses
@@ -73,6 +77,7 @@ struct Harness {
         s.aprsLookup = &lookup;
         s.urlLauncher = &fake.urlLauncher;
         s.endpoints = Endpoints::defaults();
+        s.autostart = &autostart;
         return s;
     }
 
@@ -369,6 +374,30 @@ private Q_SLOTS:
         h.save();
         QCOMPARE(h.store().raw(prefkeys::aprsEnabled), QVariant(false));
         QCOMPARE(h.store().raw(prefkeys::placeGridLines), QVariant(false));
+    }
+
+    // The start with the desktop session is written at once (it is the desktop's, not a setting
+    // of the form), and a failure says so and leaves the switch as the desktop has it.
+    void startWithTheSessionIsAppliedAtOnce() {
+        Harness h;
+        h.store().setBool(prefkeys::notifEnabled, true);
+        QVERIFY(h.open());
+        QCheckBox* start = h.box(QStringLiteral("settingStartWithSession"));
+        QVERIFY(start && start->isVisibleTo(h.page) && !start->isChecked());
+        QTest::mouseClick(start, Qt::LeftButton, {}, QPoint(8, start->height() / 2));
+        QVERIFY(QFile::exists(h.autostart.entryPath()));
+        QVERIFY(start->isChecked());
+        QVERIFY(!h.page->state().hasChanges);
+        QTest::mouseClick(start, Qt::LeftButton, {}, QPoint(8, start->height() / 2));
+        QVERIFY(!QFile::exists(h.autostart.entryPath()));
+        // A file where the autostart folder belongs.
+        QVERIFY(QDir(h.config.filePath(QStringLiteral("autostart"))).removeRecursively());
+        QFile blocker(h.config.filePath(QStringLiteral("autostart")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QTest::mouseClick(start, Qt::LeftButton, {}, QPoint(8, start->height() / 2));
+        QVERIFY(!start->isChecked());
+        QCOMPARE(h.snack(), labels::tr(LabelKey::autostartFailed));
     }
 
     void whatCountsAsAnEdit_data() {

@@ -18,6 +18,8 @@ public:
     ~DesktopPlatform();
 
     const Platform& platform() const { return m_platform; }
+    // The alert scheduler, for what only the desktop one tells (pending alerts, shown alerts).
+    DesktopNotificationScheduler& alertScheduler() const { return *m_notificationScheduler; }
     // Where due alerts go when the desktop shows none: the main window's message bar.
     void setInWindowMessageBar(InWindowMessageBar messageBar);
     // The words of the share dialog, asked for each time it opens.

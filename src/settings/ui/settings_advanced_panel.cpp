@@ -9,6 +9,7 @@
 #include "help/ui/tips_dialog.h"
 #include "i18n/globallables.h"
 #include "notifications/notification_settings_manager.h"
+#include "platform/autostart.h"
 #include "settings/ui/settings_dialogs.h"
 #include "settings/ui/settings_page_detail.h"
 #include "settings/ui/settings_widgets.h"
@@ -81,6 +82,23 @@ QWidget* SettingsPage::buildAdvanced() {
     bindSwitch(m_sound, &State::soundEnabled);
     m_vibration = addCheck(notif, QStringLiteral("vibrationNotification"));
     bindSwitch(m_vibration, &State::vibrationEnabled);
+    // Stored by the desktop, not in the settings: it takes effect at once.
+    m_startWithSession = addCheck(notif, QStringLiteral("settingStartWithSession"));
+    m_startWithSession->setVisible(m_services.autostart != nullptr);
+    if (m_services.autostart != nullptr) {
+        m_startWithSession->setChecked(m_services.autostart->isEnabled());
+    }
+    connect(m_startWithSession, &QCheckBox::clicked, this, [this](bool on) {
+        if (m_services.autostart == nullptr) {
+            return;
+        }
+        QString reason;
+        if (!m_services.autostart->setEnabled(on, &reason)) {
+            qWarning("Start with the desktop session: %s", qPrintable(reason));
+            AppSnackBar::warn(this, labels::tr(LabelKey::autostartFailed));
+        }
+        m_startWithSession->setChecked(m_services.autostart->isEnabled());
+    });
     m_viewNotifications = new QPushButton(m_notificationBlock);
     m_viewNotifications->setObjectName(QStringLiteral("btnViewScheduledNotifs"));
     m_viewNotifications->setCursor(Qt::PointingHandCursor);

@@ -328,6 +328,7 @@ void SettingsPage::retranslate() {
         SettingsWidgets::buttonText(labels::tr(LabelKey::settingEnablePassNotifications)));
     m_sound->setText(SettingsWidgets::buttonText(labels::tr(LabelKey::settingSoundNotification)));
     m_vibration->setText(SettingsWidgets::buttonText(labels::tr(LabelKey::settingVibrationNotification)));
+    m_startWithSession->setText(SettingsWidgets::buttonText(labels::tr(LabelKey::settingStartWithSession)));
     m_viewNotifications->setText(SettingsWidgets::buttonText(labels::tr(LabelKey::btnViewScheduledNotifs)));
     m_gridHunting->setText(SettingsWidgets::buttonText(labels::tr(LabelKey::settingEnableGridHunting)));
     m_workedGrids->setText(SettingsWidgets::buttonText(labels::tr(LabelKey::gridShowWorkedGrids)));

@@ -15,6 +15,7 @@
 #include <optional>
 
 class AprsLocationLookup;
+class Autostart;
 class KeyTestButton;
 class LegendChip;
 class NotificationSettingsManager;
@@ -41,6 +42,8 @@ struct SettingsPageServices {
     AprsLocationLookup* aprsLookup = nullptr;
     UrlLauncher* urlLauncher = nullptr;
     Endpoints endpoints;
+    // Starting with the desktop session; the switch is left out when null.
+    Autostart* autostart = nullptr;
 };
 
 // "My Settings": the operator's defaults, the satellites in use, and the
@@ -223,6 +226,7 @@ private:
     QToolButton* m_alertInfo = nullptr;
     QCheckBox* m_sound = nullptr;
     QCheckBox* m_vibration = nullptr;
+    QCheckBox* m_startWithSession = nullptr;
     QPushButton* m_viewNotifications = nullptr;
     QCheckBox* m_gridHunting = nullptr;
     QWidget* m_gridBlock = nullptr;
