@@ -1,0 +1,126 @@
+#pragma once
+
+// Reading PassRecords, and the texts every pass screen, export and alert shows of them.
+
+#include "n2yo/pass_record.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QVariantList>
+
+#include <optional>
+
+namespace passes {
+
+// ---- readers: each takes the first key of its list present with a non-null value ----
+
+// AOS: "start", "start_time", "aos_time", "aos", "time"; parsed as ISO 8601 (a text without a
+// zone is local time). None when absent or unparseable.
+std::optional<QDateTime> aos(const PassRecord& pass);
+// LOS: "end", "end_time", "los_time", "los".
+std::optional<QDateTime> los(const PassRecord& pass);
+// The raw text of the AOS / LOS key (for the "raw text when unparseable" fallback); empty when absent.
+QString aosText(const PassRecord& pass);
+QString losText(const PassRecord& pass);
+// Maximum elevation: the largest second element of "pass"."az_el_time" pairs (pairs with fewer
+// than two elements or a non-number skipped); when that is a list, the answer only when above 0;
+// only when it is not a list: "max_elevation", "elevation", "max_el", "peak_elevation".
+std::optional<double> maxElevation(const PassRecord& pass);
+// First element of the first / last pair of "pass"."az_el_time"; none when absent or not a number.
+std::optional<double> aosAzimuth(const PassRecord& pass);
+std::optional<double> losAzimuth(const PassRecord& pass);
+// "pass"."az_el_time" as it is (empty when absent or not a list).
+QVariantList azElTime(const PassRecord& pass);
+// "satellite" map's "name", else "satellite" text, else "satellite_name" text, else "".
+QString satelliteName(const PassRecord& pass);
+// The name, or `fallback` trimmed in upper case when the pass has none.
+QString satelliteNameOr(const PassRecord& pass, const QString& fallback);
+// Start for the compass: "startUTC", "start_utc", "aos", "start", as local time.
+std::optional<QDateTime> compassStart(const PassRecord& pass);
+
+// Notification key: satellite name + "_" + AOS in ms since 1970.
+QString notificationKey(const QString& satellite, const QDateTime& aos);
+
+// ---- quality and direction ----
+
+enum class Quality { excellent, good, fair, poor, unknown };
+Quality passQuality(std::optional<double> maxElevation);
+// "Excellent", "Good", "Fair", "Poor", "Unknown".
+QString qualityName(Quality quality);
+QColor qualityBackground(Quality quality);
+QColor qualityText(Quality quality);
+// Eight points: index floor(((azimuth + 22.5) mod 360) / 45); "N/A" for none.
+QString azimuthToDirection(std::optional<double> azimuth);
+
+// ---- text forms ----
+
+QString inputDate(const QDateTime& local); // DD-MM-YYYY
+QString inputTime(const QDateTime& local); // HH:MM
+// HH:MM:SS / DD-MM-YYYY of the instant in local time, or in UTC when `utc`; "N/A" when the pass
+// has no such value; the raw text when it cannot be parsed.
+QString cardTime(const PassRecord& pass, bool los, bool utc = false);
+QString cardDate(const PassRecord& pass, bool utc = false);
+QString elevationText(std::optional<double> elevation); // "45.3°" or "N/A"
+QString azimuthText(std::optional<double> azimuth);     // "123.4° SE"; missing pieces "N/A"
+// Whole minutes "m " seconds "s"; "N/A" when AOS or LOS is missing or the length is not above 0 s.
+QString durationText(const PassRecord& pass);
+// "Started", "2d 3h", "4h 5m", "6m", "<1m", "N/A".
+QString timeUntilText(const PassRecord& pass, const QDateTime& now);
+
+// ---- the request window ----
+
+struct RequestWindow {
+    QDateTime start; // local
+    QDateTime end;   // start + hours
+    int daysAhead = 0; // whole days from now to start, truncated toward zero, 0 when negative
+    int days = 1;      // whole days from now to end, plus 1, at least 1
+    bool tooFar = false;            // days > 30: refused with the far-future message
+    int maxDaysFromStart = 0;       // 30 - daysAhead, for that message
+    int requestDays = 1;            // days asked of N2YO: at most kServiceDays
+    bool beyondService = false;     // the window ends more than kServiceDays from now
+};
+inline constexpr int kMaxDays = 30;
+// N2YO predicts radio passes at most this many days ahead of now.
+inline constexpr int kServiceDays = 10;
+
+// Parses "DD-MM-YYYY" and "HH:MM" (exactly three and two integers; values out of range roll over
+// as calendar arithmetic does); none when they cannot be read.
+std::optional<QDateTime> parseStart(const QString& dateText, const QString& timeText);
+RequestWindow requestWindow(const QDateTime& start, int hours, const QDateTime& now);
+// The passes whose AOS is strictly inside (start, end), in order.
+QList<PassRecord> passesInside(const QList<PassRecord>& passes, const QDateTime& start, const QDateTime& end);
+
+// ---- exports ----
+
+// "TO-108 (CAS-6)" -> "TO-108_CAS-6": upper case, trimmed, no parentheses, runs of white space
+// as "_", no trailing "_".
+QString safeName(const QString& satellite);
+// Every character other than A-Z a-z 0-9 _ - replaced by "_".
+QString cardName(const QString& satellite);
+// A name usable as a file name on every desktop system (for the calendar file).
+QString safeFileName(const QString& name);
+
+QString csvFileName(const QString& satellite);                          // kestrova_passes_<safe>.csv
+QString imageFileName(const QString& satellite, const QDateTime& localNow); // kestrova_passes_<safe>_<yyyyMMdd_HHmmss>.png
+QString multiCsvFileName();                                              // kestrova_passes_multi.csv
+QString multiImageFileName(const QDateTime& localNow);
+QString infoCardFileName(const QString& satellite, const QDateTime& localNow);
+QString calendarFileName(const QString& satellite);                      // <safe file name>_pass.ics
+// Files the pass screens write into the temporary folder (swept when a pass screen starts).
+bool isPassExportFileName(const QString& fileName);
+
+// The CSV text: header and one line per pass. `satelliteField` names the satellite of every
+// line for one satellite; empty for many satellites (each pass's own name then).
+QString csvText(const QList<PassRecord>& passes, const QString& satelliteField, const QDateTime& now);
+// The share message and summary lines of the CSV export.
+QString qualityBreakdown(const QList<PassRecord>& passes);
+QString csvShareMessage(const QString& satellite, const QString& location, int count, const QDateTime& localNow,
+                        const QString& summary);
+
+// The calendar file's text (RFC 5545 TEXT values escaped); none when the pass has no AOS.
+std::optional<QString> calendarText(const PassRecord& pass, const QString& satellite, const QString& location,
+                                    const QDateTime& nowUtc);
+
+} // namespace passes
