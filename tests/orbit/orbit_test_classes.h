@@ -10,3 +10,4 @@
 std::vector<std::unique_ptr<QObject>> makeOrbitTests();
 std::unique_ptr<QObject> makeSgp4Test();
 std::unique_ptr<QObject> makeElementSetTest();
+std::unique_ptr<QObject> makePassFinderTest();
