@@ -10,6 +10,7 @@ std::vector<std::unique_ptr<QObject>> makeOrbitTests() {
     tests.push_back(makeSgp4Test());
     tests.push_back(makeElementSetTest());
     tests.push_back(makePassFinderTest());
+    tests.push_back(makeElementStoreTest());
     return tests;
 }
 
