@@ -39,7 +39,8 @@ static void BM_OrbitPropagateNearEarth(benchmark::State& state) {
 }
 BENCHMARK(BM_OrbitPropagateNearEarth);
 
-// The pass lists of every built-in satellite for one observer over ten days, tracks included.
+// The pass lists of every built-in satellite for one observer over ten days; the argument is the
+// track step in seconds (0: AOS, peak and LOS only, as a list of passes needs).
 static void BM_OrbitPasses77Satellites10Days(benchmark::State& state) {
     const ObserverSite site(Geodetic{52.1, 5.2, 0.01});
     if (fleet().size() != 77) {
@@ -50,14 +51,15 @@ static void BM_OrbitPasses77Satellites10Days(benchmark::State& state) {
     for (auto _ : state) {
         passes = 0;
         for (const SatelliteModel& sat : fleet()) {
-            const PassSearch search = findPasses(sat, site, kEpoch, kEpoch + 10 * 86400.0, {0.0, 20.0});
+            const PassSearch search =
+                findPasses(sat, site, kEpoch, kEpoch + 10 * 86400.0, {0.0, double(state.range(0))});
             passes += int(search.passes.size());
         }
         benchmark::DoNotOptimize(passes);
     }
     state.counters["passes"] = passes;
 }
-BENCHMARK(BM_OrbitPasses77Satellites10Days)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OrbitPasses77Satellites10Days)->Arg(20)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // One tick of the live map: where all 77 are, with sub-satellite point and footprint.
 static void BM_OrbitMapTick77Satellites(benchmark::State& state) {

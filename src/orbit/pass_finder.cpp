@@ -12,9 +12,9 @@ namespace orbit {
 
 namespace {
 constexpr double kDeg = std::numbers::pi / 180.0;
-constexpr double kRootTolerance = 0.05; // s, AOS and LOS
-constexpr double kPeakTolerance = 0.02; // s, time of the highest elevation
-constexpr double kGolden = 0.6180339887498949;
+constexpr double kRootTolerance = 0.05;        // s, AOS and LOS
+constexpr double kPeakTolerance = 0.02;        // s, time of the highest elevation
+constexpr double kGolden = 0.6180339887498949; // (√5 - 1) / 2
 
 struct Sample {
     double t = 0;
@@ -35,12 +35,12 @@ public:
         const double e = std::min(model.eccentricity(), 0.99);
         m_period = 2.0 * std::numbers::pi / n * 60.0;
         // Fine enough that a pass barely touching the minimum still shows as a rise in the samples.
-        m_fine = std::clamp(m_period / 240.0, 5.0, 600.0);
+        m_fine = std::clamp(m_period / 160.0, 5.0, 600.0);
         // The fastest the angle between the satellite and the observer (seen from the Earth's
         // centre) can close: the satellite's angular rate at perigee plus the Earth's turn,
-        // with room for drag and the lunar-solar terms.
+        // with room for drag, the short-period terms and the lunar-solar ones.
         const double perigeeRate = n / 60.0 * (1.0 + e) * (1.0 + e) / std::pow(1.0 - e * e, 1.5);
-        m_gammaRate = 1.15 * perigeeRate + kEarthRotation;
+        m_gammaRate = 1.08 * perigeeRate + kEarthRotation;
         const double semiMajorKm = std::pow(wgs72::xke() / n, 2.0 / 3.0) * wgs72::radiusKm;
         const double apogeeKm = 1.05 * semiMajorKm * (1.0 + e);
         const double observerKm = std::sqrt(site.earthFixed()[0] * site.earthFixed()[0] +
@@ -49,9 +49,11 @@ public:
         const double cosEl = std::cos(m_minEl * kDeg);
         const double ratio = std::min(1.0, observerKm * cosEl / apogeeKm);
         const double visible = std::acos(ratio) - m_minEl * kDeg;
-        // A belt around the visibility circle that takes two fine steps to cross, plus a degree
-        // for the difference between geodetic and geocentric vertical.
-        m_near = visible + 2.0 * m_fine * m_gammaRate + 1.0 * kDeg;
+        // A belt around the visibility circle that takes a fine step to cross, plus a degree for
+        // the difference between geodetic and geocentric vertical. Samples are a fine step apart
+        // wherever the angle is within a fine step of the belt, so the three samples around any
+        // peak that reaches the circle (two fine steps) are all a fine step apart.
+        m_near = visible + m_fine * m_gammaRate + 1.0 * kDeg;
     }
 
     double fine() const { return m_fine; }
@@ -80,49 +82,149 @@ public:
     double stepFrom(const Sample& s) const { return std::max(m_fine, (s.gamma - m_near) / m_gammaRate); }
 
     double elevation(double t) {
-        Sample s;
-        return sample(t, s) ? s.el : -90.0;
+        Vec3 p;
+        if (!m_satellite.earthFixedPosition(t, p)) {
+            Sample ignored;
+            sample(t, ignored); // records the error
+            return -90.0;
+        }
+        return m_site.elevationDeg(p);
     }
 
-    // The crossing of the minimum between `below` and `above` (either order in time).
-    double crossing(double below, double above) {
-        while (std::fabs(above - below) > kRootTolerance) {
-            const double mid = 0.5 * (below + above);
-            if (elevation(mid) >= m_minEl) {
-                above = mid;
-            } else {
-                below = mid;
+    // The crossing of the minimum between `below` (elevation elBelow < minimum) and `above`
+    // (elAbove ≥ minimum), in either order of time: regula falsi with the Illinois correction,
+    // each estimate followed by a probe a little past it, so the bracket usually closes to the
+    // tolerance in four or five evaluations instead of a bisection's nine.
+    double crossing(double below, double elBelow, double above, double elAbove) {
+        double fb = elBelow - m_minEl;
+        double fa = elAbove - m_minEl;
+        int lastSide = 0;
+        for (int i = 0; i < 60 && std::fabs(above - below) > kRootTolerance && !failed(); ++i) {
+            const double width = above - below;
+            double c = below + width * (-fb) / (fa - fb);
+            // Stay clear of the ends, where a flat side would creep along.
+            const double margin = 0.1 * kRootTolerance * (width > 0 ? 1.0 : -1.0);
+            const double fraction = (c - below) / width;
+            if (!(fraction >= 0.0 && fraction <= 1.0)) {
+                c = below + 0.5 * width; // equal values at both ends
+            } else if (std::fabs(c - below) < std::fabs(margin)) {
+                c = below + margin;
+            } else if (std::fabs(above - c) < std::fabs(margin)) {
+                c = above - margin;
             }
-            if (failed()) {
-                break;
+            const double fc = elevation(c) - m_minEl;
+            if (fc >= 0.0) {
+                above = c;
+                fa = fc;
+                if (lastSide == 1) {
+                    fb *= 0.5;
+                }
+                lastSide = 1;
+            } else {
+                below = c;
+                fb = fc;
+                if (lastSide == -1) {
+                    fa *= 0.5;
+                }
+                lastSide = -1;
+            }
+            // Probe just past the estimate towards the other end: when the root lies between,
+            // the bracket is closed.
+            const double span = above - below;
+            if (std::fabs(span) > kRootTolerance) {
+                const double step = 0.45 * kRootTolerance * (span > 0 ? 1.0 : -1.0);
+                const double probe = fc >= 0.0 ? above - step : below + step;
+                const double fp = elevation(probe) - m_minEl;
+                if (fp >= 0.0) {
+                    above = probe;
+                    fa = fp;
+                } else {
+                    below = probe;
+                    fb = fp;
+                }
             }
         }
         return 0.5 * (below + above);
     }
 
-    // Golden-section search for the highest elevation in [a, b].
+    // The highest elevation in [a, b] by Brent's method (parabolic steps where the curve is
+    // smooth, golden-section steps where it is not, as at a pass right overhead).
     Sample peak(double a, double b) {
-        double c = b - kGolden * (b - a);
-        double d = a + kGolden * (b - a);
-        double fc = elevation(c);
-        double fd = elevation(d);
-        while (b - a > kPeakTolerance && !failed()) {
-            if (fc >= fd) {
-                b = d;
-                d = c;
-                fd = fc;
-                c = b - kGolden * (b - a);
-                fc = elevation(c);
+        constexpr double cgold = 1.0 - kGolden;
+        const double origin = a;
+        double lo = 0.0;
+        double hi = b - a;
+        const double tol1 = 0.5 * kPeakTolerance;
+        const double tol2 = 2.0 * tol1;
+        double x = lo + cgold * (hi - lo);
+        double w = x, v = x;
+        double fx = -elevation(origin + x);
+        double fw = fx, fv = fx;
+        double d = 0.0, e = 0.0;
+        for (int i = 0; i < 100 && !failed(); ++i) {
+            const double xm = 0.5 * (lo + hi);
+            if (std::fabs(x - xm) <= tol2 - 0.5 * (hi - lo)) {
+                break;
+            }
+            bool golden = true;
+            if (std::fabs(e) > tol1) {
+                const double r = (x - w) * (fx - fv);
+                double q = (x - v) * (fx - fw);
+                double p = (x - v) * q - (x - w) * r;
+                q = 2.0 * (q - r);
+                if (q > 0.0) {
+                    p = -p;
+                }
+                q = std::fabs(q);
+                const double previous = e;
+                e = d;
+                if (std::fabs(p) < std::fabs(0.5 * q * previous) && p > q * (lo - x) && p < q * (hi - x)) {
+                    d = p / q;
+                    const double u = x + d;
+                    if (u - lo < tol2 || hi - u < tol2) {
+                        d = xm >= x ? tol1 : -tol1;
+                    }
+                    golden = false;
+                }
+            }
+            if (golden) {
+                e = x >= xm ? lo - x : hi - x;
+                d = cgold * e;
+            }
+            const double u = std::fabs(d) >= tol1 ? x + d : x + (d >= 0 ? tol1 : -tol1);
+            const double fu = -elevation(origin + u);
+            if (fu <= fx) {
+                if (u >= x) {
+                    lo = x;
+                } else {
+                    hi = x;
+                }
+                v = w;
+                fv = fw;
+                w = x;
+                fw = fx;
+                x = u;
+                fx = fu;
             } else {
-                a = c;
-                c = d;
-                fc = fd;
-                d = a + kGolden * (b - a);
-                fd = elevation(d);
+                if (u < x) {
+                    lo = u;
+                } else {
+                    hi = u;
+                }
+                if (fu <= fw || w == x) {
+                    v = w;
+                    fv = fw;
+                    w = u;
+                    fw = fu;
+                } else if (fu <= fv || v == x || v == w) {
+                    v = u;
+                    fv = fu;
+                }
             }
         }
         Sample s;
-        sample(0.5 * (a + b), s);
+        s.t = origin + x;
+        s.el = -fx;
         return s;
     }
 
@@ -242,7 +344,7 @@ PassSearch findPasses(const SatelliteModel& satellite, const ObserverSite& site,
         if (!found) {
             aos = start - reach; // up for longer than we follow
         } else {
-            aos = search.crossing(back.t, later.t);
+            aos = search.crossing(back.t, back.el, later.t, later.el);
         }
     }
 
@@ -267,7 +369,7 @@ PassSearch findPasses(const SatelliteModel& satellite, const ObserverSite& site,
         if (!inPass && cur.el >= m) {
             inPass = true;
             aosBefore = false;
-            aos = search.crossing(prev.t, cur.t);
+            aos = search.crossing(prev.t, prev.el, cur.t, cur.el);
             best = cur;
             bestBefore = prev.t;
             bestNeedsAfter = true;
@@ -276,7 +378,7 @@ PassSearch findPasses(const SatelliteModel& satellite, const ObserverSite& site,
             bestBefore = prev.t;
             bestNeedsAfter = true;
         } else if (inPass && cur.el < m) {
-            const double los = search.crossing(cur.t, prev.t);
+            const double los = search.crossing(cur.t, cur.el, prev.t, prev.el);
             Sample top = search.peak(bestBefore, bestNeedsAfter ? cur.t : bestAfter);
             if (top.el < best.el) {
                 top = best;
@@ -295,8 +397,8 @@ PassSearch findPasses(const SatelliteModel& satellite, const ObserverSite& site,
             const Sample top = search.peak(before.t, cur.t);
             maxSeen = std::max(maxSeen, top.el);
             if (top.el >= m && !search.failed()) {
-                const double rise = search.crossing(before.t, top.t);
-                const double set = search.crossing(cur.t, top.t);
+                const double rise = search.crossing(before.t, before.el, top.t, top.el);
+                const double set = search.crossing(cur.t, cur.el, top.t, top.el);
                 if (rise <= end && set >= start) {
                     SatellitePass pass = search.makePass(rise, set, top);
                     pass.inProgressAtStart = rise < start;

@@ -28,9 +28,11 @@ struct SatellitePass {
     double aosAzimuthDeg = 0;
     double losAzimuthDeg = 0;
     double maxAzimuthDeg = 0;
-    double maxElevationDeg = 0;     // (< 0.05°)
-    bool inProgressAtStart = false; // rose before the window began; aos is still the real rise
-    QList<PassPoint> track;         // AOS, then every trackStepSeconds, then LOS
+    double maxElevationDeg = 0; // (< 0.05°)
+    // Rose before the window began. aos is still the real rise, followed back at most one
+    // orbit (and at least an hour); a pass up for longer starts there.
+    bool inProgressAtStart = false;
+    QList<PassPoint> track; // AOS, then every trackStepSeconds, then LOS
 };
 
 enum class Visibility {

@@ -650,8 +650,10 @@ Sgp4Error Sgp4::propagate(double t, TemeState& state) const {
     if (nm <= 0.0) {
         return Sgp4Error::meanMotion;
     }
-    const double am = std::pow(xke / nm, kX2o3) * tempa * tempa;
-    nm = xke / std::pow(am, 1.5);
+    // cbrt and sqrt rather than pow: the same values to the last bits or so, at a fraction of the cost.
+    const double ratio = xke / nm;
+    const double am = std::cbrt(ratio * ratio) * tempa * tempa;
+    nm = xke / (am * std::sqrt(am));
     em = em - tempe;
     if (em >= 1.0 || em < -0.001) {
         return Sgp4Error::eccentricity;

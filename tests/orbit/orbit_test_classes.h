@@ -10,5 +10,6 @@
 std::vector<std::unique_ptr<QObject>> makeOrbitTests();
 std::unique_ptr<QObject> makeSgp4Test();
 std::unique_ptr<QObject> makeElementSetTest();
+std::unique_ptr<QObject> makeCoordinatesTest();
 std::unique_ptr<QObject> makePassFinderTest();
 std::unique_ptr<QObject> makeElementStoreTest();

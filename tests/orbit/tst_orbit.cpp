@@ -9,6 +9,7 @@ std::vector<std::unique_ptr<QObject>> makeOrbitTests() {
     std::vector<std::unique_ptr<QObject>> tests;
     tests.push_back(makeSgp4Test());
     tests.push_back(makeElementSetTest());
+    tests.push_back(makeCoordinatesTest());
     tests.push_back(makePassFinderTest());
     tests.push_back(makeElementStoreTest());
     return tests;
