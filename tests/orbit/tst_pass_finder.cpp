@@ -18,16 +18,16 @@ Q_DECLARE_METATYPE(orbit::Visibility)
 
 namespace {
 // Five amateur satellites with one epoch, 2024-02-29 12:00 UTC (day 60.5).
-QList<ElementSet> sampleSets() {
-    QFile file(QStringLiteral(KESTROVA_TEST_FIXTURES "/orbit/amateur_sample.tle"));
+QList<ElementSet> sampleSets(const QString& name = QStringLiteral("amateur_sample.tle")) {
+    QFile file(QStringLiteral(KESTROVA_TEST_FIXTURES "/orbit/") + name);
     if (!file.open(QIODevice::ReadOnly)) {
         return {};
     }
     return parseElementText(QString::fromLatin1(file.readAll())).sets;
 }
 
-SatelliteModel sampleSatellite(int noradId) {
-    for (const ElementSet& set : sampleSets()) {
+SatelliteModel sampleSatellite(int noradId, const QString& file = QStringLiteral("amateur_sample.tle")) {
+    for (const ElementSet& set : sampleSets(file)) {
         if (set.noradId == noradId) {
             return SatelliteModel(set);
         }
@@ -123,6 +123,14 @@ private Q_SLOTS:
         QTest::newRow("SO-50, equator") << 27607 << 0.0 << -78.5 << 1.0 << 0.0;
         QTest::newRow("AO-7, 78 S") << 7530 << -78.0 << 166.0 << 1.0 << 0.0;
         QTest::newRow("AO-7, 60 N, 20 degrees") << 7530 << 60.0 << 25.0 << 2.0 << 20.0;
+        // Every seventh set of the 77 built-in satellites (CelesTrak-like, mostly low and polar).
+        const QList<ElementSet> fleet = sampleSets(QStringLiteral("amateur_77.tle"));
+        const double sites[3][2] = {{0.0, 30.0}, {60.0, 25.0}, {-78.0, 166.0}};
+        for (int i = 0; i < fleet.size(); i += 7) {
+            const double* site = sites[(i / 7) % 3];
+            QTest::newRow(qPrintable(QStringLiteral("fleet %1 at %2").arg(fleet[i].name).arg(site[0])))
+                << fleet[i].noradId << site[0] << site[1] << 1.0 << double((i / 7) % 2) * 3.0;
+        }
     }
     void agreesWithASecondBySecondScan() {
         QFETCH(int, noradId);
@@ -130,7 +138,10 @@ private Q_SLOTS:
         QFETCH(double, longitude);
         QFETCH(double, days);
         QFETCH(double, minElevation);
-        const SatelliteModel sat = sampleSatellite(noradId);
+        SatelliteModel sat = sampleSatellite(noradId);
+        if (sat.elements().noradId != noradId) {
+            sat = sampleSatellite(noradId, QStringLiteral("amateur_77.tle"));
+        }
         QCOMPARE(sat.elements().noradId, noradId);
         const ObserverSite site(Geodetic{latitude, longitude, 0.1});
         // Start an odd time after the epoch so passes do not line up with any step.
