@@ -178,6 +178,7 @@ Sgp4::Sgp4(const Sgp4Elements& el) {
                          15.0 * cc1sq * (2.0 * m_d2 + cc1sq));
     }
 
+    m_initError = Sgp4Error::none;
     TemeState probe;
     m_initError = propagate(0.0, probe);
 }
@@ -611,6 +612,9 @@ void Sgp4::deepPeriodics(double t, double& ep, double& inclp, double& nodep, dou
 }
 
 Sgp4Error Sgp4::propagate(double t, TemeState& state) const {
+    if (m_initError != Sgp4Error::none) {
+        return m_initError;
+    }
     const double xke = wgs72::xke();
     const double j2 = wgs72::j2;
     const double vkmpersec = wgs72::radiusKm * xke / 60.0;

@@ -81,7 +81,7 @@ private:
                      double& nm) const;
     void deepPeriodics(double t, double& ep, double& inclp, double& nodep, double& argpp, double& mp) const;
 
-    Sgp4Error m_initError = Sgp4Error::none;
+    Sgp4Error m_initError = Sgp4Error::meanMotion; // a model made from nothing has no orbit
     bool m_deepSpace = false;
     bool m_simple = false;
     double m_epochJd = 0;

@@ -266,6 +266,15 @@ private Q_SLOTS:
         QCOMPARE(rig.celestrak().outcome, ElementFetch::fetched);
     }
 
+    // CelesTrak's address is a build setting that the environment can override, like the others.
+    void celestrakAddressFromTheEnvironment() {
+        QVERIFY(!Endpoints::defaults().celestrakBase.isEmpty());
+        qputenv("KESTROVA_CELESTRAK_BASE", "http://127.0.0.1:9");
+        const Endpoints endpoints = Endpoints::fromEnvironment();
+        qunsetenv("KESTROVA_CELESTRAK_BASE");
+        QCOMPARE(endpoints.celestrakBase, QStringLiteral("http://127.0.0.1:9"));
+    }
+
     // The combined refresh asks N2YO only for satellites CelesTrak does not carry.
     void refreshUsesN2yoOnlyForTheRest() {
         Rig rig;

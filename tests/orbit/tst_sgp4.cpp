@@ -207,7 +207,9 @@ private Q_SLOTS:
         if (lastGoodMinute < 0) {
             QVERIFY(model.initError() != Sgp4Error::none);
             TemeState state;
-            QCOMPARE(model.propagate(0.0, state), model.initError());
+            for (const double t : {0.0, 1.0, 1440.0}) {
+                QCOMPARE(model.propagate(t, state), model.initError());
+            }
             return;
         }
         TemeState state;
