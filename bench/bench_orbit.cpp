@@ -3,6 +3,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #include <benchmark/benchmark.h>
 
 using namespace orbit;
@@ -38,6 +40,32 @@ static void BM_OrbitPropagateNearEarth(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OrbitPropagateNearEarth);
+
+// A geostationary set (QO-100): deep-space terms and the one-day resonance integrator, which
+// continues from its last step as time moves on, as it does on the map.
+static void BM_OrbitPropagateGeostationary(benchmark::State& state) {
+    QFile file(QStringLiteral(KESTROVA_TEST_FIXTURES "/orbit/amateur_sample.tle"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("the sample sets are missing");
+        return;
+    }
+    const QList<ElementSet> sets = parseElementText(QString::fromLatin1(file.readAll())).sets;
+    const auto qo100 =
+        std::find_if(sets.begin(), sets.end(), [](const ElementSet& s) { return s.noradId == 43700; });
+    if (qo100 == sets.end()) {
+        state.SkipWithError("QO-100 is missing from the sample sets");
+        return;
+    }
+    const Sgp4 model(qo100->toSgp4());
+    TemeState out;
+    double t = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(model.propagate(t, out));
+        benchmark::DoNotOptimize(out);
+        t += 0.37;
+    }
+}
+BENCHMARK(BM_OrbitPropagateGeostationary);
 
 // The pass lists of every built-in satellite for one observer over ten days; the argument is the
 // track step in seconds (0: AOS, peak and LOS only, as a list of passes needs).
