@@ -186,7 +186,7 @@ double ElementSet::epochJd() const {
 }
 
 double ElementSet::epochUnixSeconds() const {
-    // Summed in two parts so the fraction of the day keeps its digits.
+    // Whole days and the fraction are added before scaling, so the fraction keeps its digits.
     const double wholeDays = julianDateOfYearStart(epochYear) - kUnixEpochJd;
     return (wholeDays + epochDay) * 86400.0;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // The SGP4/SDP4 orbit model of the NORAD element sets, as described in
-// Spacetrack Report #3 (Hoots and Roehrich) with the corrections of
+// Spacetrack Report No. 3 (Hoots and Roehrich) with the corrections of
 // Vallado, Crawford, Hujsak and Kelso (AIAA 2006-6753): WGS-72 constants,
 // the "improved" operation mode, deep-space lunar-solar terms and the 12-hour
 // and 24-hour resonances. Element sets are only meaningful with this model, so
