@@ -17,6 +17,7 @@ Endpoints Endpoints::defaults() {
     e.tilesLight = QStringLiteral(KESTROVA_DEFAULT_TILES_LIGHT);
     e.tilesDark = QStringLiteral(KESTROVA_DEFAULT_TILES_DARK);
     e.supportEmail = QStringLiteral(KESTROVA_DEFAULT_SUPPORT_EMAIL);
+    e.celestrakBase = QStringLiteral(KESTROVA_DEFAULT_CELESTRAK_BASE);
     return e;
 }
 
@@ -39,6 +40,7 @@ Endpoints Endpoints::fromEnvironment() {
     take("KESTROVA_TILES_LIGHT", e.tilesLight);
     take("KESTROVA_TILES_DARK", e.tilesDark);
     take("KESTROVA_SUPPORT_EMAIL", e.supportEmail);
+    take("KESTROVA_CELESTRAK_BASE", e.celestrakBase);
     bool ok = false;
     const uint port = env.value(QStringLiteral("KESTROVA_APRS_IS_PORT")).toUInt(&ok);
     if (ok && port > 0 && port <= 65535) {

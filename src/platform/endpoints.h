@@ -17,6 +17,7 @@ struct Endpoints {
     QString tilesLight;           // tile template with {z}/{x}/{y}
     QString tilesDark;            // tile template with {s} and {z}/{x}/{y}
     QString supportEmail;         // the support mailbox
+    QString celestrakBase;        // scheme + host of CelesTrak; element sets at "/NORAD/elements/gp.php"
 
     // The compiled-in defaults.
     static Endpoints defaults();
