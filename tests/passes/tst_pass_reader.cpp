@@ -88,6 +88,14 @@ class TestPassReader : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // TZ is honoured by Qt on Linux and macOS; where it is not, the expectations cannot hold.
+    void initTestCase() {
+        if (kAos.toLocalTime().time() != QTime(6, 6, 7) ||
+            utc(2025, 7, 1, 10, 0).toLocalTime().time() != QTime(12, 0)) {
+            QSKIP("local time here does not follow TZ=Europe/Berlin; every expectation is worked out for it");
+        }
+    }
+
     void aosAndLosReadTheFirstPresentKey_data() {
         QTest::addColumn<PassRecord>("pass");
         QTest::addColumn<QDateTime>("aos");
@@ -755,6 +763,28 @@ private Q_SLOTS:
         QCOMPARE(csvLines(csvText({}, QString(), now)).size(), 1);
     }
 
+    void csvServiceColumns_data() {
+        QTest::addColumn<QString>("satellite");
+        QTest::addColumn<QString>("services"); // SSTV,SSDV,Digital,Weather
+
+        QTest::newRow("ISS") << "ISS"
+                             << "145.800,,145.825,";
+        QTest::newRow("digital prefers the downlink") << "GRBBeta"
+                                                      << ",,436.785,";
+        QTest::newRow("downlink only") << "SPIRONE"
+                                       << ",,436.650,";
+        QTest::newRow("weather, any case") << " meteor-m n2-3"
+                                           << ",,,137.900";
+    }
+    void csvServiceColumns() {
+        QFETCH(QString, satellite);
+        QFETCH(QString, services);
+        const QStringList lines =
+            csvLines(csvText({PassRecord{{"start", isoUtcMillis(kAos)}}}, satellite, kAos.addSecs(-60)));
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[1].section(QLatin1Char(','), 20), services);
+    }
+
     void csvQuotesOnlyFieldsThatNeedIt_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("field");
@@ -937,7 +967,11 @@ private Q_SLOTS:
 
 int main(int argc, char** argv) {
     qputenv("TZ", "Europe/Berlin");
+#ifdef Q_OS_WIN
+    _tzset();
+#else
     tzset();
+#endif
     QCoreApplication app(argc, argv);
     TestPassReader test;
     return QTest::qExec(&test, argc, argv);
