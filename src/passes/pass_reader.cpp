@@ -622,9 +622,11 @@ QString csvText(const QList<PassRecord>& passes, const QString& satelliteField, 
         const auto losAz = losAzimuth(pass);
         const auto radio = SatelliteDefaultsData::getDefaults(satellite);
         const QString none = QStringLiteral("N/A");
-        const auto digital = DigitalSatelliteData::getDigitalRxFreq(satellite)
-                                 ? DigitalSatelliteData::getDigitalRxFreq(satellite)
-                                 : DigitalSatelliteData::getDigitalTxFreq(satellite);
+        // The downlink is what a listener tunes to; the uplink only when that is unknown.
+        auto digital = DigitalSatelliteData::getDigitalRxFreq(satellite);
+        if (!digital) {
+            digital = DigitalSatelliteData::getDigitalTxFreq(satellite);
+        }
         const QStringList fields{
             QString::number(++number),
             satellite,
