@@ -16,6 +16,7 @@
 #include "notifications/notification_service.h"
 #include "notifications/notification_settings_manager.h"
 #include "notifications/ui/alert_notices.h"
+#include "passes/ui/home_page.h"
 #include "platform/autostart.h"
 #include "platform/ui/desktop_platform.h"
 #include "settings/service_events_service.h"
@@ -72,6 +73,17 @@ ShellHooks makeShellHooks(const Platform& platform, Services& services) {
     hooks.removeExpiredServiceEvents = [&services] { return services.serviceEvents.removeExpiredEvents(); };
     hooks.heavyServices.append([&services] { return services.notifications.initialize(); });
     addHelpHooks(hooks, *platform.preferences, *platform.urlLauncher, platform.endpoints, services.tips);
+    hooks.destinations[0] = [&platform, &services](QWidget* parent) {
+        HomePageServices pageServices;
+        pageServices.settings = &services.settings;
+        pageServices.notifications = &services.notifications;
+        pageServices.notificationSettings = &services.notificationSettings;
+        pageServices.apiHitCounter = &services.apiHitCounter;
+        pageServices.amsat = &services.amsat;
+        pageServices.platform = &platform;
+        pageServices.endpoints = platform.endpoints;
+        return new HomePage(pageServices, parent);
+    };
     hooks.destinations[4] = [&platform, &services](QWidget* parent) {
         SettingsPageServices pageServices;
         pageServices.settings = &services.settings;

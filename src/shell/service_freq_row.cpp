@@ -1,5 +1,7 @@
 #include "shell/service_freq_row.h"
 
+#include "i18n/globallables.h"
+
 #include "catalogue/satellite_defaults.h"
 #include "core/global_data.h"
 
@@ -19,8 +21,24 @@ ServiceFreqRow::ServiceFreqRow(const QString& satelliteName, const QColor& label
     setSatellite(satelliteName);
 }
 
+QString shownServiceLabel(const QString& catalogueLabel) {
+    // SSTV and SSDV are the same in every language; the others are words.
+    static const QList<QPair<QString, LabelKey>> words{{QStringLiteral("Digital:"), LabelKey::typeDigital},
+                                                       {QStringLiteral("Weather:"), LabelKey::typeWeather},
+                                                       {QStringLiteral("Music:"), LabelKey::typeMusic}};
+    for (const auto& [label, key] : words) {
+        if (catalogueLabel == label) {
+            return labels::tr(key) + QLatin1Char(':');
+        }
+    }
+    return catalogueLabel;
+}
+
 void ServiceFreqRow::setSatellite(const QString& satelliteName) {
     m_entries = SatelliteServiceFreqs::getEntries(satelliteName, false);
+    for (auto& entry : m_entries) {
+        entry.first = shownServiceLabel(entry.first);
+    }
     QStringList spoken;
     for (const auto& [label, value] : m_entries) {
         spoken.append(label + QLatin1Char(' ') + value);

@@ -6,6 +6,9 @@
 #include <QPair>
 #include <QWidget>
 
+// A service label of the catalogue ("Digital:") in the chosen language.
+QString shownServiceLabel(const QString& catalogueLabel);
+
 // One line listing a satellite's extra service frequencies ("SSTV: 145.800",
 // "Digital: 145.825", ...). The entries share the width equally, each centred
 // and clipped; the label is bold in the label colour, the value normal weight

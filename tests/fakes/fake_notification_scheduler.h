@@ -8,6 +8,10 @@
 #include <QList>
 #include <QMap>
 
+#include <qcoro/qcorotimer.h>
+
+#include <chrono>
+
 #include <stdexcept>
 
 class FakeNotificationScheduler final : public NotificationScheduler {
@@ -19,6 +23,9 @@ public:
     QCoro::Task<void> schedule(LocalNotification notification) override {
         if (scheduleThrows) {
             throw std::runtime_error("scheduler refused the alert");
+        }
+        if (scheduleDelay.count() > 0) {
+            co_await QCoro::sleepFor(scheduleDelay); // a desktop service that takes its time
         }
         pending.insert(notification.id, notification);
         co_return;
@@ -42,6 +49,7 @@ public:
 
     bool initializeSucceeds = true;
     bool scheduleThrows = false;
+    std::chrono::milliseconds scheduleDelay{0};
     bool cancelThrows = false;
     int initializeCalls = 0;
     int cancelAllCalls = 0;

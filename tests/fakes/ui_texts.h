@@ -28,8 +28,15 @@ inline QStringList properNames() {
                       QStringLiteral("API"),      QStringLiteral("Beaconweb"), QStringLiteral("QSO"),
                       QStringLiteral("Ctrl"),     QStringLiteral("Esc"),       QStringLiteral("FM"),
                       QStringLiteral("SSTV"),     QStringLiteral("SSDV"),      QStringLiteral("DIGI"),
-                      QStringLiteral("WX"),       QStringLiteral("OSCAR"),     QStringLiteral("PNG")};
+                      QStringLiteral("WX"),       QStringLiteral("OSCAR"),     QStringLiteral("PNG"),
+                      QStringLiteral("AOS"),      QStringLiteral("LOS"),       QStringLiteral("TX"),
+                      QStringLiteral("RX"),       QStringLiteral("MHz"),       QStringLiteral("CSV")};
     names += SatelliteData::selectableSatellites();
+    // Band names of the catalogue ("70CM", "2M") are data.
+    for (const auto& [name, defaults] : SatelliteDefaultsData::defaults()) {
+        names << defaults.txBand << defaults.rxBand;
+    }
+    names.removeDuplicates();
     for (const QString& code : labels::languageCodes()) {
         names.append(labels::languageMenuName(code));
     }

@@ -17,12 +17,17 @@ bool mayEqualEnglish(const QString& code, const QString& key) {
          {QStringLiteral("lblError"), QStringLiteral("settingMinutesValue"), QStringLiteral("typeDigital")}},
         {QStringLiteral("fr"),
          {QStringLiteral("pageNotifications"), QStringLiteral("sectionSatellites"),
-          QStringLiteral("predDate"), QStringLiteral("settingMinutesValue"), QStringLiteral("amsatSource")}},
+          QStringLiteral("predDate"), QStringLiteral("settingMinutesValue"), QStringLiteral("amsatSource"),
+          QStringLiteral("passMode"), QStringLiteral("qualityExcellent")}},
         {QStringLiteral("de"), {QStringLiteral("typeDigital")}},
         {QStringLiteral("it"), {QStringLiteral("settingMinutesValue")}},
         {QStringLiteral("pt"), {QStringLiteral("settingMinutesValue"), QStringLiteral("typeDigital")}},
     };
-    return key == QLatin1String("appTitle") || reviewed.value(code).contains(key);
+    // Format masks and labels made of the trade's abbreviations only.
+    static const QSet<QString> anywhere = {QStringLiteral("appTitle"), QStringLiteral("homeTimeHint"),
+                                           QStringLiteral("homeDateHint"), QStringLiteral("sheetAosUtc"),
+                                           QStringLiteral("sheetLosUtc")};
+    return anywhere.contains(key) || reviewed.value(code).contains(key);
 }
 
 QStringList placeholders(const QString& text) {

@@ -1,0 +1,216 @@
+#include "passes/ui/pass_card.h"
+
+#include "amsat/amsat_status_service.h"
+#include "amsat/ui/amsat_status_dot.h"
+#include "catalogue/satellite_defaults.h"
+#include "i18n/globallables.h"
+#include "passes/pass_reader.h"
+#include "shell/app_style.h"
+#include "shell/flow_layout.h"
+#include "shell/icon_font.h"
+#include "shell/service_freq_row.h"
+#include "shell/theme_colors.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+QLabel* text(const QString& value, double size, int weight, QWidget* parent, const QString& name = QString()) {
+    auto* label = new QLabel(value, parent);
+    AppStyle::setTextRole(label, size, weight);
+    if (!name.isEmpty()) {
+        label->setObjectName(name);
+    }
+    return label;
+}
+
+QToolButton* cardButton(const QString& icon, const QString& tip, const QString& name, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setIcon(IconFont::icon(icon, ThemeColors::infoIconColor(), 22));
+    button->setIconSize(QSize(22, 22));
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::StrongFocus);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+// A caption above a value (and an optional second line), as the card's second row shows them.
+QWidget* captioned(const QString& caption, const QString& value, const QString& second, const QString& name,
+                   QWidget* parent) {
+    auto* box = new QWidget(parent);
+    box->setObjectName(name);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(1);
+    column->addWidget(text(caption, 11, QFont::DemiBold, box));
+    column->addWidget(text(value, 13, QFont::Bold, box, name + QStringLiteral("Value")));
+    if (!second.isNull()) {
+        column->addWidget(text(second, 11, QFont::Normal, box, name + QStringLiteral("Second")));
+    }
+    return box;
+}
+} // namespace
+
+namespace passtexts {
+QString qualityShown(std::optional<double> maxElevation) {
+    switch (passes::passQuality(maxElevation)) {
+    case passes::Quality::excellent:
+        return labels::tr(LabelKey::qualityExcellent);
+    case passes::Quality::good:
+        return labels::tr(LabelKey::qualityGood);
+    case passes::Quality::fair:
+        return labels::tr(LabelKey::qualityFair);
+    case passes::Quality::poor:
+        return labels::tr(LabelKey::qualityPoor);
+    case passes::Quality::unknown:
+        break;
+    }
+    return labels::tr(LabelKey::qualityUnknown);
+}
+
+QString timeUntilShown(const PassRecord& pass, const QDateTime& now) {
+    const QString shown = passes::timeUntilText(pass, now);
+    return shown == QLatin1String("Started") ? labels::tr(LabelKey::passStarted) : shown;
+}
+
+QLabel* chip(const QString& value, const QColor& background, const QColor& textColor, QWidget* parent) {
+    auto* label = new QLabel(value, parent);
+    AppStyle::setTextRole(label, 11, QFont::Bold);
+    label->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 9px; padding: 2px 8px; }")
+                             .arg(AppStyle::css(background), AppStyle::css(textColor)));
+    return label;
+}
+} // namespace passtexts
+
+PassCard::PassCard(int number, PassRecord pass, const QString& fallbackName, Context context, QWidget* parent)
+    : QFrame(parent)
+    , m_number(number)
+    , m_pass(std::move(pass))
+    , m_satellite(passes::satelliteNameOr(m_pass, fallbackName)) {
+    setObjectName(QStringLiteral("passCard"));
+    setStyleSheet(QStringLiteral("QFrame#passCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
+                      .arg(AppStyle::css(ThemeColors::cardBackgroundColor()),
+                           AppStyle::css(ThemeColors::dialogBorderColor())));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 10, 12, 10);
+    column->setSpacing(8);
+
+    // First line: chips, then the buttons at the far side.
+    const std::optional<double> maxEl = passes::maxElevation(m_pass);
+    const passes::Quality quality = passes::passQuality(maxEl);
+    auto* top = new QHBoxLayout();
+    auto* chipsHolder = new QWidget(this);
+    auto* chips = new FlowLayout(chipsHolder, 6);
+    chips->addWidget(text(labels::trArgs(LabelKey::passCardNumber, {{"number", QString::number(number)}}), 14,
+                          QFont::Bold, chipsHolder, QStringLiteral("passNumber")));
+    if (!m_satellite.isEmpty()) {
+        chips->addWidget(passtexts::chip(m_satellite, QColor::fromRgba(0xFFE3F2FD), QColor::fromRgba(0xFF0D47A1),
+                                         chipsHolder));
+    }
+    if (maxEl) {
+        chips->addWidget(passtexts::chip(
+            labels::trArgs(LabelKey::passCardMax, {{"elevation", passes::elevationText(maxEl)}}),
+            QColor::fromRgba(0xFFEDE7F6), QColor::fromRgba(0xFF4527A0), chipsHolder));
+    }
+    QLabel* qualityChip = passtexts::chip(passtexts::qualityShown(maxEl), passes::qualityBackground(quality),
+                                          passes::qualityText(quality), chipsHolder);
+    qualityChip->setObjectName(QStringLiteral("passQuality"));
+    chips->addWidget(qualityChip);
+    m_timeUntil = passtexts::chip(QString(), QColor::fromRgba(0xFFC8E6C9), QColor::fromRgba(0xFF1B5E20), chipsHolder);
+    m_timeUntil->setObjectName(QStringLiteral("passTimeUntil"));
+    chips->addWidget(m_timeUntil);
+    top->addWidget(chipsHolder, 1);
+
+    m_bell = cardButton(QStringLiteral("notifications_none"), QString(), QStringLiteral("passBell"), this);
+    connect(m_bell, &QToolButton::clicked, this, &PassCard::bellClicked);
+    top->addWidget(m_bell, 0, Qt::AlignTop);
+    if (context.amsat != nullptr && context.platform != nullptr) {
+        const auto defaults = SatelliteDefaultsData::getDefaults(m_satellite);
+        auto* dot = new AmsatStatusDot(*context.amsat, *context.platform, m_satellite,
+                                       defaults ? std::optional<QString>(defaults->mode) : std::nullopt, 12, this);
+        top->addWidget(dot, 0, Qt::AlignTop);
+    }
+    QToolButton* calendar = cardButton(QStringLiteral("event"), labels::tr(LabelKey::passAddToCalendar),
+                                       QStringLiteral("passCalendar"), this);
+    connect(calendar, &QToolButton::clicked, this, &PassCard::calendarClicked);
+    top->addWidget(calendar, 0, Qt::AlignTop);
+    QToolButton* details = cardButton(QStringLiteral("info_outline"), labels::tr(LabelKey::passShowDetails),
+                                      QStringLiteral("passDetails"), this);
+    connect(details, &QToolButton::clicked, this, &PassCard::detailsClicked);
+    top->addWidget(details, 0, Qt::AlignTop);
+    column->addLayout(top);
+
+    // Second line: path, AOS, LOS, date and duration.
+    auto* rowHolder = new QWidget(this);
+    auto* row = new FlowLayout(rowHolder, 18);
+    QToolButton* compass = cardButton(QStringLiteral("explore"), labels::tr(LabelKey::passShowCompass),
+                                      QStringLiteral("passCompass"), rowHolder);
+    connect(compass, &QToolButton::clicked, this, &PassCard::compassClicked);
+    auto* pathBox = new QWidget(rowHolder);
+    auto* pathColumn = new QVBoxLayout(pathBox);
+    pathColumn->setContentsMargins(0, 0, 0, 0);
+    pathColumn->setSpacing(1);
+    pathColumn->addWidget(text(labels::tr(LabelKey::passCardPath), 11, QFont::DemiBold, pathBox));
+    pathColumn->addWidget(compass);
+    row->addWidget(pathBox);
+    row->addWidget(captioned(QStringLiteral("AOS"), passes::cardTime(m_pass, false),
+                             passes::azimuthText(passes::aosAzimuth(m_pass)), QStringLiteral("passAos"), rowHolder));
+    row->addWidget(captioned(QStringLiteral("LOS"), passes::cardTime(m_pass, true),
+                             passes::azimuthText(passes::losAzimuth(m_pass)), QStringLiteral("passLos"), rowHolder));
+    row->addWidget(captioned(passes::cardDate(m_pass), labels::tr(LabelKey::predDuration),
+                             passes::durationText(m_pass), QStringLiteral("passDuration"), rowHolder));
+    column->addWidget(rowHolder);
+
+    // Third line: the radio settings, then the extra services.
+    if (const auto defaults = SatelliteDefaultsData::getDefaults(m_satellite)) {
+        auto* radioHolder = new QWidget(this);
+        radioHolder->setObjectName(QStringLiteral("passRadio"));
+        auto* radio = new FlowLayout(radioHolder, 14);
+        radio->addWidget(text(QStringLiteral("TX: ") + defaults->txFreq, 12, QFont::Normal, radioHolder));
+        radio->addWidget(text(QStringLiteral("RX: ") + defaults->rxFreq, 12, QFont::Normal, radioHolder));
+        radio->addWidget(text(labels::trArgs(LabelKey::passCardMode, {{"mode", defaults->mode}}), 12, QFont::Normal,
+                              radioHolder));
+        radio->addWidget(text(labels::trArgs(LabelKey::passCardTone, {{"tone", defaults->tone}}), 12, QFont::Normal,
+                              radioHolder));
+        column->addWidget(radioHolder);
+    }
+    if (SatelliteServiceFreqs::hasAnyService(m_satellite)) {
+        column->addWidget(new ServiceFreqRow(m_satellite, ThemeColors::panelTitleColor(), ThemeColors::bodyTextColor(),
+                                             11, QFont(), this));
+    }
+    styleBell();
+}
+
+void PassCard::setScheduled(bool scheduled) {
+    if (m_scheduled != scheduled) {
+        m_scheduled = scheduled;
+        styleBell();
+    }
+}
+
+void PassCard::styleBell() {
+    const QString tip = labels::tr(m_scheduled ? LabelKey::passBellCancel : LabelKey::passBellSet);
+    m_bell->setIcon(m_scheduled ? IconFont::icon(QStringLiteral("notifications_active"), Qt::white, 22)
+                                : IconFont::icon(QStringLiteral("notifications_none"), QColor::fromRgba(0xFF616161), 22));
+    m_bell->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 15px; padding: 3px; }")
+                              .arg(m_scheduled ? QStringLiteral("#FB8C00") : QStringLiteral("#E0E0E0")));
+    m_bell->setToolTip(tip);
+    m_bell->setAccessibleName(tip);
+}
+
+void PassCard::updateTimeUntil(const QDateTime& now) {
+    const QString shown = passtexts::timeUntilShown(m_pass, now);
+    if (m_timeUntil->text() != shown) {
+        m_timeUntil->setText(shown);
+    }
+}
+
+QString PassCard::timeUntilShown() const {
+    return m_timeUntil->text();
+}

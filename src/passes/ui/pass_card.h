@@ -1,0 +1,58 @@
+#pragma once
+
+#include "n2yo/pass_record.h"
+
+#include <QDateTime>
+#include <QFrame>
+
+class AmsatStatusService;
+class Platform;
+class QLabel;
+class QToolButton;
+
+// One pass of the list: number, satellite, maximum elevation, quality and the time until AOS on
+// the first line with the bell, the activity dot, the calendar and the details buttons; the path
+// compass, AOS, LOS, date and duration on the second; the satellite's frequencies below.
+class PassCard : public QFrame {
+    Q_OBJECT
+public:
+    struct Context {
+        AmsatStatusService* amsat = nullptr; // no activity dot when null
+        const Platform* platform = nullptr;
+    };
+
+    PassCard(int number, PassRecord pass, const QString& fallbackName, Context context, QWidget* parent = nullptr);
+
+    const PassRecord& pass() const { return m_pass; }
+    int number() const { return m_number; }
+    QString satellite() const { return m_satellite; }
+    void setScheduled(bool scheduled);
+    bool isScheduled() const { return m_scheduled; }
+    // Changes only the time-until chip's text.
+    void updateTimeUntil(const QDateTime& now);
+    QString timeUntilShown() const;
+
+Q_SIGNALS:
+    void bellClicked();
+    void calendarClicked();
+    void detailsClicked();
+    void compassClicked();
+
+private:
+    void styleBell();
+
+    int m_number;
+    PassRecord m_pass;
+    QString m_satellite;
+    bool m_scheduled = false;
+    QLabel* m_timeUntil = nullptr;
+    QToolButton* m_bell = nullptr;
+};
+
+namespace passtexts {
+// The screen's own forms of the pass texts, in the chosen language.
+QString qualityShown(std::optional<double> maxElevation);
+QString timeUntilShown(const PassRecord& pass, const QDateTime& now);
+// A rounded chip in the given colours.
+QLabel* chip(const QString& text, const QColor& background, const QColor& textColor, QWidget* parent);
+} // namespace passtexts

@@ -1,0 +1,158 @@
+#include "passes/ui/pass_summary_sheet.h"
+
+#include "amsat/ui/amsat_status_dot.h"
+#include "catalogue/satellite_defaults.h"
+#include "core/global_data.h"
+#include "i18n/globallables.h"
+#include "passes/pass_reader.h"
+#include "passes/ui/pass_card.h"
+#include "shell/app_style.h"
+#include "shell/icon_font.h"
+#include "shell/service_freq_row.h"
+#include "shell/theme_colors.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QVBoxLayout>
+
+namespace {
+QLabel* sheetLabel(const QString& text, double size, int weight, QWidget* parent, bool italic = false) {
+    auto* label = new QLabel(text, parent);
+    QFont font = AppStyle::textFont(size, weight);
+    font.setItalic(italic);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(AppStyle::css(ThemeColors::bodyTextColor())));
+    return label;
+}
+
+QLabel* iconLabel(const QString& icon, int size, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setPixmap(IconFont::pixmap(icon, size, ThemeColors::infoIconColor(), 3.0));
+    return label;
+}
+
+// One pass of the sheet.
+QFrame* exportCard(int number, const PassRecord& pass, const QString& fallback, const QDateTime& now,
+                   const AmsatStatusService* amsat, QWidget* parent) {
+    auto* card = new QFrame(parent);
+    card->setObjectName(QStringLiteral("exportCard"));
+    card->setStyleSheet(QStringLiteral("QFrame#exportCard { border: 1px solid %1; border-radius: 10px; }")
+                            .arg(AppStyle::css(ThemeColors::dialogBorderColor())));
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(10, 8, 10, 8);
+    column->setSpacing(6);
+    const QString satellite = passes::satelliteNameOr(pass, fallback);
+    const auto maxEl = passes::maxElevation(pass);
+    const auto quality = passes::passQuality(maxEl);
+
+    auto* top = new QHBoxLayout();
+    top->addWidget(sheetLabel(labels::trArgs(LabelKey::passCardNumber, {{"number", QString::number(number)}}), 13, QFont::Bold, card));
+    top->addWidget(passtexts::chip(passtexts::qualityShown(maxEl), passes::qualityBackground(quality),
+                                   passes::qualityText(quality), card));
+    top->addStretch(1);
+    top->addWidget(passtexts::chip(passtexts::timeUntilShown(pass, now), QColor::fromRgba(0xFFC8E6C9),
+                                   QColor::fromRgba(0xFF1B5E20), card));
+    top->addWidget(passtexts::chip(labels::tr(LabelKey::sheetUtcTime), QColor::fromRgba(0xFFE3F2FD),
+                                   QColor::fromRgba(0xFF0D47A1), card));
+    if (amsat != nullptr) {
+        top->addWidget(new AmsatStatusDotStatic(*amsat, satellite, 14, card));
+    }
+    column->addLayout(top);
+
+    QList<QPair<QString, QString>> rows{
+        {labels::tr(LabelKey::sheetDate), passes::cardDate(pass)},
+        {labels::tr(LabelKey::sheetDuration), passes::durationText(pass)},
+        {labels::tr(LabelKey::sheetMaxElev), passes::elevationText(maxEl)},
+        {labels::tr(LabelKey::sheetAosUtc), passes::cardTime(pass, false, true)},
+        {labels::tr(LabelKey::sheetLosUtc), passes::cardTime(pass, true, true)},
+        {labels::tr(LabelKey::sheetAosAz), passes::azimuthText(passes::aosAzimuth(pass))},
+        {labels::tr(LabelKey::sheetLosAz), passes::azimuthText(passes::losAzimuth(pass))},
+    };
+    if (const auto defaults = SatelliteDefaultsData::getDefaults(satellite)) {
+        rows.append({QStringLiteral("TX:"), defaults->txFreq + QStringLiteral(" MHz")});
+        rows.append({QStringLiteral("RX:"), defaults->rxFreq + QStringLiteral(" MHz")});
+        rows.append({labels::tr(LabelKey::sheetMode), defaults->mode});
+        rows.append({labels::tr(LabelKey::sheetTone), defaults->tone});
+    }
+    for (const auto& [label, value] : SatelliteServiceFreqs::getEntries(satellite, true)) {
+        rows.append({shownServiceLabel(label), value});
+    }
+    auto* body = new QHBoxLayout();
+    auto* path = new QVBoxLayout();
+    path->addWidget(sheetLabel(labels::tr(LabelKey::passCardPath), 11, QFont::DemiBold, card));
+    auto* compassSlot = new QWidget(card);
+    compassSlot->setObjectName(QStringLiteral("exportCompassSlot"));
+    compassSlot->setFixedSize(40, 40);
+    path->addWidget(compassSlot);
+    path->addStretch(1);
+    body->addLayout(path);
+    auto* grid = new QGridLayout();
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(2);
+    for (int i = 0; i < rows.size(); ++i) {
+        grid->addWidget(sheetLabel(rows.at(i).first, 11, QFont::DemiBold, card), i / 2, (i % 2) * 2);
+        grid->addWidget(sheetLabel(rows.at(i).second, 11, QFont::Normal, card), i / 2, (i % 2) * 2 + 1);
+    }
+    body->addLayout(grid, 1);
+    column->addLayout(body);
+    return card;
+}
+} // namespace
+
+QString PassSummarySheet::sheetTime(const QDateTime& time) {
+    return QLocale(GlobalData::languageCode).toString(time, QStringLiteral("MMM dd, yyyy HH:mm"));
+}
+
+PassSummarySheet::PassSummarySheet(const Data& data, QWidget* parent)
+    : QFrame(parent) {
+    setObjectName(QStringLiteral("passSummarySheet"));
+    setLayoutDirection(Qt::LeftToRight);
+    setFixedWidth(kWidth);
+    setAutoFillBackground(true);
+    setStyleSheet(QStringLiteral("QFrame#passSummarySheet { background: %1; }")
+                      .arg(AppStyle::css(ThemeColors::cardBackgroundColor())));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 14, 16, 14);
+    column->setSpacing(8);
+
+    const int count = static_cast<int>(data.passes.size());
+    auto* header = new QHBoxLayout();
+    header->addWidget(iconLabel(QStringLiteral("satellite"), 26, this));
+    const QString title = data.satellite.isEmpty()
+                              ? labels::tr(LabelKey::sheetSummary)
+                              : labels::trArgs(LabelKey::sheetPassSummary, {{"sat", data.satellite}});
+    auto* titles = new QVBoxLayout();
+    titles->addWidget(sheetLabel(title, 16, QFont::Bold, this));
+    titles->addWidget(sheetLabel(labels::trArgs(count >= 2 ? LabelKey::sheetPassCountMany : LabelKey::sheetPassCountOne,
+                                                {{"count", QString::number(count)}}),
+                                 12, QFont::DemiBold, this));
+    header->addLayout(titles, 1);
+    column->addLayout(header);
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    column->addWidget(divider);
+    const QString na = QStringLiteral("N/A");
+    const QString start = data.windowStart ? sheetTime(data.windowStart->toUTC()) : na;
+    const QString end = data.windowStart ? sheetTime(data.windowStart->toUTC().addSecs(3600LL * data.durationHours)) : na;
+    auto* window = new QGridLayout();
+    const QList<QPair<QString, QString>> windowRows{{labels::tr(LabelKey::sheetStartUtc), start},
+                                                    {labels::tr(LabelKey::sheetEndUtc), end},
+                                                    {labels::tr(LabelKey::sheetExportDate), sheetTime(data.localNow)}};
+    for (int i = 0; i < windowRows.size(); ++i) {
+        window->addWidget(sheetLabel(windowRows.at(i).first, 12, QFont::DemiBold, this), i, 0);
+        window->addWidget(sheetLabel(windowRows.at(i).second, 12, QFont::Normal, this), i, 1);
+    }
+    window->setColumnStretch(1, 1);
+    column->addLayout(window);
+    for (int i = 0; i < count; ++i) {
+        column->addWidget(exportCard(i + 1, data.passes.at(i), data.satellite, data.localNow, data.amsat, this));
+    }
+    auto* footer = new QHBoxLayout();
+    footer->addStretch(1);
+    footer->addWidget(iconLabel(QStringLiteral("satellite"), 14, this));
+    footer->addWidget(sheetLabel(labels::tr(LabelKey::amsatCardGeneratedBy), 11, QFont::Normal, this, true));
+    footer->addStretch(1);
+    column->addLayout(footer);
+}

@@ -1,0 +1,425 @@
+// The one-satellite pass screen: the request against a local N2YO, the countdown, the bells,
+// the calendar file and the exports, and its texts in every language.
+
+#include "core/async.h"
+#include "core/global_data.h"
+#include "core/preference_keys.h"
+#include "core/settings_manager.h"
+#include "fakes/fake_http_server.h"
+#include "fakes/fake_notification_scheduler.h"
+#include "fakes/fake_platform.h"
+#include "fakes/fake_share_sheet.h"
+#include "fakes/run_task.h"
+#include "fakes/screenshots.h"
+#include "fakes/ui_texts.h"
+#include "i18n/globallables.h"
+#include "n2yo/api_hit_counter.h"
+#include "notifications/notification_service.h"
+#include "notifications/notification_settings_manager.h"
+#include "passes/pass_reader.h"
+#include "passes/ui/home_page.h"
+#include "passes/ui/pass_card.h"
+#include "passes/ui/pass_details_dialog.h"
+#include "passes/ui/pass_summary_sheet.h"
+#include "shell/app_snackbar.h"
+#include "shell/app_style.h"
+#include "shell/master_page.h"
+#include "shell/my_app.h"
+#include "shell/navigator.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+// One pass of an N2YO answer, `startIn` seconds from `now`.
+QByteArray passJson(const QDateTime& now, qint64 startIn, qint64 length = 600, double maxEl = 42.5) {
+    const qint64 start = now.toSecsSinceEpoch() + startIn;
+    return QStringLiteral(R"({"startAz":350.2,"startAzCompass":"N","startUTC":%1,"maxAz":80.1,"maxAzCompass":"E",)"
+                          R"("maxEl":%2,"maxUTC":%3,"endAz":170.4,"endAzCompass":"S","endUTC":%4})")
+        .arg(start)
+        .arg(maxEl)
+        .arg(start + length / 2)
+        .arg(start + length)
+        .toUtf8();
+}
+
+QByteArray answer(const QList<QByteArray>& passes) {
+    QByteArray list;
+    for (const QByteArray& pass : passes) {
+        list += (list.isEmpty() ? "" : ",") + pass;
+    }
+    return R"({"info":{"satid":44909,"satname":"RS-44","transactionscount":1,"passescount":)" +
+           QByteArray::number(passes.size()) + R"(},"passes":[)" + list + "]}";
+}
+
+// The screen in the whole shell, over fakes and a local N2YO.
+struct Harness {
+    FakePlatform fake;
+    FakeShareSheet shareSheet;
+    FakeNotificationScheduler scheduler;
+    SettingsManager settings{fake.preferences, fake.clock};
+    ApiHitCounter counter{settings, fake.clock};
+    NotificationSettingsManager notificationSettings{fake.preferences};
+    NotificationService notifications{fake.preferences, scheduler, notificationSettings, fake.clock};
+    FakeHttpServer n2yo;
+    HomePage* page = nullptr;
+    std::unique_ptr<MyApp> app;
+
+    Harness() {
+        // A whole minute, as the form's fields hold it.
+        fake.clock.set(QDateTime(QDate(2026, 12, 15), QTime(12, 0), Qt::UTC));
+        fake.platform.shareSheet = &shareSheet;
+        store().setString(prefkeys::n2yoApiKey, QStringLiteral("TESTKEY-123"));
+        store().setString(prefkeys::defaultGridLocation, QStringLiteral("JO31"));
+        store().setBool(prefkeys::notifEnabled, true);
+    }
+    FakePreferencesStore& store() { return fake.preferences.store; }
+
+    HomePage* open(QSize size = QSize(1000, 900)) {
+        ShellHooks hooks;
+        hooks.destinations[0] = [this](QWidget* parent) {
+            HomePageServices s;
+            s.settings = &settings;
+            s.notifications = &notifications;
+            s.notificationSettings = &notificationSettings;
+            s.apiHitCounter = &counter;
+            s.platform = &fake.platform;
+            s.endpoints = Endpoints::defaults();
+            s.endpoints.n2yoApiBase = n2yo.baseUrl();
+            return page = new HomePage(s, parent);
+        };
+        app = std::make_unique<MyApp>(hooks, &store());
+        app->window()->resize(size);
+        app->show();
+        app->shell()->setCurrentIndex(0);
+        if (page == nullptr || !QTest::qWaitFor([this] { return !page->state().enabledSatellites.isEmpty(); })) {
+            return nullptr;
+        }
+        return page;
+    }
+    QDateTime now() const { return fake.clock.nowLocal(); }
+    void setStart(const QDateTime& local) { page->setStart(passes::inputDate(local), passes::inputTime(local)); }
+    void request() { runTask(page->submitRequest()); }
+    template <typename T = QWidget>
+    T* find(const QString& name) const {
+        return page->findChild<T*>(name);
+    }
+    QString error() const { return find<QLabel>(QStringLiteral("homeError"))->text(); }
+    QString snack() const {
+        AppSnackBar* bar = AppSnackBar::current(page);
+        return bar != nullptr ? bar->text() : QString();
+    }
+    // The path segments of the one request: .../{lat}/{lon}/0/{days}/{minEl}/&apiKey=...
+    QStringList requestSegments() const {
+        return n2yo.requests().isEmpty() ? QStringList()
+                                         : QString::fromLatin1(n2yo.requests().first().path()).split(QLatin1Char('/'));
+    }
+};
+} // namespace
+
+class TestHomePage : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { qputenv("TZ", "Europe/Berlin"); }
+    void init() {
+        GlobalData::languageCode = QStringLiteral("en");
+        GlobalData::isDarkMode = false;
+        AppStyle::applyTheme();
+    }
+
+    void requestFlow_data() {
+        QTest::addColumn<qint64>("startIn"); // seconds from now
+        QTest::addColumn<int>("hours");
+        QTest::addColumn<double>("minAngle");
+        QTest::addColumn<bool>("switchedOff");
+        QTest::addColumn<QList<qint64>>("passesAt"); // AOS of each answered pass, seconds from now
+        QTest::addColumn<QString>("days");           // "" when no request may be made
+        QTest::addColumn<QString>("minElevation");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<QString>("message"); // in the error area, or the note above the passes
+        const qint64 day = 86400;
+        QTest::newRow("29 days ahead for 72 h") << 29 * day << 72 << 0.0 << false << QList<qint64>{} << "" << ""
+                                                << 0 << "Search period too far in the future. Maximum 1 days";
+        QTest::newRow("today for 6 h") << 0LL << 6 << 0.0 << false << QList<qint64>{3600, 3 * 3600, 8 * 3600}
+                                       << "1" << "0" << 2 << "";
+        QTest::newRow("started 2 h ago") << -7200LL << 6 << 0.0 << false << QList<qint64>{-3 * 3600, -1800, 3600}
+                                         << "1" << "0" << 2 << "";
+        QTest::newRow("switched off") << 0LL << 6 << 0.0 << true << QList<qint64>{} << "" << "" << 0
+                                      << "Satellite \"RS-44\" is not enabled in Settings or not supported";
+        QTest::newRow("angle 10.5") << 0LL << 6 << 10.5 << false << QList<qint64>{} << "1" << "10" << 0
+                                    << "No passes found for RS-44 above 10.5° elevation in the specified time period.";
+        QTest::newRow("reaching past 10 days") << 9 * day << 72 << 0.0 << false << QList<qint64>{9 * day + 7200}
+                                               << "10" << "0" << 1 << "N2YO predicts passes only 10 days ahead";
+        QTest::newRow("wholly past 10 days") << 12 * day << 24 << 0.0 << false << QList<qint64>{} << "" << "" << 0
+                                             << "N2YO predicts passes only 10 days ahead";
+    }
+
+    void requestFlow() {
+        QFETCH(qint64, startIn);
+        QFETCH(int, hours);
+        QFETCH(double, minAngle);
+        QFETCH(bool, switchedOff);
+        QFETCH(QList<qint64>, passesAt);
+        QFETCH(QString, days);
+        QFETCH(QString, minElevation);
+        QFETCH(int, shown);
+        QFETCH(QString, message);
+        Harness h;
+        h.store().putRaw(prefkeys::minPassAngle, minAngle);
+        if (switchedOff) {
+            h.store().setBool(QStringLiteral("sat_RS-44"), false);
+        }
+        QList<QByteArray> list;
+        for (qint64 at : passesAt) {
+            list.append(passJson(h.fake.clock.nowUtc(), at));
+        }
+        h.n2yo.setDefaultResponse(FakeHttpResponse::json(answer(list)));
+        QVERIFY(h.open());
+        h.page->setSatellite(QStringLiteral("RS-44"));
+        h.setStart(h.now().addSecs(startIn));
+        h.page->setDurationText(QString::number(hours));
+        h.request();
+        QCOMPARE(h.n2yo.requests().size(), days.isEmpty() ? 0 : 1);
+        if (!days.isEmpty()) {
+            const QStringList segments = h.requestSegments();
+            QCOMPARE(segments.value(9), days);
+            QCOMPARE(segments.value(10), minElevation);
+        }
+        QCOMPARE(h.page->state().passes.size(), shown);
+        QCOMPARE(h.page->cards().size(), shown);
+        const QString shownMessage =
+            shown > 0 ? h.find<QLabel>(QStringLiteral("homeNote"))->text() : h.error();
+        QVERIFY2(message.isEmpty() ? shownMessage.isEmpty() : shownMessage.contains(message), qPrintable(shownMessage));
+        if (minAngle > 0) {
+            QVERIFY(h.find<QPushButton>(QStringLiteral("homeGetPasses"))->text().endsWith(QStringLiteral("(≥10.5°)")));
+        }
+    }
+
+    void failuresEndAsOneMessage_data() {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no location") << "" << "" << QByteArray() << "Please enter both satellite name and grid location";
+        QTest::newRow("bad location") << "XX99" << "" << QByteArray() << "Invalid location format.";
+        QTest::newRow("bad date") << "JO31" << "32-13" << QByteArray() << "Please enter valid date (DD-MM-YYYY)";
+        QTest::newRow("N2YO refuses") << "JO31" << "" << QByteArray(R"({"error":"Invalid N2YO API key"})")
+                                      << "API key not configured or invalid.";
+    }
+
+    void failuresEndAsOneMessage() {
+        QFETCH(QString, location);
+        QFETCH(QString, date);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
+        Harness h;
+        h.n2yo.setDefaultResponse(FakeHttpResponse::json(body));
+        QVERIFY(h.open());
+        h.page->setSatellite(QStringLiteral("RS-44"));
+        h.page->setLocationText(location);
+        if (!date.isEmpty()) {
+            h.page->setStart(date, QStringLiteral("10:00"));
+        }
+        h.request();
+        QVERIFY2(h.error().contains(message), qPrintable(h.error()));
+        QVERIFY(!h.page->state().isLoading);
+        QVERIFY(h.find<QPushButton>(QStringLiteral("homeGetPasses"))->isEnabled());
+    }
+
+    void countdownDropsEndedPassesAndStops() {
+        Harness h;
+        h.n2yo.setDefaultResponse(FakeHttpResponse::json(
+            answer({passJson(h.fake.clock.nowUtc(), 60, 120), passJson(h.fake.clock.nowUtc(), 3600)})));
+        QVERIFY(h.open());
+        h.page->setSatellite(QStringLiteral("RS-44"));
+        h.request();
+        QCOMPARE(h.page->cards().size(), 2);
+        QVERIFY(h.page->countdownRunning());
+        QCOMPARE(h.page->cards().first()->timeUntilShown(), QStringLiteral("1m"));
+        PassCard* first = h.page->cards().first();
+        h.fake.clock.advanceSecs(30);
+        h.page->tick();
+        QCOMPARE(h.page->cards().first(), first); // texts change in place
+        QCOMPARE(first->timeUntilShown(), QStringLiteral("<1m"));
+        h.fake.clock.advanceSecs(30 + 120 + 5); // 5 s after LOS: still there
+        h.page->tick();
+        QCOMPARE(h.page->cards().size(), 2);
+        QCOMPARE(h.page->cards().first()->timeUntilShown(), QStringLiteral("Started"));
+        h.fake.clock.advanceSecs(1);
+        h.page->tick();
+        QCOMPARE(h.page->cards().size(), 1);
+        h.fake.clock.advanceSecs(3600 + 600 + 6);
+        h.page->tick();
+        QVERIFY(h.page->cards().isEmpty());
+        QVERIFY(!h.page->countdownRunning());
+        QCOMPARE(h.find<QStackedWidget>(QStringLiteral("homeResult"))->currentWidget()->objectName(),
+                 QStringLiteral("homeEmpty"));
+    }
+
+    void bellSetsAndCancelsAndIgnoresASecondClickMeanwhile() {
+        Harness h;
+        h.n2yo.setDefaultResponse(FakeHttpResponse::json(answer({passJson(h.fake.clock.nowUtc(), 3600)})));
+        QVERIFY(h.open());
+        h.page->setSatellite(QStringLiteral("RS-44"));
+        h.request();
+        const PassRecord pass = h.page->state().passes.first();
+        h.scheduler.scheduleDelay = 200ms;
+        spawn(h.page->toggleNotification(pass));
+        spawn(h.page->toggleNotification(pass)); // while the first is still running
+        QTRY_VERIFY(h.page->state().togglesInFlight.isEmpty());
+        QCOMPARE(h.scheduler.pending.size(), 1);
+        QVERIFY(h.scheduler.cancelled.isEmpty());
+        QVERIFY(h.page->cards().first()->isScheduled());
+        QCOMPARE(h.snack(), QStringLiteral("Notification set for RS-44 (5 min before)"));
+        h.scheduler.scheduleDelay = 0ms;
+        runTask(h.page->toggleNotification(pass));
+        QCOMPARE(h.scheduler.cancelled.size(), 1);
+        QVERIFY(!h.page->cards().first()->isScheduled());
+        QCOMPARE(h.snack(), QStringLiteral("Success: RS-44"));
+        // Alerts switched off in the settings.
+        h.store().setBool(prefkeys::notifEnabled, false);
+        runTask(h.page->toggleNotification(pass));
+        QCOMPARE(h.snack(), QStringLiteral("Permission denied."));
+        QVERIFY(h.scheduler.pending.isEmpty());
+    }
+
+    void calendarFileGoesToDownloads() {
+        Harness h;
+        const QDateTime aos(QDate(2026, 12, 16), QTime(5, 6, 7), Qt::UTC);
+        h.n2yo.setDefaultResponse(
+            FakeHttpResponse::json(answer({passJson(h.fake.clock.nowUtc(), h.fake.clock.nowUtc().secsTo(aos))})));
+        QVERIFY(h.open());
+        h.page->setSatellite(QStringLiteral("RS-44"));
+        h.page->setLocationText(QStringLiteral("40.7128,-74.0060"));
+        h.page->setDurationText(QStringLiteral("24"));
+        h.request();
+        QCOMPARE(h.page->cards().size(), 1);
+        runTask(h.page->exportCalendar(h.page->state().passes.first()));
+        QCOMPARE(h.snack(), QStringLiteral("Calendar file saved to Downloads: RS-44_pass.ics"));
+        QFile file(h.fake.paths.downloads() + QStringLiteral("/RS-44_pass.ics"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        QVERIFY(text.contains(QStringLiteral("\nDTSTART:20261216T050607Z\n")));
+        QVERIFY(text.contains(QStringLiteral("\nLOCATION:40.7128\\,-74.0060\n")));
+    }
+
+    void csvExportIsSharedAndItsFileRemovedWhenDismissed() {
+        Harness h;
+        h.n2yo.setDefaultResponse(FakeHttpResponse::json(
+            answer({passJson(h.fake.clock.nowUtc(), 3600, 600, 55), passJson(h.fake.clock.nowUtc(), 7200, 600, 12)})));
+        QVERIFY(h.open());
+        h.page->setSatellite(QStringLiteral("RS-44"));
+        h.shareSheet.result = ShareResult::dismissed;
+        runTask(h.page->exportCsv()); // before any request: nothing to export
+        QCOMPARE(h.snack(), QStringLiteral("No passes to display"));
+        QVERIFY(h.shareSheet.requests.isEmpty());
+        h.request();
+        runTask(h.page->exportCsv());
+        QCOMPARE(h.shareSheet.requests.size(), 1);
+        const ShareRequest request = h.shareSheet.requests.first();
+        QCOMPARE(request.subject, QStringLiteral("RS-44 Pass Predictions - 2 Passes"));
+        QVERIFY(request.text.contains(QStringLiteral("- Excellent: 1 passes\n- Poor: 1 passes\n")));
+        QCOMPARE(QFileInfo(request.files.first()).fileName(), QStringLiteral("kestrova_passes_RS-44.csv"));
+        QVERIFY(!QFile::exists(request.files.first()));
+        QCOMPARE(h.snack(), QStringLiteral("Export cancelled"));
+        h.shareSheet.result = ShareResult::unavailable; // the file stays where the user can find it
+        runTask(h.page->exportCsv());
+        QFile kept(h.shareSheet.requests.last().files.first());
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(kept.readAll()).count(QLatin1Char('\n')), 3);
+    }
+
+    void imageExportRendersTheSummarySheet() {
+        Harness h;
+        h.n2yo.setDefaultResponse(FakeHttpResponse::json(
+            answer({passJson(h.fake.clock.nowUtc(), 3600, 600, 55), passJson(h.fake.clock.nowUtc(), 7200, 600, 12)})));
+        QVERIFY(h.open());
+        h.page->setSatellite(QStringLiteral("IO-86"));
+        h.request();
+        h.shareSheet.result = ShareResult::shared;
+        runTask(h.page->exportImage());
+        QCOMPARE(h.shareSheet.requests.size(), 1);
+        const QString path = h.shareSheet.requests.first().files.first();
+        QVERIFY(QFileInfo(path).fileName().startsWith(QStringLiteral("kestrova_passes_IO-86_")));
+        QImage image(path);
+        QCOMPARE(image.width(), PassSummarySheet::kWidth * 3);
+        QVERIFY(image.height() > 600);
+        QVERIFY(shots::saveDrawn(QStringLiteral("home_summary_image"), [&image] { return image; }));
+    }
+
+    void everyTextFollowsTheLanguage_data() { uitexts::addLanguageRows(); }
+
+    void everyTextFollowsTheLanguage() {
+        QFETCH(QString, language);
+        GlobalData::languageCode = language;
+        Harness h;
+        h.store().putRaw(prefkeys::languageCode, language);
+        h.n2yo.setDefaultResponse(FakeHttpResponse::json(answer({passJson(h.fake.clock.nowUtc(), 3600)})));
+        QVERIFY(h.open());
+        h.page->setSatellite(QStringLiteral("IO-86"));
+        h.request();
+        QCOMPARE(h.page->cards().size(), 1);
+        QStringList found = uitexts::unexplainedTexts(h.page, language);
+        PassDetailsDialog details(1, h.page->state().passes.first(), QStringLiteral("IO-86"), &h.fake.platform,
+                                  h.page);
+        found += uitexts::unexplainedTexts(&details, language);
+        PassSummarySheet::Data data;
+        data.satellite = QStringLiteral("IO-86");
+        data.passes = h.page->state().passes;
+        data.localNow = h.now();
+        PassSummarySheet sheet(data);
+        found += uitexts::unexplainedTexts(&sheet, language);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+    }
+
+    void screenshots_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("light_en") << false << "en";
+        QTest::newRow("dark_en") << true << "en";
+        QTest::newRow("light_ar") << false << "ar";
+    }
+
+    void screenshots() {
+        if (shots::folder().isEmpty()) {
+            QSKIP("Set KESTROVA_SHOTS to a folder to draw the screens.");
+        }
+        QFETCH(bool, dark);
+        QFETCH(QString, language);
+        GlobalData::isDarkMode = dark;
+        GlobalData::languageCode = language;
+        AppStyle::applyTheme();
+        Harness h;
+        h.store().putRaw(prefkeys::darkModeEnabled, dark);
+        h.store().putRaw(prefkeys::languageCode, language);
+        h.n2yo.setDefaultResponse(FakeHttpResponse::json(answer({passJson(h.fake.clock.nowUtc(), 1500, 640, 67.2),
+                                                                 passJson(h.fake.clock.nowUtc(), 7300, 540, 31.0),
+                                                                 passJson(h.fake.clock.nowUtc(), 13100, 420, 8.4)})));
+        QVERIFY(h.open(QSize(1180, 860)));
+        h.page->setSatellite(QStringLiteral("IO-86"));
+        h.request();
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        QVERIFY(shots::save(h.app->window(), QStringLiteral("home_") + tag));
+        auto* details = new PassDetailsDialog(1, h.page->state().passes.first(), QStringLiteral("IO-86"),
+                                              &h.fake.platform, h.page);
+        details->show();
+        QVERIFY(QTest::qWaitForWindowExposed(details));
+        QVERIFY(shots::save(details, QStringLiteral("home_details_") + tag));
+        delete details;
+        h.app->window()->resize(520, 860);
+        QTest::qWait(100);
+        QVERIFY(shots::save(h.app->window(), QStringLiteral("home_narrow_") + tag));
+    }
+};
+
+QTEST_MAIN(TestHomePage)
+#include "tst_home_page.moc"
