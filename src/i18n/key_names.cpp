@@ -312,5 +312,12 @@ const char* const kKeyNames[kLabelKeyCount] = {
     "missedAlertsIntro",
     "missedAlertLine",
     "missedAlertsHint",
+    "compassTitle",
+    "compassOpen",
+    "compassSaveImage",
+    "compassUplink",
+    "compassDownlink",
+    "compassShareSubject",
+    "compassChartSummary",
 };
 } // namespace labels

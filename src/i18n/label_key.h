@@ -313,6 +313,13 @@ enum class LabelKey {
     missedAlertsIntro,
     missedAlertLine,
     missedAlertsHint,
+    compassTitle,
+    compassOpen,
+    compassSaveImage,
+    compassUplink,
+    compassDownlink,
+    compassShareSubject,
+    compassChartSummary,
 };
 
-inline constexpr int kLabelKeyCount = 310;
+inline constexpr int kLabelKeyCount = 317;

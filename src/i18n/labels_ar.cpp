@@ -315,6 +315,13 @@ const LabelEntry kEntries[] = {
     {LabelKey::missedAlertsIntro, "حان موعد هذه التنبيهات بينما لم يكن Kestrova يعمل:"},
     {LabelKey::missedAlertLine, "{satellite}: مرور عند {time} (تنبيه قبل {minutes} دقيقة)"},
     {LabelKey::missedAlertsHint, "ما دامت هناك تنبيهات معلّقة، يبقى Kestrova في علبة النظام عند إغلاق النافذة. ويمكن من الإعدادات أيضًا تشغيله مع بدء جلسة سطح المكتب."},
+    {LabelKey::compassTitle, "بوصلة المرور"},
+    {LabelKey::compassOpen, "فتح بوصلة المرور"},
+    {LabelKey::compassSaveImage, "حفظ الصورة"},
+    {LabelKey::compassUplink, "الإرسال (TX): {freq} MHz"},
+    {LabelKey::compassDownlink, "الاستقبال (RX): {freq} MHz"},
+    {LabelKey::compassShareSubject, "مرور {name}"},
+    {LabelKey::compassChartSummary, "المسار عبر السماء: سمت AOS {aos}، سمت LOS {los}، أقصى ارتفاع {max}"},
 };
 
 const char* const kFeatures[] = {

@@ -315,6 +315,13 @@ const LabelEntry kEntries[] = {
     {LabelKey::missedAlertsIntro, "Diese Benachrichtigungen waren fällig, während Kestrova nicht lief:"},
     {LabelKey::missedAlertLine, "{satellite}: Überflug um {time} (Benachrichtigung {minutes} Min. vorher)"},
     {LabelKey::missedAlertsHint, "Solange Benachrichtigungen ausstehen, bleibt Kestrova beim Schließen des Fensters im Infobereich. In den Einstellungen kann es auch mit Ihrer Desktop-Sitzung starten."},
+    {LabelKey::compassTitle, "Überflug-Kompass"},
+    {LabelKey::compassOpen, "Überflug-Kompass öffnen"},
+    {LabelKey::compassSaveImage, "Bild speichern"},
+    {LabelKey::compassUplink, "TX (Senden): {freq} MHz"},
+    {LabelKey::compassDownlink, "RX (Empfang): {freq} MHz"},
+    {LabelKey::compassShareSubject, "{name} Überflug"},
+    {LabelKey::compassChartSummary, "Bahn über den Himmel: AOS-Azimut {aos}, LOS-Azimut {los}, maximale Elevation {max}"},
 };
 
 const char* const kFeatures[] = {

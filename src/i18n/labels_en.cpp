@@ -315,6 +315,13 @@ const LabelEntry kEntries[] = {
     {LabelKey::missedAlertsIntro, "These alerts were due while Kestrova was not running:"},
     {LabelKey::missedAlertLine, "{satellite}: pass at {time} (alert {minutes} min before)"},
     {LabelKey::missedAlertsHint, "While alerts are pending, closing the window keeps Kestrova in the system tray. In Settings it can also start with your desktop session."},
+    {LabelKey::compassTitle, "Pass compass"},
+    {LabelKey::compassOpen, "Open the pass compass"},
+    {LabelKey::compassSaveImage, "Save image"},
+    {LabelKey::compassUplink, "TX: {freq} MHz"},
+    {LabelKey::compassDownlink, "RX: {freq} MHz"},
+    {LabelKey::compassShareSubject, "{name} Pass"},
+    {LabelKey::compassChartSummary, "Path across the sky: AOS azimuth {aos}, LOS azimuth {los}, maximum elevation {max}"},
 };
 
 const char* const kFeatures[] = {

@@ -315,6 +315,13 @@ const LabelEntry kEntries[] = {
     {LabelKey::missedAlertsIntro, "Estos avisos debían mostrarse mientras Kestrova no estaba en marcha:"},
     {LabelKey::missedAlertLine, "{satellite}: pase a las {time} (aviso {minutes} min antes)"},
     {LabelKey::missedAlertsHint, "Mientras haya avisos pendientes, al cerrar la ventana Kestrova permanece en la bandeja del sistema. En Ajustes también puede iniciarse con tu sesión de escritorio."},
+    {LabelKey::compassTitle, "Brújula del pase"},
+    {LabelKey::compassOpen, "Abrir la brújula del pase"},
+    {LabelKey::compassSaveImage, "Guardar imagen"},
+    {LabelKey::compassUplink, "TX (transmisión): {freq} MHz"},
+    {LabelKey::compassDownlink, "RX (recepción): {freq} MHz"},
+    {LabelKey::compassShareSubject, "Pase de {name}"},
+    {LabelKey::compassChartSummary, "Trayectoria en el cielo: acimut AOS {aos}, acimut LOS {los}, elevación máxima {max}"},
 };
 
 const char* const kFeatures[] = {

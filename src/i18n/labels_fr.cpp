@@ -315,6 +315,13 @@ const LabelEntry kEntries[] = {
     {LabelKey::missedAlertsIntro, "Ces alertes étaient prévues pendant que Kestrova n'était pas lancé :"},
     {LabelKey::missedAlertLine, "{satellite} : passage à {time} (alerte {minutes} min avant)"},
     {LabelKey::missedAlertsHint, "Tant que des alertes sont en attente, fermer la fenêtre laisse Kestrova dans la zone de notification. Dans les réglages, il peut aussi démarrer avec votre session de bureau."},
+    {LabelKey::compassTitle, "Boussole du passage"},
+    {LabelKey::compassOpen, "Ouvrir la boussole du passage"},
+    {LabelKey::compassSaveImage, "Enregistrer l'image"},
+    {LabelKey::compassUplink, "TX (émission) : {freq} MHz"},
+    {LabelKey::compassDownlink, "RX (réception) : {freq} MHz"},
+    {LabelKey::compassShareSubject, "Passage de {name}"},
+    {LabelKey::compassChartSummary, "Trajectoire dans le ciel : azimut AOS {aos}, azimut LOS {los}, élévation maximale {max}"},
 };
 
 const char* const kFeatures[] = {

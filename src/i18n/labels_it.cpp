@@ -315,6 +315,13 @@ const LabelEntry kEntries[] = {
     {LabelKey::missedAlertsIntro, "Queste notifiche erano previste mentre Kestrova non era in esecuzione:"},
     {LabelKey::missedAlertLine, "{satellite}: passaggio alle {time} (notifica {minutes} min prima)"},
     {LabelKey::missedAlertsHint, "Finché ci sono notifiche in attesa, chiudendo la finestra Kestrova resta nell'area di notifica. Nelle impostazioni può anche avviarsi con la sessione desktop."},
+    {LabelKey::compassTitle, "Bussola del passaggio"},
+    {LabelKey::compassOpen, "Apri la bussola del passaggio"},
+    {LabelKey::compassSaveImage, "Salva immagine"},
+    {LabelKey::compassUplink, "TX (trasmissione): {freq} MHz"},
+    {LabelKey::compassDownlink, "RX (ricezione): {freq} MHz"},
+    {LabelKey::compassShareSubject, "Passaggio di {name}"},
+    {LabelKey::compassChartSummary, "Percorso nel cielo: azimut AOS {aos}, azimut LOS {los}, elevazione massima {max}"},
 };
 
 const char* const kFeatures[] = {

@@ -315,6 +315,13 @@ const LabelEntry kEntries[] = {
     {LabelKey::missedAlertsIntro, "Kestrovaが起動していない間に、次の通知の時刻が過ぎました："},
     {LabelKey::missedAlertLine, "{satellite}：{time}のパス（{minutes}分前の通知）"},
     {LabelKey::missedAlertsHint, "待機中の通知がある間は、ウィンドウを閉じてもKestrovaはシステムトレイに残ります。設定でデスクトップのログイン時に起動させることもできます。"},
+    {LabelKey::compassTitle, "パスコンパス"},
+    {LabelKey::compassOpen, "パスコンパスを開く"},
+    {LabelKey::compassSaveImage, "画像を保存"},
+    {LabelKey::compassUplink, "送信 (TX): {freq} MHz"},
+    {LabelKey::compassDownlink, "受信 (RX): {freq} MHz"},
+    {LabelKey::compassShareSubject, "{name} のパス"},
+    {LabelKey::compassChartSummary, "空の軌跡: AOS方位 {aos}、LOS方位 {los}、最大仰角 {max}"},
 };
 
 const char* const kFeatures[] = {

@@ -315,6 +315,13 @@ const LabelEntry kEntries[] = {
     {LabelKey::missedAlertsIntro, "Estas notificações estavam previstas enquanto o Kestrova não estava em execução:"},
     {LabelKey::missedAlertLine, "{satellite}: passagem às {time} (notificação {minutes} min antes)"},
     {LabelKey::missedAlertsHint, "Enquanto houver notificações pendentes, fechar a janela mantém o Kestrova na bandeja do sistema. Nas configurações, ele também pode iniciar com a sua sessão do ambiente de trabalho."},
+    {LabelKey::compassTitle, "Bússola da passagem"},
+    {LabelKey::compassOpen, "Abrir a bússola da passagem"},
+    {LabelKey::compassSaveImage, "Guardar imagem"},
+    {LabelKey::compassUplink, "TX (transmissão): {freq} MHz"},
+    {LabelKey::compassDownlink, "RX (receção): {freq} MHz"},
+    {LabelKey::compassShareSubject, "Passagem de {name}"},
+    {LabelKey::compassChartSummary, "Trajetória no céu: azimute AOS {aos}, azimute LOS {los}, elevação máxima {max}"},
 };
 
 const char* const kFeatures[] = {

@@ -315,6 +315,13 @@ const LabelEntry kEntries[] = {
     {LabelKey::missedAlertsIntro, "Эти уведомления должны были появиться, когда Kestrova не работала:"},
     {LabelKey::missedAlertLine, "{satellite}: пролёт в {time} (уведомление за {minutes} мин)"},
     {LabelKey::missedAlertsHint, "Пока есть ожидающие уведомления, при закрытии окна Kestrova остаётся в системном трее. В настройках можно также включить запуск вместе с сеансом рабочего стола."},
+    {LabelKey::compassTitle, "Компас пролёта"},
+    {LabelKey::compassOpen, "Открыть компас пролёта"},
+    {LabelKey::compassSaveImage, "Сохранить изображение"},
+    {LabelKey::compassUplink, "TX (передача): {freq} MHz"},
+    {LabelKey::compassDownlink, "RX (приём): {freq} MHz"},
+    {LabelKey::compassShareSubject, "Пролёт {name}"},
+    {LabelKey::compassChartSummary, "Путь по небу: азимут AOS {aos}, азимут LOS {los}, максимальная высота {max}"},
 };
 
 const char* const kFeatures[] = {

@@ -315,6 +315,13 @@ const LabelEntry kEntries[] = {
     {LabelKey::missedAlertsIntro, "以下提醒在 Kestrova 未运行时到期："},
     {LabelKey::missedAlertLine, "{satellite}：{time} 过境（提前 {minutes} 分钟提醒）"},
     {LabelKey::missedAlertsHint, "有待发送的提醒时，关闭窗口后 Kestrova 会留在系统托盘中。也可以在设置中让它随桌面会话启动。"},
+    {LabelKey::compassTitle, "过境罗盘"},
+    {LabelKey::compassOpen, "打开过境罗盘"},
+    {LabelKey::compassSaveImage, "保存图片"},
+    {LabelKey::compassUplink, "发射 (TX): {freq} MHz"},
+    {LabelKey::compassDownlink, "接收 (RX): {freq} MHz"},
+    {LabelKey::compassShareSubject, "{name} 过境"},
+    {LabelKey::compassChartSummary, "天空轨迹：AOS 方位角 {aos}，LOS 方位角 {los}，最大仰角 {max}"},
 };
 
 const char* const kFeatures[] = {

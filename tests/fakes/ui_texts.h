@@ -28,7 +28,8 @@ inline QStringList properNames() {
                       QStringLiteral("API"),      QStringLiteral("Beaconweb"), QStringLiteral("QSO"),
                       QStringLiteral("Ctrl"),     QStringLiteral("Esc"),       QStringLiteral("FM"),
                       QStringLiteral("SSTV"),     QStringLiteral("SSDV"),      QStringLiteral("DIGI"),
-                      QStringLiteral("WX"),       QStringLiteral("OSCAR"),     QStringLiteral("PNG")};
+                      QStringLiteral("WX"),       QStringLiteral("OSCAR"),     QStringLiteral("PNG"),
+                      QStringLiteral("MHz")};
     names += SatelliteData::selectableSatellites();
     for (const QString& code : labels::languageCodes()) {
         names.append(labels::languageMenuName(code));
