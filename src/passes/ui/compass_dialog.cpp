@@ -374,6 +374,15 @@ QString CompassDialog::whereWhenLine(const QString& locationText, const std::opt
     return parts.join(QStringLiteral(" - "));
 }
 
+// Built outside the coroutine: g++ 12 cannot lower a braced list inside one.
+ShareRequest CompassDialog::shareRequest(const QString& path) {
+    ShareRequest request;
+    request.files = QStringList{path};
+    request.subject = shareSubject();
+    request.origin = this;
+    return request;
+}
+
 QString CompassDialog::shareSubject() const {
     const QString subject = labels::trArgs(LabelKey::compassShareSubject, {{"name", m_pass.satelliteName}});
     const QString when = timeText(m_pass.aosTime, true);
@@ -477,7 +486,7 @@ QCoro::Task<void> CompassDialog::share() {
         QFile file(path);
         writeFile(file, *png, QIODevice::WriteOnly | QIODevice::Truncate);
         const ShareResult result =
-            co_await m_platform.shareSheet->share(ShareRequest{{path}, shareSubject(), QString(), this});
+            co_await m_platform.shareSheet->share(shareRequest(path));
         switch (result) {
         case ShareResult::shared:
             message = labels::tr(LabelKey::snackImageShared);

@@ -15,6 +15,7 @@
 class QLabel;
 class QToolButton;
 struct Platform;
+struct ShareRequest;
 
 // What the compass shows of one pass.
 struct CompassPass {
@@ -103,6 +104,7 @@ protected:
 private:
     void setBusy(bool busy);
     QString shareSubject() const;
+    ShareRequest shareRequest(const QString& path);
 
     CompassPass m_pass;
     const Platform& m_platform;
