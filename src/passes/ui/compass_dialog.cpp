@@ -485,8 +485,7 @@ QCoro::Task<void> CompassDialog::share() {
     try {
         QFile file(path);
         writeFile(file, *png, QIODevice::WriteOnly | QIODevice::Truncate);
-        const ShareResult result =
-            co_await m_platform.shareSheet->share(shareRequest(path));
+        const ShareResult result = co_await m_platform.shareSheet->share(shareRequest(path));
         switch (result) {
         case ShareResult::shared:
             message = labels::tr(LabelKey::snackImageShared);
