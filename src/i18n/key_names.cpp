@@ -376,5 +376,12 @@ const char* const kKeyNames[kLabelKeyCount] = {
     "sheetSummary",
     "sheetTone",
     "sheetUtcTime",
+    "compassTitle",
+    "compassOpen",
+    "compassSaveImage",
+    "compassUplink",
+    "compassDownlink",
+    "compassShareSubject",
+    "compassChartSummary",
 };
 } // namespace labels

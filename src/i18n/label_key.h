@@ -377,6 +377,13 @@ enum class LabelKey {
     sheetSummary,
     sheetTone,
     sheetUtcTime,
+    compassTitle,
+    compassOpen,
+    compassSaveImage,
+    compassUplink,
+    compassDownlink,
+    compassShareSubject,
+    compassChartSummary,
 };
 
-inline constexpr int kLabelKeyCount = 374;
+inline constexpr int kLabelKeyCount = 381;

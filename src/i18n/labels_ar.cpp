@@ -379,6 +379,13 @@ const LabelEntry kEntries[] = {
     {LabelKey::sheetSummary, "الملخص"},
     {LabelKey::sheetTone, "النغمة:"},
     {LabelKey::sheetUtcTime, "توقيت UTC"},
+    {LabelKey::compassTitle, "بوصلة المرور"},
+    {LabelKey::compassOpen, "فتح بوصلة المرور"},
+    {LabelKey::compassSaveImage, "حفظ الصورة"},
+    {LabelKey::compassUplink, "الإرسال (TX): {freq} MHz"},
+    {LabelKey::compassDownlink, "الاستقبال (RX): {freq} MHz"},
+    {LabelKey::compassShareSubject, "مرور {name}"},
+    {LabelKey::compassChartSummary, "المسار عبر السماء: سمت AOS {aos}، سمت LOS {los}، أقصى ارتفاع {max}"},
 };
 
 const char* const kFeatures[] = {

@@ -379,6 +379,13 @@ const LabelEntry kEntries[] = {
     {LabelKey::sheetSummary, "Übersicht"},
     {LabelKey::sheetTone, "Subton:"},
     {LabelKey::sheetUtcTime, "UTC-Zeit"},
+    {LabelKey::compassTitle, "Überflug-Kompass"},
+    {LabelKey::compassOpen, "Überflug-Kompass öffnen"},
+    {LabelKey::compassSaveImage, "Bild speichern"},
+    {LabelKey::compassUplink, "TX (Senden): {freq} MHz"},
+    {LabelKey::compassDownlink, "RX (Empfang): {freq} MHz"},
+    {LabelKey::compassShareSubject, "{name} Überflug"},
+    {LabelKey::compassChartSummary, "Bahn über den Himmel: AOS-Azimut {aos}, LOS-Azimut {los}, maximale Elevation {max}"},
 };
 
 const char* const kFeatures[] = {

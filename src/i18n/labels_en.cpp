@@ -379,6 +379,13 @@ const LabelEntry kEntries[] = {
     {LabelKey::sheetSummary, "Summary"},
     {LabelKey::sheetTone, "Tone:"},
     {LabelKey::sheetUtcTime, "UTC Time"},
+    {LabelKey::compassTitle, "Pass compass"},
+    {LabelKey::compassOpen, "Open the pass compass"},
+    {LabelKey::compassSaveImage, "Save image"},
+    {LabelKey::compassUplink, "TX: {freq} MHz"},
+    {LabelKey::compassDownlink, "RX: {freq} MHz"},
+    {LabelKey::compassShareSubject, "{name} Pass"},
+    {LabelKey::compassChartSummary, "Path across the sky: AOS azimuth {aos}, LOS azimuth {los}, maximum elevation {max}"},
 };
 
 const char* const kFeatures[] = {

@@ -379,6 +379,13 @@ const LabelEntry kEntries[] = {
     {LabelKey::sheetSummary, "Resumen"},
     {LabelKey::sheetTone, "Tono:"},
     {LabelKey::sheetUtcTime, "Hora UTC"},
+    {LabelKey::compassTitle, "Brújula del pase"},
+    {LabelKey::compassOpen, "Abrir la brújula del pase"},
+    {LabelKey::compassSaveImage, "Guardar imagen"},
+    {LabelKey::compassUplink, "TX (transmisión): {freq} MHz"},
+    {LabelKey::compassDownlink, "RX (recepción): {freq} MHz"},
+    {LabelKey::compassShareSubject, "Pase de {name}"},
+    {LabelKey::compassChartSummary, "Trayectoria en el cielo: acimut AOS {aos}, acimut LOS {los}, elevación máxima {max}"},
 };
 
 const char* const kFeatures[] = {

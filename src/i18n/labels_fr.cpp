@@ -379,6 +379,13 @@ const LabelEntry kEntries[] = {
     {LabelKey::sheetSummary, "Résumé"},
     {LabelKey::sheetTone, "Tonalité :"},
     {LabelKey::sheetUtcTime, "Heure UTC"},
+    {LabelKey::compassTitle, "Boussole du passage"},
+    {LabelKey::compassOpen, "Ouvrir la boussole du passage"},
+    {LabelKey::compassSaveImage, "Enregistrer l'image"},
+    {LabelKey::compassUplink, "TX (émission) : {freq} MHz"},
+    {LabelKey::compassDownlink, "RX (réception) : {freq} MHz"},
+    {LabelKey::compassShareSubject, "Passage de {name}"},
+    {LabelKey::compassChartSummary, "Trajectoire dans le ciel : azimut AOS {aos}, azimut LOS {los}, élévation maximale {max}"},
 };
 
 const char* const kFeatures[] = {

@@ -379,6 +379,13 @@ const LabelEntry kEntries[] = {
     {LabelKey::sheetSummary, "Riepilogo"},
     {LabelKey::sheetTone, "Tono:"},
     {LabelKey::sheetUtcTime, "Ora UTC"},
+    {LabelKey::compassTitle, "Bussola del passaggio"},
+    {LabelKey::compassOpen, "Apri la bussola del passaggio"},
+    {LabelKey::compassSaveImage, "Salva immagine"},
+    {LabelKey::compassUplink, "TX (trasmissione): {freq} MHz"},
+    {LabelKey::compassDownlink, "RX (ricezione): {freq} MHz"},
+    {LabelKey::compassShareSubject, "Passaggio di {name}"},
+    {LabelKey::compassChartSummary, "Percorso nel cielo: azimut AOS {aos}, azimut LOS {los}, elevazione massima {max}"},
 };
 
 const char* const kFeatures[] = {

@@ -379,6 +379,13 @@ const LabelEntry kEntries[] = {
     {LabelKey::sheetSummary, "概要"},
     {LabelKey::sheetTone, "トーン："},
     {LabelKey::sheetUtcTime, "UTC時刻"},
+    {LabelKey::compassTitle, "パスコンパス"},
+    {LabelKey::compassOpen, "パスコンパスを開く"},
+    {LabelKey::compassSaveImage, "画像を保存"},
+    {LabelKey::compassUplink, "送信 (TX): {freq} MHz"},
+    {LabelKey::compassDownlink, "受信 (RX): {freq} MHz"},
+    {LabelKey::compassShareSubject, "{name} のパス"},
+    {LabelKey::compassChartSummary, "空の軌跡: AOS方位 {aos}、LOS方位 {los}、最大仰角 {max}"},
 };
 
 const char* const kFeatures[] = {

@@ -379,6 +379,13 @@ const LabelEntry kEntries[] = {
     {LabelKey::sheetSummary, "Resumo"},
     {LabelKey::sheetTone, "Tom:"},
     {LabelKey::sheetUtcTime, "Hora UTC"},
+    {LabelKey::compassTitle, "Bússola da passagem"},
+    {LabelKey::compassOpen, "Abrir a bússola da passagem"},
+    {LabelKey::compassSaveImage, "Guardar imagem"},
+    {LabelKey::compassUplink, "TX (transmissão): {freq} MHz"},
+    {LabelKey::compassDownlink, "RX (receção): {freq} MHz"},
+    {LabelKey::compassShareSubject, "Passagem de {name}"},
+    {LabelKey::compassChartSummary, "Trajetória no céu: azimute AOS {aos}, azimute LOS {los}, elevação máxima {max}"},
 };
 
 const char* const kFeatures[] = {

@@ -379,6 +379,13 @@ const LabelEntry kEntries[] = {
     {LabelKey::sheetSummary, "Сводка"},
     {LabelKey::sheetTone, "Субтон:"},
     {LabelKey::sheetUtcTime, "Время UTC"},
+    {LabelKey::compassTitle, "Компас пролёта"},
+    {LabelKey::compassOpen, "Открыть компас пролёта"},
+    {LabelKey::compassSaveImage, "Сохранить изображение"},
+    {LabelKey::compassUplink, "TX (передача): {freq} MHz"},
+    {LabelKey::compassDownlink, "RX (приём): {freq} MHz"},
+    {LabelKey::compassShareSubject, "Пролёт {name}"},
+    {LabelKey::compassChartSummary, "Путь по небу: азимут AOS {aos}, азимут LOS {los}, максимальная высота {max}"},
 };
 
 const char* const kFeatures[] = {

@@ -379,6 +379,13 @@ const LabelEntry kEntries[] = {
     {LabelKey::sheetSummary, "汇总"},
     {LabelKey::sheetTone, "亚音："},
     {LabelKey::sheetUtcTime, "UTC时间"},
+    {LabelKey::compassTitle, "过境罗盘"},
+    {LabelKey::compassOpen, "打开过境罗盘"},
+    {LabelKey::compassSaveImage, "保存图片"},
+    {LabelKey::compassUplink, "发射 (TX): {freq} MHz"},
+    {LabelKey::compassDownlink, "接收 (RX): {freq} MHz"},
+    {LabelKey::compassShareSubject, "{name} 过境"},
+    {LabelKey::compassChartSummary, "天空轨迹：AOS 方位角 {aos}，LOS 方位角 {los}，最大仰角 {max}"},
 };
 
 const char* const kFeatures[] = {
