@@ -17,6 +17,8 @@
 #include "notifications/notification_service.h"
 #include "notifications/notification_settings_manager.h"
 #include "passes/pass_reader.h"
+#include "passes/ui/azimuth_compass.h"
+#include "passes/ui/compass_dialog.h"
 #include "passes/ui/home_page.h"
 #include "passes/ui/pass_card.h"
 #include "passes/ui/pass_details_dialog.h"
@@ -42,8 +44,9 @@ namespace {
 // One pass of an N2YO answer, `startIn` seconds from `now`.
 QByteArray passJson(const QDateTime& now, qint64 startIn, qint64 length = 600, double maxEl = 42.5) {
     const qint64 start = now.toSecsSinceEpoch() + startIn;
-    return QStringLiteral(R"({"startAz":350.2,"startAzCompass":"N","startUTC":%1,"maxAz":80.1,"maxAzCompass":"E",)"
-                          R"("maxEl":%2,"maxUTC":%3,"endAz":170.4,"endAzCompass":"S","endUTC":%4})")
+    return QStringLiteral(
+               R"({"startAz":350.2,"startAzCompass":"N","startUTC":%1,"maxAz":80.1,"maxAzCompass":"E",)"
+               R"("maxEl":%2,"maxUTC":%3,"endAz":170.4,"endAzCompass":"S","endUTC":%4})")
         .arg(start)
         .arg(maxEl)
         .arg(start + length / 2)
@@ -100,13 +103,16 @@ struct Harness {
         app->window()->resize(size);
         app->show();
         app->shell()->setCurrentIndex(0);
-        if (page == nullptr || !QTest::qWaitFor([this] { return !page->state().enabledSatellites.isEmpty(); })) {
+        if (page == nullptr ||
+            !QTest::qWaitFor([this] { return !page->state().enabledSatellites.isEmpty(); })) {
             return nullptr;
         }
         return page;
     }
     QDateTime now() const { return fake.clock.nowLocal(); }
-    void setStart(const QDateTime& local) { page->setStart(passes::inputDate(local), passes::inputTime(local)); }
+    void setStart(const QDateTime& local) {
+        page->setStart(passes::inputDate(local), passes::inputTime(local));
+    }
     void request() { runTask(page->submitRequest()); }
     template <typename T = QWidget>
     T* find(const QString& name) const {
@@ -119,8 +125,9 @@ struct Harness {
     }
     // The path segments of the one request: .../{lat}/{lon}/0/{days}/{minEl}/&apiKey=...
     QStringList requestSegments() const {
-        return n2yo.requests().isEmpty() ? QStringList()
-                                         : QString::fromLatin1(n2yo.requests().first().path()).split(QLatin1Char('/'));
+        return n2yo.requests().isEmpty()
+                   ? QStringList()
+                   : QString::fromLatin1(n2yo.requests().first().path()).split(QLatin1Char('/'));
     }
 };
 } // namespace
@@ -147,20 +154,26 @@ private Q_SLOTS:
         QTest::addColumn<int>("shown");
         QTest::addColumn<QString>("message"); // in the error area, or the note above the passes
         const qint64 day = 86400;
-        QTest::newRow("29 days ahead for 72 h") << 29 * day << 72 << 0.0 << false << QList<qint64>{} << "" << ""
-                                                << 0 << "Search period too far in the future. Maximum 1 days";
-        QTest::newRow("today for 6 h") << 0LL << 6 << 0.0 << false << QList<qint64>{3600, 3 * 3600, 8 * 3600}
-                                       << "1" << "0" << 2 << "";
-        QTest::newRow("started 2 h ago") << -7200LL << 6 << 0.0 << false << QList<qint64>{-3 * 3600, -1800, 3600}
-                                         << "1" << "0" << 2 << "";
-        QTest::newRow("switched off") << 0LL << 6 << 0.0 << true << QList<qint64>{} << "" << "" << 0
-                                      << "Satellite \"RS-44\" is not enabled in Settings or not supported";
-        QTest::newRow("angle 10.5") << 0LL << 6 << 10.5 << false << QList<qint64>{} << "1" << "10" << 0
-                                    << "No passes found for RS-44 above 10.5° elevation in the specified time period.";
-        QTest::newRow("reaching past 10 days") << 9 * day << 72 << 0.0 << false << QList<qint64>{9 * day + 7200}
-                                               << "10" << "0" << 1 << "N2YO predicts passes only 10 days ahead";
-        QTest::newRow("wholly past 10 days") << 12 * day << 24 << 0.0 << false << QList<qint64>{} << "" << "" << 0
-                                             << "N2YO predicts passes only 10 days ahead";
+        QTest::newRow("29 days ahead for 72 h")
+            << 29 * day << 72 << 0.0 << false << QList<qint64>{} << ""
+            << "" << 0 << "Search period too far in the future. Maximum 1 days";
+        QTest::newRow("today for 6 h")
+            << 0LL << 6 << 0.0 << false << QList<qint64>{3600, 3 * 3600, 8 * 3600} << "1"
+            << "0" << 2 << "";
+        QTest::newRow("started 2 h ago")
+            << -7200LL << 6 << 0.0 << false << QList<qint64>{-3 * 3600, -1800, 3600} << "1"
+            << "0" << 2 << "";
+        QTest::newRow("switched off")
+            << 0LL << 6 << 0.0 << true << QList<qint64>{} << ""
+            << "" << 0 << "Satellite \"RS-44\" is not enabled in Settings or not supported";
+        QTest::newRow("angle 10.5")
+            << 0LL << 6 << 10.5 << false << QList<qint64>{} << "1"
+            << "10" << 0 << "No passes found for RS-44 above 10.5° elevation in the specified time period.";
+        QTest::newRow("reaching past 10 days")
+            << 9 * day << 72 << 0.0 << false << QList<qint64>{9 * day + 7200} << "10"
+            << "0" << 1 << "N2YO predicts passes only 10 days ahead";
+        QTest::newRow("wholly past 10 days") << 12 * day << 24 << 0.0 << false << QList<qint64>{} << ""
+                                             << "" << 0 << "N2YO predicts passes only 10 days ahead";
     }
 
     void requestFlow() {
@@ -198,9 +211,12 @@ private Q_SLOTS:
         QCOMPARE(h.page->cards().size(), shown);
         const QString shownMessage =
             shown > 0 ? h.find<QLabel>(QStringLiteral("homeNote"))->text() : h.error();
-        QVERIFY2(message.isEmpty() ? shownMessage.isEmpty() : shownMessage.contains(message), qPrintable(shownMessage));
+        QVERIFY2(message.isEmpty() ? shownMessage.isEmpty() : shownMessage.contains(message),
+                 qPrintable(shownMessage));
         if (minAngle > 0) {
-            QVERIFY(h.find<QPushButton>(QStringLiteral("homeGetPasses"))->text().endsWith(QStringLiteral("(≥10.5°)")));
+            QVERIFY(h.find<QPushButton>(QStringLiteral("homeGetPasses"))
+                        ->text()
+                        .endsWith(QStringLiteral("(≥10.5°)")));
         }
     }
 
@@ -209,10 +225,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("date");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no location") << "" << "" << QByteArray() << "Please enter both satellite name and grid location";
-        QTest::newRow("bad location") << "XX99" << "" << QByteArray() << "Invalid location format.";
-        QTest::newRow("bad date") << "JO31" << "32-13" << QByteArray() << "Please enter valid date (DD-MM-YYYY)";
-        QTest::newRow("N2YO refuses") << "JO31" << "" << QByteArray(R"({"error":"Invalid N2YO API key"})")
+        QTest::newRow("no location") << ""
+                                     << "" << QByteArray()
+                                     << "Please enter both satellite name and grid location";
+        QTest::newRow("bad location") << "XX99"
+                                      << "" << QByteArray() << "Invalid location format.";
+        QTest::newRow("bad date") << "JO31"
+                                  << "32-13" << QByteArray() << "Please enter valid date (DD-MM-YYYY)";
+        QTest::newRow("N2YO refuses") << "JO31"
+                                      << "" << QByteArray(R"({"error":"Invalid N2YO API key"})")
                                       << "API key not configured or invalid.";
     }
 
@@ -295,8 +316,8 @@ private Q_SLOTS:
     void calendarFileGoesToDownloads() {
         Harness h;
         const QDateTime aos(QDate(2026, 12, 16), QTime(5, 6, 7), Qt::UTC);
-        h.n2yo.setDefaultResponse(
-            FakeHttpResponse::json(answer({passJson(h.fake.clock.nowUtc(), h.fake.clock.nowUtc().secsTo(aos))})));
+        h.n2yo.setDefaultResponse(FakeHttpResponse::json(
+            answer({passJson(h.fake.clock.nowUtc(), h.fake.clock.nowUtc().secsTo(aos))})));
         QVERIFY(h.open());
         h.page->setSatellite(QStringLiteral("RS-44"));
         h.page->setLocationText(QStringLiteral("40.7128,-74.0060"));
@@ -314,8 +335,9 @@ private Q_SLOTS:
 
     void csvExportIsSharedAndItsFileRemovedWhenDismissed() {
         Harness h;
-        h.n2yo.setDefaultResponse(FakeHttpResponse::json(
-            answer({passJson(h.fake.clock.nowUtc(), 3600, 600, 55), passJson(h.fake.clock.nowUtc(), 7200, 600, 12)})));
+        h.n2yo.setDefaultResponse(
+            FakeHttpResponse::json(answer({passJson(h.fake.clock.nowUtc(), 3600, 600, 55),
+                                           passJson(h.fake.clock.nowUtc(), 7200, 600, 12)})));
         QVERIFY(h.open());
         h.page->setSatellite(QStringLiteral("RS-44"));
         h.shareSheet.result = ShareResult::dismissed;
@@ -340,8 +362,9 @@ private Q_SLOTS:
 
     void imageExportRendersTheSummarySheet() {
         Harness h;
-        h.n2yo.setDefaultResponse(FakeHttpResponse::json(
-            answer({passJson(h.fake.clock.nowUtc(), 3600, 600, 55), passJson(h.fake.clock.nowUtc(), 7200, 600, 12)})));
+        h.n2yo.setDefaultResponse(
+            FakeHttpResponse::json(answer({passJson(h.fake.clock.nowUtc(), 3600, 600, 55),
+                                           passJson(h.fake.clock.nowUtc(), 7200, 600, 12)})));
         QVERIFY(h.open());
         h.page->setSatellite(QStringLiteral("IO-86"));
         h.request();
@@ -369,8 +392,8 @@ private Q_SLOTS:
         h.request();
         QCOMPARE(h.page->cards().size(), 1);
         QStringList found = uitexts::unexplainedTexts(h.page, language);
-        PassDetailsDialog details(1, h.page->state().passes.first(), QStringLiteral("IO-86"), &h.fake.platform,
-                                  h.page);
+        PassDetailsDialog details(1, h.page->state().passes.first(), QStringLiteral("IO-86"),
+                                  &h.fake.platform, h.page);
         found += uitexts::unexplainedTexts(&details, language);
         PassSummarySheet::Data data;
         data.satellite = QStringLiteral("IO-86");
@@ -401,9 +424,10 @@ private Q_SLOTS:
         Harness h;
         h.store().putRaw(prefkeys::darkModeEnabled, dark);
         h.store().putRaw(prefkeys::languageCode, language);
-        h.n2yo.setDefaultResponse(FakeHttpResponse::json(answer({passJson(h.fake.clock.nowUtc(), 1500, 640, 67.2),
-                                                                 passJson(h.fake.clock.nowUtc(), 7300, 540, 31.0),
-                                                                 passJson(h.fake.clock.nowUtc(), 13100, 420, 8.4)})));
+        h.n2yo.setDefaultResponse(
+            FakeHttpResponse::json(answer({passJson(h.fake.clock.nowUtc(), 1500, 640, 67.2),
+                                           passJson(h.fake.clock.nowUtc(), 7300, 540, 31.0),
+                                           passJson(h.fake.clock.nowUtc(), 13100, 420, 8.4)})));
         QVERIFY(h.open(QSize(1180, 860)));
         h.page->setSatellite(QStringLiteral("IO-86"));
         h.request();
@@ -415,6 +439,13 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(details));
         QVERIFY(shots::save(details, QStringLiteral("home_details_") + tag));
         delete details;
+        h.page->cards().first()->findChild<AzimuthCompass*>(QStringLiteral("passCompass"))->activated();
+        auto* compass = h.app->window()->findChild<CompassDialog*>();
+        QVERIFY(compass);
+        QCOMPARE(compass->pass().satelliteName, QStringLiteral("IO-86"));
+        QVERIFY(QTest::qWaitForWindowExposed(compass));
+        QVERIFY(shots::save(compass, QStringLiteral("home_compass_") + tag));
+        delete compass;
         h.app->window()->resize(520, 860);
         QTest::qWait(100);
         QVERIFY(shots::save(h.app->window(), QStringLiteral("home_narrow_") + tag));

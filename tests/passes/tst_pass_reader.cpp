@@ -466,15 +466,15 @@ private Q_SLOTS:
         QTest::newRow("summer") << "01-07-2025"
                                 << "12:00" << utc(2025, 7, 1, 10, 0);
         QTest::newRow("date of two numbers") << "1-2"
-                                           << "10:00" << QDateTime();
+                                             << "10:00" << QDateTime();
         QTest::newRow("date of four numbers") << "1-2-2025-4"
-                                            << "10:00" << QDateTime();
+                                              << "10:00" << QDateTime();
         QTest::newRow("letters") << "aa-bb-cccc"
                                  << "10:00" << QDateTime();
         QTest::newRow("time of three numbers") << "01-02-2025"
-                                             << "10:5:3" << QDateTime();
+                                               << "10:5:3" << QDateTime();
         QTest::newRow("time of one number") << "01-02-2025"
-                                          << "10" << QDateTime();
+                                            << "10" << QDateTime();
         QTest::newRow("empty minute") << "01-02-2025"
                                       << "10:" << QDateTime();
         QTest::newRow("decimal") << "01-02-2025"

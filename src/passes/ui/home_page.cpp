@@ -14,6 +14,7 @@
 #include "notifications/notification_service.h"
 #include "notifications/notification_settings_manager.h"
 #include "passes/pass_reader.h"
+#include "passes/ui/compass_dialog.h"
 #include "passes/ui/pass_card.h"
 #include "passes/ui/pass_details_dialog.h"
 #include "passes/ui/pass_summary_sheet.h"
@@ -94,7 +95,8 @@ QPushButton* chipButton(const QString& icon, const QString& name, QWidget* paren
 }
 
 QString durationOptionText(int hours) {
-    return labels::trArgs(hours == 1 ? LabelKey::homeHourOne : LabelKey::homeHours, {{"hours", QString::number(hours)}});
+    return labels::trArgs(hours == 1 ? LabelKey::homeHourOne : LabelKey::homeHours,
+                          {{"hours", QString::number(hours)}});
 }
 } // namespace
 
@@ -102,7 +104,8 @@ HomePage::HomePage(HomePageServices services, QWidget* parent)
     : QWidget(parent)
     , m_services(std::move(services)) {
     setObjectName(QStringLiteral("homePage"));
-    if (m_services.settings != nullptr && m_services.platform != nullptr && m_services.platform->clock != nullptr) {
+    if (m_services.settings != nullptr && m_services.platform != nullptr &&
+        m_services.platform->clock != nullptr) {
         m_n2yo = std::make_unique<N2YOService>(*m_services.settings, *m_services.platform->clock,
                                                m_services.endpoints);
     }
@@ -129,8 +132,8 @@ HomePage::HomePage(HomePageServices services, QWidget* parent)
     auto* loading = new QWidget(m_result);
     auto* loadingColumn = new QVBoxLayout(loading);
     auto* satellite = new QLabel(loading);
-    satellite->setPixmap(IconFont::pixmap(QStringLiteral("satellite"), 96, ThemeColors::infoIconColor(),
-                                          devicePixelRatioF()));
+    satellite->setPixmap(
+        IconFont::pixmap(QStringLiteral("satellite"), 96, ThemeColors::infoIconColor(), devicePixelRatioF()));
     satellite->setAlignment(Qt::AlignCenter);
     loadingColumn->addWidget(satellite);
     m_loadingText = AppStyle::wrappedLabel(QString(), 14, QFont::DemiBold, loading);
@@ -143,7 +146,8 @@ HomePage::HomePage(HomePageServices services, QWidget* parent)
     m_errorLabel = AppStyle::wrappedLabel(QString(), 14, QFont::DemiBold, m_result);
     m_errorLabel->setObjectName(QStringLiteral("homeError"));
     m_errorLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_errorLabel->setStyleSheet(QStringLiteral("color: %1;").arg(AppStyle::css(ThemeColors::errorTextColor())));
+    m_errorLabel->setStyleSheet(
+        QStringLiteral("color: %1;").arg(AppStyle::css(ThemeColors::errorTextColor())));
     m_errorLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_result->addWidget(m_errorLabel);
     // The list.
@@ -197,12 +201,12 @@ HomePage::HomePage(HomePageServices services, QWidget* parent)
     if (m_services.platform != nullptr && m_services.platform->paths != nullptr) {
         removeOldExports(m_services.platform->paths->temporary(), passes::isPassExportFileName, now);
     }
-    connect(&SatelliteSettingsNotifier::instance(), &ChangeNotifier::changed, this, [this] { spawn(loadSettings()); });
+    connect(&SatelliteSettingsNotifier::instance(), &ChangeNotifier::changed, this,
+            [this] { spawn(loadSettings()); });
     connect(&NotificationsChangedNotifier::instance(), &ChangeNotifier::changed, this,
             [this] { spawn(loadScheduledNotifications()); });
-    connect(&ThemeNotifier::instance(), &ChangeNotifier::changed, this, [this] {
-        QTimer::singleShot(0, this, [this] { spawn(loadScheduledNotifications()); });
-    });
+    connect(&ThemeNotifier::instance(), &ChangeNotifier::changed, this,
+            [this] { QTimer::singleShot(0, this, [this] { spawn(loadScheduledNotifications()); }); });
     if (m_services.amsat != nullptr) {
         m_amsatScope = m_services.amsat->attachPageScope();
     }
@@ -268,7 +272,8 @@ void HomePage::buildForm(QVBoxLayout* into) {
         m_state.durationHours = m_duration->itemData(index).toInt();
         m_duration->setEditText(QString::number(m_state.durationHours));
     });
-    connect(m_duration, &QComboBox::editTextChanged, this, [this](const QString& text) { setDurationText(text); });
+    connect(m_duration, &QComboBox::editTextChanged, this,
+            [this](const QString& text) { setDurationText(text); });
 
     m_getPasses = new QPushButton(host);
     m_getPasses->setObjectName(QStringLiteral("homeGetPasses"));
@@ -276,8 +281,9 @@ void HomePage::buildForm(QVBoxLayout* into) {
     m_getPasses->setMinimumHeight(42);
     m_getPasses->setCursor(Qt::PointingHandCursor);
     m_getPasses->setDefault(true);
-    m_getPasses->setStyleSheet(QStringLiteral("QPushButton { background: #1976D2; color: white; border-radius: 8px; "
-                                              "padding: 6px 14px; } QPushButton:disabled { background: #9E9E9E; }"));
+    m_getPasses->setStyleSheet(
+        QStringLiteral("QPushButton { background: #1976D2; color: white; border-radius: 8px; "
+                       "padding: 6px 14px; } QPushButton:disabled { background: #9E9E9E; }"));
     AppStyle::setTextRole(m_getPasses, 14, QFont::Bold);
     into->addWidget(m_getPasses);
     connect(m_getPasses, &QPushButton::clicked, this, [this] { spawn(submitRequest()); });
@@ -429,7 +435,8 @@ QCoro::Task<void> HomePage::loadScheduledNotifications() {
         co_return;
     }
     const QPointer<HomePage> self(this);
-    const QList<ScheduledNotification> scheduled = co_await m_services.notifications->getScheduledNotifications();
+    const QList<ScheduledNotification> scheduled =
+        co_await m_services.notifications->getScheduledNotifications();
     if (!self) {
         co_return;
     }
@@ -462,10 +469,9 @@ QCoro::Task<void> HomePage::submitRequest() {
         fail(labels::tr(LabelKey::homeErrorNoSatOrGrid));
         co_return;
     }
-    const auto match = std::find_if(m_state.enabledSatellites.cbegin(), m_state.enabledSatellites.cend(),
-                                    [&satellite](const QString& name) {
-                                        return name.toUpper() == satellite.toUpper();
-                                    });
+    const auto match =
+        std::find_if(m_state.enabledSatellites.cbegin(), m_state.enabledSatellites.cend(),
+                     [&satellite](const QString& name) { return name.toUpper() == satellite.toUpper(); });
     if (match == m_state.enabledSatellites.cend()) {
         fail(labels::trArgs(LabelKey::homeNotEnabled, {{"sat", satellite}}));
         co_return;
@@ -494,11 +500,11 @@ QCoro::Task<void> HomePage::submitRequest() {
     }
     const QDateTime serviceEnd = nowLocal().addDays(passes::kServiceDays);
     const QString serviceNote =
-        window.beyondService
-            ? labels::trArgs(LabelKey::homeBeyondService,
-                             {{"days", QString::number(passes::kServiceDays)},
-                              {"date", passes::inputDate(serviceEnd) + QLatin1Char(' ') + passes::inputTime(serviceEnd)}})
-            : QString();
+        window.beyondService ? labels::trArgs(LabelKey::homeBeyondService,
+                                              {{"days", QString::number(passes::kServiceDays)},
+                                               {"date", passes::inputDate(serviceEnd) + QLatin1Char(' ') +
+                                                            passes::inputTime(serviceEnd)}})
+                             : QString();
     if (window.start >= serviceEnd) {
         // Nothing of the window lies within the service's reach: a request could find nothing.
         m_state.isLoading = false;
@@ -523,7 +529,7 @@ QCoro::Task<void> HomePage::submitRequest() {
         }
         const int minElevation = static_cast<int>(std::trunc(m_state.minPassAngle));
         received = co_await m_n2yo->fetchRadioPasses(window.requestDays, point->latitude, point->longitude,
-                                                    minElevation, matched);
+                                                     minElevation, matched);
     } catch (const std::exception& error) {
         failure = N2YOService::mapErrorMessage(error);
     }
@@ -542,14 +548,16 @@ QCoro::Task<void> HomePage::submitRequest() {
         QString message;
         if (window.daysAhead < 11) {
             message = m_state.minPassAngle > 0
-                          ? labels::trArgs(LabelKey::homeErrorNoPassesAboveAngle,
-                                           {{"sat", matched}, {"angle", QString::number(m_state.minPassAngle, 'f', 1)}})
+                          ? labels::trArgs(
+                                LabelKey::homeErrorNoPassesAboveAngle,
+                                {{"sat", matched}, {"angle", QString::number(m_state.minPassAngle, 'f', 1)}})
                           : labels::trArgs(LabelKey::homeErrorNoPassesPeriod, {{"sat", matched}});
             if (!serviceNote.isEmpty()) {
                 message += QStringLiteral("\n\n") + serviceNote;
             }
         } else {
-            message = labels::trArgs(LabelKey::homeErrorNoPassesFuture, {{"days", QString::number(window.daysAhead)}});
+            message = labels::trArgs(LabelKey::homeErrorNoPassesFuture,
+                                     {{"days", QString::number(window.daysAhead)}});
         }
         m_state.errorText = message + QStringLiteral("\n\n") + hint;
     } else {
@@ -572,8 +580,8 @@ void HomePage::rebuildResult() {
     }
     m_cards.clear();
     if (m_state.isLoading) {
-        m_loadingText->setText(
-            labels::trArgs(LabelKey::homeLoadingPassesFor, {{"sat", m_state.satelliteText.trimmed().toUpper()}}));
+        m_loadingText->setText(labels::trArgs(LabelKey::homeLoadingPassesFor,
+                                              {{"sat", m_state.satelliteText.trimmed().toUpper()}}));
         m_result->setCurrentIndex(kLoading);
     } else if (!m_state.errorText.isEmpty()) {
         m_errorLabel->setText(labels::directed(m_state.errorText, GlobalData::languageCode));
@@ -592,7 +600,8 @@ void HomePage::rebuildResult() {
         }
         m_summaryBest->setVisible(best.has_value());
         m_summaryBest->setText(
-            best ? labels::trArgs(LabelKey::homeBestElevation, {{"elevation", passes::elevationText(best)}}) : QString());
+            best ? labels::trArgs(LabelKey::homeBestElevation, {{"elevation", passes::elevationText(best)}})
+                 : QString());
         m_note->setVisible(!m_state.noteText.isEmpty());
         m_note->setText(m_state.noteText);
         const QDateTime now = nowLocal();
@@ -600,7 +609,8 @@ void HomePage::rebuildResult() {
         for (int i = 0; i < m_state.passes.size(); ++i) {
             auto* card = new PassCard(i + 1, m_state.passes.at(i), satellite, context, m_listHolder);
             const auto aos = passes::aos(card->pass());
-            card->setScheduled(aos && m_state.scheduledKeys.contains(passes::notificationKey(card->satellite(), *aos)));
+            card->setScheduled(
+                aos && m_state.scheduledKeys.contains(passes::notificationKey(card->satellite(), *aos)));
             card->updateTimeUntil(now);
             const PassRecord pass = m_state.passes.at(i);
             connect(card, &PassCard::bellClicked, this, [this, pass] { spawn(toggleNotification(pass)); });
@@ -713,7 +723,8 @@ QCoro::Task<void> HomePage::toggleNotification(PassRecord pass) {
             }
             if (scheduled) {
                 m_state.scheduledKeys.insert(key);
-                message = labels::trArgs(LabelKey::notifSnackSet, {{"sat", satellite}, {"min", QString::number(minutes)}});
+                message = labels::trArgs(LabelKey::notifSnackSet,
+                                         {{"sat", satellite}, {"min", QString::number(minutes)}});
             } else {
                 message = labels::tr(LabelKey::notifSnackScheduleFailed);
             }
@@ -727,7 +738,8 @@ QCoro::Task<void> HomePage::toggleNotification(PassRecord pass) {
     m_state.togglesInFlight.remove(key);
     for (PassCard* card : std::as_const(m_cards)) {
         const auto cardAos = passes::aos(card->pass());
-        card->setScheduled(cardAos && m_state.scheduledKeys.contains(passes::notificationKey(card->satellite(), *cardAos)));
+        card->setScheduled(
+            cardAos && m_state.scheduledKeys.contains(passes::notificationKey(card->satellite(), *cardAos)));
     }
     showMessage(message);
 }
@@ -775,8 +787,9 @@ QCoro::Task<void> HomePage::exportCsv() {
     {
         QDir().mkpath(platform->paths->temporary());
         QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(passes::csvText(list, satellite, now).toUtf8()) < 0 ||
-            !file.commit() || QFileInfo(path).size() == 0) {
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write(passes::csvText(list, satellite, now).toUtf8()) < 0 || !file.commit() ||
+            QFileInfo(path).size() == 0) {
             failure = file.errorString();
         }
     }
@@ -787,8 +800,8 @@ QCoro::Task<void> HomePage::exportCsv() {
     }
     const QString subject = labels::trArgs(LabelKey::passesShareSubject,
                                            {{"sat", satellite}, {"count", QString::number(list.size())}});
-    const QString text = passes::csvShareMessage(satellite, m_location->text(), static_cast<int>(list.size()), now,
-                                                 passes::qualityBreakdown(list));
+    const QString text = passes::csvShareMessage(satellite, m_location->text(), static_cast<int>(list.size()),
+                                                 now, passes::qualityBreakdown(list));
     co_await shareExport(path, subject, text, LabelKey::snackExportCancelled);
 }
 
@@ -863,15 +876,16 @@ QCoro::Task<void> HomePage::exportImage() {
         co_return;
     }
     QDir().mkpath(platform->paths->temporary());
-    const QString path = platform->paths->temporary() + QLatin1Char('/') + passes::imageFileName(satellite, data.localNow);
+    const QString path =
+        platform->paths->temporary() + QLatin1Char('/') + passes::imageFileName(satellite, data.localNow);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(*png) != png->size() || !file.commit()) {
         QFile::remove(path);
         showMessage(labels::tr(LabelKey::imageShareFailed));
         co_return;
     }
-    const QString subject = labels::trArgs(LabelKey::passesShareSubject,
-                                           {{"sat", satellite}, {"count", QString::number(data.passes.size())}});
+    const QString subject = labels::trArgs(
+        LabelKey::passesShareSubject, {{"sat", satellite}, {"count", QString::number(data.passes.size())}});
     co_await shareExport(path, subject, QString(), LabelKey::snackShareCancelled);
 }
 
@@ -879,12 +893,24 @@ void HomePage::openDetails(int index) {
     if (index < 0 || index >= m_state.passes.size()) {
         return;
     }
-    auto* dialog = new PassDetailsDialog(index + 1, m_state.passes.at(index), m_state.satelliteText, m_services.platform,
-                                         this);
+    auto* dialog = new PassDetailsDialog(index + 1, m_state.passes.at(index), m_state.satelliteText,
+                                         m_services.platform, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }
 
 void HomePage::openCompass(int index) {
-    Q_UNUSED(index)
+    if (index < 0 || index >= m_state.passes.size() || m_services.platform == nullptr) {
+        return;
+    }
+    const PassRecord& pass = m_state.passes.at(index);
+    CompassPass compass;
+    compass.aosAzimuth = passes::aosAzimuth(pass);
+    compass.losAzimuth = passes::losAzimuth(pass);
+    compass.maxElevation = passes::maxElevation(pass);
+    compass.azElTime = passes::azElTime(pass);
+    compass.satelliteName = passes::satelliteNameOr(pass, m_state.satelliteText);
+    compass.aosTime = passes::compassStart(pass);
+    compass.locationText = locationText();
+    CompassDialog::showFor(compass, *m_services.platform, window());
 }

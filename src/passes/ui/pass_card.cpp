@@ -5,6 +5,7 @@
 #include "catalogue/satellite_defaults.h"
 #include "i18n/globallables.h"
 #include "passes/pass_reader.h"
+#include "passes/ui/azimuth_compass.h"
 #include "shell/app_style.h"
 #include "shell/flow_layout.h"
 #include "shell/icon_font.h"
@@ -18,7 +19,8 @@
 #include <QVBoxLayout>
 
 namespace {
-QLabel* text(const QString& value, double size, int weight, QWidget* parent, const QString& name = QString()) {
+QLabel* text(const QString& value, double size, int weight, QWidget* parent,
+             const QString& name = QString()) {
     auto* label = new QLabel(value, parent);
     AppStyle::setTextRole(label, size, weight);
     if (!name.isEmpty()) {
@@ -82,8 +84,9 @@ QString timeUntilShown(const PassRecord& pass, const QDateTime& now) {
 QLabel* chip(const QString& value, const QColor& background, const QColor& textColor, QWidget* parent) {
     auto* label = new QLabel(value, parent);
     AppStyle::setTextRole(label, 11, QFont::Bold);
-    label->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 9px; padding: 2px 8px; }")
-                             .arg(AppStyle::css(background), AppStyle::css(textColor)));
+    label->setStyleSheet(
+        QStringLiteral("QLabel { background: %1; color: %2; border-radius: 9px; padding: 2px 8px; }")
+            .arg(AppStyle::css(background), AppStyle::css(textColor)));
     return label;
 }
 } // namespace passtexts
@@ -94,9 +97,10 @@ PassCard::PassCard(int number, PassRecord pass, const QString& fallbackName, Con
     , m_pass(std::move(pass))
     , m_satellite(passes::satelliteNameOr(m_pass, fallbackName)) {
     setObjectName(QStringLiteral("passCard"));
-    setStyleSheet(QStringLiteral("QFrame#passCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                      .arg(AppStyle::css(ThemeColors::cardBackgroundColor()),
-                           AppStyle::css(ThemeColors::dialogBorderColor())));
+    setStyleSheet(
+        QStringLiteral("QFrame#passCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
+            .arg(AppStyle::css(ThemeColors::cardBackgroundColor()),
+                 AppStyle::css(ThemeColors::dialogBorderColor())));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 10, 12, 10);
     column->setSpacing(8);
@@ -110,8 +114,8 @@ PassCard::PassCard(int number, PassRecord pass, const QString& fallbackName, Con
     chips->addWidget(text(labels::trArgs(LabelKey::passCardNumber, {{"number", QString::number(number)}}), 14,
                           QFont::Bold, chipsHolder, QStringLiteral("passNumber")));
     if (!m_satellite.isEmpty()) {
-        chips->addWidget(passtexts::chip(m_satellite, QColor::fromRgba(0xFFE3F2FD), QColor::fromRgba(0xFF0D47A1),
-                                         chipsHolder));
+        chips->addWidget(passtexts::chip(m_satellite, QColor::fromRgba(0xFFE3F2FD),
+                                         QColor::fromRgba(0xFF0D47A1), chipsHolder));
     }
     if (maxEl) {
         chips->addWidget(passtexts::chip(
@@ -122,7 +126,8 @@ PassCard::PassCard(int number, PassRecord pass, const QString& fallbackName, Con
                                           passes::qualityText(quality), chipsHolder);
     qualityChip->setObjectName(QStringLiteral("passQuality"));
     chips->addWidget(qualityChip);
-    m_timeUntil = passtexts::chip(QString(), QColor::fromRgba(0xFFC8E6C9), QColor::fromRgba(0xFF1B5E20), chipsHolder);
+    m_timeUntil =
+        passtexts::chip(QString(), QColor::fromRgba(0xFFC8E6C9), QColor::fromRgba(0xFF1B5E20), chipsHolder);
     m_timeUntil->setObjectName(QStringLiteral("passTimeUntil"));
     chips->addWidget(m_timeUntil);
     top->addWidget(chipsHolder, 1);
@@ -132,8 +137,9 @@ PassCard::PassCard(int number, PassRecord pass, const QString& fallbackName, Con
     top->addWidget(m_bell, 0, Qt::AlignTop);
     if (context.amsat != nullptr && context.platform != nullptr) {
         const auto defaults = SatelliteDefaultsData::getDefaults(m_satellite);
-        auto* dot = new AmsatStatusDot(*context.amsat, *context.platform, m_satellite,
-                                       defaults ? std::optional<QString>(defaults->mode) : std::nullopt, 12, this);
+        auto* dot =
+            new AmsatStatusDot(*context.amsat, *context.platform, m_satellite,
+                               defaults ? std::optional<QString>(defaults->mode) : std::nullopt, 12, this);
         top->addWidget(dot, 0, Qt::AlignTop);
     }
     QToolButton* calendar = cardButton(QStringLiteral("event"), labels::tr(LabelKey::passAddToCalendar),
@@ -149,9 +155,10 @@ PassCard::PassCard(int number, PassRecord pass, const QString& fallbackName, Con
     // Second line: path, AOS, LOS, date and duration.
     auto* rowHolder = new QWidget(this);
     auto* row = new FlowLayout(rowHolder, 18);
-    QToolButton* compass = cardButton(QStringLiteral("explore"), labels::tr(LabelKey::passShowCompass),
-                                      QStringLiteral("passCompass"), rowHolder);
-    connect(compass, &QToolButton::clicked, this, &PassCard::compassClicked);
+    auto* compass = new AzimuthCompass(passes::aosAzimuth(m_pass), passes::losAzimuth(m_pass),
+                                       AzimuthCompass::kPassCardSize, rowHolder);
+    compass->setObjectName(QStringLiteral("passCompass"));
+    connect(compass, &AzimuthCompass::activated, this, &PassCard::compassClicked);
     auto* pathBox = new QWidget(rowHolder);
     auto* pathColumn = new QVBoxLayout(pathBox);
     pathColumn->setContentsMargins(0, 0, 0, 0);
@@ -160,9 +167,11 @@ PassCard::PassCard(int number, PassRecord pass, const QString& fallbackName, Con
     pathColumn->addWidget(compass);
     row->addWidget(pathBox);
     row->addWidget(captioned(QStringLiteral("AOS"), passes::cardTime(m_pass, false),
-                             passes::azimuthText(passes::aosAzimuth(m_pass)), QStringLiteral("passAos"), rowHolder));
+                             passes::azimuthText(passes::aosAzimuth(m_pass)), QStringLiteral("passAos"),
+                             rowHolder));
     row->addWidget(captioned(QStringLiteral("LOS"), passes::cardTime(m_pass, true),
-                             passes::azimuthText(passes::losAzimuth(m_pass)), QStringLiteral("passLos"), rowHolder));
+                             passes::azimuthText(passes::losAzimuth(m_pass)), QStringLiteral("passLos"),
+                             rowHolder));
     row->addWidget(captioned(passes::cardDate(m_pass), labels::tr(LabelKey::predDuration),
                              passes::durationText(m_pass), QStringLiteral("passDuration"), rowHolder));
     column->addWidget(rowHolder);
@@ -174,15 +183,15 @@ PassCard::PassCard(int number, PassRecord pass, const QString& fallbackName, Con
         auto* radio = new FlowLayout(radioHolder, 14);
         radio->addWidget(text(QStringLiteral("TX: ") + defaults->txFreq, 12, QFont::Normal, radioHolder));
         radio->addWidget(text(QStringLiteral("RX: ") + defaults->rxFreq, 12, QFont::Normal, radioHolder));
-        radio->addWidget(text(labels::trArgs(LabelKey::passCardMode, {{"mode", defaults->mode}}), 12, QFont::Normal,
-                              radioHolder));
-        radio->addWidget(text(labels::trArgs(LabelKey::passCardTone, {{"tone", defaults->tone}}), 12, QFont::Normal,
-                              radioHolder));
+        radio->addWidget(text(labels::trArgs(LabelKey::passCardMode, {{"mode", defaults->mode}}), 12,
+                              QFont::Normal, radioHolder));
+        radio->addWidget(text(labels::trArgs(LabelKey::passCardTone, {{"tone", defaults->tone}}), 12,
+                              QFont::Normal, radioHolder));
         column->addWidget(radioHolder);
     }
     if (SatelliteServiceFreqs::hasAnyService(m_satellite)) {
-        column->addWidget(new ServiceFreqRow(m_satellite, ThemeColors::panelTitleColor(), ThemeColors::bodyTextColor(),
-                                             11, QFont(), this));
+        column->addWidget(new ServiceFreqRow(m_satellite, ThemeColors::panelTitleColor(),
+                                             ThemeColors::bodyTextColor(), 11, QFont(), this));
     }
     styleBell();
 }
@@ -196,8 +205,9 @@ void PassCard::setScheduled(bool scheduled) {
 
 void PassCard::styleBell() {
     const QString tip = labels::tr(m_scheduled ? LabelKey::passBellCancel : LabelKey::passBellSet);
-    m_bell->setIcon(m_scheduled ? IconFont::icon(QStringLiteral("notifications_active"), Qt::white, 22)
-                                : IconFont::icon(QStringLiteral("notifications_none"), QColor::fromRgba(0xFF616161), 22));
+    m_bell->setIcon(
+        m_scheduled ? IconFont::icon(QStringLiteral("notifications_active"), Qt::white, 22)
+                    : IconFont::icon(QStringLiteral("notifications_none"), QColor::fromRgba(0xFF616161), 22));
     m_bell->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 15px; padding: 3px; }")
                               .arg(m_scheduled ? QStringLiteral("#FB8C00") : QStringLiteral("#E0E0E0")));
     m_bell->setToolTip(tip);

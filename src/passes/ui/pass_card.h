@@ -21,7 +21,8 @@ public:
         const Platform* platform = nullptr;
     };
 
-    PassCard(int number, PassRecord pass, const QString& fallbackName, Context context, QWidget* parent = nullptr);
+    PassCard(int number, PassRecord pass, const QString& fallbackName, Context context,
+             QWidget* parent = nullptr);
 
     const PassRecord& pass() const { return m_pass; }
     int number() const { return m_number; }

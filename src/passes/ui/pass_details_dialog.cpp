@@ -48,8 +48,8 @@ QString timeAndAzimuth(const PassRecord& pass, bool los) {
 }
 } // namespace
 
-PassDetailsDialog::PassDetailsDialog(int number, PassRecord pass, const QString& fallbackName, const Platform* platform,
-                                     QWidget* parent)
+PassDetailsDialog::PassDetailsDialog(int number, PassRecord pass, const QString& fallbackName,
+                                     const Platform* platform, QWidget* parent)
     : QDialog(parent)
     , m_number(number)
     , m_pass(std::move(pass))
@@ -62,7 +62,8 @@ PassDetailsDialog::PassDetailsDialog(int number, PassRecord pass, const QString&
                       .arg(AppStyle::css(ThemeColors::cardBackgroundColor()),
                            AppStyle::css(ThemeColors::dialogBorderColor())));
     AppSnackBar::enableFor(this);
-    m_title = labels::trArgs(LabelKey::passDetailsTitle, {{"number", QString::number(number)}, {"sat", m_satellite}});
+    m_title = labels::trArgs(LabelKey::passDetailsTitle,
+                             {{"number", QString::number(number)}, {"sat", m_satellite}});
     setWindowTitle(m_title);
 
     const std::optional<double> maxEl = passes::maxElevation(m_pass);
@@ -74,10 +75,10 @@ PassDetailsDialog::PassDetailsDialog(int number, PassRecord pass, const QString&
     if (const auto defaults = SatelliteDefaultsData::getDefaults(m_satellite)) {
         m_rows.append({labels::tr(LabelKey::passMode), defaults->mode});
         m_rows.append({labels::tr(LabelKey::passTone), defaults->tone});
-        m_rows.append({QStringLiteral("TX"), defaults->txFreq + QStringLiteral(" MHz (") + defaults->txBand +
-                                                 QLatin1Char(')')});
-        m_rows.append({QStringLiteral("RX"), defaults->rxFreq + QStringLiteral(" MHz (") + defaults->rxBand +
-                                                 QLatin1Char(')')});
+        m_rows.append({QStringLiteral("TX"),
+                       defaults->txFreq + QStringLiteral(" MHz (") + defaults->txBand + QLatin1Char(')')});
+        m_rows.append({QStringLiteral("RX"),
+                       defaults->rxFreq + QStringLiteral(" MHz (") + defaults->rxBand + QLatin1Char(')')});
     } else {
         m_rows.append({labels::tr(LabelKey::predFrequency), labels::tr(LabelKey::predNoDataAvailable)});
     }
@@ -89,8 +90,8 @@ PassDetailsDialog::PassDetailsDialog(int number, PassRecord pass, const QString&
     auto* title = AppStyle::wrappedLabel(m_title, 16, QFont::Bold, this);
     title->setObjectName(QStringLiteral("passDetailsTitle"));
     header->addWidget(title, 1);
-    m_share = headerButton(QStringLiteral("share"), labels::tr(LabelKey::btnShare), QStringLiteral("passDetailsShare"),
-                           this);
+    m_share = headerButton(QStringLiteral("share"), labels::tr(LabelKey::btnShare),
+                           QStringLiteral("passDetailsShare"), this);
     auto* close = headerButton(QStringLiteral("close"), labels::tr(LabelKey::btnClose),
                                QStringLiteral("passDetailsClose"), this);
     header->addWidget(m_share, 0, Qt::AlignTop);
@@ -100,7 +101,8 @@ PassDetailsDialog::PassDetailsDialog(int number, PassRecord pass, const QString&
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(6);
     for (int i = 0; i < m_rows.size(); ++i) {
-        auto* label = AppStyle::wrappedLabel(m_rows.at(i).first + QLatin1Char(':'), 13, QFont::DemiBold, this);
+        auto* label =
+            AppStyle::wrappedLabel(m_rows.at(i).first + QLatin1Char(':'), 13, QFont::DemiBold, this);
         auto* value = AppStyle::wrappedLabel(m_rows.at(i).second, 13, QFont::Normal, this);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         grid->addWidget(label, i, 0, Qt::AlignTop);
@@ -124,8 +126,8 @@ QCoro::Task<void> PassDetailsDialog::share() {
     QList<QPair<QString, QString>> lines{
         {labels::tr(LabelKey::passWord), QStringLiteral("#%1 — %2").arg(m_number).arg(m_satellite)}};
     lines += m_rows;
-    const QString cardTitle =
-        labels::trArgs(LabelKey::passCardTitle, {{"number", QString::number(m_number)}, {"sat", m_satellite}});
+    const QString cardTitle = labels::trArgs(LabelKey::passCardTitle,
+                                             {{"number", QString::number(m_number)}, {"sat", m_satellite}});
     // Laid out off screen and gone whichever way the share ends.
     auto card = std::make_unique<CompactInfoShareCard>(cardTitle, lines, localNow);
     card->setAttribute(Qt::WA_DontShowOnScreen);
@@ -139,8 +141,10 @@ QCoro::Task<void> PassDetailsDialog::share() {
         }
         const auto png = captureBoundaryToPng(QPointer<QWidget>(card.get()), 3.0);
         card.reset();
-        if (png && m_platform != nullptr && m_platform->paths != nullptr && m_platform->shareSheet != nullptr) {
-            path = m_platform->paths->temporary() + QLatin1Char('/') + passes::infoCardFileName(m_satellite, localNow);
+        if (png && m_platform != nullptr && m_platform->paths != nullptr &&
+            m_platform->shareSheet != nullptr) {
+            path = m_platform->paths->temporary() + QLatin1Char('/') +
+                   passes::infoCardFileName(m_satellite, localNow);
             QFile file(path);
             if (!file.open(QIODevice::WriteOnly) || file.write(*png) != png->size() || !file.flush()) {
                 throw std::runtime_error(file.errorString().toStdString());

@@ -5,6 +5,7 @@
 #include "core/global_data.h"
 #include "i18n/globallables.h"
 #include "passes/pass_reader.h"
+#include "passes/ui/azimuth_compass.h"
 #include "passes/ui/pass_card.h"
 #include "shell/app_style.h"
 #include "shell/icon_font.h"
@@ -48,7 +49,8 @@ QFrame* exportCard(int number, const PassRecord& pass, const QString& fallback, 
     const auto quality = passes::passQuality(maxEl);
 
     auto* top = new QHBoxLayout();
-    top->addWidget(sheetLabel(labels::trArgs(LabelKey::passCardNumber, {{"number", QString::number(number)}}), 13, QFont::Bold, card));
+    top->addWidget(sheetLabel(labels::trArgs(LabelKey::passCardNumber, {{"number", QString::number(number)}}),
+                              13, QFont::Bold, card));
     top->addWidget(passtexts::chip(passtexts::qualityShown(maxEl), passes::qualityBackground(quality),
                                    passes::qualityText(quality), card));
     top->addStretch(1);
@@ -82,10 +84,8 @@ QFrame* exportCard(int number, const PassRecord& pass, const QString& fallback, 
     auto* body = new QHBoxLayout();
     auto* path = new QVBoxLayout();
     path->addWidget(sheetLabel(labels::tr(LabelKey::passCardPath), 11, QFont::DemiBold, card));
-    auto* compassSlot = new QWidget(card);
-    compassSlot->setObjectName(QStringLiteral("exportCompassSlot"));
-    compassSlot->setFixedSize(40, 40);
-    path->addWidget(compassSlot);
+    path->addWidget(new AzimuthCompass(passes::aosAzimuth(pass), passes::losAzimuth(pass),
+                                       AzimuthCompass::kPassCardSize, card));
     path->addStretch(1);
     body->addLayout(path);
     auto* grid = new QGridLayout();
@@ -125,9 +125,10 @@ PassSummarySheet::PassSummarySheet(const Data& data, QWidget* parent)
                               : labels::trArgs(LabelKey::sheetPassSummary, {{"sat", data.satellite}});
     auto* titles = new QVBoxLayout();
     titles->addWidget(sheetLabel(title, 16, QFont::Bold, this));
-    titles->addWidget(sheetLabel(labels::trArgs(count >= 2 ? LabelKey::sheetPassCountMany : LabelKey::sheetPassCountOne,
-                                                {{"count", QString::number(count)}}),
-                                 12, QFont::DemiBold, this));
+    titles->addWidget(
+        sheetLabel(labels::trArgs(count >= 2 ? LabelKey::sheetPassCountMany : LabelKey::sheetPassCountOne,
+                                  {{"count", QString::number(count)}}),
+                   12, QFont::DemiBold, this));
     header->addLayout(titles, 1);
     column->addLayout(header);
     auto* divider = new QFrame(this);
@@ -135,11 +136,13 @@ PassSummarySheet::PassSummarySheet(const Data& data, QWidget* parent)
     column->addWidget(divider);
     const QString na = QStringLiteral("N/A");
     const QString start = data.windowStart ? sheetTime(data.windowStart->toUTC()) : na;
-    const QString end = data.windowStart ? sheetTime(data.windowStart->toUTC().addSecs(3600LL * data.durationHours)) : na;
+    const QString end =
+        data.windowStart ? sheetTime(data.windowStart->toUTC().addSecs(3600LL * data.durationHours)) : na;
     auto* window = new QGridLayout();
-    const QList<QPair<QString, QString>> windowRows{{labels::tr(LabelKey::sheetStartUtc), start},
-                                                    {labels::tr(LabelKey::sheetEndUtc), end},
-                                                    {labels::tr(LabelKey::sheetExportDate), sheetTime(data.localNow)}};
+    const QList<QPair<QString, QString>> windowRows{
+        {labels::tr(LabelKey::sheetStartUtc), start},
+        {labels::tr(LabelKey::sheetEndUtc), end},
+        {labels::tr(LabelKey::sheetExportDate), sheetTime(data.localNow)}};
     for (int i = 0; i < windowRows.size(); ++i) {
         window->addWidget(sheetLabel(windowRows.at(i).first, 12, QFont::DemiBold, this), i, 0);
         window->addWidget(sheetLabel(windowRows.at(i).second, 12, QFont::Normal, this), i, 1);
@@ -147,7 +150,8 @@ PassSummarySheet::PassSummarySheet(const Data& data, QWidget* parent)
     window->setColumnStretch(1, 1);
     column->addLayout(window);
     for (int i = 0; i < count; ++i) {
-        column->addWidget(exportCard(i + 1, data.passes.at(i), data.satellite, data.localNow, data.amsat, this));
+        column->addWidget(
+            exportCard(i + 1, data.passes.at(i), data.satellite, data.localNow, data.amsat, this));
     }
     auto* footer = new QHBoxLayout();
     footer->addStretch(1);

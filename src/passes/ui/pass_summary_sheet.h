@@ -17,7 +17,7 @@ class PassSummarySheet : public QFrame {
     Q_OBJECT
 public:
     struct Data {
-        QString satellite;                 // one satellite; empty for many (each pass names its own)
+        QString satellite; // one satellite; empty for many (each pass names its own)
         QList<PassRecord> passes;
         std::optional<QDateTime> windowStart; // none when the date fields could not be read
         int durationHours = 0;
