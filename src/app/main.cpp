@@ -73,7 +73,7 @@ ShellHooks makeShellHooks(const Platform& platform, Services& services) {
     hooks.removeExpiredServiceEvents = [&services] { return services.serviceEvents.removeExpiredEvents(); };
     hooks.heavyServices.append([&services] { return services.notifications.initialize(); });
     addHelpHooks(hooks, *platform.preferences, *platform.urlLauncher, platform.endpoints, services.tips);
-    hooks.destinations[0] = [&platform, &services](QWidget* parent) {
+    hooks.destinations[1] = [&platform, &services](QWidget* parent) {
         HomePageServices pageServices;
         pageServices.settings = &services.settings;
         pageServices.notifications = &services.notifications;

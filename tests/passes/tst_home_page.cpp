@@ -88,7 +88,7 @@ struct Harness {
 
     HomePage* open(QSize size = QSize(1000, 900)) {
         ShellHooks hooks;
-        hooks.destinations[0] = [this](QWidget* parent) {
+        hooks.destinations[1] = [this](QWidget* parent) { // "One Sat"
             HomePageServices s;
             s.settings = &settings;
             s.notifications = &notifications;
@@ -102,7 +102,7 @@ struct Harness {
         app = std::make_unique<MyApp>(hooks, &store());
         app->window()->resize(size);
         app->show();
-        app->shell()->setCurrentIndex(0);
+        app->shell()->setCurrentIndex(1);
         if (page == nullptr ||
             !QTest::qWaitFor([this] { return !page->state().enabledSatellites.isEmpty(); })) {
             return nullptr;

@@ -132,8 +132,8 @@ HomePage::HomePage(HomePageServices services, QWidget* parent)
     auto* loading = new QWidget(m_result);
     auto* loadingColumn = new QVBoxLayout(loading);
     auto* satellite = new QLabel(loading);
-    satellite->setPixmap(
-        IconFont::pixmap(QStringLiteral("satellite"), 96, ThemeColors::infoIconColor(), devicePixelRatioF()));
+    satellite->setPixmap(IconFont::pixmap(QStringLiteral("satellite_alt"), 96, ThemeColors::infoIconColor(),
+                                          devicePixelRatioF()));
     satellite->setAlignment(Qt::AlignCenter);
     loadingColumn->addWidget(satellite);
     m_loadingText = AppStyle::wrappedLabel(QString(), 14, QFont::DemiBold, loading);
@@ -229,7 +229,7 @@ void HomePage::buildForm(QVBoxLayout* into) {
     m_picker->setObjectName(QStringLiteral("homeSatellitePicker"));
     m_picker->setPopupMode(QToolButton::InstantPopup);
     m_picker->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_picker->setIcon(IconFont::icon(QStringLiteral("satellite"), ThemeColors::infoIconColor(), 20));
+    m_picker->setIcon(IconFont::icon(QStringLiteral("satellite_alt"), ThemeColors::infoIconColor(), 20));
     m_picker->setMinimumHeight(36);
     m_picker->setMinimumWidth(200);
     m_picker->setMenu(new QMenu(m_picker));
@@ -560,13 +560,9 @@ QCoro::Task<void> HomePage::submitRequest() {
                                      {{"days", QString::number(window.daysAhead)}});
         }
         m_state.errorText = message + QStringLiteral("\n\n") + hint;
+        rebuildResult();
     } else {
-        m_state.noteText = serviceNote;
-    }
-    rebuildResult();
-    m_countdown->stop();
-    if (!m_state.passes.isEmpty()) {
-        m_countdown->start();
+        showPasses(m_state.passes, serviceNote);
     }
     co_await loadScheduledNotifications();
 }
@@ -625,6 +621,18 @@ void HomePage::rebuildResult() {
         m_result->setCurrentIndex(kEmpty);
     }
     Q_EMIT resultChanged();
+}
+
+void HomePage::showPasses(QList<PassRecord> passes, QString note) {
+    m_state.passes = std::move(passes);
+    m_state.noteText = std::move(note);
+    m_state.errorText.clear();
+    m_state.isLoading = false;
+    rebuildResult();
+    m_countdown->stop();
+    if (!m_state.passes.isEmpty()) {
+        m_countdown->start();
+    }
 }
 
 void HomePage::tick() {

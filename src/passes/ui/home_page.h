@@ -84,6 +84,8 @@ public:
     // The "Screenshot" chip: the summary sheet as an image.
     QCoro::Task<void> exportImage();
 
+    // Shows `passes` (with a note above them) and starts the countdown, as a request ends.
+    void showPasses(QList<PassRecord> passes, QString note = QString());
     // The countdown's one-second step (public so that tests drive it with their clock).
     void tick();
     bool countdownRunning() const;

@@ -91,9 +91,13 @@ QFrame* exportCard(int number, const PassRecord& pass, const QString& fallback, 
     auto* grid = new QGridLayout();
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(2);
+    // Down the first column, then the second.
+    const int half = static_cast<int>((rows.size() + 1) / 2);
     for (int i = 0; i < rows.size(); ++i) {
-        grid->addWidget(sheetLabel(rows.at(i).first, 11, QFont::DemiBold, card), i / 2, (i % 2) * 2);
-        grid->addWidget(sheetLabel(rows.at(i).second, 11, QFont::Normal, card), i / 2, (i % 2) * 2 + 1);
+        const int row = i % half;
+        const int column = (i / half) * 2;
+        grid->addWidget(sheetLabel(rows.at(i).first, 11, QFont::DemiBold, card), row, column);
+        grid->addWidget(sheetLabel(rows.at(i).second, 11, QFont::Normal, card), row, column + 1);
     }
     body->addLayout(grid, 1);
     column->addLayout(body);
@@ -119,7 +123,7 @@ PassSummarySheet::PassSummarySheet(const Data& data, QWidget* parent)
 
     const int count = static_cast<int>(data.passes.size());
     auto* header = new QHBoxLayout();
-    header->addWidget(iconLabel(QStringLiteral("satellite"), 26, this));
+    header->addWidget(iconLabel(QStringLiteral("satellite_alt"), 26, this));
     const QString title = data.satellite.isEmpty()
                               ? labels::tr(LabelKey::sheetSummary)
                               : labels::trArgs(LabelKey::sheetPassSummary, {{"sat", data.satellite}});
@@ -155,7 +159,7 @@ PassSummarySheet::PassSummarySheet(const Data& data, QWidget* parent)
     }
     auto* footer = new QHBoxLayout();
     footer->addStretch(1);
-    footer->addWidget(iconLabel(QStringLiteral("satellite"), 14, this));
+    footer->addWidget(iconLabel(QStringLiteral("satellite_alt"), 14, this));
     footer->addWidget(sheetLabel(labels::tr(LabelKey::amsatCardGeneratedBy), 11, QFont::Normal, this, true));
     footer->addStretch(1);
     column->addLayout(footer);
