@@ -420,7 +420,10 @@ QString durationText(const PassRecord& pass) {
 }
 
 QString timeUntilText(const PassRecord& pass, const QDateTime& now) {
-    const auto start = aos(pass);
+    return timeUntilText(aos(pass), now);
+}
+
+QString timeUntilText(const std::optional<QDateTime>& start, const QDateTime& now) {
     if (!start) {
         return QStringLiteral("N/A");
     }

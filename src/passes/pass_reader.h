@@ -68,18 +68,20 @@ QString azimuthText(std::optional<double> azimuth);     // "123.4° SE"; missing
 QString durationText(const PassRecord& pass);
 // "Started", "2d 3h", "4h 5m", "6m", "<1m", "N/A".
 QString timeUntilText(const PassRecord& pass, const QDateTime& now);
+// The same of an AOS already read (the countdown reads each pass once, not every second).
+QString timeUntilText(const std::optional<QDateTime>& aos, const QDateTime& now);
 
 // ---- the request window ----
 
 struct RequestWindow {
-    QDateTime start; // local
-    QDateTime end;   // start + hours
-    int daysAhead = 0; // whole days from now to start, truncated toward zero, 0 when negative
-    int days = 1;      // whole days from now to end, plus 1, at least 1
-    bool tooFar = false;            // days > 30: refused with the far-future message
-    int maxDaysFromStart = 0;       // 30 - daysAhead, for that message
-    int requestDays = 1;            // days asked of N2YO: at most kServiceDays
-    bool beyondService = false;     // the window ends more than kServiceDays from now
+    QDateTime start;            // local
+    QDateTime end;              // start + hours
+    int daysAhead = 0;          // whole days from now to start, truncated toward zero, 0 when negative
+    int days = 1;               // whole days from now to end, plus 1, at least 1
+    bool tooFar = false;        // days > 30: refused with the far-future message
+    int maxDaysFromStart = 0;   // 30 - daysAhead, for that message
+    int requestDays = 1;        // days asked of N2YO: at most kServiceDays
+    bool beyondService = false; // the window ends more than kServiceDays from now
 };
 inline constexpr int kMaxDays = 30;
 // N2YO predicts radio passes at most this many days ahead of now.
@@ -102,12 +104,13 @@ QString cardName(const QString& satellite);
 // A name usable as a file name on every desktop system (for the calendar file).
 QString safeFileName(const QString& name);
 
-QString csvFileName(const QString& satellite);                          // kestrova_passes_<safe>.csv
-QString imageFileName(const QString& satellite, const QDateTime& localNow); // kestrova_passes_<safe>_<yyyyMMdd_HHmmss>.png
-QString multiCsvFileName();                                              // kestrova_passes_multi.csv
+QString csvFileName(const QString& satellite); // kestrova_passes_<safe>.csv
+QString imageFileName(const QString& satellite,
+                      const QDateTime& localNow); // kestrova_passes_<safe>_<yyyyMMdd_HHmmss>.png
+QString multiCsvFileName();                       // kestrova_passes_multi.csv
 QString multiImageFileName(const QDateTime& localNow);
 QString infoCardFileName(const QString& satellite, const QDateTime& localNow);
-QString calendarFileName(const QString& satellite);                      // <safe file name>_pass.ics
+QString calendarFileName(const QString& satellite); // <safe file name>_pass.ics
 // Files the pass screens write into the temporary folder (swept when a pass screen starts).
 bool isPassExportFileName(const QString& fileName);
 
@@ -116,8 +119,8 @@ bool isPassExportFileName(const QString& fileName);
 QString csvText(const QList<PassRecord>& passes, const QString& satelliteField, const QDateTime& now);
 // The share message and summary lines of the CSV export.
 QString qualityBreakdown(const QList<PassRecord>& passes);
-QString csvShareMessage(const QString& satellite, const QString& location, int count, const QDateTime& localNow,
-                        const QString& summary);
+QString csvShareMessage(const QString& satellite, const QString& location, int count,
+                        const QDateTime& localNow, const QString& summary);
 
 // The calendar file's text (RFC 5545 TEXT values escaped); none when the pass has no AOS.
 std::optional<QString> calendarText(const PassRecord& pass, const QString& satellite, const QString& location,

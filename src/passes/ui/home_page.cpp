@@ -641,14 +641,17 @@ void HomePage::tick() {
         return;
     }
     const QDateTime now = nowLocal();
-    const qsizetype before = m_state.passes.size();
-    m_state.passes.erase(std::remove_if(m_state.passes.begin(), m_state.passes.end(),
-                                        [&now](const PassRecord& pass) {
-                                            const auto los = passes::los(pass);
-                                            return los && los->msecsTo(now) > 5000;
-                                        }),
-                         m_state.passes.end());
-    if (m_state.passes.size() != before) {
+    // Each card read its pass once; a tick only compares times and sets changed texts.
+    const auto ended = [&now](const std::optional<QDateTime>& los) {
+        return los && los->msecsTo(now) > 5000;
+    };
+    const bool anyEnded = std::any_of(m_cards.cbegin(), m_cards.cend(),
+                                      [&ended](const PassCard* card) { return ended(card->los()); });
+    if (anyEnded) {
+        m_state.passes.erase(
+            std::remove_if(m_state.passes.begin(), m_state.passes.end(),
+                           [&ended](const PassRecord& pass) { return ended(passes::los(pass)); }),
+            m_state.passes.end());
         rebuildResult();
     } else {
         for (PassCard* card : std::as_const(m_cards)) {

@@ -77,7 +77,11 @@ QString qualityShown(std::optional<double> maxElevation) {
 }
 
 QString timeUntilShown(const PassRecord& pass, const QDateTime& now) {
-    const QString shown = passes::timeUntilText(pass, now);
+    return timeUntilShown(passes::aos(pass), now);
+}
+
+QString timeUntilShown(const std::optional<QDateTime>& aos, const QDateTime& now) {
+    const QString shown = passes::timeUntilText(aos, now);
     return shown == QLatin1String("Started") ? labels::tr(LabelKey::passStarted) : shown;
 }
 
@@ -95,7 +99,9 @@ PassCard::PassCard(int number, PassRecord pass, const QString& fallbackName, Con
     : QFrame(parent)
     , m_number(number)
     , m_pass(std::move(pass))
-    , m_satellite(passes::satelliteNameOr(m_pass, fallbackName)) {
+    , m_satellite(passes::satelliteNameOr(m_pass, fallbackName))
+    , m_aos(passes::aos(m_pass))
+    , m_los(passes::los(m_pass)) {
     setObjectName(QStringLiteral("passCard"));
     setStyleSheet(
         QStringLiteral("QFrame#passCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
@@ -215,7 +221,7 @@ void PassCard::styleBell() {
 }
 
 void PassCard::updateTimeUntil(const QDateTime& now) {
-    const QString shown = passtexts::timeUntilShown(m_pass, now);
+    const QString shown = passtexts::timeUntilShown(m_aos, now);
     if (m_timeUntil->text() != shown) {
         m_timeUntil->setText(shown);
     }

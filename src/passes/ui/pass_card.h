@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QFrame>
 
+#include <optional>
+
 class AmsatStatusService;
 class Platform;
 class QLabel;
@@ -32,6 +34,7 @@ public:
     // Changes only the time-until chip's text.
     void updateTimeUntil(const QDateTime& now);
     QString timeUntilShown() const;
+    const std::optional<QDateTime>& los() const { return m_los; }
 
 Q_SIGNALS:
     void bellClicked();
@@ -45,6 +48,8 @@ private:
     int m_number;
     PassRecord m_pass;
     QString m_satellite;
+    std::optional<QDateTime> m_aos; // read once
+    std::optional<QDateTime> m_los;
     bool m_scheduled = false;
     QLabel* m_timeUntil = nullptr;
     QToolButton* m_bell = nullptr;
@@ -54,6 +59,7 @@ namespace passtexts {
 // The screen's own forms of the pass texts, in the chosen language.
 QString qualityShown(std::optional<double> maxElevation);
 QString timeUntilShown(const PassRecord& pass, const QDateTime& now);
+QString timeUntilShown(const std::optional<QDateTime>& aos, const QDateTime& now);
 // A rounded chip in the given colours.
 QLabel* chip(const QString& text, const QColor& background, const QColor& textColor, QWidget* parent);
 } // namespace passtexts
