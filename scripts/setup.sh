@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-positioning-dev
   qcoro-qt6-dev libgl-dev
   libbenchmark-dev
-  python3 python3-fonttools
+  python3 python3-fonttools python3-icalendar
   fonts-dejavu-core fonts-material-design-icons-iconfont
   fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
   xvfb xauth dbus-x11 dbus-daemon

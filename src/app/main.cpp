@@ -16,6 +16,7 @@
 #include "notifications/notification_service.h"
 #include "notifications/notification_settings_manager.h"
 #include "notifications/ui/alert_notices.h"
+#include "orbit/element_store.h"
 #include "passes/ui/home_page.h"
 #include "platform/autostart.h"
 #include "platform/ui/desktop_platform.h"
@@ -48,7 +49,8 @@ struct Services {
                 AmsatResolver(SatelliteData::selectableSatellites()))
         , aprsLookup(network, *platform.clock,
                      AprsLocationLookup::Options{platform.endpoints.beaconwebApiBase})
-        , autostart(Autostart::forThisUser()) {
+        , autostart(Autostart::forThisUser())
+        , elements(*platform.paths, *platform.clock, platform.endpoints, settings, &apiHitCounter) {
         AmsatStatusService::setInstance(&amsat);
     }
 
@@ -63,6 +65,7 @@ struct Services {
     QNetworkAccessManager network;
     AprsLocationLookup aprsLookup;
     Autostart autostart;
+    orbit::ElementStore elements; // orbital elements for predictions on this computer
 };
 
 ShellHooks makeShellHooks(const Platform& platform, Services& services) {
@@ -80,6 +83,7 @@ ShellHooks makeShellHooks(const Platform& platform, Services& services) {
         pageServices.notificationSettings = &services.notificationSettings;
         pageServices.apiHitCounter = &services.apiHitCounter;
         pageServices.amsat = &services.amsat;
+        pageServices.elements = &services.elements;
         pageServices.platform = &platform;
         pageServices.endpoints = platform.endpoints;
         return new HomePage(pageServices, parent);

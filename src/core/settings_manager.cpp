@@ -219,6 +219,18 @@ QCoro::Task<void> SettingsManager::setLanguageCode(QString code) {
     GlobalData::languageCode = code;
 }
 
+QCoro::Task<QString> SettingsManager::getPredictionSource() {
+    PreferencesStore* store = co_await initPrefs();
+    const QString stored = store->stringOr(prefkeys::predictionSource, QStringLiteral("auto"));
+    const bool known = stored == QLatin1String("n2yo") || stored == QLatin1String("local");
+    co_return known ? stored : QStringLiteral("auto");
+}
+
+QCoro::Task<void> SettingsManager::setPredictionSource(QString source) {
+    PreferencesStore* store = co_await initPrefs();
+    store->setString(prefkeys::predictionSource, source);
+}
+
 QCoro::Task<void> SettingsManager::setCollapsibleQsoList(bool on) {
     PreferencesStore* store = co_await initPrefs();
     store->setBool(prefkeys::collapsibleQsoList, on);

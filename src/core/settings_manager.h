@@ -71,6 +71,9 @@ public:
     QCoro::Task<void> setAprsEnabled(bool on);
     QCoro::Task<void> setLanguageCode(QString code);
     QCoro::Task<void> setCollapsibleQsoList(bool on);
+    // Where pass predictions come from: "n2yo", "local" or "auto" (the default).
+    QCoro::Task<QString> getPredictionSource();
+    QCoro::Task<void> setPredictionSource(QString source);
 
 private:
     QCoro::Task<QString> readString(QString key);

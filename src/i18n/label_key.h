@@ -384,6 +384,23 @@ enum class LabelKey {
     compassDownlink,
     compassShareSubject,
     compassChartSummary,
+    n2yoErrApiKey,
+    n2yoErrRateLimit,
+    n2yoErrTimeout,
+    n2yoErrNoNetwork,
+    n2yoErrTls,
+    n2yoErrUnknownSat,
+    n2yoErrGeneric,
+    settingPredictions,
+    predictionsN2yo,
+    predictionsLocal,
+    predictionsAuto,
+    tooltipPredictions,
+    sourceN2yo,
+    sourceLocal,
+    sourceLocalAfter,
+    elementsOld,
+    localNoElements,
 };
 
-inline constexpr int kLabelKeyCount = 381;
+inline constexpr int kLabelKeyCount = 398;

@@ -386,6 +386,23 @@ const LabelEntry kEntries[] = {
     {LabelKey::compassDownlink, "الاستقبال (RX): {freq} MHz"},
     {LabelKey::compassShareSubject, "مرور {name}"},
     {LabelKey::compassChartSummary, "المسار عبر السماء: سمت AOS {aos}، سمت LOS {los}، أقصى ارتفاع {max}"},
+    {LabelKey::n2yoErrApiKey, "مفتاح API غير مُعدّ أو غير صالح. يرجى إضافة مفتاح N2YO API الخاص بك في الإعدادات."},
+    {LabelKey::n2yoErrRateLimit, "تم تجاوز حدّ الطلبات المسموح به في N2YO API. يرجى الانتظار بضع دقائق ثم المحاولة مرة أخرى."},
+    {LabelKey::n2yoErrTimeout, "انتهت مهلة الاتصال. تحقّق من اتصالك بالإنترنت وحاول مرة أخرى."},
+    {LabelKey::n2yoErrNoNetwork, "لا يوجد اتصال بالشبكة. اتصل بالإنترنت وحاول مرة أخرى."},
+    {LabelKey::n2yoErrTls, "فشل الاتصال الآمن. تحقّق من تاريخ جهازك وإعدادات الشبكة."},
+    {LabelKey::n2yoErrUnknownSat, "هذا القمر غير معروف لدى N2YO بعد. تحقّق من تهجئة اسم القمر أو جرّب قمرًا آخر."},
+    {LabelKey::n2yoErrGeneric, "تعذّر جلب مرات مرور الأقمار. يرجى المحاولة مرة أخرى لاحقًا."},
+    {LabelKey::settingPredictions, "التنبؤات"},
+    {LabelKey::predictionsN2yo, "N2YO"},
+    {LabelKey::predictionsLocal, "هذا الحاسوب"},
+    {LabelKey::predictionsAuto, "تلقائي"},
+    {LabelKey::tooltipPredictions, "في الوضع «تلقائي» يُستعلَم من N2YO، وتُحسب مرات المرور على هذا الحاسوب عندما يتعذّر على N2YO الرد (لا شبكة، لا مفتاح، بلوغ الحد الأقصى) وكذلك بعد انقضاء الأيام الـ10 التي يغطيها N2YO."},
+    {LabelKey::sourceN2yo, "تنبؤات من N2YO"},
+    {LabelKey::sourceLocal, "محسوبة على هذا الحاسوب من عناصر مدارية عمرها {days} يوم"},
+    {LabelKey::sourceLocalAfter, "بعد {date}: محسوبة على هذا الحاسوب من عناصر مدارية عمرها {days} يوم"},
+    {LabelKey::elementsOld, "مضى على هذه العناصر المدارية أكثر من {days} يوم: قد تنحرف الأوقات بضع دقائق."},
+    {LabelKey::localNoElements, "لا توجد بعد عناصر مدارية لـ {sat} مخزّنة على هذا الحاسوب. اتصل بالإنترنت مرة واحدة لجلبها."},
 };
 
 const char* const kFeatures[] = {

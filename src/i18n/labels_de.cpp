@@ -386,6 +386,23 @@ const LabelEntry kEntries[] = {
     {LabelKey::compassDownlink, "RX (Empfang): {freq} MHz"},
     {LabelKey::compassShareSubject, "{name} Überflug"},
     {LabelKey::compassChartSummary, "Bahn über den Himmel: AOS-Azimut {aos}, LOS-Azimut {los}, maximale Elevation {max}"},
+    {LabelKey::n2yoErrApiKey, "API-Schlüssel nicht eingerichtet oder ungültig. Bitte tragen Sie Ihren N2YO-API-Schlüssel in den Einstellungen ein."},
+    {LabelKey::n2yoErrRateLimit, "Anfragelimit der N2YO-API überschritten. Bitte warten Sie einige Minuten und versuchen Sie es dann erneut."},
+    {LabelKey::n2yoErrTimeout, "Zeitüberschreitung der Verbindung. Prüfen Sie Ihre Internetverbindung und versuchen Sie es erneut."},
+    {LabelKey::n2yoErrNoNetwork, "Keine Netzwerkverbindung. Stellen Sie eine Verbindung zum Internet her und versuchen Sie es erneut."},
+    {LabelKey::n2yoErrTls, "Sichere Verbindung fehlgeschlagen. Prüfen Sie das Datum Ihres Geräts und Ihre Netzwerkeinstellungen."},
+    {LabelKey::n2yoErrUnknownSat, "Dieser Satellit ist bei N2YO noch nicht bekannt. Prüfen Sie die Schreibweise des Satellitennamens oder versuchen Sie es mit einem anderen."},
+    {LabelKey::n2yoErrGeneric, "Satellitenüberflüge konnten nicht abgerufen werden. Bitte versuchen Sie es später erneut."},
+    {LabelKey::settingPredictions, "Vorhersagen"},
+    {LabelKey::predictionsN2yo, "N2YO"},
+    {LabelKey::predictionsLocal, "Dieser Computer"},
+    {LabelKey::predictionsAuto, "Automatisch"},
+    {LabelKey::tooltipPredictions, "„Automatisch“ fragt N2YO ab und berechnet Überflüge auf diesem Computer, wenn N2YO nicht antworten kann (kein Netzwerk, kein Schlüssel, Limit erreicht), sowie über die 10 Tage von N2YO hinaus."},
+    {LabelKey::sourceN2yo, "Vorhersagen von N2YO"},
+    {LabelKey::sourceLocal, "Auf diesem Computer berechnet aus {days} Tage alten Bahnelementen"},
+    {LabelKey::sourceLocalAfter, "Nach dem {date}: auf diesem Computer berechnet aus {days} Tage alten Bahnelementen"},
+    {LabelKey::elementsOld, "Diese Bahnelemente sind älter als {days} Tage: Zeiten können um Minuten abweichen."},
+    {LabelKey::localNoElements, "Für {sat} sind auf diesem Computer noch keine Bahnelemente gespeichert. Verbinden Sie sich einmal mit dem Internet, um sie abzurufen."},
 };
 
 const char* const kFeatures[] = {

@@ -386,6 +386,23 @@ const LabelEntry kEntries[] = {
     {LabelKey::compassDownlink, "RX: {freq} MHz"},
     {LabelKey::compassShareSubject, "{name} Pass"},
     {LabelKey::compassChartSummary, "Path across the sky: AOS azimuth {aos}, LOS azimuth {los}, maximum elevation {max}"},
+    {LabelKey::n2yoErrApiKey, "API key not configured or invalid. Please add your N2YO API key in Settings."},
+    {LabelKey::n2yoErrRateLimit, "N2YO API rate limit exceeded. Please wait a few minutes and try again."},
+    {LabelKey::n2yoErrTimeout, "Connection timeout. Check your internet connection and try again."},
+    {LabelKey::n2yoErrNoNetwork, "No network connection. Connect to the internet and try again."},
+    {LabelKey::n2yoErrTls, "Secure connection failed. Check your device date and network settings."},
+    {LabelKey::n2yoErrUnknownSat, "This satellite isn't known to N2YO yet. Check the satellite name spelling, or try a different one."},
+    {LabelKey::n2yoErrGeneric, "Unable to fetch satellite passes. Please try again later."},
+    {LabelKey::settingPredictions, "Predictions"},
+    {LabelKey::predictionsN2yo, "N2YO"},
+    {LabelKey::predictionsLocal, "This computer"},
+    {LabelKey::predictionsAuto, "Automatic"},
+    {LabelKey::tooltipPredictions, "Automatic asks N2YO and computes passes on this computer when N2YO cannot answer (no network, no key, limit reached) and beyond its 10 days."},
+    {LabelKey::sourceN2yo, "Predictions from N2YO"},
+    {LabelKey::sourceLocal, "Computed on this computer from elements {days} days old"},
+    {LabelKey::sourceLocalAfter, "After {date}: computed on this computer from elements {days} days old"},
+    {LabelKey::elementsOld, "These orbital elements are more than {days} days old: times may be off by minutes."},
+    {LabelKey::localNoElements, "No orbital elements for {sat} are stored on this computer yet. Connect to the internet once to fetch them."},
 };
 
 const char* const kFeatures[] = {

@@ -386,6 +386,23 @@ const LabelEntry kEntries[] = {
     {LabelKey::compassDownlink, "RX (recepción): {freq} MHz"},
     {LabelKey::compassShareSubject, "Pase de {name}"},
     {LabelKey::compassChartSummary, "Trayectoria en el cielo: acimut AOS {aos}, acimut LOS {los}, elevación máxima {max}"},
+    {LabelKey::n2yoErrApiKey, "La clave de la API no está configurada o no es válida. Añade tu clave de la API de N2YO en Ajustes."},
+    {LabelKey::n2yoErrRateLimit, "Se ha superado el límite de consultas de la API de N2YO. Espera unos minutos e inténtalo de nuevo."},
+    {LabelKey::n2yoErrTimeout, "Se agotó el tiempo de conexión. Revisa tu conexión a internet e inténtalo de nuevo."},
+    {LabelKey::n2yoErrNoNetwork, "No hay conexión de red. Conéctate a internet e inténtalo de nuevo."},
+    {LabelKey::n2yoErrTls, "No se pudo establecer una conexión segura. Revisa la fecha de tu dispositivo y la configuración de red."},
+    {LabelKey::n2yoErrUnknownSat, "N2YO todavía no conoce este satélite. Revisa cómo está escrito el nombre del satélite o prueba con otro."},
+    {LabelKey::n2yoErrGeneric, "No se pudieron obtener los pases de satélites. Inténtalo de nuevo más tarde."},
+    {LabelKey::settingPredictions, "Predicciones"},
+    {LabelKey::predictionsN2yo, "N2YO"},
+    {LabelKey::predictionsLocal, "Este ordenador"},
+    {LabelKey::predictionsAuto, "Automático"},
+    {LabelKey::tooltipPredictions, "«Automático» consulta N2YO y calcula los pases en este ordenador cuando N2YO no puede responder (sin red, sin clave, límite alcanzado) y más allá de sus 10 días."},
+    {LabelKey::sourceN2yo, "Predicciones de N2YO"},
+    {LabelKey::sourceLocal, "Calculadas en este ordenador con elementos orbitales de hace {days} días"},
+    {LabelKey::sourceLocalAfter, "Después del {date}: calculadas en este ordenador con elementos orbitales de hace {days} días"},
+    {LabelKey::elementsOld, "Estos elementos orbitales tienen más de {days} días: las horas pueden desviarse varios minutos."},
+    {LabelKey::localNoElements, "Aún no hay elementos orbitales de {sat} guardados en este ordenador. Conéctate a internet una vez para descargarlos."},
 };
 
 const char* const kFeatures[] = {

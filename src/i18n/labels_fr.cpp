@@ -386,6 +386,23 @@ const LabelEntry kEntries[] = {
     {LabelKey::compassDownlink, "RX (réception) : {freq} MHz"},
     {LabelKey::compassShareSubject, "Passage de {name}"},
     {LabelKey::compassChartSummary, "Trajectoire dans le ciel : azimut AOS {aos}, azimut LOS {los}, élévation maximale {max}"},
+    {LabelKey::n2yoErrApiKey, "Clé API non configurée ou non valide. Veuillez ajouter votre clé API N2YO dans les Réglages."},
+    {LabelKey::n2yoErrRateLimit, "Limite de requêtes de l'API N2YO dépassée. Veuillez patienter quelques minutes, puis réessayer."},
+    {LabelKey::n2yoErrTimeout, "Délai de connexion dépassé. Vérifiez votre connexion Internet et réessayez."},
+    {LabelKey::n2yoErrNoNetwork, "Aucune connexion réseau. Connectez-vous à Internet et réessayez."},
+    {LabelKey::n2yoErrTls, "Échec de la connexion sécurisée. Vérifiez la date de votre appareil et vos réglages réseau."},
+    {LabelKey::n2yoErrUnknownSat, "Ce satellite n'est pas encore connu de N2YO. Vérifiez l'orthographe du nom du satellite ou essayez-en un autre."},
+    {LabelKey::n2yoErrGeneric, "Impossible de récupérer les passages de satellites. Veuillez réessayer plus tard."},
+    {LabelKey::settingPredictions, "Prévisions"},
+    {LabelKey::predictionsN2yo, "N2YO"},
+    {LabelKey::predictionsLocal, "Cet ordinateur"},
+    {LabelKey::predictionsAuto, "Automatique"},
+    {LabelKey::tooltipPredictions, "« Automatique » interroge N2YO et calcule les passages sur cet ordinateur lorsque N2YO ne peut pas répondre (pas de réseau, pas de clé, limite atteinte), ainsi qu'au-delà de ses 10 jours."},
+    {LabelKey::sourceN2yo, "Prévisions de N2YO"},
+    {LabelKey::sourceLocal, "Calculées sur cet ordinateur à partir d'éléments orbitaux datant de {days} jours"},
+    {LabelKey::sourceLocalAfter, "Après le {date} : calculées sur cet ordinateur à partir d'éléments orbitaux datant de {days} jours"},
+    {LabelKey::elementsOld, "Ces éléments orbitaux datent de plus de {days} jours : les heures peuvent être décalées de plusieurs minutes."},
+    {LabelKey::localNoElements, "Aucun élément orbital pour {sat} n'est encore enregistré sur cet ordinateur. Connectez-vous une fois à Internet pour les récupérer."},
 };
 
 const char* const kFeatures[] = {

@@ -386,6 +386,23 @@ const LabelEntry kEntries[] = {
     {LabelKey::compassDownlink, "RX (ricezione): {freq} MHz"},
     {LabelKey::compassShareSubject, "Passaggio di {name}"},
     {LabelKey::compassChartSummary, "Percorso nel cielo: azimut AOS {aos}, azimut LOS {los}, elevazione massima {max}"},
+    {LabelKey::n2yoErrApiKey, "Chiave API non configurata o non valida. Aggiungi la tua chiave API N2YO nelle Impostazioni."},
+    {LabelKey::n2yoErrRateLimit, "Superato il limite di richieste dell'API N2YO. Attendi qualche minuto e riprova."},
+    {LabelKey::n2yoErrTimeout, "Timeout della connessione. Controlla la connessione a Internet e riprova."},
+    {LabelKey::n2yoErrNoNetwork, "Nessuna connessione di rete. Connettiti a Internet e riprova."},
+    {LabelKey::n2yoErrTls, "Connessione sicura non riuscita. Controlla la data del dispositivo e le impostazioni di rete."},
+    {LabelKey::n2yoErrUnknownSat, "Questo satellite non è ancora noto a N2YO. Controlla l'ortografia del nome del satellite o provane un altro."},
+    {LabelKey::n2yoErrGeneric, "Impossibile recuperare i passaggi dei satelliti. Riprova più tardi."},
+    {LabelKey::settingPredictions, "Previsioni"},
+    {LabelKey::predictionsN2yo, "N2YO"},
+    {LabelKey::predictionsLocal, "Questo computer"},
+    {LabelKey::predictionsAuto, "Automatico"},
+    {LabelKey::tooltipPredictions, "«Automatico» interroga N2YO e calcola i passaggi su questo computer quando N2YO non può rispondere (nessuna rete, nessuna chiave, limite raggiunto) e oltre i suoi 10 giorni."},
+    {LabelKey::sourceN2yo, "Previsioni di N2YO"},
+    {LabelKey::sourceLocal, "Calcolate su questo computer da elementi orbitali vecchi di {days} giorni"},
+    {LabelKey::sourceLocalAfter, "Dopo il {date}: calcolate su questo computer da elementi orbitali vecchi di {days} giorni"},
+    {LabelKey::elementsOld, "Questi elementi orbitali risalgono a più di {days} giorni fa: gli orari potrebbero essere sfasati di alcuni minuti."},
+    {LabelKey::localNoElements, "Su questo computer non sono ancora memorizzati elementi orbitali per {sat}. Connettiti a Internet una volta per scaricarli."},
 };
 
 const char* const kFeatures[] = {

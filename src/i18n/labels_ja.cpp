@@ -386,6 +386,23 @@ const LabelEntry kEntries[] = {
     {LabelKey::compassDownlink, "受信 (RX): {freq} MHz"},
     {LabelKey::compassShareSubject, "{name} のパス"},
     {LabelKey::compassChartSummary, "空の軌跡: AOS方位 {aos}、LOS方位 {los}、最大仰角 {max}"},
+    {LabelKey::n2yoErrApiKey, "APIキーが設定されていないか、無効です。設定でN2YO APIキーを追加してください。"},
+    {LabelKey::n2yoErrRateLimit, "N2YO APIのリクエスト上限を超えました。数分待ってから、もう一度お試しください。"},
+    {LabelKey::n2yoErrTimeout, "接続がタイムアウトしました。インターネット接続を確認して、もう一度お試しください。"},
+    {LabelKey::n2yoErrNoNetwork, "ネットワークに接続されていません。インターネットに接続して、もう一度お試しください。"},
+    {LabelKey::n2yoErrTls, "安全な接続に失敗しました。デバイスの日付とネットワーク設定を確認してください。"},
+    {LabelKey::n2yoErrUnknownSat, "この衛星はまだN2YOに登録されていません。衛星名のつづりを確認するか、別の衛星をお試しください。"},
+    {LabelKey::n2yoErrGeneric, "衛星のパスを取得できませんでした。しばらくしてから、もう一度お試しください。"},
+    {LabelKey::settingPredictions, "予測"},
+    {LabelKey::predictionsN2yo, "N2YO"},
+    {LabelKey::predictionsLocal, "このコンピューター"},
+    {LabelKey::predictionsAuto, "自動"},
+    {LabelKey::tooltipPredictions, "「自動」ではN2YOに問い合わせ、N2YOが応答できない場合（ネットワークなし、キーなし、上限到達）やN2YOの10日間を超える期間は、このコンピューターでパスを計算します。"},
+    {LabelKey::sourceN2yo, "N2YOによる予測"},
+    {LabelKey::sourceLocal, "{days}日前の軌道要素からこのコンピューターで計算"},
+    {LabelKey::sourceLocalAfter, "{date}より後：{days}日前の軌道要素からこのコンピューターで計算"},
+    {LabelKey::elementsOld, "この軌道要素は{days}日以上前のものです。時刻が数分ずれる可能性があります。"},
+    {LabelKey::localNoElements, "このコンピューターには{sat}の軌道要素がまだ保存されていません。一度インターネットに接続して取得してください。"},
 };
 
 const char* const kFeatures[] = {

@@ -386,6 +386,23 @@ const LabelEntry kEntries[] = {
     {LabelKey::compassDownlink, "RX (receção): {freq} MHz"},
     {LabelKey::compassShareSubject, "Passagem de {name}"},
     {LabelKey::compassChartSummary, "Trajetória no céu: azimute AOS {aos}, azimute LOS {los}, elevação máxima {max}"},
+    {LabelKey::n2yoErrApiKey, "A chave da API não está configurada ou é inválida. Adicione a sua chave da API da N2YO nas Configurações."},
+    {LabelKey::n2yoErrRateLimit, "Limite de pedidos da API da N2YO excedido. Aguarde alguns minutos e tente novamente."},
+    {LabelKey::n2yoErrTimeout, "O tempo de conexão esgotou. Verifique a sua conexão à internet e tente novamente."},
+    {LabelKey::n2yoErrNoNetwork, "Sem conexão de rede. Conecte-se à internet e tente novamente."},
+    {LabelKey::n2yoErrTls, "Falha na conexão segura. Verifique a data do seu dispositivo e as configurações de rede."},
+    {LabelKey::n2yoErrUnknownSat, "Este satélite ainda não é conhecido pela N2YO. Verifique a grafia do nome do satélite ou tente outro."},
+    {LabelKey::n2yoErrGeneric, "Não foi possível obter as passagens de satélites. Tente novamente mais tarde."},
+    {LabelKey::settingPredictions, "Previsões"},
+    {LabelKey::predictionsN2yo, "N2YO"},
+    {LabelKey::predictionsLocal, "Este computador"},
+    {LabelKey::predictionsAuto, "Automático"},
+    {LabelKey::tooltipPredictions, "«Automático» consulta a N2YO e calcula as passagens neste computador quando a N2YO não consegue responder (sem rede, sem chave, limite atingido) e além dos 10 dias cobertos pela N2YO."},
+    {LabelKey::sourceN2yo, "Previsões da N2YO"},
+    {LabelKey::sourceLocal, "Calculadas neste computador a partir de elementos orbitais com {days} dias"},
+    {LabelKey::sourceLocalAfter, "Após {date}: calculadas neste computador a partir de elementos orbitais com {days} dias"},
+    {LabelKey::elementsOld, "Estes elementos orbitais têm mais de {days} dias: os horários podem ter um desvio de alguns minutos."},
+    {LabelKey::localNoElements, "Ainda não há elementos orbitais de {sat} guardados neste computador. Conecte-se à internet uma vez para obtê-los."},
 };
 
 const char* const kFeatures[] = {

@@ -386,6 +386,23 @@ const LabelEntry kEntries[] = {
     {LabelKey::compassDownlink, "RX (приём): {freq} MHz"},
     {LabelKey::compassShareSubject, "Пролёт {name}"},
     {LabelKey::compassChartSummary, "Путь по небу: азимут AOS {aos}, азимут LOS {los}, максимальная высота {max}"},
+    {LabelKey::n2yoErrApiKey, "API-ключ не задан или недействителен. Добавьте свой API-ключ N2YO в настройках."},
+    {LabelKey::n2yoErrRateLimit, "Превышен лимит запросов к API N2YO. Подождите несколько минут и попробуйте ещё раз."},
+    {LabelKey::n2yoErrTimeout, "Истекло время ожидания подключения. Проверьте подключение к интернету и попробуйте ещё раз."},
+    {LabelKey::n2yoErrNoNetwork, "Нет подключения к сети. Подключитесь к интернету и попробуйте ещё раз."},
+    {LabelKey::n2yoErrTls, "Не удалось установить защищённое соединение. Проверьте дату на устройстве и настройки сети."},
+    {LabelKey::n2yoErrUnknownSat, "Этот спутник пока неизвестен N2YO. Проверьте написание названия спутника или попробуйте другой."},
+    {LabelKey::n2yoErrGeneric, "Не удалось получить пролёты спутников. Попробуйте позже."},
+    {LabelKey::settingPredictions, "Прогнозы"},
+    {LabelKey::predictionsN2yo, "N2YO"},
+    {LabelKey::predictionsLocal, "Этот компьютер"},
+    {LabelKey::predictionsAuto, "Автоматически"},
+    {LabelKey::tooltipPredictions, "В режиме «Автоматически» используется N2YO, а пролёты рассчитываются на этом компьютере, когда N2YO не может ответить (нет сети, нет ключа, исчерпан лимит), а также за пределами 10 дней, которые охватывает N2YO."},
+    {LabelKey::sourceN2yo, "Прогнозы от N2YO"},
+    {LabelKey::sourceLocal, "Рассчитано на этом компьютере по элементам орбиты возрастом {days} дн."},
+    {LabelKey::sourceLocalAfter, "После {date}: рассчитано на этом компьютере по элементам орбиты возрастом {days} дн."},
+    {LabelKey::elementsOld, "Этим элементам орбиты больше {days} дн.: время может отличаться на несколько минут."},
+    {LabelKey::localNoElements, "На этом компьютере ещё нет элементов орбиты для {sat}. Подключитесь к интернету хотя бы один раз, чтобы загрузить их."},
 };
 
 const char* const kFeatures[] = {

@@ -386,6 +386,23 @@ const LabelEntry kEntries[] = {
     {LabelKey::compassDownlink, "接收 (RX): {freq} MHz"},
     {LabelKey::compassShareSubject, "{name} 过境"},
     {LabelKey::compassChartSummary, "天空轨迹：AOS 方位角 {aos}，LOS 方位角 {los}，最大仰角 {max}"},
+    {LabelKey::n2yoErrApiKey, "API密钥未配置或无效。请在设置中添加您的N2YO API密钥。"},
+    {LabelKey::n2yoErrRateLimit, "已超出N2YO API的请求频率限制。请等待几分钟后重试。"},
+    {LabelKey::n2yoErrTimeout, "连接超时。请检查网络连接后重试。"},
+    {LabelKey::n2yoErrNoNetwork, "无网络连接。请连接互联网后重试。"},
+    {LabelKey::n2yoErrTls, "安全连接失败。请检查设备日期和网络设置。"},
+    {LabelKey::n2yoErrUnknownSat, "N2YO尚未收录此卫星。请检查卫星名称的拼写，或尝试其他卫星。"},
+    {LabelKey::n2yoErrGeneric, "无法获取卫星过境数据。请稍后重试。"},
+    {LabelKey::settingPredictions, "预测"},
+    {LabelKey::predictionsN2yo, "N2YO"},
+    {LabelKey::predictionsLocal, "本机"},
+    {LabelKey::predictionsAuto, "自动"},
+    {LabelKey::tooltipPredictions, "“自动”会查询N2YO；当N2YO无法响应（无网络、无密钥、已达上限）时，以及超出其10天范围的部分，在本机计算过境。"},
+    {LabelKey::sourceN2yo, "来自N2YO的预测"},
+    {LabelKey::sourceLocal, "由本机根据{days}天前的轨道根数计算"},
+    {LabelKey::sourceLocalAfter, "{date}之后：由本机根据{days}天前的轨道根数计算"},
+    {LabelKey::elementsOld, "这些轨道根数已超过{days}天：时间可能有几分钟的偏差。"},
+    {LabelKey::localNoElements, "本机尚未存储{sat}的轨道根数。请连接一次互联网以获取。"},
 };
 
 const char* const kFeatures[] = {

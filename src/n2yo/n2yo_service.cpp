@@ -1,5 +1,7 @@
 #include "n2yo/n2yo_service.h"
 
+#include "i18n/globallables.h"
+
 #include "catalogue/satellite_defaults.h"
 #include "core/error_sanitizer.h"
 #include "core/http_helpers.h"
@@ -232,25 +234,24 @@ PassRecord N2YOService::placeholderRecord(const QString& satelliteName) const {
 QString N2YOService::mapErrorMessage(const QString& text) {
     const auto has = [&text](const char* needle) { return text.contains(QLatin1String(needle)); };
     if (has("N2YO API key") || has("Invalid N2YO API key")) {
-        return QStringLiteral("API key not configured or invalid. Please add your N2YO API key in Settings.");
+        return labels::tr(LabelKey::n2yoErrApiKey);
     }
     if (has("rate limit")) {
-        return QStringLiteral("N2YO API rate limit exceeded. Please wait a few minutes and try again.");
+        return labels::tr(LabelKey::n2yoErrRateLimit);
     }
     if (has("TimeoutException") || has("timed out") || has("timeout") || has("connection")) {
-        return QStringLiteral("Connection timeout. Check your internet connection and try again.");
+        return labels::tr(LabelKey::n2yoErrTimeout);
     }
     if (has("SocketException") || has("Failed host lookup")) {
-        return QStringLiteral("No network connection. Connect to the internet and try again.");
+        return labels::tr(LabelKey::n2yoErrNoNetwork);
     }
     if (has("HandshakeException") || has("Certificate")) {
-        return QStringLiteral("Secure connection failed. Check your device date and network settings.");
+        return labels::tr(LabelKey::n2yoErrTls);
     }
     if (has("NORAD ID not found")) {
-        return QStringLiteral(
-            "This satellite isn't known to N2YO yet. Check the satellite name spelling, or try a different one.");
+        return labels::tr(LabelKey::n2yoErrUnknownSat);
     }
-    return QStringLiteral("Unable to fetch satellite passes. Please try again later.");
+    return labels::tr(LabelKey::n2yoErrGeneric);
 }
 
 QString N2YOService::mapErrorMessage(const std::exception& error) {

@@ -45,7 +45,7 @@ public:
     // Shortest text that reads back to the same double, with at least one decimal ("25.0").
     static QString coordinateText(double value);
 
-    // One short user text for any failure of a pass request.
+    // One short user text, in the chosen language, for any failure of a pass request.
     static QString mapErrorMessage(const QString& errorText);
     static QString mapErrorMessage(const std::exception& error);
 

@@ -26,7 +26,7 @@ bool mayEqualEnglish(const QString& code, const QString& key) {
     // Format masks and labels made of the trade's abbreviations only.
     static const QSet<QString> anywhere = {QStringLiteral("appTitle"), QStringLiteral("homeTimeHint"),
                                            QStringLiteral("homeDateHint"), QStringLiteral("sheetAosUtc"),
-                                           QStringLiteral("sheetLosUtc")};
+                                           QStringLiteral("sheetLosUtc"), QStringLiteral("predictionsN2yo")};
     return anywhere.contains(key) || reviewed.value(code).contains(key);
 }
 

@@ -16,6 +16,7 @@
 #include "n2yo/api_hit_counter.h"
 #include "notifications/notification_service.h"
 #include "notifications/notification_settings_manager.h"
+#include "orbit/element_store.h"
 #include "passes/pass_reader.h"
 #include "passes/ui/azimuth_compass.h"
 #include "passes/ui/compass_dialog.h"
@@ -34,6 +35,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTcpServer>
 #include <QTest>
 
 #include <memory>
@@ -73,6 +75,8 @@ struct Harness {
     NotificationSettingsManager notificationSettings{fake.preferences};
     NotificationService notifications{fake.preferences, scheduler, notificationSettings, fake.clock};
     FakeHttpServer n2yo;
+    std::unique_ptr<orbit::ElementStore> elements; // predictions on this computer, when set
+    QString n2yoBase;                              // another N2YO address, when set
     HomePage* page = nullptr;
     std::unique_ptr<MyApp> app;
 
@@ -96,7 +100,8 @@ struct Harness {
             s.apiHitCounter = &counter;
             s.platform = &fake.platform;
             s.endpoints = Endpoints::defaults();
-            s.endpoints.n2yoApiBase = n2yo.baseUrl();
+            s.endpoints.n2yoApiBase = n2yoBase.isEmpty() ? n2yo.baseUrl() : n2yoBase;
+            s.elements = elements.get();
             return page = new HomePage(s, parent);
         };
         app = std::make_unique<MyApp>(hooks, &store());
@@ -159,10 +164,10 @@ private Q_SLOTS:
             << "" << 0 << "Search period too far in the future. Maximum 1 days";
         QTest::newRow("today for 6 h")
             << 0LL << 6 << 0.0 << false << QList<qint64>{3600, 3 * 3600, 8 * 3600} << "1"
-            << "0" << 2 << "";
+            << "0" << 2 << "Predictions from N2YO";
         QTest::newRow("started 2 h ago")
             << -7200LL << 6 << 0.0 << false << QList<qint64>{-3 * 3600, -1800, 3600} << "1"
-            << "0" << 2 << "";
+            << "0" << 2 << "Predictions from N2YO";
         QTest::newRow("switched off")
             << 0LL << 6 << 0.0 << true << QList<qint64>{} << ""
             << "" << 0 << "Satellite \"RS-44\" is not enabled in Settings or not supported";
@@ -254,6 +259,63 @@ private Q_SLOTS:
         QVERIFY2(h.error().contains(message), qPrintable(h.error()));
         QVERIFY(!h.page->state().isLoading);
         QVERIFY(h.find<QPushButton>(QStringLiteral("homeGetPasses"))->isEnabled());
+    }
+
+    // No network, elements fetched earlier: the passes are computed here and say so, also for a
+    // window beyond N2YO's ten days.
+    void offlineWithStoredElementsComputesHere_data() {
+        QTest::addColumn<qint64>("startIn");
+        QTest::addColumn<int>("hours");
+        QTest::addColumn<QString>("source");
+        QTest::newRow("today") << 0LL << 24 << "Computed on this computer from elements 1.0 days old";
+        QTest::newRow("20 days ahead")
+            << 20 * 86400LL << 24 << "Computed on this computer from elements 1.0 days old";
+    }
+
+    void offlineWithStoredElementsComputesHere() {
+        QFETCH(qint64, startIn);
+        QFETCH(int, hours);
+        QFETCH(QString, source);
+        Harness h;
+        h.fake.clock.set(QDateTime(QDate(2024, 3, 1), QTime(12, 0), Qt::UTC)); // a day after the sets' epoch
+        {
+            FakeHttpServer celestrak;
+            QFile sets(QStringLiteral(KESTROVA_TEST_FIXTURES "/orbit/amateur_sample.tle"));
+            QVERIFY(sets.open(QIODevice::ReadOnly));
+            FakeHttpResponse answer;
+            answer.headers = {{"Content-Type", "text/plain"}};
+            answer.body = sets.readAll();
+            celestrak.setDefaultResponse(answer);
+            Endpoints endpoints = Endpoints::defaults();
+            endpoints.celestrakBase = celestrak.baseUrl();
+            endpoints.n2yoApiBase = celestrak.baseUrl();
+            h.elements = std::make_unique<orbit::ElementStore>(h.fake.paths, h.fake.clock, endpoints,
+                                                               h.settings, &h.counter);
+            QCOMPARE(runTask(h.elements->refreshFromCelestrak()).outcome, orbit::ElementFetch::fetched);
+        } // the network goes
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        h.n2yoBase = QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
+        probe.close();
+        QVERIFY(h.open());
+        h.page->setSatellite(QStringLiteral("RS-44"));
+        h.setStart(h.now().addSecs(startIn));
+        h.page->setDurationText(QString::number(hours));
+        h.request();
+        QVERIFY2(!h.page->cards().isEmpty(), qPrintable(h.error()));
+        const QString note = h.find<QLabel>(QStringLiteral("homeNote"))->text();
+        QVERIFY2(note.contains(source), qPrintable(note));
+        QCOMPARE(note.contains(QStringLiteral("more than 14 days old")), startIn > 0);
+        for (const PassRecord& pass : h.page->state().passes) {
+            QCOMPARE(pass.value(QStringLiteral("source")).toString(), QStringLiteral("local"));
+        }
+        if (!shots::folder().isEmpty()) {
+            h.app->window()->resize(1180, 860);
+            QTest::qWait(50);
+            QVERIFY(shots::save(h.app->window(),
+                                QStringLiteral("home_local_") +
+                                    QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_')));
+        }
     }
 
     void countdownDropsEndedPassesAndStops() {

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -919,15 +920,23 @@ private Q_SLOTS:
     }
 
     void calendarReadsBackInAnIndependentReader() {
-        const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-        if (python.isEmpty()) {
-            QSKIP("python3 is not installed");
+        // The system's own interpreter first: that is where Debian's package puts the module.
+        QString python;
+        for (const QString& candidate : {QStringLiteral("/usr/bin/python3"),
+                                         QStandardPaths::findExecutable(QStringLiteral("python3"))}) {
+            if (candidate.isEmpty() || !QFileInfo(candidate).isExecutable()) {
+                continue;
+            }
+            QProcess probe;
+            probe.start(candidate, {QStringLiteral("-c"), QStringLiteral("import icalendar")});
+            if (probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit &&
+                probe.exitCode() == 0) {
+                python = candidate;
+                break;
+            }
         }
-        QProcess probe;
-        probe.start(python, {QStringLiteral("-c"), QStringLiteral("import icalendar")});
-        if (!probe.waitForFinished(30000) || probe.exitStatus() != QProcess::NormalExit ||
-            probe.exitCode() != 0) {
-            QSKIP("the Python icalendar module is absent (Debian package python3-icalendar)");
+        if (python.isEmpty()) {
+            QSKIP("no python3 with the icalendar module (Debian package python3-icalendar)");
         }
         const auto text = calendarText(n2yoPass("IO-86", kAos, kLos, 123.4, 45.26, 300.04),
                                        QStringLiteral("IO-86"), QStringLiteral("40.7128,-74.0060"), kAos);

@@ -702,7 +702,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
         h.field(QStringLiteral("callsignField"))->setFocus();
         QStringList order{h.window->focusWidget()->objectName()};
-        for (int i = 0; i < 16; ++i) {
+        for (int i = 0; i < 17; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             order.append(QApplication::focusWidget()->objectName());
         }
@@ -713,6 +713,7 @@ private Q_SLOTS:
                                    "n2yoApiKeyField",
                                    "tooltipApiKeyInfo",
                                    "languagePicker",
+                                   "settingPredictions",
                                    "tooltipEasyView",
                                    "legend_FM",
                                    "legend_SSTV",

@@ -13,6 +13,8 @@
 #include "n2yo/n2yo_service.h"
 #include "notifications/notification_service.h"
 #include "notifications/notification_settings_manager.h"
+#include "orbit/element_store.h"
+#include "orbit/local_predictions.h"
 #include "passes/pass_reader.h"
 #include "passes/ui/compass_dialog.h"
 #include "passes/ui/pass_card.h"
@@ -505,44 +507,118 @@ QCoro::Task<void> HomePage::submitRequest() {
                                                {"date", passes::inputDate(serviceEnd) + QLatin1Char(' ') +
                                                             passes::inputTime(serviceEnd)}})
                              : QString();
-    if (window.start >= serviceEnd) {
+    // Read at each request: the settings store it at once.
+    try {
+        m_state.predictionSource = co_await m_services.settings->getPredictionSource();
+    } catch (...) {
+        m_state.predictionSource = QStringLiteral("auto");
+    }
+    if (!self) {
+        co_return;
+    }
+    const orbit::PredictionSource mode = orbit::predictionSourceFrom(m_state.predictionSource);
+    const bool wholeBeyond = window.start >= serviceEnd;
+    if (mode == orbit::PredictionSource::n2yo && wholeBeyond) {
         // Nothing of the window lies within the service's reach: a request could find nothing.
         m_state.isLoading = false;
         fail(serviceNote);
         co_return;
     }
+    const std::optional<int> noradId = SatelliteData::getNoradId(matched);
     QList<PassRecord> received;
     QString failure;
-    try {
-        if (m_services.apiHitCounter != nullptr) {
-            co_await m_services.apiHitCounter->checkAndResetIfNeeded();
-            if (!self) {
-                co_return;
+    bool n2yoAnswered = false;
+    if (mode == orbit::PredictionSource::n2yo ||
+        (mode == orbit::PredictionSource::automatic && !wholeBeyond)) {
+        try {
+            if (m_services.apiHitCounter != nullptr) {
+                co_await m_services.apiHitCounter->checkAndResetIfNeeded();
+                if (!self) {
+                    co_return;
+                }
+                co_await m_services.apiHitCounter->incrementAndCheck(this);
+                if (!self) {
+                    co_return;
+                }
             }
-            co_await m_services.apiHitCounter->incrementAndCheck(this);
-            if (!self) {
-                co_return;
+            if (!m_n2yo) {
+                throw N2YOError("N2YO is not set up");
             }
+            const int minElevation = static_cast<int>(std::trunc(m_state.minPassAngle));
+            received = co_await m_n2yo->fetchRadioPasses(window.requestDays, point->latitude,
+                                                         point->longitude, minElevation, matched);
+            n2yoAnswered = true;
+        } catch (const std::exception& error) {
+            failure = N2YOService::mapErrorMessage(error);
         }
-        if (!m_n2yo) {
-            throw N2YOError("N2YO is not set up");
+        if (!self) {
+            co_return;
         }
-        const int minElevation = static_cast<int>(std::trunc(m_state.minPassAngle));
-        received = co_await m_n2yo->fetchRadioPasses(window.requestDays, point->latitude, point->longitude,
-                                                     minElevation, matched);
-    } catch (const std::exception& error) {
-        failure = N2YOService::mapErrorMessage(error);
     }
-    if (!self) {
-        co_return;
+    // This computer: for its own mode, where N2YO could not answer, and beyond N2YO's reach.
+    const bool wantLocal =
+        mode == orbit::PredictionSource::local ||
+        (mode == orbit::PredictionSource::automatic && (!n2yoAnswered || window.beyondService));
+    std::optional<orbit::StoredElements> elements;
+    if (wantLocal && m_services.elements != nullptr && noradId) {
+        QList<int> ids{*noradId};
+        co_await m_services.elements->refresh(ids, this); // within its own limits; offline it just fails
+        if (!self) {
+            co_return;
+        }
+        elements = m_services.elements->elementsFor(*noradId);
     }
     m_state.isLoading = false;
-    if (!failure.isEmpty()) {
+    const QDateTime nowUtc = nowLocal().toUTC();
+    QStringList notes;
+    QList<PassRecord> found;
+    const auto computeFrom = [&](const QDateTime& from) {
+        const QList<PassRecord> local = orbit::localPasses(
+            *elements, matched, point->latitude, point->longitude, from, window.end, m_state.minPassAngle);
+        found += passes::passesInside(local, from.addMSecs(-1), window.end);
+        const QString days = QString::number(elements->ageDays(nowUtc), 'f', 1);
+        notes.append(from > window.start
+                         ? labels::trArgs(LabelKey::sourceLocalAfter,
+                                          {{"date", passes::inputDate(from) + QLatin1Char(' ') +
+                                                        passes::inputTime(from)},
+                                           {"days", days}})
+                         : labels::trArgs(LabelKey::sourceLocal, {{"days", days}}));
+        // The model's error grows with the time from the elements' epoch to the pass.
+        if (elements->ageDays(window.end.toUTC()) > orbit::kOldElementDays) {
+            notes.append(labels::trArgs(LabelKey::elementsOld,
+                                        {{"days", QString::number(orbit::kOldElementDays, 'f', 0)}}));
+        }
+    };
+    if (n2yoAnswered) {
+        found = passes::passesInside(received, window.start, window.end);
+        notes.append(labels::tr(LabelKey::sourceN2yo));
+        if (window.beyondService) {
+            if (elements) {
+                found.erase(std::remove_if(found.begin(), found.end(),
+                                           [&serviceEnd](const PassRecord& pass) {
+                                               const auto aos = passes::aos(pass);
+                                               return aos && *aos >= serviceEnd;
+                                           }),
+                            found.end());
+                computeFrom(serviceEnd);
+            } else {
+                notes.append(serviceNote);
+            }
+        }
+    } else if (elements) {
+        computeFrom(window.start);
+    } else if (mode == orbit::PredictionSource::local || failure.isEmpty()) {
+        const QString missing = labels::trArgs(LabelKey::localNoElements, {{"sat", matched}});
+        fail(wholeBeyond ? serviceNote + QStringLiteral("\n\n") + missing : missing);
+        co_return;
+    } else {
         fail(failure);
         co_return;
     }
-    m_state.passes = passes::passesInside(received, window.start, window.end);
-    if (m_state.passes.isEmpty()) {
+    std::stable_sort(found.begin(), found.end(), [](const PassRecord& a, const PassRecord& b) {
+        return passes::aos(a).value_or(QDateTime()) < passes::aos(b).value_or(QDateTime());
+    });
+    if (found.isEmpty()) {
         const QString hint = labels::tr(m_state.minPassAngle > 0 ? LabelKey::homeErrorTryLowerElevation
                                                                  : LabelKey::homeErrorTryLongerDuration);
         QString message;
@@ -552,17 +628,21 @@ QCoro::Task<void> HomePage::submitRequest() {
                                 LabelKey::homeErrorNoPassesAboveAngle,
                                 {{"sat", matched}, {"angle", QString::number(m_state.minPassAngle, 'f', 1)}})
                           : labels::trArgs(LabelKey::homeErrorNoPassesPeriod, {{"sat", matched}});
-            if (!serviceNote.isEmpty()) {
-                message += QStringLiteral("\n\n") + serviceNote;
-            }
         } else {
             message = labels::trArgs(LabelKey::homeErrorNoPassesFuture,
                                      {{"days", QString::number(window.daysAhead)}});
         }
-        m_state.errorText = message + QStringLiteral("\n\n") + hint;
+        m_state.passes.clear();
+        m_state.noteText.clear();
+        QStringList parts{message};
+        if (!notes.isEmpty()) {
+            parts.append(notes.join(QLatin1Char('\n')));
+        }
+        parts.append(hint);
+        m_state.errorText = parts.join(QStringLiteral("\n\n"));
         rebuildResult();
     } else {
-        showPasses(m_state.passes, serviceNote);
+        showPasses(found, notes.join(QLatin1Char('\n')));
     }
     co_await loadScheduledNotifications();
 }

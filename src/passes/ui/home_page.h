@@ -18,6 +18,9 @@
 #include <memory>
 
 class AmsatStatusService;
+namespace orbit {
+class ElementStore;
+}
 class ApiHitCounter;
 class N2YOService;
 class NotificationService;
@@ -41,6 +44,7 @@ struct HomePageServices {
     NotificationSettingsManager* notificationSettings = nullptr;
     ApiHitCounter* apiHitCounter = nullptr;
     AmsatStatusService* amsat = nullptr; // no activity dots when null
+    orbit::ElementStore* elements = nullptr; // no predictions on this computer when null
     const Platform* platform = nullptr;  // clock, share sheet, folders
     Endpoints endpoints;
 };
@@ -61,7 +65,8 @@ public:
         QList<PassRecord> passes;
         bool isLoading = false;
         QString errorText;
-        QString noteText; // shown above the passes (the part of the window N2YO cannot reach)
+        QString noteText; // shown above the passes: where they came from, what could not be searched
+        QString predictionSource = QStringLiteral("auto"); // "n2yo", "local" or "auto"
         QSet<QString> scheduledKeys;
         QSet<QString> togglesInFlight;
     };

@@ -1,5 +1,7 @@
 #include "settings/ui/settings_page.h"
 
+#include "core/async.h"
+#include "core/settings_manager.h"
 #include "geo/maidenhead_grid_formatter.h"
 #include "i18n/globallables.h"
 #include "settings/settings_rules.h"
@@ -9,10 +11,12 @@
 #include "shell/text_formatters.h"
 
 #include <QActionGroup>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -85,6 +89,27 @@ QWidget* SettingsPage::buildDefaultValues() {
     languageRow->addStretch();
     languageRow->addWidget(m_languagePicker);
     body->addLayout(languageRow);
+
+    // Where predictions come from: stored at once, read by the pass screens at each request.
+    auto* predictionsRow = new QHBoxLayout();
+    m_predictionsCaption = new QLabel(m_form);
+    AppStyle::setTextRole(m_predictionsCaption, 14, QFont::DemiBold);
+    m_predictions = new QComboBox(m_form);
+    m_predictions->setObjectName(QStringLiteral("settingPredictions"));
+    AppStyle::setTextRole(m_predictions, 14);
+    for (const char* key : {"auto", "n2yo", "local"}) {
+        m_predictions->addItem(QString(), QString::fromLatin1(key));
+    }
+    m_predictionsCaption->setBuddy(m_predictions);
+    predictionsRow->addWidget(m_predictionsCaption);
+    predictionsRow->addStretch();
+    predictionsRow->addWidget(m_predictions);
+    body->addLayout(predictionsRow);
+    connect(m_predictions, &QComboBox::activated, this, [this](int index) {
+        const QString source = m_predictions->itemData(index).toString();
+        spawn(storeAtOnce(
+            [source](SettingsManager& settings) { return settings.setPredictionSource(source); }));
+    });
     return panel;
 }
 

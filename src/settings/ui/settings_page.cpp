@@ -21,6 +21,7 @@
 #include "shell/wrapping_check_box.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -291,6 +292,12 @@ void SettingsPage::retranslate() {
     m_emailCaption->setText(labels::tr(LabelKey::settingEmail));
     m_n2yoCaption->setText(labels::tr(LabelKey::settingN2yoKeyRequired));
     m_languageCaption->setText(labels::tr(LabelKey::settingLanguage));
+    m_predictionsCaption->setText(labels::tr(LabelKey::settingPredictions));
+    m_predictions->setToolTip(labels::tr(LabelKey::tooltipPredictions));
+    m_predictions->setAccessibleName(m_predictionsCaption->text());
+    m_predictions->setItemText(0, labels::tr(LabelKey::predictionsAuto));
+    m_predictions->setItemText(1, labels::tr(LabelKey::predictionsN2yo));
+    m_predictions->setItemText(2, labels::tr(LabelKey::predictionsLocal));
     m_languagePicker->setAccessibleName(m_languageCaption->text());
     const auto example = [](QLineEdit* field, const char* text) {
         field->setPlaceholderText(

@@ -20,6 +20,7 @@ class KeyTestButton;
 class LegendChip;
 class NotificationSettingsManager;
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
@@ -196,6 +197,8 @@ private:
     QToolButton* m_apiInfo = nullptr;
     QLabel* m_languageCaption = nullptr;
     QToolButton* m_languagePicker = nullptr;
+    QLabel* m_predictionsCaption = nullptr;
+    QComboBox* m_predictions = nullptr;
 
     // Satellites
     QToolButton* m_easyView = nullptr;

@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <QComboBox>
+
 #include <cmath>
 
 using namespace settings_page_detail;
@@ -54,6 +56,9 @@ QCoro::Task<void> SettingsPage::loadSettings() {
         s.collapsibleQsoList = store->boolOr(prefkeys::collapsibleQsoList, true);
         GlobalData::collapsibleQsoList = s.collapsibleQsoList;
         s.languageCode = store->stringOr(prefkeys::languageCode, QStringLiteral("en"));
+        // Stored at once when changed, so shown as stored rather than kept in the form's state.
+        m_predictions->setCurrentIndex(qMax(
+            0, m_predictions->findData(store->stringOr(prefkeys::predictionSource, QStringLiteral("auto")))));
         s.aprsEnabled = store->boolOr(prefkeys::aprsEnabled, false);
         GlobalData::aprsEnabled = s.aprsEnabled;
         const QString aprsKey = store->stringOr(prefkeys::aprsFiApiKey, QString());

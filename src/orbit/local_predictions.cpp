@@ -1,0 +1,48 @@
+#include "orbit/local_predictions.h"
+
+#include "orbit/coordinates.h"
+#include "orbit/pass_finder.h"
+#include "orbit/satellite_model.h"
+
+namespace orbit {
+
+PredictionSource predictionSourceFrom(const QString& stored) {
+    if (stored == QLatin1String("n2yo")) {
+        return PredictionSource::n2yo;
+    }
+    if (stored == QLatin1String("local")) {
+        return PredictionSource::local;
+    }
+    return PredictionSource::automatic;
+}
+
+QString predictionSourceKey(PredictionSource source) {
+    switch (source) {
+    case PredictionSource::n2yo:
+        return QStringLiteral("n2yo");
+    case PredictionSource::local:
+        return QStringLiteral("local");
+    case PredictionSource::automatic:
+        break;
+    }
+    return QStringLiteral("auto");
+}
+
+QList<PassRecord> localPasses(const StoredElements& elements, const QString& satelliteName, double latitude,
+                              double longitude, const QDateTime& start, const QDateTime& end,
+                              double minElevation) {
+    const SatelliteModel model(elements.set);
+    const ObserverSite site(Geodetic{latitude, longitude, 0});
+    PassSearchOptions options;
+    options.minElevationDeg = minElevation;
+    const double from = static_cast<double>(start.toMSecsSinceEpoch()) / 1000.0;
+    const double to = static_cast<double>(end.toMSecsSinceEpoch()) / 1000.0;
+    const PassSearch search = findPasses(model, site, from, to, options);
+    QList<PassRecord> records;
+    for (const SatellitePass& pass : search.passes) {
+        records.append(toPassRecord(pass, satelliteName, elements.set));
+    }
+    return records;
+}
+
+} // namespace orbit

@@ -1,0 +1,29 @@
+#pragma once
+
+// Passes computed on this computer, in the form the pass screens read, and the choice between
+// N2YO and this computer.
+
+#include "n2yo/pass_record.h"
+#include "orbit/element_store.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+namespace orbit {
+
+// Where predictions come from ("prediction_source": "n2yo", "local" or "auto").
+enum class PredictionSource { n2yo, local, automatic };
+PredictionSource predictionSourceFrom(const QString& stored);
+QString predictionSourceKey(PredictionSource source);
+
+// Elements older than this carry a warning: their times may be off by minutes.
+inline constexpr double kOldElementDays = 14;
+
+// The passes of one satellite over (latitude, longitude) whose AOS lies in [start, end),
+// above `minElevation` degrees, from `elements`; each record also says "source": "local".
+QList<PassRecord> localPasses(const StoredElements& elements, const QString& satelliteName, double latitude,
+                              double longitude, const QDateTime& start, const QDateTime& end,
+                              double minElevation);
+
+} // namespace orbit
