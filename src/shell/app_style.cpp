@@ -1,6 +1,7 @@
 #include "shell/app_style.h"
 
 #include "core/global_data.h"
+#include "shell/icon_font.h"
 #include "shell/theme_colors.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QToolButton>
 #include <QWidget>
 
 namespace AppStyle {
@@ -155,6 +157,19 @@ QLabel* wrappedLabel(const QString& text, double size, int weight, QWidget* pare
     label->setWordWrap(true);
     setTextRole(label, size, weight);
     return label;
+}
+
+QToolButton* iconButton(const QString& icon, const QString& tip, const QString& objectName, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setIcon(IconFont::icon(icon, ThemeColors::infoIconColor(), 22));
+    button->setIconSize(QSize(22, 22));
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::StrongFocus);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
 }
 
 QScrollArea* verticalScrollArea(QWidget* parent) {

@@ -7,6 +7,7 @@
 
 class QLabel;
 class QScrollArea;
+class QToolButton;
 class QWidget;
 
 // Fonts, palettes and the text scale of the whole window.
@@ -36,6 +37,10 @@ QLabel* wrappedLabel(const QString& text, double size, int weight, QWidget* pare
 
 // A frameless, see-through area that scrolls its content up and down only and sizes it to its width.
 QScrollArea* verticalScrollArea(QWidget* parent);
+
+// A flat button showing a Material icon in the theme's information colour, focusable, with
+// `tip` as its tool tip and accessible name.
+QToolButton* iconButton(const QString& icon, const QString& tip, const QString& objectName, QWidget* parent);
 // Whether a hand-painted control should draw its focus frame: it has the focus
 // and the user moves the focus with the keyboard (as Qt's own styles decide).
 bool showsFocusFrame(const QWidget* widget);

@@ -36,7 +36,8 @@ std::optional<QByteArray> captureBoundaryToPng(const QPointer<QWidget>& region, 
             QByteArray bytes;
             QBuffer buffer(&bytes);
             buffer.open(QIODevice::WriteOnly);
-            if (image.save(&buffer, "PNG") && !bytes.isEmpty()) {
+            // Light compression: a long sheet at ratio 3 is tens of millions of pixels.
+            if (image.save(&buffer, "PNG", 80) && !bytes.isEmpty()) {
                 result = bytes;
             }
         }

@@ -68,18 +68,6 @@ QLabel* textLabel(const QString& text, QWidget* parent, double size = 12, int we
     return AppStyle::wrappedLabel(text, size, weight, parent);
 }
 
-QToolButton* iconButton(const QString& icon, const QString& tip, const QString& name, QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setIcon(IconFont::icon(icon, ThemeColors::infoIconColor(), 22));
-    button->setIconSize(QSize(22, 22));
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::StrongFocus);
-    return button;
-}
-
 // A rounded box in `colour` that holds a block of the dialog.
 QFrame* panel(const QString& name, const QColor& colour, QWidget* parent) {
     auto* box = new QFrame(parent);
@@ -148,13 +136,13 @@ AmsatStatusDialog::AmsatStatusDialog(AmsatStatusService& service, const Platform
     titles->addWidget(name);
     header->addLayout(titles, 1);
     m_refreshSpinner = new BusySpinner(this);
-    m_refresh = iconButton(QStringLiteral("refresh"), labels::tr(LabelKey::btnRefresh),
-                           QStringLiteral("amsatRefreshButton"), this);
+    m_refresh = AppStyle::iconButton(QStringLiteral("refresh"), labels::tr(LabelKey::btnRefresh),
+                                     QStringLiteral("amsatRefreshButton"), this);
     m_shareSpinner = new BusySpinner(this);
-    m_share = iconButton(QStringLiteral("share"), labels::tr(LabelKey::btnShare),
-                         QStringLiteral("amsatShareButton"), this);
-    auto* close = iconButton(QStringLiteral("close"), labels::tr(LabelKey::btnClose),
-                             QStringLiteral("amsatCloseButton"), this);
+    m_share = AppStyle::iconButton(QStringLiteral("share"), labels::tr(LabelKey::btnShare),
+                                   QStringLiteral("amsatShareButton"), this);
+    auto* close = AppStyle::iconButton(QStringLiteral("close"), labels::tr(LabelKey::btnClose),
+                                       QStringLiteral("amsatCloseButton"), this);
     for (QWidget* w : {static_cast<QWidget*>(m_refreshSpinner), static_cast<QWidget*>(m_refresh),
                        m_shareSpinner, static_cast<QWidget*>(m_share), static_cast<QWidget*>(close)}) {
         header->addWidget(w);
@@ -262,8 +250,8 @@ QWidget* AmsatStatusDialog::buildContent() {
                                   12, QFont::Bold);
         heading->setObjectName(QStringLiteral("amsatWindowHeading"));
         top->addWidget(heading, 1);
-        auto* clear = iconButton(QStringLiteral("close"), labels::tr(LabelKey::btnClose),
-                                 QStringLiteral("amsatWindowClose"), box);
+        auto* clear = AppStyle::iconButton(QStringLiteral("close"), labels::tr(LabelKey::btnClose),
+                                           QStringLiteral("amsatWindowClose"), box);
         clear->setIconSize(QSize(16, 16));
         connect(clear, &QToolButton::clicked, this, [this]() { selectWindow(std::nullopt, std::nullopt); });
         top->addWidget(clear);

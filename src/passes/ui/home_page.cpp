@@ -859,17 +859,25 @@ QCoro::Task<void> HomePage::exportCalendar(PassRecord pass) {
     showMessage(labels::trArgs(LabelKey::calendarSaved, {{"file", name}}));
 }
 
-QCoro::Task<void> HomePage::exportCsv() {
-    const QPointer<HomePage> self(this);
+bool HomePage::canExport(LabelKey failure) {
     if (m_state.passes.isEmpty()) {
         showMessage(labels::tr(LabelKey::passesNoPassesToDisplay));
-        co_return;
+        return false;
     }
     const Platform* platform = m_services.platform;
     if (platform == nullptr || platform->paths == nullptr || platform->shareSheet == nullptr) {
-        showMessage(labels::tr(LabelKey::snackExportFailedRetry));
+        showMessage(labels::tr(failure));
+        return false;
+    }
+    return true;
+}
+
+QCoro::Task<void> HomePage::exportCsv() {
+    const QPointer<HomePage> self(this);
+    if (!canExport(LabelKey::snackExportFailedRetry)) {
         co_return;
     }
+    const Platform* platform = m_services.platform;
     const QString satellite = m_state.satelliteText.trimmed().toUpper();
     const QDateTime now = nowLocal();
     const QList<PassRecord> list = m_state.passes;
@@ -934,15 +942,10 @@ QCoro::Task<void> HomePage::shareExport(QString path, QString subject, QString t
 
 QCoro::Task<void> HomePage::exportImage() {
     const QPointer<HomePage> self(this);
-    if (m_state.passes.isEmpty()) {
-        showMessage(labels::tr(LabelKey::passesNoPassesToDisplay));
+    if (!canExport(LabelKey::imageShareFailed)) {
         co_return;
     }
     const Platform* platform = m_services.platform;
-    if (platform == nullptr || platform->paths == nullptr || platform->shareSheet == nullptr) {
-        showMessage(labels::tr(LabelKey::imageShareFailed));
-        co_return;
-    }
     const QString satellite = m_state.satelliteText.trimmed().toUpper();
     PassSummarySheet::Data data;
     data.satellite = satellite;

@@ -43,9 +43,9 @@ struct HomePageServices {
     NotificationService* notifications = nullptr;
     NotificationSettingsManager* notificationSettings = nullptr;
     ApiHitCounter* apiHitCounter = nullptr;
-    AmsatStatusService* amsat = nullptr; // no activity dots when null
+    AmsatStatusService* amsat = nullptr;     // no activity dots when null
     orbit::ElementStore* elements = nullptr; // no predictions on this computer when null
-    const Platform* platform = nullptr;  // clock, share sheet, folders
+    const Platform* platform = nullptr;      // clock, share sheet, folders
     Endpoints endpoints;
 };
 
@@ -112,6 +112,9 @@ private:
     void rebuildPickerMenu();
     void updateButton();
     void showMessage(const QString& text);
+    // Whether there is a list to export and a place to put it; says why not (`failure` when the
+    // platform has no folder or share sheet).
+    bool canExport(LabelKey failure);
     // Hands an exported file to the share sheet and says how it went; the file is removed
     // 15 s after a share, at once when the share is dismissed, and kept when sharing is unavailable.
     QCoro::Task<void> shareExport(QString path, QString subject, QString text, LabelKey dismissed);

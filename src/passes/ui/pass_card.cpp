@@ -15,6 +15,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -27,19 +28,6 @@ QLabel* text(const QString& value, double size, int weight, QWidget* parent,
         label->setObjectName(name);
     }
     return label;
-}
-
-QToolButton* cardButton(const QString& icon, const QString& tip, const QString& name, QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setIcon(IconFont::icon(icon, ThemeColors::infoIconColor(), 22));
-    button->setIconSize(QSize(22, 22));
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::StrongFocus);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
 }
 
 // A caption above a value (and an optional second line), as the card's second row shows them.
@@ -57,6 +45,25 @@ QWidget* captioned(const QString& caption, const QString& value, const QString& 
     }
     return box;
 }
+// The bell: a disc behind the icon, orange while the pass has an alert.
+class BellButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(property("scheduled").toBool() ? QColor::fromRgba(0xFFFB8C00)
+                                                            : QColor::fromRgba(0xFFE0E0E0));
+            const qreal side = qMin(width(), height()) - 1;
+            painter.drawEllipse(QRectF((width() - side) / 2, (height() - side) / 2, side, side));
+        }
+        QToolButton::paintEvent(event);
+    }
+};
 } // namespace
 
 namespace passtexts {
@@ -86,14 +93,30 @@ QString timeUntilShown(const std::optional<QDateTime>& aos, const QDateTime& now
 }
 
 QLabel* chip(const QString& value, const QColor& background, const QColor& textColor, QWidget* parent) {
-    auto* label = new QLabel(value, parent);
-    AppStyle::setTextRole(label, 11, QFont::Bold);
-    label->setStyleSheet(
-        QStringLiteral("QLabel { background: %1; color: %2; border-radius: 9px; padding: 2px 8px; }")
-            .arg(AppStyle::css(background), AppStyle::css(textColor)));
-    return label;
+    return new PassChip(value, background, textColor, parent);
 }
 } // namespace passtexts
+
+PassChip::PassChip(const QString& text, const QColor& background, const QColor& textColor, QWidget* parent)
+    : QLabel(text, parent)
+    , m_background(background) {
+    AppStyle::setTextRole(this, 11, QFont::Bold);
+    QPalette colours = palette();
+    colours.setColor(QPalette::WindowText, textColor);
+    setPalette(colours);
+    setContentsMargins(8, 2, 8, 2);
+}
+
+void PassChip::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_background);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    painter.end();
+    QLabel::paintEvent(event);
+}
 
 PassCard::PassCard(int number, PassRecord pass, const QString& fallbackName, Context context, QWidget* parent)
     : QFrame(parent)
@@ -103,10 +126,6 @@ PassCard::PassCard(int number, PassRecord pass, const QString& fallbackName, Con
     , m_aos(passes::aos(m_pass))
     , m_los(passes::los(m_pass)) {
     setObjectName(QStringLiteral("passCard"));
-    setStyleSheet(
-        QStringLiteral("QFrame#passCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
-            .arg(AppStyle::css(ThemeColors::cardBackgroundColor()),
-                 AppStyle::css(ThemeColors::dialogBorderColor())));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 10, 12, 10);
     column->setSpacing(8);
@@ -138,7 +157,13 @@ PassCard::PassCard(int number, PassRecord pass, const QString& fallbackName, Con
     chips->addWidget(m_timeUntil);
     top->addWidget(chipsHolder, 1);
 
-    m_bell = cardButton(QStringLiteral("notifications_none"), QString(), QStringLiteral("passBell"), this);
+    m_bell = new BellButton(this);
+    m_bell->setObjectName(QStringLiteral("passBell"));
+    m_bell->setIconSize(QSize(22, 22));
+    m_bell->setFixedSize(32, 32);
+    m_bell->setAutoRaise(true);
+    m_bell->setFocusPolicy(Qt::StrongFocus);
+    m_bell->setCursor(Qt::PointingHandCursor);
     connect(m_bell, &QToolButton::clicked, this, &PassCard::bellClicked);
     top->addWidget(m_bell, 0, Qt::AlignTop);
     if (context.amsat != nullptr && context.platform != nullptr) {
@@ -148,12 +173,14 @@ PassCard::PassCard(int number, PassRecord pass, const QString& fallbackName, Con
                                defaults ? std::optional<QString>(defaults->mode) : std::nullopt, 12, this);
         top->addWidget(dot, 0, Qt::AlignTop);
     }
-    QToolButton* calendar = cardButton(QStringLiteral("event"), labels::tr(LabelKey::passAddToCalendar),
-                                       QStringLiteral("passCalendar"), this);
+    QToolButton* calendar =
+        AppStyle::iconButton(QStringLiteral("event"), labels::tr(LabelKey::passAddToCalendar),
+                             QStringLiteral("passCalendar"), this);
     connect(calendar, &QToolButton::clicked, this, &PassCard::calendarClicked);
     top->addWidget(calendar, 0, Qt::AlignTop);
-    QToolButton* details = cardButton(QStringLiteral("info_outline"), labels::tr(LabelKey::passShowDetails),
-                                      QStringLiteral("passDetails"), this);
+    QToolButton* details =
+        AppStyle::iconButton(QStringLiteral("info_outline"), labels::tr(LabelKey::passShowDetails),
+                             QStringLiteral("passDetails"), this);
     connect(details, &QToolButton::clicked, this, &PassCard::detailsClicked);
     top->addWidget(details, 0, Qt::AlignTop);
     column->addLayout(top);
@@ -202,6 +229,15 @@ PassCard::PassCard(int number, PassRecord pass, const QString& fallbackName, Con
     styleBell();
 }
 
+void PassCard::paintEvent(QPaintEvent* event) {
+    Q_UNUSED(event)
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(ThemeColors::dialogBorderColor(), 1));
+    painter.setBrush(ThemeColors::cardBackgroundColor());
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+}
+
 void PassCard::setScheduled(bool scheduled) {
     if (m_scheduled != scheduled) {
         m_scheduled = scheduled;
@@ -214,8 +250,8 @@ void PassCard::styleBell() {
     m_bell->setIcon(
         m_scheduled ? IconFont::icon(QStringLiteral("notifications_active"), Qt::white, 22)
                     : IconFont::icon(QStringLiteral("notifications_none"), QColor::fromRgba(0xFF616161), 22));
-    m_bell->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 15px; padding: 3px; }")
-                              .arg(m_scheduled ? QStringLiteral("#FB8C00") : QStringLiteral("#E0E0E0")));
+    m_bell->setProperty("scheduled", m_scheduled);
+    m_bell->update();
     m_bell->setToolTip(tip);
     m_bell->setAccessibleName(tip);
 }

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QFrame>
+#include <QLabel>
 
 #include <optional>
 
@@ -42,6 +43,9 @@ Q_SIGNALS:
     void detailsClicked();
     void compassClicked();
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void styleBell();
 
@@ -55,11 +59,25 @@ private:
     QToolButton* m_bell = nullptr;
 };
 
+// A rounded chip in its own colours, painted rather than styled, so a list of many cards stays
+// cheap to build and a changed text costs only a repaint.
+class PassChip : public QLabel {
+    Q_OBJECT
+public:
+    PassChip(const QString& text, const QColor& background, const QColor& textColor,
+             QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor m_background;
+};
+
 namespace passtexts {
 // The screen's own forms of the pass texts, in the chosen language.
 QString qualityShown(std::optional<double> maxElevation);
 QString timeUntilShown(const PassRecord& pass, const QDateTime& now);
 QString timeUntilShown(const std::optional<QDateTime>& aos, const QDateTime& now);
-// A rounded chip in the given colours.
 QLabel* chip(const QString& text, const QColor& background, const QColor& textColor, QWidget* parent);
 } // namespace passtexts

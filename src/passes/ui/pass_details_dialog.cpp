@@ -30,18 +30,6 @@
 #include <memory>
 
 namespace {
-QToolButton* headerButton(const QString& icon, const QString& tip, const QString& name, QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setIcon(IconFont::icon(icon, ThemeColors::infoIconColor(), 22));
-    button->setIconSize(QSize(22, 22));
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::StrongFocus);
-    return button;
-}
-
 QString timeAndAzimuth(const PassRecord& pass, bool los) {
     return passes::cardTime(pass, los) + QStringLiteral(" | ") +
            passes::azimuthText(los ? passes::losAzimuth(pass) : passes::aosAzimuth(pass));
@@ -90,10 +78,10 @@ PassDetailsDialog::PassDetailsDialog(int number, PassRecord pass, const QString&
     auto* title = AppStyle::wrappedLabel(m_title, 16, QFont::Bold, this);
     title->setObjectName(QStringLiteral("passDetailsTitle"));
     header->addWidget(title, 1);
-    m_share = headerButton(QStringLiteral("share"), labels::tr(LabelKey::btnShare),
-                           QStringLiteral("passDetailsShare"), this);
-    auto* close = headerButton(QStringLiteral("close"), labels::tr(LabelKey::btnClose),
-                               QStringLiteral("passDetailsClose"), this);
+    m_share = AppStyle::iconButton(QStringLiteral("share"), labels::tr(LabelKey::btnShare),
+                                   QStringLiteral("passDetailsShare"), this);
+    auto* close = AppStyle::iconButton(QStringLiteral("close"), labels::tr(LabelKey::btnClose),
+                                       QStringLiteral("passDetailsClose"), this);
     header->addWidget(m_share, 0, Qt::AlignTop);
     header->addWidget(close, 0, Qt::AlignTop);
     column->addLayout(header);

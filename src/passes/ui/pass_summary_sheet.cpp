@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace {
@@ -24,7 +25,9 @@ QLabel* sheetLabel(const QString& text, double size, int weight, QWidget* parent
     QFont font = AppStyle::textFont(size, weight);
     font.setItalic(italic);
     label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(AppStyle::css(ThemeColors::bodyTextColor())));
+    QPalette colours = label->palette();
+    colours.setColor(QPalette::WindowText, ThemeColors::bodyTextColor());
+    label->setPalette(colours);
     return label;
 }
 
@@ -34,13 +37,26 @@ QLabel* iconLabel(const QString& icon, int size, QWidget* parent) {
     return label;
 }
 
+// A card's rounded border, painted.
+class ExportCardFrame : public QFrame {
+public:
+    using QFrame::QFrame;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(ThemeColors::dialogBorderColor(), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    }
+};
+
 // One pass of the sheet.
 QFrame* exportCard(int number, const PassRecord& pass, const QString& fallback, const QDateTime& now,
                    const AmsatStatusService* amsat, QWidget* parent) {
-    auto* card = new QFrame(parent);
+    auto* card = new ExportCardFrame(parent);
     card->setObjectName(QStringLiteral("exportCard"));
-    card->setStyleSheet(QStringLiteral("QFrame#exportCard { border: 1px solid %1; border-radius: 10px; }")
-                            .arg(AppStyle::css(ThemeColors::dialogBorderColor())));
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(10, 8, 10, 8);
     column->setSpacing(6);
@@ -115,8 +131,9 @@ PassSummarySheet::PassSummarySheet(const Data& data, QWidget* parent)
     setLayoutDirection(Qt::LeftToRight);
     setFixedWidth(kWidth);
     setAutoFillBackground(true);
-    setStyleSheet(QStringLiteral("QFrame#passSummarySheet { background: %1; }")
-                      .arg(AppStyle::css(ThemeColors::cardBackgroundColor())));
+    QPalette background = palette();
+    background.setColor(QPalette::Window, ThemeColors::cardBackgroundColor());
+    setPalette(background);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(8);
