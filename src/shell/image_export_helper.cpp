@@ -24,10 +24,14 @@ std::optional<QByteArray> captureBoundaryToPng(const QPointer<QWidget>& region, 
     }
     std::optional<QByteArray> result;
     {
-        QImage image(widget->size() * pixelRatio, QImage::Format_ARGB32_Premultiplied);
+        // A widget that fills its own background needs no alpha channel, which makes the image a
+        // quarter smaller and spares the PNG writer a conversion of every pixel.
+        const bool opaque = widget->autoFillBackground();
+        QImage image(widget->size() * pixelRatio,
+                     opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
         if (!image.isNull()) {
             image.setDevicePixelRatio(pixelRatio);
-            image.fill(Qt::transparent);
+            image.fill(opaque ? widget->palette().color(widget->backgroundRole()) : QColor(Qt::transparent));
             {
                 QPainter painter(&image);
                 widget->render(&painter, QPoint(), QRegion(),

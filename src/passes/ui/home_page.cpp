@@ -46,6 +46,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
@@ -113,13 +114,20 @@ HomePage::HomePage(HomePageServices services, QWidget* parent)
     }
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    QScrollArea* scroll = AppStyle::verticalScrollArea(this);
+    // Transparent without a style sheet: a sheet here would restyle every card below it, which
+    // makes long lists slow to build and to update.
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
     scroll->setObjectName(QStringLiteral("homeScroll"));
     outer->addWidget(scroll);
     auto* columns = new ResponsiveColumns();
     columns->setContentsMargins(16, 14, 16, 16);
     columns->setSpacing(14);
     scroll->setWidget(columns);
+    columns->setAutoFillBackground(false); // setWidget turns it on
 
     auto* form = new QWidget(columns);
     auto* formColumn = new QVBoxLayout(form);
@@ -649,6 +657,8 @@ QCoro::Task<void> HomePage::submitRequest() {
 
 void HomePage::rebuildResult() {
     updateButton();
+    m_listHolder->setUpdatesEnabled(false);
+    const auto repaint = qScopeGuard([this] { m_listHolder->setUpdatesEnabled(true); });
     for (PassCard* card : std::as_const(m_cards)) {
         m_list->removeWidget(card);
         card->hide();
@@ -680,10 +690,12 @@ void HomePage::rebuildResult() {
                  : QString());
         m_note->setVisible(!m_state.noteText.isEmpty());
         m_note->setText(m_state.noteText);
-        const QDateTime now = nowLocal();
+        const QDateTime now = nowLocal().toUTC();
         PassCard::Context context{m_services.amsat, m_services.platform};
         for (int i = 0; i < m_state.passes.size(); ++i) {
-            auto* card = new PassCard(i + 1, m_state.passes.at(i), satellite, context, m_listHolder);
+            // Built without a parent: its many children post nothing to the shown window until the
+            // whole card goes in at once.
+            auto* card = new PassCard(i + 1, m_state.passes.at(i), satellite, context);
             const auto aos = passes::aos(card->pass());
             card->setScheduled(
                 aos && m_state.scheduledKeys.contains(passes::notificationKey(card->satellite(), *aos)));
@@ -720,7 +732,8 @@ void HomePage::tick() {
         m_countdown->stop();
         return;
     }
-    const QDateTime now = nowLocal();
+    // In UTC: comparing local times converts them again at every comparison.
+    const QDateTime now = nowLocal().toUTC();
     // Each card read its pass once; a tick only compares times and sets changed texts.
     const auto ended = [&now](const std::optional<QDateTime>& los) {
         return los && los->msecsTo(now) > 5000;
