@@ -51,15 +51,20 @@ struct Screen {
     }
 };
 
-// Cards created and laid out for 100 passes.
+// Cards created and laid out for 100 passes (the previous list is taken down untimed).
 void BM_HomePageList100(benchmark::State& state) {
     Screen screen;
     const QList<PassRecord> passes = hundredPasses(screen.fake.clock.nowUtc());
     for (auto _ : state) {
         screen.page.showPasses(passes);
         screen.page.layout()->activate();
-        screen.page.ensurePolished();
+        QCoreApplication::processEvents(); // the posted layout and show requests
+        // Taking the previous list down is not part of building the new one.
+        state.PauseTiming();
+        screen.page.showPasses({});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_HomePageList100)->Unit(benchmark::kMillisecond);
@@ -91,6 +96,8 @@ void BM_SummarySheet100Png(benchmark::State& state) {
         sheet.show();
         const auto png = captureBoundaryToPng(QPointer<QWidget>(&sheet), 3.0);
         benchmark::DoNotOptimize(png);
+        state.counters["heightPx"] = sheet.height() * 3;
+        state.counters["pngMB"] = png ? static_cast<double>(png->size()) / 1e6 : 0;
     }
 }
 BENCHMARK(BM_SummarySheet100Png)->Unit(benchmark::kMillisecond)->Iterations(3);
