@@ -24,9 +24,9 @@ bool mayEqualEnglish(const QString& code, const QString& key) {
         {QStringLiteral("pt"), {QStringLiteral("settingMinutesValue"), QStringLiteral("typeDigital")}},
     };
     // Format masks and labels made of the trade's abbreviations only.
-    static const QSet<QString> anywhere = {QStringLiteral("appTitle"), QStringLiteral("homeTimeHint"),
+    static const QSet<QString> anywhere = {QStringLiteral("appTitle"),     QStringLiteral("homeTimeHint"),
                                            QStringLiteral("homeDateHint"), QStringLiteral("sheetAosUtc"),
-                                           QStringLiteral("sheetLosUtc"), QStringLiteral("predictionsN2yo")};
+                                           QStringLiteral("sheetLosUtc"),  QStringLiteral("predictionsN2yo")};
     return anywhere.contains(key) || reviewed.value(code).contains(key);
 }
 
