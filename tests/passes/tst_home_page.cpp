@@ -34,6 +34,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTcpServer>
 #include <QTest>
@@ -221,7 +223,7 @@ private Q_SLOTS:
         if (minAngle > 0) {
             QVERIFY(h.find<QPushButton>(QStringLiteral("homeGetPasses"))
                         ->text()
-                        .endsWith(QStringLiteral("(≥10.5°)")));
+                        .endsWith(QStringLiteral(" \u2066(≥10.5°)\u2069")));
         }
     }
 
@@ -453,6 +455,8 @@ private Q_SLOTS:
         h.page->setSatellite(QStringLiteral("IO-86"));
         h.request();
         QCOMPARE(h.page->cards().size(), 1);
+        QCOMPARE(h.page->cards().first()->layoutDirection(),
+                 language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
         QStringList found = uitexts::unexplainedTexts(h.page, language);
         PassDetailsDialog details(1, h.page->state().passes.first(), QStringLiteral("IO-86"),
                                   &h.fake.platform, h.page);
@@ -469,32 +473,45 @@ private Q_SLOTS:
     void screenshots_data() {
         QTest::addColumn<bool>("dark");
         QTest::addColumn<QString>("language");
-        QTest::newRow("light_en") << false << "en";
-        QTest::newRow("dark_en") << true << "en";
-        QTest::newRow("light_ar") << false << "ar";
+        QTest::addColumn<double>("scale");
+        for (const auto& [dark, language] :
+             {std::pair{false, "en"}, std::pair{true, "en"}, std::pair{false, "ar"}, std::pair{true, "ar"}}) {
+            for (const double scale : {1.0, 1.4}) {
+                QTest::newRow(qPrintable(QStringLiteral("%1_%2_s%3")
+                                             .arg(dark ? "dark" : "light", language)
+                                             .arg(qRound(scale * 10))))
+                    << dark << QString::fromLatin1(language) << scale;
+            }
+        }
     }
 
+    // The screen with passes, wide and narrow, its details and its compass; and nothing that would
+    // need a sideways scroll in the narrow window.
     void screenshots() {
         if (shots::folder().isEmpty()) {
             QSKIP("Set KESTROVA_SHOTS to a folder to draw the screens.");
         }
         QFETCH(bool, dark);
         QFETCH(QString, language);
+        QFETCH(double, scale);
         GlobalData::isDarkMode = dark;
         GlobalData::languageCode = language;
+        GlobalData::fontScale = scale;
         AppStyle::applyTheme();
         Harness h;
         h.store().putRaw(prefkeys::darkModeEnabled, dark);
         h.store().putRaw(prefkeys::languageCode, language);
+        h.store().putRaw(prefkeys::fontScale, scale);
+        h.store().putRaw(prefkeys::minPassAngle, 10.5);
         h.n2yo.setDefaultResponse(
             FakeHttpResponse::json(answer({passJson(h.fake.clock.nowUtc(), 1500, 640, 67.2),
                                            passJson(h.fake.clock.nowUtc(), 7300, 540, 31.0),
-                                           passJson(h.fake.clock.nowUtc(), 13100, 420, 8.4)})));
-        QVERIFY(h.open(QSize(1180, 860)));
+                                           passJson(h.fake.clock.nowUtc(), 13100, 420, 12.4)})));
+        QVERIFY(h.open(QSize(1600, 1000)));
         h.page->setSatellite(QStringLiteral("IO-86"));
         h.request();
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
-        QVERIFY(shots::save(h.app->window(), QStringLiteral("home_") + tag));
+        QVERIFY(shots::save(h.app->window(), QStringLiteral("home_wide_") + tag));
         auto* details = new PassDetailsDialog(1, h.page->state().passes.first(), QStringLiteral("IO-86"),
                                               &h.fake.platform, h.page);
         details->show();
@@ -508,9 +525,20 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(compass));
         QVERIFY(shots::save(compass, QStringLiteral("home_compass_") + tag));
         delete compass;
-        h.app->window()->resize(520, 860);
+        h.app->window()->resize(520, 900);
         QTest::qWait(100);
-        QVERIFY(shots::save(h.app->window(), QStringLiteral("home_narrow_") + tag));
+        auto* scroll = h.find<QScrollArea>(QStringLiteral("homeScroll"));
+        QVERIFY(scroll->widget()->width() <= scroll->viewport()->width());
+        QScrollBar* bar = scroll->verticalScrollBar();
+        for (int value = 0, shot = 1;; value += bar->pageStep(), ++shot) {
+            bar->setValue(qMin(value, bar->maximum()));
+            QTest::qWait(30);
+            QVERIFY(shots::save(h.app->window(), QStringLiteral("home_narrow_%1_%2").arg(tag).arg(shot)));
+            if (value >= bar->maximum() || shot >= 3) {
+                break;
+            }
+        }
+        GlobalData::fontScale = 1.0;
     }
 };
 

@@ -309,6 +309,7 @@ void HomePage::buildForm(QVBoxLayout* into) {
 }
 
 void HomePage::retranslate() {
+    setLayoutDirection(labels::isRtlLang(GlobalData::languageCode) ? Qt::RightToLeft : Qt::LeftToRight);
     m_picker->setText(m_state.satelliteText.isEmpty() ? labels::tr(LabelKey::homeSelectSatellite)
                                                       : m_state.satelliteText);
     m_picker->setAccessibleName(labels::tr(LabelKey::homeSelectSatellite));
@@ -363,7 +364,9 @@ void HomePage::rebuildPickerMenu() {
 void HomePage::updateButton() {
     QString text = labels::tr(LabelKey::homeGetPassesForSat);
     if (m_state.minPassAngle > 0) {
-        text += QStringLiteral(" (≥") + QString::number(m_state.minPassAngle, 'f', 1) + QStringLiteral("°)");
+        // Kept left to right as a whole: in a right-to-left line "≥" would be mirrored into "≤".
+        text += QStringLiteral(" \u2066(≥") + QString::number(m_state.minPassAngle, 'f', 1) +
+                QStringLiteral("°)\u2069");
     }
     m_getPasses->setText(text);
     m_getPasses->setEnabled(!m_state.isLoading);
