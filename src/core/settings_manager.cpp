@@ -221,9 +221,7 @@ QCoro::Task<void> SettingsManager::setLanguageCode(QString code) {
 
 QCoro::Task<QString> SettingsManager::getPredictionSource() {
     PreferencesStore* store = co_await initPrefs();
-    const QString stored = store->stringOr(prefkeys::predictionSource, QStringLiteral("auto"));
-    const bool known = stored == QLatin1String("n2yo") || stored == QLatin1String("local");
-    co_return known ? stored : QStringLiteral("auto");
+    co_return store->stringOr(prefkeys::predictionSource, QStringLiteral("auto"));
 }
 
 QCoro::Task<void> SettingsManager::setPredictionSource(QString source) {

@@ -71,7 +71,8 @@ public:
     QCoro::Task<void> setAprsEnabled(bool on);
     QCoro::Task<void> setLanguageCode(QString code);
     QCoro::Task<void> setCollapsibleQsoList(bool on);
-    // Where pass predictions come from: "n2yo", "local" or "auto" (the default).
+    // Where pass predictions come from as stored: "n2yo", "local" or "auto" (the default); readers
+    // take anything else for "auto".
     QCoro::Task<QString> getPredictionSource();
     QCoro::Task<void> setPredictionSource(QString source);
 

@@ -245,7 +245,8 @@ QCoro::Task<bool> NotificationService::editDelivered(std::function<void(QStringL
 
 void NotificationService::keepDeliveredOf(PreferencesStore& store, const QList<ScheduledNotification>& list,
                                           const std::function<void(QStringList&)>& edit) {
-    QStringList ids = store.getStringList(prefkeys::deliveredNotifications).value_or(QStringList());
+    const QStringList stored = store.getStringList(prefkeys::deliveredNotifications).value_or(QStringList());
+    QStringList ids = stored;
     if (edit) {
         edit(ids);
     }
@@ -255,6 +256,9 @@ void NotificationService::keepDeliveredOf(PreferencesStore& store, const QList<S
         if (ids.contains(n.id) && !kept.contains(n.id)) {
             kept.append(n.id);
         }
+    }
+    if (kept == stored) {
+        return; // nothing to write (most writes of the alert list leave these ids as they are)
     }
     if (kept.isEmpty()) {
         store.remove(prefkeys::deliveredNotifications);

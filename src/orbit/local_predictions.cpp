@@ -16,18 +16,6 @@ PredictionSource predictionSourceFrom(const QString& stored) {
     return PredictionSource::automatic;
 }
 
-QString predictionSourceKey(PredictionSource source) {
-    switch (source) {
-    case PredictionSource::n2yo:
-        return QStringLiteral("n2yo");
-    case PredictionSource::local:
-        return QStringLiteral("local");
-    case PredictionSource::automatic:
-        break;
-    }
-    return QStringLiteral("auto");
-}
-
 QList<PassRecord> localPasses(const StoredElements& elements, const QString& satelliteName, double latitude,
                               double longitude, const QDateTime& start, const QDateTime& end,
                               double minElevation) {

@@ -12,10 +12,9 @@
 
 namespace orbit {
 
-// Where predictions come from ("prediction_source": "n2yo", "local" or "auto").
+// Where predictions come from ("prediction_source": "n2yo", "local", and "auto" for anything else).
 enum class PredictionSource { n2yo, local, automatic };
 PredictionSource predictionSourceFrom(const QString& stored);
-QString predictionSourceKey(PredictionSource source);
 
 // Elements older than this carry a warning: their times may be off by minutes.
 inline constexpr double kOldElementDays = 14;

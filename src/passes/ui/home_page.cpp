@@ -458,9 +458,14 @@ QCoro::Task<void> HomePage::loadScheduledNotifications() {
         keys.insert(passes::notificationKey(n.satelliteName, n.aosTime));
     }
     m_state.scheduledKeys = keys;
+    updateBells();
+}
+
+void HomePage::updateBells() {
     for (PassCard* card : std::as_const(m_cards)) {
-        const auto aos = passes::aos(card->pass());
-        card->setScheduled(aos && keys.contains(passes::notificationKey(card->satellite(), *aos)));
+        const std::optional<QDateTime>& aos = card->aos();
+        card->setScheduled(aos &&
+                           m_state.scheduledKeys.contains(passes::notificationKey(card->satellite(), *aos)));
     }
 }
 
@@ -699,9 +704,6 @@ void HomePage::rebuildResult() {
             // Built without a parent: its many children post nothing to the shown window until the
             // whole card goes in at once.
             auto* card = new PassCard(i + 1, m_state.passes.at(i), satellite, context);
-            const auto aos = passes::aos(card->pass());
-            card->setScheduled(
-                aos && m_state.scheduledKeys.contains(passes::notificationKey(card->satellite(), *aos)));
             card->updateTimeUntil(now);
             const PassRecord pass = m_state.passes.at(i);
             connect(card, &PassCard::bellClicked, this, [this, pass] { spawn(toggleNotification(pass)); });
@@ -711,6 +713,7 @@ void HomePage::rebuildResult() {
             m_list->addWidget(card);
             m_cards.append(card);
         }
+        updateBells();
         m_result->setCurrentIndex(kList);
     } else {
         m_result->setCurrentIndex(kEmpty);
@@ -843,11 +846,7 @@ QCoro::Task<void> HomePage::toggleNotification(PassRecord pass) {
         co_return;
     }
     m_state.togglesInFlight.remove(key);
-    for (PassCard* card : std::as_const(m_cards)) {
-        const auto cardAos = passes::aos(card->pass());
-        card->setScheduled(
-            cardAos && m_state.scheduledKeys.contains(passes::notificationKey(card->satellite(), *cardAos)));
-    }
+    updateBells();
     showMessage(message);
 }
 

@@ -109,6 +109,8 @@ private:
     void buildForm(QVBoxLayout* into);
     void retranslate();
     void rebuildResult();
+    // Each card's bell shows whether its pass has an alert.
+    void updateBells();
     void rebuildPickerMenu();
     void updateButton();
     void showMessage(const QString& text);

@@ -35,6 +35,7 @@ public:
     // Changes only the time-until chip's text.
     void updateTimeUntil(const QDateTime& now);
     QString timeUntilShown() const;
+    const std::optional<QDateTime>& aos() const { return m_aos; }
     const std::optional<QDateTime>& los() const { return m_los; }
 
 Q_SIGNALS:
