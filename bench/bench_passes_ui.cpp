@@ -43,8 +43,8 @@ struct Screen {
         page.show();
         QCoreApplication::processEvents();
     }
-    HomePageServices services() {
-        HomePageServices s;
+    PassScreenServices services() {
+        PassScreenServices s;
         s.settings = &settings;
         s.platform = &fake.platform;
         return s;

@@ -77,7 +77,7 @@ ShellHooks makeShellHooks(const Platform& platform, Services& services) {
     hooks.heavyServices.append([&services] { return services.notifications.initialize(); });
     addHelpHooks(hooks, *platform.preferences, *platform.urlLauncher, platform.endpoints, services.tips);
     hooks.destinations[1] = [&platform, &services](QWidget* parent) {
-        HomePageServices pageServices;
+        PassScreenServices pageServices;
         pageServices.settings = &services.settings;
         pageServices.notifications = &services.notifications;
         pageServices.notificationSettings = &services.notificationSettings;

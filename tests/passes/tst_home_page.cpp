@@ -95,7 +95,7 @@ struct Harness {
     HomePage* open(QSize size = QSize(1000, 900)) {
         ShellHooks hooks;
         hooks.destinations[1] = [this](QWidget* parent) { // "One Sat"
-            HomePageServices s;
+            PassScreenServices s;
             s.settings = &settings;
             s.notifications = &notifications;
             s.notificationSettings = &notificationSettings;

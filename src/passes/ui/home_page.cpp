@@ -1,241 +1,28 @@
 #include "passes/ui/home_page.h"
 
 #include "catalogue/satellite_defaults.h"
-#include "core/async.h"
-#include "core/export_cleanup.h"
-#include "core/global_data.h"
-#include "core/notifiers.h"
-#include "core/preference_keys.h"
-#include "core/settings_manager.h"
-#include "geo/grid_converter.h"
 #include "i18n/globallables.h"
-#include "n2yo/api_hit_counter.h"
-#include "n2yo/n2yo_service.h"
-#include "notifications/notification_service.h"
-#include "notifications/notification_settings_manager.h"
-#include "orbit/element_store.h"
-#include "orbit/local_predictions.h"
+#include "passes/multi_passes.h"
 #include "passes/pass_reader.h"
-#include "passes/ui/compass_dialog.h"
-#include "passes/ui/pass_card.h"
-#include "passes/ui/pass_details_dialog.h"
-#include "passes/ui/pass_summary_sheet.h"
-#include "platform/clock.h"
-#include "platform/paths.h"
-#include "platform/platform.h"
-#include "platform/preferences_store.h"
-#include "platform/share_sheet.h"
-#include "shell/app_snackbar.h"
 #include "shell/app_style.h"
 #include "shell/flow_layout.h"
 #include "shell/icon_font.h"
-#include "shell/image_export_helper.h"
-#include "shell/responsive_columns.h"
 #include "shell/theme_colors.h"
 
 #include <QActionGroup>
-#include <QComboBox>
-#include <QCompleter>
-#include <QDir>
-#include <QEvent>
-#include <QFile>
-#include <QFileInfo>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
-#include <QPushButton>
-#include <QSaveFile>
-#include <QScopeGuard>
-#include <QScrollArea>
-#include <QStackedWidget>
-#include <QTimer>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
-#include <memory>
 
-#include <qcoro/qcorotimer.h>
-
-namespace {
-enum ResultPage { kLoading, kError, kList, kEmpty };
-
-QLabel* caption(QWidget* parent) {
-    auto* label = new QLabel(parent);
-    AppStyle::setTextRole(label, 13, QFont::DemiBold);
-    return label;
-}
-
-QLineEdit* field(const QString& name, QWidget* parent) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setClearButtonEnabled(true);
-    AppStyle::setTextRole(edit, 14);
-    return edit;
-}
-
-// A caption above its field, as one block of the form.
-QWidget* block(QLabel* label, QWidget* input, QWidget* parent) {
-    auto* box = new QWidget(parent);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(3);
-    label->setBuddy(input);
-    column->addWidget(label);
-    column->addWidget(input);
-    return box;
-}
-
-QPushButton* chipButton(const QString& icon, const QString& name, QWidget* parent) {
-    auto* button = new QPushButton(parent);
-    button->setObjectName(name);
-    button->setIcon(IconFont::icon(icon, ThemeColors::infoIconColor(), 16));
-    button->setCursor(Qt::PointingHandCursor);
-    AppStyle::setTextRole(button, 12, QFont::DemiBold);
-    return button;
-}
-
-QString durationOptionText(int hours) {
-    return labels::trArgs(hours == 1 ? LabelKey::homeHourOne : LabelKey::homeHours,
-                          {{"hours", QString::number(hours)}});
-}
-} // namespace
-
-HomePage::HomePage(HomePageServices services, QWidget* parent)
-    : QWidget(parent)
-    , m_services(std::move(services)) {
+HomePage::HomePage(PassScreenServices services, QWidget* parent)
+    : PassListScreen(std::move(services), parent) {
     setObjectName(QStringLiteral("homePage"));
-    if (m_services.settings != nullptr && m_services.platform != nullptr &&
-        m_services.platform->clock != nullptr) {
-        m_n2yo = std::make_unique<N2YOService>(*m_services.settings, *m_services.platform->clock,
-                                               m_services.endpoints);
-    }
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    // Transparent without a style sheet: a sheet here would restyle every card below it, which
-    // makes long lists slow to build and to update.
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setObjectName(QStringLiteral("homeScroll"));
-    outer->addWidget(scroll);
-    auto* columns = new ResponsiveColumns();
-    columns->setContentsMargins(16, 14, 16, 16);
-    columns->setSpacing(14);
-    scroll->setWidget(columns);
-    columns->setAutoFillBackground(false); // setWidget turns it on
-
-    auto* form = new QWidget(columns);
-    auto* formColumn = new QVBoxLayout(form);
-    formColumn->setContentsMargins(0, 0, 0, 0);
-    formColumn->setSpacing(10);
-    buildForm(formColumn);
-    columns->addSection(form, ResponsiveColumns::Column::first);
-
-    m_result = new QStackedWidget(columns);
-    m_result->setObjectName(QStringLiteral("homeResult"));
-    // Loading.
-    auto* loading = new QWidget(m_result);
-    auto* loadingColumn = new QVBoxLayout(loading);
-    auto* satellite = new QLabel(loading);
-    satellite->setPixmap(IconFont::pixmap(QStringLiteral("satellite_alt"), 96, ThemeColors::infoIconColor(),
-                                          devicePixelRatioF()));
-    satellite->setAlignment(Qt::AlignCenter);
-    loadingColumn->addWidget(satellite);
-    m_loadingText = AppStyle::wrappedLabel(QString(), 14, QFont::DemiBold, loading);
-    m_loadingText->setObjectName(QStringLiteral("homeLoadingText"));
-    m_loadingText->setAlignment(Qt::AlignCenter);
-    loadingColumn->addWidget(m_loadingText);
-    loadingColumn->addStretch();
-    m_result->addWidget(loading);
-    // Error.
-    m_errorLabel = AppStyle::wrappedLabel(QString(), 14, QFont::DemiBold, m_result);
-    m_errorLabel->setObjectName(QStringLiteral("homeError"));
-    m_errorLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_errorLabel->setStyleSheet(
-        QStringLiteral("color: %1;").arg(AppStyle::css(ThemeColors::errorTextColor())));
-    m_errorLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_result->addWidget(m_errorLabel);
-    // The list.
-    m_listHolder = new QWidget(m_result);
-    m_list = new QVBoxLayout(m_listHolder);
-    m_list->setContentsMargins(0, 0, 0, 0);
-    m_list->setSpacing(10);
-    m_summaryTitle = AppStyle::wrappedLabel(QString(), 16, QFont::Bold, m_listHolder);
-    m_summaryTitle->setObjectName(QStringLiteral("homeSummaryTitle"));
-    m_summaryTitle->setAlignment(Qt::AlignCenter);
-    m_list->addWidget(m_summaryTitle);
-    auto* chipsHolder = new QWidget(m_listHolder);
-    auto* chips = new FlowLayout(chipsHolder, 8);
-    m_screenshot = chipButton(QStringLiteral("photo_camera"), QStringLiteral("homeScreenshot"), chipsHolder);
-    m_exportCsv = chipButton(QStringLiteral("table_chart"), QStringLiteral("homeExportCsv"), chipsHolder);
-    chips->addWidget(m_screenshot);
-    chips->addWidget(m_exportCsv);
-    m_summaryCount = caption(chipsHolder);
-    m_summaryCount->setObjectName(QStringLiteral("homeSummaryCount"));
-    m_summaryBest = caption(chipsHolder);
-    m_summaryBest->setObjectName(QStringLiteral("homeSummaryBest"));
-    chips->addWidget(m_summaryCount);
-    chips->addWidget(m_summaryBest);
-    m_list->addWidget(chipsHolder);
-    m_note = AppStyle::wrappedLabel(QString(), 12, QFont::DemiBold, m_listHolder);
-    m_note->setObjectName(QStringLiteral("homeNote"));
-    m_note->setStyleSheet(QStringLiteral("color: %1;").arg(AppStyle::css(ThemeColors::errorTextColor())));
-    m_list->addWidget(m_note);
-    m_result->addWidget(m_listHolder);
-    // Nothing yet.
-    m_emptyLabel = AppStyle::wrappedLabel(QString(), 14, QFont::Normal, m_result);
-    m_emptyLabel->setObjectName(QStringLiteral("homeEmpty"));
-    m_emptyLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_result->addWidget(m_emptyLabel);
-    columns->addSection(m_result, ResponsiveColumns::Column::second);
-
-    connect(m_exportCsv, &QPushButton::clicked, this, [this] { spawn(exportCsv()); });
-    connect(m_screenshot, &QPushButton::clicked, this, [this] { spawn(exportImage()); });
-
-    m_countdown = new QTimer(this);
-    m_countdown->setInterval(1000);
-    connect(m_countdown, &QTimer::timeout, this, &HomePage::tick);
-
-    const QDateTime now = nowLocal();
-    m_date->setText(passes::inputDate(now));
-    m_time->setText(passes::inputTime(now));
-    retranslate();
-    rebuildResult();
-    spawn(loadSettings());
-    spawn(loadScheduledNotifications());
-    if (m_services.platform != nullptr && m_services.platform->paths != nullptr) {
-        removeOldExports(m_services.platform->paths->temporary(), passes::isPassExportFileName, now);
-    }
-    connect(&SatelliteSettingsNotifier::instance(), &ChangeNotifier::changed, this,
-            [this] { spawn(loadSettings()); });
-    connect(&NotificationsChangedNotifier::instance(), &ChangeNotifier::changed, this,
-            [this] { spawn(loadScheduledNotifications()); });
-    connect(&ThemeNotifier::instance(), &ChangeNotifier::changed, this,
-            [this] { QTimer::singleShot(0, this, [this] { spawn(loadScheduledNotifications()); }); });
-    if (m_services.amsat != nullptr) {
-        m_amsatScope = m_services.amsat->attachPageScope();
-    }
+    setUpScreen();
 }
 
-HomePage::~HomePage() = default;
-
-QDateTime HomePage::nowLocal() const {
-    return m_services.platform != nullptr && m_services.platform->clock != nullptr
-               ? m_services.platform->clock->nowLocal()
-               : QDateTime::currentDateTime();
-}
-
-void HomePage::buildForm(QVBoxLayout* into) {
-    QWidget* host = into->parentWidget();
-    // The satellite and the location.
-    auto* firstHolder = new QWidget(host);
-    auto* first = new FlowLayout(firstHolder, 10);
-    m_picker = new QToolButton(firstHolder);
+void HomePage::addLeadingFields(QWidget* holder, FlowLayout* line) {
+    m_picker = new QToolButton(holder);
     m_picker->setObjectName(QStringLiteral("homeSatellitePicker"));
     m_picker->setPopupMode(QToolButton::InstantPopup);
     m_picker->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -244,98 +31,21 @@ void HomePage::buildForm(QVBoxLayout* into) {
     m_picker->setMinimumWidth(200);
     m_picker->setMenu(new QMenu(m_picker));
     AppStyle::setTextRole(m_picker, 14, QFont::DemiBold);
-    first->addWidget(m_picker);
-    m_locationCaption = caption(firstHolder);
-    m_location = field(QStringLiteral("homeLocation"), firstHolder);
-    m_location->setMinimumWidth(200);
-    first->addWidget(block(m_locationCaption, m_location, firstHolder));
-    into->addWidget(firstHolder);
-
-    // The start.
-    auto* secondHolder = new QWidget(host);
-    auto* second = new FlowLayout(secondHolder, 10);
-    m_dateCaption = caption(secondHolder);
-    m_date = field(QStringLiteral("homeDate"), secondHolder);
-    m_date->setMinimumWidth(150);
-    second->addWidget(block(m_dateCaption, m_date, secondHolder));
-    m_timeCaption = caption(secondHolder);
-    m_time = field(QStringLiteral("homeTime"), secondHolder);
-    m_time->setMinimumWidth(110);
-    second->addWidget(block(m_timeCaption, m_time, secondHolder));
-    m_durationCaption = caption(secondHolder);
-    m_duration = new QComboBox(secondHolder);
-    m_duration->setObjectName(QStringLiteral("homeDuration"));
-    m_duration->setEditable(true);
-    m_duration->setInsertPolicy(QComboBox::NoInsert);
-    m_duration->setMinimumWidth(130);
-    AppStyle::setTextRole(m_duration, 14);
-    for (int hours = 1; hours <= 72; ++hours) {
-        m_duration->addItem(durationOptionText(hours), hours);
-    }
-    m_duration->lineEdit()->setPlaceholderText(QStringLiteral("1-72"));
-    m_duration->completer()->setFilterMode(Qt::MatchStartsWith);
-    m_duration->setEditText(QString::number(m_state.durationHours));
-    second->addWidget(block(m_durationCaption, m_duration, secondHolder));
-    into->addWidget(secondHolder);
-    // Choosing a suggestion, or typing a whole number from 1 to 72, sets the duration.
-    connect(m_duration, &QComboBox::activated, this, [this](int index) {
-        m_state.durationHours = m_duration->itemData(index).toInt();
-        m_duration->setEditText(QString::number(m_state.durationHours));
-    });
-    connect(m_duration, &QComboBox::editTextChanged, this,
-            [this](const QString& text) { setDurationText(text); });
-
-    m_getPasses = new QPushButton(host);
-    m_getPasses->setObjectName(QStringLiteral("homeGetPasses"));
-    m_getPasses->setIcon(IconFont::icon(QStringLiteral("search"), Qt::white, 20));
-    m_getPasses->setMinimumHeight(42);
-    m_getPasses->setCursor(Qt::PointingHandCursor);
-    m_getPasses->setDefault(true);
-    m_getPasses->setStyleSheet(
-        QStringLiteral("QPushButton { background: #1976D2; color: white; border-radius: 8px; "
-                       "padding: 6px 14px; } QPushButton:disabled { background: #9E9E9E; }"));
-    AppStyle::setTextRole(m_getPasses, 14, QFont::Bold);
-    into->addWidget(m_getPasses);
-    connect(m_getPasses, &QPushButton::clicked, this, [this] { spawn(submitRequest()); });
-    // Enter in any field asks for the passes.
-    for (QLineEdit* edit : {m_location, m_date, m_time, m_duration->lineEdit()}) {
-        connect(edit, &QLineEdit::returnPressed, this, [this] {
-            if (!m_state.isLoading) {
-                spawn(submitRequest());
-            }
-        });
-    }
-    into->addStretch();
+    line->addWidget(m_picker);
 }
 
-void HomePage::retranslate() {
-    setLayoutDirection(labels::isRtlLang(GlobalData::languageCode) ? Qt::RightToLeft : Qt::LeftToRight);
-    m_picker->setText(m_state.satelliteText.isEmpty() ? labels::tr(LabelKey::homeSelectSatellite)
-                                                      : m_state.satelliteText);
+void HomePage::retranslateOwn() {
+    m_picker->setText(m_satelliteText.isEmpty() ? labels::tr(LabelKey::homeSelectSatellite)
+                                                : m_satelliteText);
     m_picker->setAccessibleName(labels::tr(LabelKey::homeSelectSatellite));
-    m_locationCaption->setText(labels::tr(LabelKey::homeGridLocation));
-    m_location->setPlaceholderText(labels::tr(LabelKey::homeGridHint));
-    m_dateCaption->setText(labels::tr(LabelKey::homeStartDate));
-    m_date->setPlaceholderText(labels::tr(LabelKey::homeDateHint));
-    m_timeCaption->setText(labels::tr(LabelKey::homeStartTime));
-    m_time->setPlaceholderText(labels::tr(LabelKey::homeTimeHint));
-    m_durationCaption->setText(labels::tr(LabelKey::homeDurationHours));
-    for (int i = 0; i < m_duration->count(); ++i) {
-        m_duration->setItemText(i, durationOptionText(m_duration->itemData(i).toInt()));
-    }
-    m_screenshot->setText(labels::tr(LabelKey::btnScreenshot));
-    m_exportCsv->setText(labels::tr(LabelKey::btnExportCsv));
-    m_emptyLabel->setText(labels::tr(LabelKey::homeNoPassData));
     rebuildPickerMenu();
-    updateButton();
 }
 
-void HomePage::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange) {
-        retranslate();
-        rebuildResult();
+void HomePage::settingsLoaded(bool ok) {
+    if (ok) {
+        setSatellite(QString());
     }
-    QWidget::changeEvent(event);
+    rebuildPickerMenu();
 }
 
 void HomePage::rebuildPickerMenu() {
@@ -350,7 +60,7 @@ void HomePage::rebuildPickerMenu() {
         QAction* action = menu->addAction(name);
         action->setCheckable(true);
         action->setActionGroup(group);
-        const bool chosen = name == m_state.satelliteText;
+        const bool chosen = name == m_satelliteText;
         action->setChecked(chosen);
         if (chosen) {
             QFont bold = action->font();
@@ -361,128 +71,62 @@ void HomePage::rebuildPickerMenu() {
     }
 }
 
-void HomePage::updateButton() {
-    QString text = labels::tr(LabelKey::homeGetPassesForSat);
-    if (m_state.minPassAngle > 0) {
-        // Kept left to right as a whole: in a right-to-left line "≥" would be mirrored into "≤".
-        text += QStringLiteral(" \u2066(≥") + QString::number(m_state.minPassAngle, 'f', 1) +
-                QStringLiteral("°)\u2069");
-    }
-    m_getPasses->setText(text);
-    m_getPasses->setEnabled(!m_state.isLoading);
-}
-
 void HomePage::setSatellite(const QString& name) {
-    m_state.satelliteText = name;
+    m_satelliteText = name;
     m_picker->setText(name.isEmpty() ? labels::tr(LabelKey::homeSelectSatellite) : name);
     rebuildPickerMenu();
 }
 
-void HomePage::setLocationText(const QString& text) {
-    m_location->setText(text);
+QString HomePage::fallbackSatellite() const {
+    return m_satelliteText.trimmed().toUpper();
 }
 
-void HomePage::setStart(const QString& dateText, const QString& timeText) {
-    m_date->setText(dateText);
-    m_time->setText(timeText);
+QString HomePage::buttonText() const {
+    return labels::tr(LabelKey::homeGetPassesForSat);
 }
 
-void HomePage::setDurationText(const QString& text) {
-    if (m_duration->lineEdit()->text() != text) {
-        const QSignalBlocker quiet(m_duration);
-        m_duration->setEditText(text);
-    }
-    bool ok = false;
-    const int hours = text.trimmed().toInt(&ok);
-    if (ok && hours >= 1 && hours <= 72) {
-        m_state.durationHours = hours;
-    }
+QString HomePage::loadingText() const {
+    return labels::trArgs(LabelKey::homeLoadingPassesFor, {{"sat", fallbackSatellite()}});
 }
 
-QString HomePage::locationText() const {
-    return m_location->text().trimmed();
+QString HomePage::summaryTitle() const {
+    return labels::trArgs(LabelKey::homeSummaryTitle, {{"sat", fallbackSatellite()}});
 }
 
-QCoro::Task<void> HomePage::loadSettings() {
-    const QPointer<HomePage> self(this);
-    QString grid;
-    double angle = 0;
-    QStringList enabled;
-    bool ok = true;
-    try {
-        PreferencesStore* store = co_await m_services.settings->initPrefs();
-        if (!self) {
-            co_return;
+QStringList HomePage::summaryFacts() const {
+    QStringList facts{
+        labels::trArgs(LabelKey::homeTotalPasses, {{"count", QString::number(m_state.passes.size())}})};
+    std::optional<double> best;
+    for (const PassRecord& pass : std::as_const(m_state.passes)) {
+        const auto el = passes::maxElevation(pass);
+        if (el && (!best || *el > *best)) {
+            best = el;
         }
-        grid = store->stringOr(prefkeys::defaultGridLocation, QString());
-        angle = std::clamp(store->doubleOr(prefkeys::minPassAngle, 0.0), 0.0, 90.0);
-        if (!std::isfinite(angle)) {
-            angle = 0;
-        }
-        for (const QString& name : SatelliteData::selectableSatellites()) {
-            if (store->boolOr(QStringLiteral("sat_") + name, true)) {
-                enabled.append(name);
-            }
-        }
-    } catch (...) {
-        ok = false;
     }
-    if (!self) {
-        co_return;
+    if (best) {
+        facts.append(
+            labels::trArgs(LabelKey::homeBestElevation, {{"elevation", passes::elevationText(best)}}));
     }
-    if (ok) {
-        setSatellite(QString());
-        m_location->setText(grid);
-        m_state.minPassAngle = angle;
-        m_state.enabledSatellites = enabled;
-    } else {
-        m_state.minPassAngle = 0;
-        m_state.enabledSatellites.clear();
-    }
-    rebuildPickerMenu();
-    updateButton();
+    return facts;
 }
 
-QCoro::Task<void> HomePage::loadScheduledNotifications() {
-    if (m_services.notifications == nullptr) {
-        co_return;
-    }
-    const QPointer<HomePage> self(this);
-    const QList<ScheduledNotification> scheduled =
-        co_await m_services.notifications->getScheduledNotifications();
-    if (!self) {
-        co_return;
-    }
-    QSet<QString> keys;
-    for (const ScheduledNotification& n : scheduled) {
-        keys.insert(passes::notificationKey(n.satelliteName, n.aosTime));
-    }
-    m_state.scheduledKeys = keys;
-    updateBells();
-}
-
-void HomePage::updateBells() {
-    for (PassCard* card : std::as_const(m_cards)) {
-        const std::optional<QDateTime>& aos = card->aos();
-        card->setScheduled(aos &&
-                           m_state.scheduledKeys.contains(passes::notificationKey(card->satellite(), *aos)));
-    }
-}
-
-void HomePage::showMessage(const QString& text) {
-    AppSnackBar::autoTone(this, text);
+PassListScreen::ExportNames HomePage::exportNames(const QDateTime& localNow) const {
+    const QString satellite = fallbackSatellite();
+    ExportNames names;
+    names.csvFile = passes::csvFileName(satellite);
+    names.csvSatellite = satellite;
+    names.imageFile = passes::imageFileName(satellite, localNow);
+    names.sheetSatellite = satellite;
+    names.subject = labels::trArgs(LabelKey::passesShareSubject,
+                                   {{"sat", satellite}, {"count", QString::number(m_state.passes.size())}});
+    names.shareName = satellite;
+    return names;
 }
 
 QCoro::Task<void> HomePage::submitRequest() {
     const QPointer<HomePage> self(this);
-    const QString satellite = m_state.satelliteText.trimmed();
+    const QString satellite = m_satelliteText.trimmed();
     const QString location = locationText();
-    const auto fail = [this](const QString& text) {
-        m_state.errorText = text;
-        m_state.noteText.clear();
-        m_state.passes.clear();
-        rebuildResult();
-    };
     if (satellite.isEmpty() || location.isEmpty()) {
         fail(labels::tr(LabelKey::homeErrorNoSatOrGrid));
         co_return;
@@ -500,140 +144,28 @@ QCoro::Task<void> HomePage::submitRequest() {
         fail(labels::tr(LabelKey::homeInvalidLocation));
         co_return;
     }
-    const std::optional<QDateTime> start = passes::parseStart(m_date->text(), m_time->text());
-    if (!start) {
-        fail(labels::tr(LabelKey::homeInvalidDateTime));
+    const std::optional<Query> query = co_await beginRequest(*point);
+    if (!self || !query) {
         co_return;
     }
-    const passes::RequestWindow window = passes::requestWindow(*start, m_state.durationHours, nowLocal());
-    m_state.isLoading = true;
-    m_state.errorText.clear();
-    m_state.noteText.clear();
-    m_state.passes.clear();
-    rebuildResult();
-    if (window.tooFar) {
-        m_state.isLoading = false;
-        fail(labels::trArgs(LabelKey::homeTooFar, {{"days", QString::number(window.maxDaysFromStart)}}));
+    const SatelliteAnswer answer = co_await passesOf(matched, *query, true);
+    if (!self || answer.gone) {
         co_return;
-    }
-    const QDateTime serviceEnd = nowLocal().addDays(passes::kServiceDays);
-    const QString serviceNote =
-        window.beyondService ? labels::trArgs(LabelKey::homeBeyondService,
-                                              {{"days", QString::number(passes::kServiceDays)},
-                                               {"date", passes::inputDate(serviceEnd) + QLatin1Char(' ') +
-                                                            passes::inputTime(serviceEnd)}})
-                             : QString();
-    // Read at each request: the settings store it at once.
-    try {
-        m_state.predictionSource = co_await m_services.settings->getPredictionSource();
-    } catch (...) {
-        m_state.predictionSource = QStringLiteral("auto");
-    }
-    if (!self) {
-        co_return;
-    }
-    const orbit::PredictionSource mode = orbit::predictionSourceFrom(m_state.predictionSource);
-    const bool wholeBeyond = window.start >= serviceEnd;
-    if (mode == orbit::PredictionSource::n2yo && wholeBeyond) {
-        // Nothing of the window lies within the service's reach: a request could find nothing.
-        m_state.isLoading = false;
-        fail(serviceNote);
-        co_return;
-    }
-    const std::optional<int> noradId = SatelliteData::getNoradId(matched);
-    QList<PassRecord> received;
-    QString failure;
-    bool n2yoAnswered = false;
-    if (mode == orbit::PredictionSource::n2yo ||
-        (mode == orbit::PredictionSource::automatic && !wholeBeyond)) {
-        try {
-            if (m_services.apiHitCounter != nullptr) {
-                co_await m_services.apiHitCounter->checkAndResetIfNeeded();
-                if (!self) {
-                    co_return;
-                }
-                co_await m_services.apiHitCounter->incrementAndCheck(this);
-                if (!self) {
-                    co_return;
-                }
-            }
-            if (!m_n2yo) {
-                throw N2YOError("N2YO is not set up");
-            }
-            const int minElevation = static_cast<int>(std::trunc(m_state.minPassAngle));
-            received = co_await m_n2yo->fetchRadioPasses(window.requestDays, point->latitude,
-                                                         point->longitude, minElevation, matched);
-            n2yoAnswered = true;
-        } catch (const std::exception& error) {
-            failure = N2YOService::mapErrorMessage(error);
-        }
-        if (!self) {
-            co_return;
-        }
-    }
-    // This computer: for its own mode, where N2YO could not answer, and beyond N2YO's reach.
-    const bool wantLocal =
-        mode == orbit::PredictionSource::local ||
-        (mode == orbit::PredictionSource::automatic && (!n2yoAnswered || window.beyondService));
-    std::optional<orbit::StoredElements> elements;
-    if (wantLocal && m_services.elements != nullptr && noradId) {
-        QList<int> ids{*noradId};
-        co_await m_services.elements->refresh(ids, this); // within its own limits; offline it just fails
-        if (!self) {
-            co_return;
-        }
-        elements = m_services.elements->elementsFor(*noradId);
     }
     m_state.isLoading = false;
-    const QDateTime nowUtc = nowLocal().toUTC();
-    QStringList notes;
-    QList<PassRecord> found;
-    const auto computeFrom = [&](const QDateTime& from) {
-        const QList<PassRecord> local = orbit::localPasses(
-            *elements, matched, point->latitude, point->longitude, from, window.end, m_state.minPassAngle);
-        found += passes::passesInside(local, from.addMSecs(-1), window.end);
-        const QString days = QString::number(elements->ageDays(nowUtc), 'f', 1);
-        notes.append(from > window.start
-                         ? labels::trArgs(LabelKey::sourceLocalAfter,
-                                          {{"date", passes::inputDate(from) + QLatin1Char(' ') +
-                                                        passes::inputTime(from)},
-                                           {"days", days}})
-                         : labels::trArgs(LabelKey::sourceLocal, {{"days", days}}));
-        // The model's error grows with the time from the elements' epoch to the pass.
-        if (elements->ageDays(window.end.toUTC()) > orbit::kOldElementDays) {
-            notes.append(labels::trArgs(LabelKey::elementsOld,
-                                        {{"days", QString::number(orbit::kOldElementDays, 'f', 0)}}));
+    if (!answer.answered) {
+        if (query->mode == orbit::PredictionSource::local || answer.failure.isEmpty()) {
+            const QString missing = labels::trArgs(LabelKey::localNoElements, {{"sat", matched}});
+            fail(query->wholeBeyond ? query->serviceNote + QStringLiteral("\n\n") + missing : missing);
+        } else {
+            fail(answer.failure);
         }
-    };
-    if (n2yoAnswered) {
-        found = passes::passesInside(received, window.start, window.end);
-        notes.append(labels::tr(LabelKey::sourceN2yo));
-        if (window.beyondService) {
-            if (elements) {
-                found.erase(std::remove_if(found.begin(), found.end(),
-                                           [&serviceEnd](const PassRecord& pass) {
-                                               const auto aos = passes::aos(pass);
-                                               return aos && *aos >= serviceEnd;
-                                           }),
-                            found.end());
-                computeFrom(serviceEnd);
-            } else {
-                notes.append(serviceNote);
-            }
-        }
-    } else if (elements) {
-        computeFrom(window.start);
-    } else if (mode == orbit::PredictionSource::local || failure.isEmpty()) {
-        const QString missing = labels::trArgs(LabelKey::localNoElements, {{"sat", matched}});
-        fail(wholeBeyond ? serviceNote + QStringLiteral("\n\n") + missing : missing);
-        co_return;
-    } else {
-        fail(failure);
         co_return;
     }
-    std::stable_sort(found.begin(), found.end(), [](const PassRecord& a, const PassRecord& b) {
-        return passes::aos(a).value_or(QDateTime()) < passes::aos(b).value_or(QDateTime());
-    });
+    const passes::RequestWindow& window = query->window;
+    QList<PassRecord> found = answer.passes;
+    passes::sortByAos(found);
+    const QStringList notes = sourceNotes(answer, *query);
     if (found.isEmpty()) {
         const QString hint = labels::tr(m_state.minPassAngle > 0 ? LabelKey::homeErrorTryLowerElevation
                                                                  : LabelKey::homeErrorTryLongerDuration);
@@ -648,378 +180,13 @@ QCoro::Task<void> HomePage::submitRequest() {
             message = labels::trArgs(LabelKey::homeErrorNoPassesFuture,
                                      {{"days", QString::number(window.daysAhead)}});
         }
-        m_state.passes.clear();
-        m_state.noteText.clear();
         QStringList parts{message};
         if (!notes.isEmpty()) {
             parts.append(notes.join(QLatin1Char('\n')));
         }
         parts.append(hint);
-        m_state.errorText = parts.join(QStringLiteral("\n\n"));
-        rebuildResult();
+        fail(parts.join(QStringLiteral("\n\n")));
     } else {
         showPasses(found, notes.join(QLatin1Char('\n')));
     }
-    co_await loadScheduledNotifications();
-}
-
-void HomePage::rebuildResult() {
-    updateButton();
-    m_listHolder->setUpdatesEnabled(false);
-    const auto repaint = qScopeGuard([this] { m_listHolder->setUpdatesEnabled(true); });
-    for (PassCard* card : std::as_const(m_cards)) {
-        m_list->removeWidget(card);
-        card->hide();
-        card->deleteLater();
-    }
-    m_cards.clear();
-    if (m_state.isLoading) {
-        m_loadingText->setText(labels::trArgs(LabelKey::homeLoadingPassesFor,
-                                              {{"sat", m_state.satelliteText.trimmed().toUpper()}}));
-        m_result->setCurrentIndex(kLoading);
-    } else if (!m_state.errorText.isEmpty()) {
-        m_errorLabel->setText(labels::directed(m_state.errorText, GlobalData::languageCode));
-        m_result->setCurrentIndex(kError);
-    } else if (!m_state.passes.isEmpty()) {
-        const QString satellite = m_state.satelliteText.trimmed().toUpper();
-        m_summaryTitle->setText(labels::trArgs(LabelKey::homeSummaryTitle, {{"sat", satellite}}));
-        m_summaryCount->setText(
-            labels::trArgs(LabelKey::homeTotalPasses, {{"count", QString::number(m_state.passes.size())}}));
-        std::optional<double> best;
-        for (const PassRecord& pass : std::as_const(m_state.passes)) {
-            const auto el = passes::maxElevation(pass);
-            if (el && (!best || *el > *best)) {
-                best = el;
-            }
-        }
-        m_summaryBest->setVisible(best.has_value());
-        m_summaryBest->setText(
-            best ? labels::trArgs(LabelKey::homeBestElevation, {{"elevation", passes::elevationText(best)}})
-                 : QString());
-        m_note->setVisible(!m_state.noteText.isEmpty());
-        m_note->setText(m_state.noteText);
-        const QDateTime now = nowLocal().toUTC();
-        PassCard::Context context{m_services.amsat, m_services.platform};
-        for (int i = 0; i < m_state.passes.size(); ++i) {
-            // Built without a parent: its many children post nothing to the shown window until the
-            // whole card goes in at once.
-            auto* card = new PassCard(i + 1, m_state.passes.at(i), satellite, context);
-            card->updateTimeUntil(now);
-            const PassRecord pass = m_state.passes.at(i);
-            connect(card, &PassCard::bellClicked, this, [this, pass] { spawn(toggleNotification(pass)); });
-            connect(card, &PassCard::calendarClicked, this, [this, pass] { spawn(exportCalendar(pass)); });
-            connect(card, &PassCard::detailsClicked, this, [this, i] { openDetails(i); });
-            connect(card, &PassCard::compassClicked, this, [this, i] { openCompass(i); });
-            m_list->addWidget(card);
-            m_cards.append(card);
-        }
-        updateBells();
-        m_result->setCurrentIndex(kList);
-    } else {
-        m_result->setCurrentIndex(kEmpty);
-    }
-    Q_EMIT resultChanged();
-}
-
-void HomePage::showPasses(QList<PassRecord> passes, QString note) {
-    m_state.passes = std::move(passes);
-    m_state.noteText = std::move(note);
-    m_state.errorText.clear();
-    m_state.isLoading = false;
-    rebuildResult();
-    m_countdown->stop();
-    if (!m_state.passes.isEmpty()) {
-        m_countdown->start();
-    }
-}
-
-void HomePage::tick() {
-    if (m_state.passes.isEmpty()) {
-        m_countdown->stop();
-        return;
-    }
-    // In UTC: comparing local times converts them again at every comparison.
-    const QDateTime now = nowLocal().toUTC();
-    // Each card read its pass once; a tick only compares times and sets changed texts.
-    const auto ended = [&now](const std::optional<QDateTime>& los) {
-        return los && los->msecsTo(now) > 5000;
-    };
-    const bool anyEnded = std::any_of(m_cards.cbegin(), m_cards.cend(),
-                                      [&ended](const PassCard* card) { return ended(card->los()); });
-    if (anyEnded) {
-        m_state.passes.erase(
-            std::remove_if(m_state.passes.begin(), m_state.passes.end(),
-                           [&ended](const PassRecord& pass) { return ended(passes::los(pass)); }),
-            m_state.passes.end());
-        rebuildResult();
-    } else {
-        for (PassCard* card : std::as_const(m_cards)) {
-            card->updateTimeUntil(now);
-        }
-    }
-    if (m_state.passes.isEmpty()) {
-        m_countdown->stop();
-    }
-}
-
-bool HomePage::countdownRunning() const {
-    return m_countdown->isActive();
-}
-
-QList<PassCard*> HomePage::cards() const {
-    return m_cards;
-}
-
-QCoro::Task<void> HomePage::toggleNotification(PassRecord pass) {
-    const QPointer<HomePage> self(this);
-    if (m_services.notifications == nullptr || m_services.notificationSettings == nullptr) {
-        co_return;
-    }
-    try {
-        const bool enabled = co_await m_services.notificationSettings->isNotificationEnabled();
-        if (!self) {
-            co_return;
-        }
-        if (!enabled) {
-            showMessage(labels::tr(LabelKey::snackPermissionDenied));
-            co_return;
-        }
-    } catch (...) {
-        showMessage(labels::tr(LabelKey::snackOpFailed));
-        co_return;
-    }
-    const QString satellite = passes::satelliteNameOr(pass, m_state.satelliteText);
-    const auto aos = passes::aos(pass);
-    if (!aos) {
-        co_return;
-    }
-    const QString key = passes::notificationKey(satellite, *aos);
-    if (m_state.togglesInFlight.contains(key)) {
-        co_return; // a second click while the first one runs
-    }
-    m_state.togglesInFlight.insert(key);
-    QString message;
-    try {
-        if (m_state.scheduledKeys.contains(key)) {
-            const QList<ScheduledNotification> scheduled =
-                co_await m_services.notifications->getScheduledNotifications();
-            if (!self) {
-                co_return;
-            }
-            for (const ScheduledNotification& n : scheduled) {
-                if (passes::notificationKey(n.satelliteName, n.aosTime) == key) {
-                    co_await m_services.notifications->cancelNotification(n.id);
-                    break;
-                }
-            }
-            if (!self) {
-                co_return;
-            }
-            m_state.scheduledKeys.remove(key);
-            message = labels::tr(LabelKey::lblSuccess) + QStringLiteral(": ") + satellite;
-        } else {
-            const int minutes = co_await m_services.notificationSettings->getMinutesBefore();
-            const bool sound = co_await m_services.notificationSettings->isSoundEnabled();
-            const bool vibration = co_await m_services.notificationSettings->isVibrationEnabled();
-            if (!self) {
-                co_return;
-            }
-            const bool scheduled = co_await m_services.notifications->schedulePassNotification(
-                aos->toLocalTime(), passes::durationText(pass), sound, vibration, minutes,
-                passes::aosAzimuth(pass).value_or(0), passes::losAzimuth(pass).value_or(0),
-                passes::maxElevation(pass).value_or(0), satellite);
-            if (!self) {
-                co_return;
-            }
-            if (scheduled) {
-                m_state.scheduledKeys.insert(key);
-                message = labels::trArgs(LabelKey::notifSnackSet,
-                                         {{"sat", satellite}, {"min", QString::number(minutes)}});
-            } else {
-                message = labels::tr(LabelKey::notifSnackScheduleFailed);
-            }
-        }
-    } catch (...) {
-        message = labels::tr(LabelKey::snackOpFailed);
-    }
-    if (!self) {
-        co_return;
-    }
-    m_state.togglesInFlight.remove(key);
-    updateBells();
-    showMessage(message);
-}
-
-QCoro::Task<void> HomePage::exportCalendar(PassRecord pass) {
-    const QString satellite = passes::satelliteNameOr(pass, m_state.satelliteText);
-    const QDateTime nowUtc = nowLocal().toUTC();
-    const std::optional<QString> text = passes::calendarText(pass, satellite, locationText(), nowUtc);
-    if (!text) {
-        showMessage(labels::tr(LabelKey::snackInvalidInput));
-        co_return;
-    }
-    const QString folder = m_services.platform != nullptr && m_services.platform->paths != nullptr
-                               ? m_services.platform->paths->downloads()
-                               : QString();
-    if (folder.isEmpty() || !QDir().mkpath(folder)) {
-        showMessage(labels::tr(LabelKey::manualUnableToAccessDownloads));
-        co_return;
-    }
-    const QString name = passes::calendarFileName(satellite);
-    QSaveFile file(folder + QLatin1Char('/') + name);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text->toUtf8()) < 0 || !file.commit()) {
-        showMessage(labels::tr(LabelKey::snackOpFailed));
-        co_return;
-    }
-    showMessage(labels::trArgs(LabelKey::calendarSaved, {{"file", name}}));
-}
-
-bool HomePage::canExport(LabelKey failure) {
-    if (m_state.passes.isEmpty()) {
-        showMessage(labels::tr(LabelKey::passesNoPassesToDisplay));
-        return false;
-    }
-    const Platform* platform = m_services.platform;
-    if (platform == nullptr || platform->paths == nullptr || platform->shareSheet == nullptr) {
-        showMessage(labels::tr(failure));
-        return false;
-    }
-    return true;
-}
-
-QCoro::Task<void> HomePage::exportCsv() {
-    const QPointer<HomePage> self(this);
-    if (!canExport(LabelKey::snackExportFailedRetry)) {
-        co_return;
-    }
-    const Platform* platform = m_services.platform;
-    const QString satellite = m_state.satelliteText.trimmed().toUpper();
-    const QDateTime now = nowLocal();
-    const QList<PassRecord> list = m_state.passes;
-    const QString path = platform->paths->temporary() + QLatin1Char('/') + passes::csvFileName(satellite);
-    QString failure;
-    {
-        QDir().mkpath(platform->paths->temporary());
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) ||
-            file.write(passes::csvText(list, satellite, now).toUtf8()) < 0 || !file.commit() ||
-            QFileInfo(path).size() == 0) {
-            failure = file.errorString();
-        }
-    }
-    if (!failure.isEmpty()) {
-        QFile::remove(path);
-        showMessage(labels::tr(LabelKey::exportFileCreationFailed));
-        co_return;
-    }
-    const QString subject = labels::trArgs(LabelKey::passesShareSubject,
-                                           {{"sat", satellite}, {"count", QString::number(list.size())}});
-    const QString text = passes::csvShareMessage(satellite, m_location->text(), static_cast<int>(list.size()),
-                                                 now, passes::qualityBreakdown(list));
-    co_await shareExport(path, subject, text, LabelKey::snackExportCancelled);
-}
-
-QCoro::Task<void> HomePage::shareExport(QString path, QString subject, QString text, LabelKey dismissed) {
-    const QPointer<HomePage> self(this);
-    ShareRequest request;
-    request.files = {path};
-    request.subject = subject;
-    request.text = text;
-    request.origin = this;
-    ShareResult result = ShareResult::unavailable;
-    bool shareFailed = false;
-    try {
-        result = co_await m_services.platform->shareSheet->share(request);
-    } catch (...) {
-        shareFailed = true;
-    }
-    if (!self || shareFailed) {
-        QFile::remove(path);
-        if (self) {
-            showMessage(labels::tr(LabelKey::snackExportFailedRetry));
-        }
-        co_return;
-    }
-    switch (result) {
-    case ShareResult::shared:
-        showMessage(labels::tr(LabelKey::snackImageShared));
-        QTimer::singleShot(15000, [path] { QFile::remove(path); });
-        break;
-    case ShareResult::dismissed:
-        QFile::remove(path);
-        showMessage(labels::tr(dismissed));
-        break;
-    case ShareResult::unavailable:
-        showMessage(labels::tr(LabelKey::snackSharingNotAvailable) + QStringLiteral(": ") + path);
-        break;
-    }
-}
-
-QCoro::Task<void> HomePage::exportImage() {
-    const QPointer<HomePage> self(this);
-    if (!canExport(LabelKey::imageShareFailed)) {
-        co_return;
-    }
-    const Platform* platform = m_services.platform;
-    const QString satellite = m_state.satelliteText.trimmed().toUpper();
-    PassSummarySheet::Data data;
-    data.satellite = satellite;
-    data.passes = m_state.passes;
-    data.windowStart = passes::parseStart(m_date->text(), m_time->text());
-    data.durationHours = m_state.durationHours;
-    data.localNow = nowLocal();
-    data.amsat = m_services.amsat;
-    // Laid out and painted, never seen; gone whichever way the export ends.
-    auto sheet = std::make_unique<PassSummarySheet>(data);
-    sheet->setAttribute(Qt::WA_DontShowOnScreen);
-    sheet->move(-10000, 0);
-    sheet->show();
-    co_await QCoro::sleepFor(std::chrono::milliseconds(500));
-    if (!self) {
-        co_return;
-    }
-    const auto png = captureBoundaryToPng(QPointer<QWidget>(sheet.get()), 3.0);
-    sheet.reset();
-    if (!png || png->isEmpty()) {
-        showMessage(labels::tr(LabelKey::imageConversionFailed));
-        co_return;
-    }
-    QDir().mkpath(platform->paths->temporary());
-    const QString path =
-        platform->paths->temporary() + QLatin1Char('/') + passes::imageFileName(satellite, data.localNow);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*png) != png->size() || !file.commit()) {
-        QFile::remove(path);
-        showMessage(labels::tr(LabelKey::imageShareFailed));
-        co_return;
-    }
-    const QString subject = labels::trArgs(
-        LabelKey::passesShareSubject, {{"sat", satellite}, {"count", QString::number(data.passes.size())}});
-    co_await shareExport(path, subject, QString(), LabelKey::snackShareCancelled);
-}
-
-void HomePage::openDetails(int index) {
-    if (index < 0 || index >= m_state.passes.size()) {
-        return;
-    }
-    auto* dialog = new PassDetailsDialog(index + 1, m_state.passes.at(index), m_state.satelliteText,
-                                         m_services.platform, this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
-}
-
-void HomePage::openCompass(int index) {
-    if (index < 0 || index >= m_state.passes.size() || m_services.platform == nullptr) {
-        return;
-    }
-    const PassRecord& pass = m_state.passes.at(index);
-    CompassPass compass;
-    compass.aosAzimuth = passes::aosAzimuth(pass);
-    compass.losAzimuth = passes::losAzimuth(pass);
-    compass.maxElevation = passes::maxElevation(pass);
-    compass.azElTime = passes::azElTime(pass);
-    compass.satelliteName = passes::satelliteNameOr(pass, m_state.satelliteText);
-    compass.aosTime = passes::compassStart(pass);
-    compass.locationText = locationText();
-    CompassDialog::showFor(compass, *m_services.platform, window());
 }

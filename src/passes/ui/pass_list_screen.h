@@ -1,0 +1,234 @@
+#pragma once
+
+#include "amsat/amsat_status_service.h"
+#include "geo/grid_converter.h"
+#include "i18n/label_key.h"
+#include "n2yo/pass_record.h"
+#include "orbit/local_predictions.h"
+#include "passes/pass_reader.h"
+#include "platform/endpoints.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+class AmsatStatusService;
+namespace orbit {
+class ElementStore;
+}
+class ApiHitCounter;
+class FlowLayout;
+class N2YOService;
+class NotificationService;
+class NotificationSettingsManager;
+class PassCard;
+class Platform;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QTimer;
+class QVBoxLayout;
+class SettingsManager;
+
+// What the pass screens work with.
+struct PassScreenServices {
+    SettingsManager* settings = nullptr;
+    NotificationService* notifications = nullptr;
+    NotificationSettingsManager* notificationSettings = nullptr;
+    ApiHitCounter* apiHitCounter = nullptr;
+    AmsatStatusService* amsat = nullptr;     // no activity dots when null
+    orbit::ElementStore* elements = nullptr; // no predictions on this computer when null
+    const Platform* platform = nullptr;      // clock, share sheet, folders
+    Endpoints endpoints;
+};
+
+// What the pass screens share: the location, start and duration form, the result area (working,
+// message, list, nothing yet), one card per pass created as the list is scrolled, the countdown,
+// the cards' bells, calendar files, details and compass, and the CSV and image exports. A screen
+// adds its own fields, request and summary.
+class PassListScreen : public QWidget {
+    Q_OBJECT
+public:
+    ~PassListScreen() override;
+
+    struct State {
+        int durationHours = 6;
+        double minPassAngle = 0;
+        QStringList enabledSatellites;
+        QList<PassRecord> passes;
+        bool isLoading = false;
+        QString errorText;
+        QString noteText; // shown above the passes: where they came from, what could not be searched
+        QString predictionSource = QStringLiteral("auto"); // "n2yo", "local" or "auto"
+        QSet<QString> scheduledKeys;
+        QSet<QString> togglesInFlight;
+    };
+    const State& state() const { return m_state; }
+
+    // The form, as the user would fill it.
+    void setLocationText(const QString& text);
+    void setStart(const QString& dateText, const QString& timeText);
+    void setDurationText(const QString& text);
+
+    // The screen's request button.
+    virtual QCoro::Task<void> submitRequest() = 0;
+    // The bell of a pass card.
+    QCoro::Task<void> toggleNotification(PassRecord pass);
+    // The calendar button of a pass card.
+    QCoro::Task<void> exportCalendar(PassRecord pass);
+    // The "Export CSV" chip of the summary.
+    QCoro::Task<void> exportCsv();
+    // The "Screenshot" chip: the summary sheet as an image.
+    QCoro::Task<void> exportImage();
+
+    // Shows `passes` (with a note above them) and starts the countdown, as a request ends.
+    void showPasses(QList<PassRecord> passes, QString note = QString());
+    // The countdown's one-second step (public so that tests drive it with their clock).
+    void tick();
+    bool countdownRunning() const;
+    // The cards created so far: the first screenfuls, more as the list is scrolled towards its end.
+    QList<PassCard*> cards() const;
+    // Creates the next cards (a test or the keyboard walking down the list).
+    void createMoreCards();
+
+    // Cards created at once and at each step as the list is scrolled.
+    static constexpr int kCardBatch = 25;
+
+Q_SIGNALS:
+    // The list, the message or the loading state changed.
+    void resultChanged();
+
+protected:
+    PassListScreen(PassScreenServices services, QWidget* parent);
+    // Builds the screen; a screen's constructor calls it last, so that the hooks below answer.
+    void setUpScreen();
+
+    // Hooks of each screen.
+    // Fields in front of the location, on its line.
+    virtual void addLeadingFields(QWidget* holder, FlowLayout* line);
+    // Chips in front of the summary's Screenshot and Export CSV chips.
+    virtual void addLeadingChips(QWidget* holder, FlowLayout* chips);
+    virtual void retranslateOwn() {}
+    // The settings were read (ok) or could not be (all cleared).
+    virtual void settingsLoaded(bool ok);
+    // The satellite of passes that name none.
+    virtual QString fallbackSatellite() const = 0;
+    virtual QString buttonText() const = 0;
+    virtual QString loadingText() const = 0;
+    virtual QString summaryTitle() const = 0;
+    virtual QStringList summaryFacts() const = 0;
+    struct ExportNames {
+        QString csvFile;
+        QString csvSatellite; // the Sat column for every pass; empty: each pass's own
+        QString imageFile;
+        QString sheetSatellite; // empty: a sheet over many satellites
+        QString subject;
+        QString shareName; // who the CSV's share message speaks of
+    };
+    virtual ExportNames exportNames(const QDateTime& localNow) const = 0;
+
+    // The request's common steps.
+    struct Query {
+        GeoPoint point;
+        passes::RequestWindow window;
+        QDateTime serviceEnd; // how far N2YO predicts, from now
+        QString serviceNote;  // said when the window reaches beyond that
+        orbit::PredictionSource mode = orbit::PredictionSource::automatic;
+        bool wholeBeyond = false; // the whole window lies beyond N2YO's reach
+    };
+    // Reads the start fields into a window and the stored prediction source, and shows loading;
+    // none (with the message shown) when the window is refused or nothing could be searched.
+    QCoro::Task<std::optional<Query>> beginRequest(GeoPoint point);
+    // One satellite's passes over the query's window: from N2YO and, where it cannot answer or
+    // not that far, from this computer, as the prediction source says.
+    struct SatelliteAnswer {
+        QList<PassRecord> passes; // inside the window, in no particular order
+        bool answered = false;    // from N2YO or this computer
+        bool fromN2yo = false;
+        std::optional<QDateTime> localFrom; // computed on this computer from then on
+        double elementAgeDays = 0;
+        bool elementsOld = false;
+        bool beyondUnsearched = false; // the part after N2YO's reach could not be searched
+        QString failure;               // why N2YO did not answer, when it was asked
+        bool gone = false;             // the screen went away meanwhile
+    };
+    QCoro::Task<SatelliteAnswer> passesOf(QString satellite, Query query, bool refreshElements);
+    // The source notes of a single answer.
+    QStringList sourceNotes(const SatelliteAnswer& answer, const Query& query) const;
+
+    void fail(const QString& text);
+    void rebuildResult();
+    void updateButton();
+    void showMessage(const QString& text);
+    QString locationText() const;
+    // The start date and time fields read together; none when either cannot be read.
+    std::optional<QDateTime> formStart() const;
+    QDateTime nowLocal() const;
+    QLabel* progressLabel() const { return m_progress; }
+    QPushButton* cancelButton() const { return m_cancel; }
+    static QPushButton* chipButton(const QString& icon, const QString& name, QWidget* parent);
+    void retranslate();
+
+    PassScreenServices m_services;
+    State m_state;
+    std::unique_ptr<N2YOService> m_n2yo;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    QCoro::Task<void> loadSettings();
+    QCoro::Task<void> loadScheduledNotifications();
+    void buildForm(QVBoxLayout* into);
+    void updateBells();
+    bool canExport(LabelKey failure);
+    // Hands an exported file to the share sheet and says how it went; the file is removed
+    // 15 s after a share, at once when the share is dismissed, and kept when sharing is unavailable.
+    QCoro::Task<void> shareExport(QString path, QString subject, QString text, LabelKey dismissed);
+    void openDetails(int index);
+    void openCompass(int index);
+    PassCard* makeCard(int index, const QDateTime& nowUtc);
+    void createCardsUpTo(int count);
+
+    std::unique_ptr<AmsatStatusService::PageScopeHandle> m_amsatScope;
+
+    QScrollArea* m_scroll = nullptr;
+    QLabel* m_locationCaption = nullptr;
+    QLineEdit* m_location = nullptr;
+    QLabel* m_dateCaption = nullptr;
+    QLineEdit* m_date = nullptr;
+    QLabel* m_timeCaption = nullptr;
+    QLineEdit* m_time = nullptr;
+    QLabel* m_durationCaption = nullptr;
+    QComboBox* m_duration = nullptr;
+    QPushButton* m_getPasses = nullptr;
+    QStackedWidget* m_result = nullptr;
+    QLabel* m_loadingText = nullptr;
+    QLabel* m_progress = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QLabel* m_errorLabel = nullptr;
+    QLabel* m_emptyLabel = nullptr;
+    QWidget* m_listHolder = nullptr;
+    QVBoxLayout* m_list = nullptr;
+    QLabel* m_summaryTitle = nullptr;
+    FlowLayout* m_chips = nullptr;
+    QWidget* m_chipsHolder = nullptr;
+    QList<QLabel*> m_summaryFacts;
+    QLabel* m_note = nullptr;
+    QPushButton* m_exportCsv = nullptr;
+    QPushButton* m_screenshot = nullptr;
+    QList<PassCard*> m_cards;
+    QTimer* m_countdown = nullptr;
+};
