@@ -401,6 +401,20 @@ enum class LabelKey {
     sourceLocalAfter,
     elementsOld,
     localNoElements,
+    timelineLocation,
+    timelinePasses,
+    timelineSatellites,
+    timelineRenderFailed,
+    imageFileSaveFailed,
+    exportPermissionDenied,
+    exportNoSpace,
+    timelineShareSubject,
+    timelineZoomIn,
+    timelineZoomOut,
+    timelineZoomFit,
+    timelineZoomActual,
+    timelineChartName,
+    timelineKeysHint,
 };
 
-inline constexpr int kLabelKeyCount = 398;
+inline constexpr int kLabelKeyCount = 412;

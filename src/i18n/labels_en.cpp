@@ -403,6 +403,20 @@ const LabelEntry kEntries[] = {
     {LabelKey::sourceLocalAfter, "After {date}: computed on this computer from elements {days} days old"},
     {LabelKey::elementsOld, "These orbital elements are more than {days} days old: times may be off by minutes."},
     {LabelKey::localNoElements, "No orbital elements for {sat} are stored on this computer yet. Connect to the internet once to fetch them."},
+    {LabelKey::timelineLocation, "Location: {text}"},
+    {LabelKey::timelinePasses, "Passes: {count}"},
+    {LabelKey::timelineSatellites, "Satellites: {count}"},
+    {LabelKey::timelineRenderFailed, "Could not draw the timeline. Please try again"},
+    {LabelKey::imageFileSaveFailed, "Could not save the image file"},
+    {LabelKey::exportPermissionDenied, "Export failed: permission to write the file was denied"},
+    {LabelKey::exportNoSpace, "Export failed: not enough storage space"},
+    {LabelKey::timelineShareSubject, "Satellite pass timeline"},
+    {LabelKey::timelineZoomIn, "Zoom in (+)"},
+    {LabelKey::timelineZoomOut, "Zoom out (−)"},
+    {LabelKey::timelineZoomFit, "Fit the whole chart (0)"},
+    {LabelKey::timelineZoomActual, "Actual size"},
+    {LabelKey::timelineChartName, "Pass timeline chart"},
+    {LabelKey::timelineKeysHint, "Wheel or + / − to zoom, drag or arrow keys to move, 0 to fit"},
 };
 
 const char* const kFeatures[] = {
