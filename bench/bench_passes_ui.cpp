@@ -1,16 +1,21 @@
 // The one-satellite screen with 100 passes: building the list, the countdown's tick and the
-// summary image. Runs headless (offscreen) with its own application object.
+// summary image; the pass timeline of 77 satellites over 72 hours: its geometry, one frame of
+// its view and its export. Runs headless (offscreen) with its own application object.
 
 #include "core/global_data.h"
+#include "core/image_size.h"
 #include "core/settings_manager.h"
 #include "fakes/fake_platform.h"
+#include "passes/timeline_painter.h"
 #include "passes/ui/home_page.h"
 #include "passes/ui/pass_summary_sheet.h"
 #include "shell/app_style.h"
 #include "shell/image_export_helper.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLayout>
+#include <QPainter>
 #include <QPointer>
 
 #include <benchmark/benchmark.h>
@@ -101,6 +106,87 @@ void BM_SummarySheet100Png(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SummarySheet100Png)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+constexpr int kTimelineSatellites = 77;
+constexpr int kTimelinePassesEach = 20;
+constexpr int kTimelineHours = 72;
+
+// 77 satellites with 20 ten-minute passes each spread over 72 hours (1,540 passes), as the
+// many-satellite screen can ask for at most.
+QList<PassRecord> timelinePasses(const QDateTime& from) {
+    QList<PassRecord> list;
+    for (int s = 0; s < kTimelineSatellites; ++s) {
+        for (int p = 0; p < kTimelinePassesEach; ++p) {
+            const QDateTime aos =
+                from.addSecs(3600LL * kTimelineHours * p / kTimelinePassesEach + 53LL * s * (p % 7 + 1));
+            PassRecord pass;
+            pass.insert(QStringLiteral("satellite_name"), QStringLiteral("SAT-%1").arg(s + 1));
+            pass.insert(QStringLiteral("start"), aos.toUTC().toString(Qt::ISODateWithMs));
+            pass.insert(QStringLiteral("end"), aos.addSecs(600).toUTC().toString(Qt::ISODateWithMs));
+            pass.insert(QStringLiteral("pass"),
+                        QVariantMap{{QStringLiteral("az_el_time"),
+                                     QVariantList{QVariantList{10.0, 0.0},
+                                                  QVariantList{100.0, 5.0 + (s * 7 + p * 13) % 80},
+                                                  QVariantList{190.0, 0.0}}}});
+            list.append(pass);
+        }
+    }
+    return list;
+}
+
+struct TimelineInput {
+    QDateTime start = FakeClock().nowLocal();
+    QList<PassRecord> passes = timelinePasses(start);
+    QDateTime end = start.addSecs(3600LL * kTimelineHours);
+};
+
+// The chart's geometry from 1,540 pass records (read, grouped, every bar placed).
+void BM_TimelineBuild(benchmark::State& state) {
+    const TimelineInput input;
+    for (auto _ : state) {
+        const passes::TimelinePainter chart(input.passes, input.start, input.end);
+        benchmark::DoNotOptimize(chart.size());
+    }
+}
+BENCHMARK(BM_TimelineBuild)->Unit(benchmark::kMillisecond);
+
+// One frame of the timeline's view: 1200 x 800 px at zoom 1 in the middle of the chart
+// (target: under 8 ms).
+void BM_TimelineViewFrame(benchmark::State& state) {
+    const TimelineInput input;
+    const passes::TimelinePainter chart(input.passes, input.start, input.end);
+    const QSize view(1200, 800);
+    QImage frame(view, QImage::Format_ARGB32_Premultiplied);
+    const QPointF origin((chart.size().width() - view.width()) / 2.0,
+                         (chart.size().height() - view.height()) / 2.0);
+    for (auto _ : state) {
+        QPainter painter(&frame);
+        painter.translate(-origin);
+        chart.paint(painter, QRectF(origin, QSizeF(view)), false);
+        painter.end();
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+    state.counters["chartWidth"] = chart.size().width();
+    state.counters["chartHeight"] = chart.size().height();
+}
+BENCHMARK(BM_TimelineViewFrame)->Unit(benchmark::kMillisecond);
+
+// The whole export: the bounded pixel ratio and the chart drawn and encoded as PNG
+// (target: under 3 s).
+void BM_TimelineExportPng(benchmark::State& state) {
+    const TimelineInput input;
+    const passes::TimelinePainter chart(input.passes, input.start, input.end);
+    for (auto _ : state) {
+        const qreal ratio = cappedPixelRatio(QSizeF(chart.size()), 5.0);
+        const auto png = chart.renderPng(ratio, false);
+        benchmark::DoNotOptimize(png);
+        const QSize pixels = imagePixelSize(QSizeF(chart.size()), ratio);
+        state.counters["ratio"] = ratio;
+        state.counters["megapixels"] = static_cast<double>(pixels.width()) * pixels.height() / 1e6;
+        state.counters["pngMB"] = png ? static_cast<double>(png->size()) / 1e6 : 0;
+    }
+}
+BENCHMARK(BM_TimelineExportPng)->Unit(benchmark::kMillisecond)->Iterations(2);
 } // namespace
 
 int main(int argc, char** argv) {

@@ -1,0 +1,501 @@
+#include "passes/timeline_painter.h"
+
+#include "core/image_size.h"
+#include "i18n/globallables.h"
+#include "passes/pass_reader.h"
+
+#include <QBuffer>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QLineF>
+#include <QLinearGradient>
+#include <QLocale>
+#include <QPainter>
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <cmath>
+
+namespace passes {
+
+namespace timeline {
+
+QString satelliteName(const PassRecord& pass) {
+    const QVariant named = pass.value(QStringLiteral("satellite_name"));
+    if (named.isValid() && !named.isNull()) {
+        return named.toString();
+    }
+    const QVariant satellite = pass.value(QStringLiteral("satellite"));
+    if (satellite.typeId() == QMetaType::QVariantMap) {
+        const QVariant name = satellite.toMap().value(QStringLiteral("name"));
+        return name.isNull() ? QString() : name.toString();
+    }
+    if (satellite.typeId() == QMetaType::QString) {
+        return satellite.toString();
+    }
+    return {};
+}
+
+std::optional<QDateTime> start(const PassRecord& pass) {
+    const auto time = passes::aos(pass);
+    return time ? std::optional<QDateTime>(time->toLocalTime()) : std::nullopt;
+}
+
+std::optional<QDateTime> end(const PassRecord& pass) {
+    const auto time = passes::los(pass);
+    return time ? std::optional<QDateTime>(time->toLocalTime()) : std::nullopt;
+}
+
+std::optional<double> maxElevation(const PassRecord& pass) {
+    // The same reading as the pass cards', so a pass has one quality wherever it is shown.
+    return passes::maxElevation(pass);
+}
+
+const QList<ElevationClass>& elevationClasses() {
+    static const QList<ElevationClass> classes{
+        {LabelKey::qualityExcellent, 0xFFA5D6A7, 0xFF1B5E20},
+        {LabelKey::qualityGood, 0xFF90CAF9, 0xFF0D47A1},
+        {LabelKey::qualityFair, 0xFFFFCC80, 0xFFE65100},
+        {LabelKey::qualityPoor, 0xFFEF9A9A, 0xFFB71C1C},
+    };
+    return classes;
+}
+
+QColor fillFor(std::optional<double> elevation) {
+    if (!elevation) {
+        return QColor::fromRgba(kUnknownFill);
+    }
+    const QList<ElevationClass>& classes = elevationClasses();
+    const int index = *elevation >= 50 ? 0 : *elevation >= 30 ? 1 : *elevation >= 15 ? 2 : 3;
+    return QColor::fromRgba(classes.at(index).fill);
+}
+
+} // namespace timeline
+
+namespace {
+using namespace timeline;
+
+// Nobody asks for more than a month or so; a nonsense window must not build a chart millions
+// of pixels wide.
+constexpr qint64 kMostHours = 24 * 400;
+constexpr qreal kNameLeft = 10;
+constexpr qreal kNameWidth = kLeft - kNameLeft - 4;
+constexpr QRgb kDarkBackground = 0xFF1E2D3C;
+constexpr QRgb kLightTop = 0xFFB3E5FC;
+constexpr QRgb kLightBottom = 0xFFE3F2FD;
+constexpr QRgb kBarText = 0xDE000000; // black at 87 %
+constexpr QRgb kFooterDot = 0xFF2196F3;
+
+QColor textColor(bool dark) {
+    return dark ? QColor(255, 255, 255, 222) : QColor(0, 0, 0, 222);
+}
+QColor gridColor(bool dark) {
+    return dark ? QColor(255, 255, 255, 90) : QColor(0, 0, 0, 90);
+}
+QColor minorGridColor(bool dark) {
+    return dark ? QColor(255, 255, 255, 36) : QColor(0, 0, 0, 36);
+}
+
+double luminance(const QColor& colour) {
+    const auto channel = [](double value) {
+        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
+           0.0722 * channel(colour.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The satellite's colour moved toward black (light background) or white (dark background) just
+// enough that its name reads on every part of the background (4.5:1); the bars keep the colour.
+QColor readable(QRgb colour, bool dark) {
+    const QColor base = QColor::fromRgba(colour);
+    const QColor target = dark ? QColor(Qt::white) : QColor(Qt::black);
+    const QList<QColor> backgrounds =
+        dark ? QList<QColor>{QColor::fromRgba(kDarkBackground)}
+             : QList<QColor>{QColor::fromRgba(kLightTop), QColor::fromRgba(kLightBottom)};
+    for (int step = 0; step <= 20; ++step) {
+        const double t = step / 20.0;
+        const QColor mixed =
+            QColor::fromRgbF(static_cast<float>(base.redF() * (1 - t) + target.redF() * t),
+                             static_cast<float>(base.greenF() * (1 - t) + target.greenF() * t),
+                             static_cast<float>(base.blueF() * (1 - t) + target.blueF() * t));
+        const bool reads = std::all_of(backgrounds.begin(), backgrounds.end(), [&mixed](const QColor& below) {
+            return contrast(mixed, below) >= 4.5;
+        });
+        if (reads) {
+            return mixed;
+        }
+    }
+    return target;
+}
+
+QFont pixelFont(int size, bool bold, bool italic = false) {
+    QFont font;
+    font.setPixelSize(size);
+    font.setBold(bold);
+    font.setItalic(italic);
+    return font;
+}
+
+// `text` centred on `centre`, never clipped.
+void drawCentred(QPainter& painter, const QPointF& centre, const QString& text) {
+    painter.drawText(QRectF(centre.x() - 150, centre.y() - 20, 300, 40), Qt::AlignCenter | Qt::TextDontClip,
+                     text);
+}
+} // namespace
+
+TimelinePainter::TimelinePainter(const QList<PassRecord>& passes, const QDateTime& windowStart,
+                                 const QDateTime& windowEnd)
+    : m_start(windowStart.toLocalTime()) {
+    const qint64 seconds = windowStart.isValid() && windowEnd.isValid() ? windowStart.secsTo(windowEnd) : 0;
+    m_hours = static_cast<int>(std::clamp<qint64>(seconds / 3600, 0, kMostHours)) + 1;
+
+    int coloured = 0;
+    for (const PassRecord& pass : passes) {
+        const QString name = timeline::satelliteName(pass);
+        if (name.isEmpty()) {
+            continue;
+        }
+        auto it = m_passes.find(name);
+        if (it == m_passes.end()) {
+            it = m_passes.insert(name, {});
+            m_colors.insert(name, QColor::fromRgba(kPalette[coloured % kPaletteSize]));
+            ++coloured;
+            m_order.append(name);
+        }
+        it->append(pass);
+    }
+    std::stable_sort(m_order.begin(), m_order.end(), [this](const QString& a, const QString& b) {
+        return m_passes.value(a).size() > m_passes.value(b).size();
+    });
+
+    m_size = QSize(200 + m_hours * kPixelsPerHour, 100 + rows() * kRowHeight);
+
+    m_hourFont = pixelFont(11, true);
+    m_dateFont = pixelFont(9, false);
+    m_minuteFont = pixelFont(8, false);
+    m_nameFont = pixelFont(12, true);
+    m_countFont = pixelFont(9, true);
+    m_watermarkFont = pixelFont(10, true);
+    m_barFont = pixelFont(6, true);
+    m_footerFont = pixelFont(11, false, true);
+
+    const QLocale c = QLocale::c();
+    m_hourTexts.reserve(m_hours + 1);
+    m_dateTexts.reserve(m_hours + 1);
+    for (int i = 0; i <= m_hours; ++i) {
+        const QDateTime mark = m_start.addSecs(3600LL * i);
+        m_hourTexts.append(c.toString(mark, QStringLiteral("HH:mm")));
+        m_dateTexts.append(c.toString(mark, QStringLiteral("dd/MM")));
+    }
+    m_footer = labels::tr(LabelKey::amsatCardGeneratedBy);
+
+    const QFontMetricsF nameMetrics(m_nameFont);
+    m_rows.reserve(m_order.size());
+    for (int r = 0; r < m_order.size(); ++r) {
+        const QString& name = m_order.at(r);
+        const QList<PassRecord>& list = m_passes[name];
+        const QRgb colour = m_colors.value(name).rgba();
+        Row row;
+        row.name = nameMetrics.elidedText(name, Qt::ElideRight, kNameWidth);
+        row.count = QLatin1Char('(') + QString::number(list.size()) + QLatin1Char(')');
+        row.text = readable(colour, false);
+        row.textDark = readable(colour, true);
+        for (const PassRecord& pass : list) {
+            const auto aos = timeline::start(pass);
+            const auto los = timeline::end(pass);
+            if (!aos || !los) {
+                continue;
+            }
+            const auto elevation = timeline::maxElevation(pass);
+            const qreal left = xOf(*aos);
+            const qreal width = std::max<qreal>(xOf(*los) - left, 2);
+            TimelineBar bar;
+            bar.rect = QRectF(left, kTop + r * kRowHeight + kBarInset, width, kBarHeight);
+            bar.fill = fillFor(elevation);
+            bar.outline = QColor::fromRgba(colour);
+            bar.row = r;
+            if (elevation && width > kLabelMinWidth) {
+                bar.label =
+                    QStringLiteral("Max:") + QString::number(*elevation, 'f', 1) + QStringLiteral("°");
+            }
+            row.widest = std::max(row.widest, width);
+            row.bars.append(bar);
+        }
+        std::stable_sort(row.bars.begin(), row.bars.end(), [](const TimelineBar& a, const TimelineBar& b) {
+            return a.rect.left() < b.rect.left();
+        });
+        m_rows.append(row);
+    }
+}
+
+const QList<TimelineBar>& TimelinePainter::bars(int row) const {
+    static const QList<TimelineBar> none;
+    return row >= 0 && row < m_rows.size() ? m_rows.at(row).bars : none;
+}
+
+qreal TimelinePainter::xOf(const QDateTime& time) const {
+    // Whole minutes, truncated toward zero like the grid's ten-minute marks.
+    const qint64 minutes = m_start.secsTo(time) / 60;
+    return kLeft + static_cast<qreal>(minutes) * kPixelsPerMinute;
+}
+
+std::pair<int, int> TimelinePainter::hoursBetween(qreal left, qreal right, qreal margin) const {
+    const int first = static_cast<int>(std::floor((left - margin - kLeft) / kPixelsPerHour));
+    const int last = static_cast<int>(std::ceil((right + margin - kLeft) / kPixelsPerHour));
+    return {std::max(first, 0), std::min(last, m_hours)};
+}
+
+void TimelinePainter::paint(QPainter& painter, const QRectF& exposed, bool dark) const {
+    const QRectF area = exposed.intersected(QRectF(QPointF(0, 0), QSizeF(m_size)));
+    if (area.isEmpty()) {
+        return;
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    // Time runs left to right in every language, and so do the chart's texts.
+    painter.setLayoutDirection(Qt::LeftToRight);
+    paintBackground(painter, area, dark);
+    paintAxis(painter, area, dark);
+    paintGrid(painter, area, dark);
+    paintRows(painter, area, dark);
+    paintBars(painter, area);
+    paintFooter(painter, area, dark);
+    painter.restore();
+}
+
+void TimelinePainter::paintBackground(QPainter& painter, const QRectF& area, bool dark) const {
+    if (dark) {
+        painter.fillRect(area, QColor::fromRgba(kDarkBackground));
+        return;
+    }
+    QLinearGradient gradient(QPointF(0, 0), QPointF(m_size.width(), m_size.height()));
+    gradient.setColorAt(0, QColor::fromRgba(kLightTop));
+    gradient.setColorAt(1, QColor::fromRgba(kLightBottom));
+    painter.fillRect(area, gradient);
+}
+
+void TimelinePainter::paintAxis(QPainter& painter, const QRectF& exposed, bool dark) const {
+    if (exposed.top() > kTop) {
+        return;
+    }
+    const auto [first, last] = hoursBetween(exposed.left(), exposed.right(), 60);
+    const QColor text = textColor(dark);
+    painter.setPen(text);
+    painter.setFont(m_hourFont);
+    for (int i = first; i <= last; ++i) {
+        drawCentred(painter, QPointF(kLeft + i * kPixelsPerHour, 15), m_hourTexts.at(i));
+    }
+    painter.setFont(m_dateFont);
+    for (int i = first; i <= last; ++i) {
+        drawCentred(painter, QPointF(kLeft + i * kPixelsPerHour, 30), m_dateTexts.at(i));
+    }
+    painter.setFont(m_minuteFont);
+    painter.setOpacity(0.7);
+    static const QString minutes[] = {QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("30"),
+                                      QStringLiteral("40"), QStringLiteral("50")};
+    for (int i = first; i <= last && i < m_hours; ++i) {
+        for (int j = 1; j <= 5; ++j) {
+            drawCentred(painter, QPointF(kLeft + i * kPixelsPerHour + 50 * j, 35), minutes[j - 1]);
+        }
+    }
+    painter.setOpacity(1.0);
+    QVarLengthArray<QLineF, 64> ticks;
+    for (int i = first; i <= last; ++i) {
+        const qreal x = kLeft + i * kPixelsPerHour;
+        ticks.append(QLineF(x, 45, x, kTop));
+    }
+    painter.setPen(QPen(text, 2));
+    painter.drawLines(ticks.constData(), static_cast<int>(ticks.size()));
+}
+
+void TimelinePainter::paintGrid(QPainter& painter, const QRectF& exposed, bool dark) const {
+    const qreal bottom = kTop + rows() * kRowHeight;
+    if (exposed.bottom() < kTop - 1 || exposed.top() > bottom + 1) {
+        return;
+    }
+    const qreal top = std::max<qreal>(exposed.top(), kTop);
+    const qreal foot = std::min(exposed.bottom(), bottom);
+    const auto [first, last] = hoursBetween(exposed.left(), exposed.right(), 1);
+    QVarLengthArray<QLineF, 64> major;
+    QVarLengthArray<QLineF, 256> minor;
+    for (int i = first; i <= last; ++i) {
+        const qreal x = kLeft + i * kPixelsPerHour;
+        major.append(QLineF(x, top, x, foot));
+        if (i < m_hours) {
+            for (int j = 1; j <= 5; ++j) {
+                minor.append(QLineF(x + 50 * j, top, x + 50 * j, foot));
+            }
+        }
+    }
+    const qreal left = std::max<qreal>(exposed.left(), kLeft);
+    const qreal right = std::min<qreal>(exposed.right(), kLeft + m_hours * kPixelsPerHour);
+    if (left <= right) {
+        const int firstRow =
+            std::max(0, static_cast<int>(std::floor((exposed.top() - 1 - kTop) / kRowHeight)));
+        const int lastRow =
+            std::min(rows(), static_cast<int>(std::ceil((exposed.bottom() + 1 - kTop) / kRowHeight)));
+        for (int r = firstRow; r <= lastRow; ++r) {
+            const qreal y = kTop + r * kRowHeight;
+            major.append(QLineF(left, y, right, y));
+        }
+    }
+    painter.setPen(QPen(minorGridColor(dark), 0.5));
+    painter.drawLines(minor.constData(), static_cast<int>(minor.size()));
+    painter.setPen(QPen(gridColor(dark), 1));
+    painter.drawLines(major.constData(), static_cast<int>(major.size()));
+}
+
+void TimelinePainter::paintRows(QPainter& painter, const QRectF& exposed, bool dark) const {
+    if (m_rows.isEmpty()) {
+        return;
+    }
+    const int firstRow = std::max(0, static_cast<int>(std::floor((exposed.top() - kTop) / kRowHeight)));
+    const int lastRow =
+        std::min(rows() - 1, static_cast<int>(std::floor((exposed.bottom() - kTop) / kRowHeight)));
+    if (firstRow > lastRow) {
+        return;
+    }
+    if (exposed.left() < kLeft) {
+        for (int r = firstRow; r <= lastRow; ++r) {
+            const Row& row = m_rows.at(r);
+            const qreal middle = kTop + r * kRowHeight + kRowHeight / 2.0;
+            painter.setPen(dark ? row.textDark : row.text);
+            painter.setFont(m_nameFont);
+            painter.drawText(QRectF(kNameLeft, middle - 10, kNameWidth, 20), Qt::AlignLeft | Qt::AlignVCenter,
+                             row.name);
+            painter.setFont(m_countFont);
+            painter.drawText(QRectF(kNameLeft, middle + 7, kNameWidth, 12), Qt::AlignLeft | Qt::AlignVCenter,
+                             row.count);
+        }
+    }
+    // The name again in every hour column, faint, so a row can be told far from its label.
+    const auto [first, last] = hoursBetween(exposed.left(), exposed.right(), 100);
+    painter.setFont(m_watermarkFont);
+    painter.setOpacity(0.5);
+    for (int r = firstRow; r <= lastRow; ++r) {
+        const Row& row = m_rows.at(r);
+        painter.setPen(dark ? row.textDark : row.text);
+        const qreal middle = kTop + r * kRowHeight + kRowHeight / 2.0;
+        for (int i = first; i < last && i < m_hours; ++i) {
+            drawCentred(painter, QPointF(kLeft + kPixelsPerHour / 2.0 + i * kPixelsPerHour, middle),
+                        m_order.at(r));
+        }
+    }
+    painter.setOpacity(1.0);
+}
+
+void TimelinePainter::paintBars(QPainter& painter, const QRectF& exposed) const {
+    if (m_rows.isEmpty()) {
+        return;
+    }
+    const int firstRow = std::max(0, static_cast<int>(std::floor((exposed.top() - kTop) / kRowHeight)));
+    const int lastRow =
+        std::min(rows() - 1, static_cast<int>(std::floor((exposed.bottom() - kTop) / kRowHeight)));
+    painter.setFont(m_barFont);
+    const QColor barText = QColor::fromRgba(kBarText);
+    for (int r = firstRow; r <= lastRow; ++r) {
+        const Row& row = m_rows.at(r);
+        // Bars are sorted by their left edge; none left of this one can reach the exposed area.
+        const qreal from = exposed.left() - row.widest - 1;
+        auto it = std::lower_bound(row.bars.begin(), row.bars.end(), from,
+                                   [](const TimelineBar& bar, qreal x) { return bar.rect.left() < x; });
+        for (; it != row.bars.end() && it->rect.left() <= exposed.right() + 1; ++it) {
+            if (it->rect.right() < exposed.left() - 1) {
+                continue;
+            }
+            // The outline inside the bar's rectangle, on whole pixels at actual size.
+            painter.setPen(QPen(it->outline, 1));
+            painter.setBrush(it->fill);
+            painter.drawRoundedRect(it->rect.adjusted(0.5, 0.5, -0.5, -0.5), kBarRadius, kBarRadius);
+            if (!it->label.isEmpty()) {
+                painter.setPen(barText);
+                painter.drawText(it->rect, Qt::AlignCenter | Qt::TextDontClip, it->label);
+            }
+        }
+    }
+    painter.setBrush(Qt::NoBrush);
+}
+
+void TimelinePainter::paintFooter(QPainter& painter, const QRectF& exposed, bool dark) const {
+    const QPointF centre(110 + m_hours * kPixelsPerHour / 2.0, rows() * kRowHeight + 80);
+    // The text's room: generous, so no measuring is needed here.
+    const QRectF text(centre.x() + 12, centre.y() - 10, 600, 20);
+    const QRectF footer(centre.x() - 9, centre.y() - 10, text.right() - centre.x() + 9, 20);
+    if (!footer.intersects(exposed)) {
+        return;
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromRgba(kFooterDot));
+    painter.drawEllipse(centre, 8, 8);
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(centre, 3, 3);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(textColor(dark));
+    painter.setFont(m_footerFont);
+    painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, m_footer);
+}
+
+std::optional<QByteArray> TimelinePainter::renderPng(qreal ratio, bool dark) const {
+    if (!(ratio > 0)) {
+        return std::nullopt;
+    }
+    QImage image(imagePixelSize(QSizeF(m_size), ratio), QImage::Format_RGB32);
+    if (image.isNull()) {
+        return std::nullopt;
+    }
+    // The sides are rounded up: the sliver past the chart gets the background's colour too.
+    image.fill(QColor::fromRgba(dark ? kDarkBackground : kLightBottom));
+    {
+        QPainter painter(&image);
+        if (!painter.isActive()) {
+            return std::nullopt;
+        }
+        painter.scale(ratio, ratio);
+        paint(painter, QRectF(QPointF(0, 0), QSizeF(m_size)), dark);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG", 80)) {
+        return std::nullopt;
+    }
+    buffer.close();
+    return bytes;
+}
+
+bool isTimelineExportFileName(const QString& fileName) {
+    if (fileName.contains(QLatin1Char('/')) || fileName.contains(QLatin1Char('\\'))) {
+        return false;
+    }
+    return fileName.endsWith(QLatin1String(".png")) &&
+           (fileName.startsWith(QLatin1String("kestrova_pass_timeline_")) ||
+            fileName.contains(QLatin1String("Pass_Timeline_")));
+}
+
+LabelKey timelineExportFailure(const QString& error) {
+    const QString text = error.toLower();
+    if (text.contains(QLatin1String("render_context"))) {
+        return LabelKey::timelineRenderFailed;
+    }
+    if (text.contains(QLatin1String("image_conversion"))) {
+        return LabelKey::imageConversionFailed;
+    }
+    if (text.contains(QLatin1String("file_creation"))) {
+        return LabelKey::imageFileSaveFailed;
+    }
+    if (text.contains(QLatin1String("permission"))) {
+        return LabelKey::exportPermissionDenied;
+    }
+    if (text.contains(QLatin1String("space")) || text.contains(QLatin1String("storage"))) {
+        return LabelKey::exportNoSpace;
+    }
+    return LabelKey::snackExportFailedRetry;
+}
+
+} // namespace passes

@@ -1,0 +1,626 @@
+#include "passes/ui/pass_timeline_page.h"
+
+#include "core/async.h"
+#include "core/export_cleanup.h"
+#include "core/global_data.h"
+#include "core/image_size.h"
+#include "core/notifiers.h"
+#include "i18n/globallables.h"
+#include "platform/clock.h"
+#include "platform/paths.h"
+#include "platform/platform.h"
+#include "platform/share_sheet.h"
+#include "shell/app_snackbar.h"
+#include "shell/app_style.h"
+#include "shell/flow_layout.h"
+
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPointer>
+#include <QProgressBar>
+#include <QSaveFile>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <qcoro/qcorotimer.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <exception>
+
+// ---- the view ----
+
+TimelineView::TimelineView(QWidget* parent)
+    : QAbstractScrollArea(parent) {
+    setObjectName(QStringLiteral("timelineView"));
+    setFocusPolicy(Qt::StrongFocus);
+    // Time runs left to right in every language; so do the scroll bars under it.
+    setLayoutDirection(Qt::LeftToRight);
+    setFrameShape(QFrame::NoFrame);
+    viewport()->setCursor(Qt::OpenHandCursor);
+    viewport()->setBackgroundRole(QPalette::Window);
+    horizontalScrollBar()->setSingleStep(kKeyStep);
+    verticalScrollBar()->setSingleStep(kKeyStep);
+    connect(&ThemeNotifier::instance(), &ChangeNotifier::changed, viewport(),
+            [this] { viewport()->update(); });
+    retranslate();
+}
+
+void TimelineView::retranslate() {
+    setAccessibleName(labels::tr(LabelKey::timelineChartName));
+    setToolTip(labels::tr(LabelKey::timelineKeysHint));
+}
+
+void TimelineView::setChart(const passes::TimelinePainter* chart) {
+    m_chart = chart;
+    applyMode();
+}
+
+QSizeF TimelineView::chartSize() const {
+    return m_chart != nullptr ? QSizeF(m_chart->size()) : QSizeF();
+}
+
+qreal TimelineView::fitZoom() const {
+    // Against the room without scroll bars: a fitting chart needs none. (Measured against the
+    // viewport of the moment, the bars coming and going would change the answer each time.)
+    const QSizeF chart = chartSize();
+    const QSize view = maximumViewportSize();
+    if (chart.isEmpty() || view.isEmpty()) {
+        return 1.0;
+    }
+    return std::min(view.width() / chart.width(), view.height() / chart.height());
+}
+
+qreal TimelineView::minZoom() const {
+    return std::clamp(std::min(fitZoom(), 1.0), kLeastZoom, kMaxZoom);
+}
+
+QPointF TimelineView::centring() const {
+    const QSizeF content = chartSize() * m_zoom;
+    const QSize view = viewport()->size();
+    return {std::max<qreal>(0, (view.width() - content.width()) / 2),
+            std::max<qreal>(0, (view.height() - content.height()) / 2)};
+}
+
+QPointF TimelineView::viewCentre() const {
+    return QPointF(viewport()->width() / 2.0, viewport()->height() / 2.0);
+}
+
+QPointF TimelineView::chartPointAt(const QPointF& viewPoint) const {
+    return (viewPoint + m_scroll - centring()) / m_zoom;
+}
+
+QPointF TimelineView::viewPointOf(const QPointF& chartPoint) const {
+    return chartPoint * m_zoom - m_scroll + centring();
+}
+
+void TimelineView::setZoomValue(qreal zoom) {
+    const qreal bounded = std::clamp(zoom, minZoom(), kMaxZoom);
+    if (bounded == m_zoom) {
+        return;
+    }
+    m_zoom = bounded;
+    Q_EMIT zoomChanged(m_zoom);
+}
+
+void TimelineView::zoomAround(qreal zoom, const QPointF& anchor) {
+    const QPointF fixed = chartPointAt(anchor);
+    setZoomValue(zoom);
+    // Where the anchored chart point lands at the new zoom: there it must stay.
+    m_scroll = fixed * m_zoom + centring() - anchor;
+    clampScroll();
+    syncScrollBars();
+    viewport()->update();
+}
+
+void TimelineView::zoomIn() {
+    m_mode = Mode::free;
+    zoomAround(m_zoom * kZoomStep, viewCentre());
+}
+
+void TimelineView::zoomOut() {
+    m_mode = Mode::free;
+    zoomAround(m_zoom / kZoomStep, viewCentre());
+}
+
+void TimelineView::fit() {
+    m_mode = Mode::fit;
+    applyMode();
+}
+
+void TimelineView::actualSize() {
+    m_mode = Mode::free;
+    zoomAround(1.0, viewCentre());
+}
+
+void TimelineView::pan(const QPointF& delta) {
+    m_scroll += delta;
+    clampScroll();
+    syncScrollBars();
+    viewport()->update();
+}
+
+void TimelineView::applyMode() {
+    switch (m_mode) {
+    case Mode::initial: {
+        // Actual size when every row fits the height (under the horizontal scroll bar a chart
+        // wider than the view will have); else the whole chart.
+        const QSize room = maximumViewportSize();
+        const int bar = chartSize().width() > room.width() ? horizontalScrollBar()->sizeHint().height() : 0;
+        setZoomValue(chartSize().height() <= room.height() - bar ? 1.0 : fitZoom());
+        break;
+    }
+    case Mode::fit:
+        setZoomValue(fitZoom());
+        break;
+    case Mode::free:
+        setZoomValue(m_zoom); // the limits move with the view's size
+        break;
+    }
+    clampScroll();
+    syncScrollBars();
+    viewport()->update();
+}
+
+void TimelineView::clampScroll() {
+    const QSizeF content = chartSize() * m_zoom;
+    const QSize view = viewport()->size();
+    m_scroll.setX(std::clamp<qreal>(m_scroll.x(), 0, std::max<qreal>(0, content.width() - view.width())));
+    m_scroll.setY(std::clamp<qreal>(m_scroll.y(), 0, std::max<qreal>(0, content.height() - view.height())));
+}
+
+void TimelineView::syncScrollBars() {
+    // The scroll bars show the position; the exact (fractional) one is kept here, so zooming
+    // around a point does not drift by rounding.
+    const QSizeF content = chartSize() * m_zoom;
+    const QSize view = viewport()->size();
+    // Showing or hiding a bar resizes the viewport at once, which comes back here.
+    const QScopedValueRollback<bool> syncing(m_syncing, true);
+    // A chart that fits to a rounding error needs no scroll bar.
+    const auto range = [](qreal excess) { return std::max(0, static_cast<int>(std::ceil(excess - 0.01))); };
+    QScrollBar* across = horizontalScrollBar();
+    across->setRange(0, range(content.width() - view.width()));
+    across->setPageStep(std::max(1, view.width()));
+    across->setValue(qRound(m_scroll.x()));
+    QScrollBar* down = verticalScrollBar();
+    down->setRange(0, range(content.height() - view.height()));
+    down->setPageStep(std::max(1, view.height()));
+    down->setValue(qRound(m_scroll.y()));
+}
+
+void TimelineView::scrollContentsBy(int, int) {
+    if (!m_syncing) {
+        // Moved by the scroll bars themselves.
+        if (horizontalScrollBar()->value() != qRound(m_scroll.x())) {
+            m_scroll.setX(horizontalScrollBar()->value());
+        }
+        if (verticalScrollBar()->value() != qRound(m_scroll.y())) {
+            m_scroll.setY(verticalScrollBar()->value());
+        }
+    }
+    viewport()->update();
+}
+
+void TimelineView::paintEvent(QPaintEvent* event) {
+    if (m_chart == nullptr) {
+        return;
+    }
+    QPainter painter(viewport());
+    painter.translate(centring() - m_scroll);
+    painter.scale(m_zoom, m_zoom);
+    const QRectF exposed = painter.transform().inverted().mapRect(QRectF(event->rect()));
+    m_chart->paint(painter, exposed, GlobalData::isDarkMode);
+}
+
+void TimelineView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    applyMode();
+    // The lower limit follows the view's size, even where the zoom itself stays.
+    Q_EMIT zoomChanged(m_zoom);
+}
+
+void TimelineView::wheelEvent(QWheelEvent* event) {
+    const QPoint angle = event->angleDelta();
+    const int delta = angle.y() != 0 ? angle.y() : angle.x();
+    if (delta == 0) {
+        event->ignore();
+        return;
+    }
+    m_mode = Mode::free;
+    // One notch of a wheel (120) is one zoom step; touch pads send smaller deltas.
+    zoomAround(m_zoom * std::pow(kZoomStep, delta / 120.0), event->position());
+    event->accept();
+}
+
+void TimelineView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    m_dragging = true;
+    m_dragFrom = event->position();
+    viewport()->setCursor(Qt::ClosedHandCursor);
+    event->accept();
+}
+
+void TimelineView::mouseMoveEvent(QMouseEvent* event) {
+    if (!m_dragging) {
+        QAbstractScrollArea::mouseMoveEvent(event);
+        return;
+    }
+    // The chart follows the pointer.
+    pan(m_dragFrom - event->position());
+    m_dragFrom = event->position();
+    event->accept();
+}
+
+void TimelineView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !m_dragging) {
+        QAbstractScrollArea::mouseReleaseEvent(event);
+        return;
+    }
+    m_dragging = false;
+    viewport()->setCursor(Qt::OpenHandCursor);
+    event->accept();
+}
+
+void TimelineView::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        zoomIn();
+        break;
+    case Qt::Key_Minus:
+        zoomOut();
+        break;
+    case Qt::Key_0:
+    case Qt::Key_Home:
+        fit();
+        break;
+    case Qt::Key_Left:
+        pan(QPointF(-kKeyStep, 0));
+        break;
+    case Qt::Key_Right:
+        pan(QPointF(kKeyStep, 0));
+        break;
+    case Qt::Key_Up:
+        pan(QPointF(0, -kKeyStep));
+        break;
+    case Qt::Key_Down:
+        pan(QPointF(0, kKeyStep));
+        break;
+    default:
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+// ---- the page ----
+
+namespace {
+constexpr int kSwatchSide = 10;
+// How long the busy indicator is given to show before the (blocking) render starts.
+constexpr std::chrono::milliseconds kBeforeRender(30);
+// A shared file stays this long for a share target that opens it late.
+constexpr int kSharedFileLifeMs = 15000;
+
+QString windowText(const QDateTime& time) {
+    return QLocale::c().toString(time.toLocalTime(), QStringLiteral("dd/MM/yy HH:mm"));
+}
+
+QPixmap swatch(const passes::timeline::ElevationClass& elevationClass, qreal ratio) {
+    QPixmap pixmap(QSize(kSwatchSide, kSwatchSide) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setPen(QPen(QColor::fromRgba(elevationClass.border), 1));
+    painter.setBrush(QColor::fromRgba(elevationClass.fill));
+    painter.drawRect(QRectF(0.5, 0.5, kSwatchSide - 1, kSwatchSide - 1));
+    return pixmap;
+}
+
+QLabel* infoLabel(const QString& name, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    AppStyle::setTextRole(label, 12, QFont::DemiBold);
+    return label;
+}
+
+// The text of a failed write: the system's words when they say why (permission, space), else
+// the kind of failure.
+QString writeFailure(const QString& why) {
+    const QString lower = why.toLower();
+    const bool tellsWhy = lower.contains(QLatin1String("permission")) ||
+                          lower.contains(QLatin1String("space")) || lower.contains(QLatin1String("storage"));
+    return tellsWhy ? why : QStringLiteral("file_creation: ") + why;
+}
+} // namespace
+
+PassTimelinePage::PassTimelinePage(QList<PassRecord> passes, QString location, QDateTime windowStart,
+                                   QDateTime windowEnd, const Platform* platform, QWidget* parent)
+    : QWidget(parent)
+    , m_passes(std::move(passes))
+    , m_location(std::move(location))
+    , m_windowStart(std::move(windowStart))
+    , m_windowEnd(std::move(windowEnd))
+    , m_platform(platform)
+    , m_chart(std::make_unique<passes::TimelinePainter>(m_passes, m_windowStart, m_windowEnd)) {
+    setObjectName(QStringLiteral("passTimelinePage"));
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 8, 12, 8);
+    column->setSpacing(8);
+
+    auto* header = new QHBoxLayout();
+    header->setSpacing(6);
+    auto* info = new QWidget(this);
+    info->setObjectName(QStringLiteral("timelineInfo"));
+    auto* flow = new FlowLayout(info, 12);
+    m_locationLabel = infoLabel(QStringLiteral("timelineLocation"), info);
+    m_passCount = infoLabel(QStringLiteral("timelinePassCount"), info);
+    m_satelliteCount = infoLabel(QStringLiteral("timelineSatelliteCount"), info);
+    flow->addWidget(m_locationLabel);
+    flow->addWidget(m_passCount);
+    flow->addWidget(m_satelliteCount);
+    for (const passes::timeline::ElevationClass& elevationClass : passes::timeline::elevationClasses()) {
+        auto* item = new QWidget(info);
+        item->setObjectName(QStringLiteral("timelineLegend"));
+        auto* row = new QHBoxLayout(item);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(4);
+        auto* mark = new QLabel(item);
+        mark->setPixmap(swatch(elevationClass, std::max<qreal>(devicePixelRatioF(), 2.0)));
+        auto* name = new QLabel(item);
+        name->setTextFormat(Qt::PlainText);
+        AppStyle::setTextRole(name, 11);
+        m_legendNames.append(name);
+        row->addWidget(mark);
+        row->addWidget(name);
+        flow->addWidget(item);
+    }
+    header->addWidget(info, 1);
+
+    const auto button = [this](const QString& icon, const QString& name) {
+        return AppStyle::iconButton(icon, QString(), name, this);
+    };
+    m_zoomOut = button(QStringLiteral("zoom_out"), QStringLiteral("timelineZoomOut"));
+    m_zoomIn = button(QStringLiteral("zoom_in"), QStringLiteral("timelineZoomIn"));
+    m_zoomFit = button(QStringLiteral("fit_screen"), QStringLiteral("timelineZoomFit"));
+    m_zoomActual = button(QStringLiteral("aspect_ratio"), QStringLiteral("timelineZoomActual"));
+    m_share = button(QStringLiteral("share"), QStringLiteral("timelineShare"));
+    m_busy = new QProgressBar(this);
+    m_busy->setObjectName(QStringLiteral("timelineBusy"));
+    m_busy->setRange(0, 0); // no known end: the bar runs to and fro
+    m_busy->setTextVisible(false);
+    m_busy->setFixedSize(40, 8);
+    m_busy->hide();
+    for (QWidget* widget : {static_cast<QWidget*>(m_zoomOut), static_cast<QWidget*>(m_zoomIn),
+                            static_cast<QWidget*>(m_zoomFit), static_cast<QWidget*>(m_zoomActual),
+                            static_cast<QWidget*>(m_share), static_cast<QWidget*>(m_busy)}) {
+        header->addWidget(widget, 0, Qt::AlignTop);
+    }
+    column->addLayout(header);
+
+    if (m_chart->rows() > 0) {
+        m_view = new TimelineView(this);
+        m_view->setChart(m_chart.get());
+        column->addWidget(m_view, 1);
+        connect(m_zoomIn, &QToolButton::clicked, m_view, &TimelineView::zoomIn);
+        connect(m_zoomOut, &QToolButton::clicked, m_view, &TimelineView::zoomOut);
+        connect(m_zoomFit, &QToolButton::clicked, m_view, &TimelineView::fit);
+        connect(m_zoomActual, &QToolButton::clicked, m_view, &TimelineView::actualSize);
+        const auto updateZoomButtons = [this](qreal zoom) {
+            m_zoomIn->setEnabled(zoom < m_view->maxZoom());
+            m_zoomOut->setEnabled(zoom > m_view->minZoom());
+        };
+        connect(m_view, &TimelineView::zoomChanged, this, updateZoomButtons);
+        updateZoomButtons(m_view->zoom());
+        setFocusProxy(m_view);
+    } else {
+        for (QToolButton* zoom : {m_zoomIn, m_zoomOut, m_zoomFit, m_zoomActual}) {
+            zoom->hide();
+        }
+        m_empty = AppStyle::wrappedLabel(QString(), 14, QFont::Normal, this);
+        m_empty->setObjectName(QStringLiteral("timelineEmpty"));
+        m_empty->setAlignment(Qt::AlignCenter);
+        column->addWidget(m_empty, 1);
+    }
+
+    connect(m_share, &QToolButton::clicked, this, [this] { spawn(exportImage()); });
+    retranslate();
+
+    if (m_platform != nullptr && m_platform->paths != nullptr) {
+        removeOldExports(m_platform->paths->temporary(), passes::isTimelineExportFileName,
+                         nowUtcOr(m_platform->clock));
+    }
+}
+
+PassTimelinePage::~PassTimelinePage() {
+    // The view draws from the chart: it goes first.
+    delete m_view;
+    m_view = nullptr;
+}
+
+QString PassTimelinePage::title() const {
+    return labels::tr(LabelKey::timelineTitlePrefix) + QLatin1Char(' ') + windowText(m_windowStart) +
+           QStringLiteral(" - ") + windowText(m_windowEnd);
+}
+
+void PassTimelinePage::retranslate() {
+    setLayoutDirection(labels::isRtlLang(GlobalData::languageCode) ? Qt::RightToLeft : Qt::LeftToRight);
+    m_locationLabel->setText(labels::trArgs(LabelKey::timelineLocation, {{"text", m_location}}));
+    m_passCount->setText(
+        labels::trArgs(LabelKey::timelinePasses, {{"count", QString::number(m_passes.size())}}));
+    m_satelliteCount->setText(
+        labels::trArgs(LabelKey::timelineSatellites, {{"count", QString::number(m_chart->rows())}}));
+    const QList<passes::timeline::ElevationClass>& classes = passes::timeline::elevationClasses();
+    for (int i = 0; i < m_legendNames.size() && i < classes.size(); ++i) {
+        m_legendNames.at(i)->setText(labels::tr(classes.at(i).name));
+    }
+    const std::pair<QToolButton*, LabelKey> tips[] = {{m_zoomIn, LabelKey::timelineZoomIn},
+                                                      {m_zoomOut, LabelKey::timelineZoomOut},
+                                                      {m_zoomFit, LabelKey::timelineZoomFit},
+                                                      {m_zoomActual, LabelKey::timelineZoomActual},
+                                                      {m_share, LabelKey::tooltipShareTimeline}};
+    for (const auto& [button, key] : tips) {
+        button->setToolTip(labels::tr(key));
+        button->setAccessibleName(labels::tr(key));
+    }
+    m_busy->setAccessibleName(labels::tr(LabelKey::tooltipShareTimeline));
+    if (m_empty != nullptr) {
+        m_empty->setText(labels::tr(LabelKey::passesNoPassesToDisplay));
+    }
+    if (m_view != nullptr) {
+        m_view->retranslate();
+    }
+    setWindowTitle(title());
+    Q_EMIT titleChanged(title());
+}
+
+void PassTimelinePage::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) {
+        // The chart's signature is in the language too: the same geometry, drawn anew.
+        auto chart = std::make_unique<passes::TimelinePainter>(m_passes, m_windowStart, m_windowEnd);
+        if (m_view != nullptr) {
+            m_view->setChart(chart.get());
+        }
+        m_chart = std::move(chart);
+        retranslate();
+    }
+    QWidget::changeEvent(event);
+}
+
+void PassTimelinePage::setExporting(bool exporting) {
+    if (m_exporting == exporting) {
+        return;
+    }
+    m_exporting = exporting;
+    m_share->setEnabled(!exporting);
+    m_share->setVisible(!exporting);
+    m_busy->setVisible(exporting);
+    Q_EMIT exportingChanged(exporting);
+}
+
+void PassTimelinePage::showMessage(const QString& text) {
+    AppSnackBar::autoTone(this, text);
+}
+
+void PassTimelinePage::fail(const QString& error, const QString& path) {
+    if (!path.isEmpty()) {
+        QFile::remove(path);
+    }
+    showMessage(labels::tr(passes::timelineExportFailure(error)));
+}
+
+// Built outside the coroutine: g++ 12 cannot lower a braced list inside one.
+ShareRequest PassTimelinePage::shareRequest(const QString& path) {
+    ShareRequest request;
+    request.files = QStringList{path};
+    request.subject = labels::tr(LabelKey::timelineShareSubject);
+    request.origin = this;
+    return request;
+}
+
+QCoro::Task<void> PassTimelinePage::exportImage() {
+    if (m_exporting) {
+        co_return;
+    }
+    const QPointer<PassTimelinePage> self(this);
+    setExporting(true);
+    const auto done = qScopeGuard([self] {
+        if (self) {
+            self->setExporting(false);
+        }
+    });
+    co_await QCoro::sleepFor(kBeforeRender);
+    if (!self) {
+        co_return;
+    }
+    if (m_view == nullptr || !m_view->isVisible()) {
+        fail(QStringLiteral("render_context"), QString());
+        co_return;
+    }
+    const qreal ratio = cappedPixelRatio(QSizeF(m_chart->size()), kExportRatio);
+    const std::optional<QByteArray> png = m_chart->renderPng(ratio, GlobalData::isDarkMode);
+    if (!png) {
+        fail(QStringLiteral("image_conversion"), QString());
+        co_return;
+    }
+    if (m_platform == nullptr || m_platform->paths == nullptr) {
+        fail(QStringLiteral("file_creation"), QString());
+        co_return;
+    }
+    const QString folder = m_platform->paths->temporary();
+    QDir().mkpath(folder);
+    const QString path =
+        folder + QStringLiteral("/kestrova_pass_timeline_") +
+        QLocale::c().toString(nowUtcOr(m_platform->clock).toLocalTime(), QStringLiteral("yyyyMMdd_HHmmss")) +
+        QStringLiteral(".png");
+    {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(*png) != png->size() || !file.commit()) {
+            fail(writeFailure(file.errorString()), path);
+            co_return;
+        }
+    }
+    const QFileInfo written(path);
+    if (!written.exists() || written.size() == 0) {
+        fail(QStringLiteral("file_creation"), path);
+        co_return;
+    }
+    if (m_platform->shareSheet == nullptr) {
+        showMessage(labels::tr(LabelKey::snackSharingNotAvailable) + QStringLiteral(": ") + path);
+        co_return;
+    }
+
+    ShareResult result = ShareResult::unavailable;
+    QString shareError;
+    bool shareFailed = false;
+    try {
+        result = co_await m_platform->shareSheet->share(shareRequest(path));
+    } catch (const std::exception& error) {
+        shareFailed = true;
+        shareError = QString::fromUtf8(error.what());
+    } catch (...) {
+        shareFailed = true;
+    }
+    if (!self) {
+        QFile::remove(path);
+        co_return;
+    }
+    if (shareFailed) {
+        fail(shareError, path);
+        co_return;
+    }
+    switch (result) {
+    case ShareResult::shared:
+        showMessage(labels::tr(LabelKey::snackTimelineShared));
+        // Not tied to the page: the file goes even when the page is closed first.
+        QTimer::singleShot(kSharedFileLifeMs, [path] { QFile::remove(path); });
+        break;
+    case ShareResult::dismissed:
+        QFile::remove(path);
+        showMessage(labels::tr(LabelKey::snackExportCancelled));
+        break;
+    case ShareResult::unavailable:
+        showMessage(labels::tr(LabelKey::snackSharingNotAvailable) + QStringLiteral(": ") + path);
+        break;
+    }
+}
