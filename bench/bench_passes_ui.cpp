@@ -9,6 +9,7 @@
 #include "passes/timeline_painter.h"
 #include "passes/ui/home_page.h"
 #include "passes/ui/pass_summary_sheet.h"
+#include "passes/ui/prepare_field_trip_page.h"
 #include "shell/app_style.h"
 #include "shell/image_export_helper.h"
 
@@ -38,10 +39,11 @@ QList<PassRecord> hundredPasses(const QDateTime& from) {
     return list;
 }
 
+template <typename Page = HomePage>
 struct Screen {
     FakePlatform fake;
     SettingsManager settings{fake.preferences, fake.clock};
-    HomePage page;
+    Page page;
     Screen()
         : page(services()) {
         page.resize(1100, 900);
@@ -58,7 +60,7 @@ struct Screen {
 
 // Cards created and laid out for 100 passes (the previous list is taken down untimed).
 void BM_HomePageList100(benchmark::State& state) {
-    Screen screen;
+    Screen<> screen;
     const QList<PassRecord> passes = hundredPasses(screen.fake.clock.nowUtc());
     for (auto _ : state) {
         screen.page.showPasses(passes);
@@ -76,7 +78,7 @@ BENCHMARK(BM_HomePageList100)->Unit(benchmark::kMillisecond);
 
 // One countdown tick over 100 shown passes (no pass ends: texts change in place).
 void BM_HomePageTick100(benchmark::State& state) {
-    Screen screen;
+    Screen<> screen;
     screen.page.showPasses(hundredPasses(screen.fake.clock.nowUtc()));
     QCoreApplication::processEvents();
     for (auto _ : state) {
@@ -187,6 +189,62 @@ void BM_TimelineExportPng(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TimelineExportPng)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The many-satellite list of 1,540 passes shown: the summary and the first cards created and
+// laid out (target: under 200 ms); more cards are made as the list is scrolled.
+void BM_FieldTripFirstScreen1540(benchmark::State& state) {
+    Screen<PrepareFieldTripPage> screen;
+    const QList<PassRecord> passes = timelinePasses(screen.fake.clock.nowLocal().addSecs(60));
+    for (auto _ : state) {
+        screen.page.showPasses(passes);
+        screen.page.layout()->activate();
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        state.counters["cards"] = static_cast<double>(screen.page.cards().size());
+        screen.page.showPasses({});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FieldTripFirstScreen1540)->Unit(benchmark::kMillisecond);
+
+// One more batch of cards as the list is scrolled towards its end.
+void BM_FieldTripNextBatch(benchmark::State& state) {
+    Screen<PrepareFieldTripPage> screen;
+    const QList<PassRecord> passes = timelinePasses(screen.fake.clock.nowLocal().addSecs(60));
+    screen.page.showPasses(passes);
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        if (screen.page.cards().size() >= passes.size()) {
+            state.PauseTiming();
+            screen.page.showPasses(passes);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+            state.ResumeTiming();
+        }
+        screen.page.createMoreCards();
+        screen.page.layout()->activate();
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_FieldTripNextBatch)->Unit(benchmark::kMillisecond);
+
+// The one-second tick over 1,540 passes with every card created (target: under 5 ms).
+void BM_FieldTripTick1540(benchmark::State& state) {
+    Screen<PrepareFieldTripPage> screen;
+    screen.page.showPasses(timelinePasses(screen.fake.clock.nowLocal().addSecs(3600)));
+    while (screen.page.cards().size() < screen.page.state().passes.size()) {
+        screen.page.createMoreCards();
+    }
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        screen.fake.clock.advanceSecs(1);
+        screen.page.tick();
+    }
+    state.counters["cards"] = static_cast<double>(screen.page.cards().size());
+}
+BENCHMARK(BM_FieldTripTick1540)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {

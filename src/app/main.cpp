@@ -18,6 +18,7 @@
 #include "notifications/ui/alert_notices.h"
 #include "orbit/element_store.h"
 #include "passes/ui/home_page.h"
+#include "passes/ui/prepare_field_trip_page.h"
 #include "platform/autostart.h"
 #include "platform/ui/desktop_platform.h"
 #include "settings/service_events_service.h"
@@ -76,7 +77,7 @@ ShellHooks makeShellHooks(const Platform& platform, Services& services) {
     hooks.removeExpiredServiceEvents = [&services] { return services.serviceEvents.removeExpiredEvents(); };
     hooks.heavyServices.append([&services] { return services.notifications.initialize(); });
     addHelpHooks(hooks, *platform.preferences, *platform.urlLauncher, platform.endpoints, services.tips);
-    hooks.destinations[1] = [&platform, &services](QWidget* parent) {
+    const auto passScreenServices = [&platform, &services] {
         PassScreenServices pageServices;
         pageServices.settings = &services.settings;
         pageServices.notifications = &services.notifications;
@@ -86,7 +87,13 @@ ShellHooks makeShellHooks(const Platform& platform, Services& services) {
         pageServices.elements = &services.elements;
         pageServices.platform = &platform;
         pageServices.endpoints = platform.endpoints;
-        return new HomePage(pageServices, parent);
+        return pageServices;
+    };
+    hooks.destinations[1] = [passScreenServices](QWidget* parent) {
+        return new HomePage(passScreenServices(), parent);
+    };
+    hooks.destinations[2] = [passScreenServices](QWidget* parent) {
+        return new PrepareFieldTripPage(passScreenServices(), parent);
     };
     hooks.destinations[4] = [&platform, &services](QWidget* parent) {
         SettingsPageServices pageServices;

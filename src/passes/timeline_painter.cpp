@@ -320,8 +320,10 @@ void TimelinePainter::paintGrid(QPainter& painter, const QRectF& exposed, bool d
     if (exposed.bottom() < kTop - 1 || exposed.top() > bottom + 1) {
         return;
     }
-    const qreal top = std::max<qreal>(exposed.top(), kTop);
-    const qreal foot = std::min(exposed.bottom(), bottom);
+    // Whole lengths: a line cut at the exposed edge would end with a different antialiased step
+    // than the same line drawn whole. The painter's clip keeps the cost to what is in view.
+    const qreal top = kTop;
+    const qreal foot = bottom;
     const auto [first, last] = hoursBetween(exposed.left(), exposed.right(), 1);
     QVarLengthArray<QLineF, 64> major;
     QVarLengthArray<QLineF, 256> minor;
@@ -334,9 +336,9 @@ void TimelinePainter::paintGrid(QPainter& painter, const QRectF& exposed, bool d
             }
         }
     }
-    const qreal left = std::max<qreal>(exposed.left(), kLeft);
-    const qreal right = std::min<qreal>(exposed.right(), kLeft + m_hours * kPixelsPerHour);
-    if (left <= right) {
+    const qreal left = kLeft;
+    const qreal right = kLeft + m_hours * kPixelsPerHour;
+    if (exposed.right() >= left && exposed.left() <= right) {
         const int firstRow =
             std::max(0, static_cast<int>(std::floor((exposed.top() - 1 - kTop) / kRowHeight)));
         const int lastRow =

@@ -17,6 +17,7 @@
 #include "notifications/notification_service.h"
 #include "notifications/notification_settings_manager.h"
 #include "orbit/element_store.h"
+#include "pass_screen_harness.h"
 #include "passes/pass_reader.h"
 #include "passes/ui/azimuth_compass.h"
 #include "passes/ui/compass_dialog.h"
@@ -44,100 +45,7 @@
 
 using namespace std::chrono_literals;
 
-namespace {
-// One pass of an N2YO answer, `startIn` seconds from `now`.
-QByteArray passJson(const QDateTime& now, qint64 startIn, qint64 length = 600, double maxEl = 42.5) {
-    const qint64 start = now.toSecsSinceEpoch() + startIn;
-    return QStringLiteral(
-               R"({"startAz":350.2,"startAzCompass":"N","startUTC":%1,"maxAz":80.1,"maxAzCompass":"E",)"
-               R"("maxEl":%2,"maxUTC":%3,"endAz":170.4,"endAzCompass":"S","endUTC":%4})")
-        .arg(start)
-        .arg(maxEl)
-        .arg(start + length / 2)
-        .arg(start + length)
-        .toUtf8();
-}
-
-QByteArray answer(const QList<QByteArray>& passes) {
-    QByteArray list;
-    for (const QByteArray& pass : passes) {
-        list += (list.isEmpty() ? "" : ",") + pass;
-    }
-    return R"({"info":{"satid":44909,"satname":"RS-44","transactionscount":1,"passescount":)" +
-           QByteArray::number(passes.size()) + R"(},"passes":[)" + list + "]}";
-}
-
-// The screen in the whole shell, over fakes and a local N2YO.
-struct Harness {
-    FakePlatform fake;
-    FakeShareSheet shareSheet;
-    FakeNotificationScheduler scheduler;
-    SettingsManager settings{fake.preferences, fake.clock};
-    ApiHitCounter counter{settings, fake.clock};
-    NotificationSettingsManager notificationSettings{fake.preferences};
-    NotificationService notifications{fake.preferences, scheduler, notificationSettings, fake.clock};
-    FakeHttpServer n2yo;
-    std::unique_ptr<orbit::ElementStore> elements; // predictions on this computer, when set
-    QString n2yoBase;                              // another N2YO address, when set
-    HomePage* page = nullptr;
-    std::unique_ptr<MyApp> app;
-
-    Harness() {
-        // A whole minute, as the form's fields hold it.
-        fake.clock.set(QDateTime(QDate(2026, 12, 15), QTime(12, 0), Qt::UTC));
-        fake.platform.shareSheet = &shareSheet;
-        store().setString(prefkeys::n2yoApiKey, QStringLiteral("TESTKEY-123"));
-        store().setString(prefkeys::defaultGridLocation, QStringLiteral("JO31"));
-        store().setBool(prefkeys::notifEnabled, true);
-    }
-    FakePreferencesStore& store() { return fake.preferences.store; }
-
-    HomePage* open(QSize size = QSize(1000, 900)) {
-        ShellHooks hooks;
-        hooks.destinations[1] = [this](QWidget* parent) { // "One Sat"
-            PassScreenServices s;
-            s.settings = &settings;
-            s.notifications = &notifications;
-            s.notificationSettings = &notificationSettings;
-            s.apiHitCounter = &counter;
-            s.platform = &fake.platform;
-            s.endpoints = Endpoints::defaults();
-            s.endpoints.n2yoApiBase = n2yoBase.isEmpty() ? n2yo.baseUrl() : n2yoBase;
-            s.elements = elements.get();
-            return page = new HomePage(s, parent);
-        };
-        app = std::make_unique<MyApp>(hooks, &store());
-        app->window()->resize(size);
-        app->show();
-        app->shell()->setCurrentIndex(1);
-        if (page == nullptr ||
-            !QTest::qWaitFor([this] { return !page->state().enabledSatellites.isEmpty(); })) {
-            return nullptr;
-        }
-        return page;
-    }
-    QDateTime now() const { return fake.clock.nowLocal(); }
-    void setStart(const QDateTime& local) {
-        page->setStart(passes::inputDate(local), passes::inputTime(local));
-    }
-    void request() { runTask(page->submitRequest()); }
-    template <typename T = QWidget>
-    T* find(const QString& name) const {
-        return page->findChild<T*>(name);
-    }
-    QString error() const { return find<QLabel>(QStringLiteral("homeError"))->text(); }
-    QString snack() const {
-        AppSnackBar* bar = AppSnackBar::current(page);
-        return bar != nullptr ? bar->text() : QString();
-    }
-    // The path segments of the one request: .../{lat}/{lon}/0/{days}/{minEl}/&apiKey=...
-    QStringList requestSegments() const {
-        return n2yo.requests().isEmpty()
-                   ? QStringList()
-                   : QString::fromLatin1(n2yo.requests().first().path()).split(QLatin1Char('/'));
-    }
-};
-} // namespace
+using Harness = PassScreenHarness<HomePage, 1>;
 
 class TestHomePage : public QObject {
     Q_OBJECT
