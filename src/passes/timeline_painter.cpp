@@ -142,12 +142,27 @@ QFont pixelFont(int size, bool bold, bool italic = false) {
     return font;
 }
 
-// `text` centred on `centre`, never clipped.
-void drawCentred(QPainter& painter, const QPointF& centre, const QString& text) {
-    painter.drawText(QRectF(centre.x() - 150, centre.y() - 20, 300, 40), Qt::AlignCenter | Qt::TextDontClip,
-                     text);
-}
 } // namespace
+
+// `text` in the painter's font centred on `centre`, never clipped. The chart draws the same few
+// texts many times over (the names in every hour column, the bars' elevations): each is laid out
+// once and kept.
+void TimelinePainter::drawCentred(QPainter& painter, const QPointF& centre, const QString& text) const {
+    const QFont& font = painter.font();
+    QString key = font.key();
+    key += QChar(0);
+    key += text;
+    auto it = m_texts.find(key);
+    if (it == m_texts.end()) {
+        QStaticText laidOut(text);
+        laidOut.setTextFormat(Qt::PlainText);
+        laidOut.setPerformanceHint(QStaticText::AggressiveCaching);
+        laidOut.prepare(QTransform(), font);
+        it = m_texts.insert(key, laidOut);
+    }
+    const QSizeF size = it->size();
+    painter.drawStaticText(QPointF(centre.x() - size.width() / 2, centre.y() - size.height() / 2), *it);
+}
 
 TimelinePainter::TimelinePainter(const QList<PassRecord>& passes, const QDateTime& windowStart,
                                  const QDateTime& windowEnd)
@@ -418,7 +433,7 @@ void TimelinePainter::paintBars(QPainter& painter, const QRectF& exposed) const 
             painter.drawRoundedRect(it->rect.adjusted(0.5, 0.5, -0.5, -0.5), kBarRadius, kBarRadius);
             if (!it->label.isEmpty()) {
                 painter.setPen(barText);
-                painter.drawText(it->rect, Qt::AlignCenter | Qt::TextDontClip, it->label);
+                drawCentred(painter, it->rect.center(), it->label);
             }
         }
     }

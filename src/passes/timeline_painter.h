@@ -15,6 +15,7 @@
 #include <QList>
 #include <QRectF>
 #include <QSize>
+#include <QStaticText>
 #include <QString>
 #include <QStringList>
 
@@ -131,6 +132,7 @@ private:
     void paintFooter(QPainter& painter, const QRectF& exposed, bool dark) const;
     // The hour marks [first, last] whose column meets [left, right], `margin` wider on each side.
     std::pair<int, int> hoursBetween(qreal left, qreal right, qreal margin) const;
+    void drawCentred(QPainter& painter, const QPointF& centre, const QString& text) const;
 
     QDateTime m_start; // local
     int m_hours = 1;
@@ -143,6 +145,7 @@ private:
     QStringList m_dateTexts; // "dd/MM" of each mark
     QString m_footer;
 
+    mutable QHash<QString, QStaticText> m_texts; // laid out once, by font and text
     QFont m_hourFont;
     QFont m_dateFont;
     QFont m_minuteFont;

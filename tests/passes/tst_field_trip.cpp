@@ -400,6 +400,7 @@ private Q_SLOTS:
         });
         QVERIFY(h.open(QSize(1600, 1000)));
         h.request();
+        QTest::qWait(100); // the new list laid out
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
         QVERIFY(shots::save(h.app->window(), QStringLiteral("fieldtrip_wide_") + tag));
         h.app->window()->resize(520, 900);

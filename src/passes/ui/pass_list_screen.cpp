@@ -302,6 +302,9 @@ void PassListScreen::buildForm(QVBoxLayout* into) {
         QStringLiteral("QPushButton { background: #1976D2; color: white; border-radius: 8px; "
                        "padding: 6px 14px; } QPushButton:disabled { background: #9E9E9E; }"));
     AppStyle::setTextRole(m_getPasses, 14, QFont::Bold);
+    // As wide as the column, whatever the text: a long text goes on two lines instead.
+    m_getPasses->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_getPasses->installEventFilter(this);
     into->addWidget(m_getPasses);
     connect(m_getPasses, &QPushButton::clicked, this, [this] { spawn(submitRequest()); });
     // Enter in any field asks for the passes.
@@ -350,8 +353,39 @@ void PassListScreen::updateButton() {
         text += QStringLiteral(" \u2066(≥") + QString::number(m_state.minPassAngle, 'f', 1) +
                 QStringLiteral("°)\u2069");
     }
-    m_getPasses->setText(text);
+    m_buttonText = text;
+    m_getPasses->setAccessibleName(text);
+    fitButtonText();
     m_getPasses->setEnabled(!m_state.isLoading);
+}
+
+void PassListScreen::fitButtonText() {
+    QString shown = m_buttonText;
+    const int room = m_getPasses->width() - m_getPasses->iconSize().width() - 48; // icon gap, padding
+    if (room > 0 && QFontMetrics(m_getPasses->font()).horizontalAdvance(shown) > room) {
+        // Broken at the space nearest the middle.
+        const qsizetype middle = shown.size() / 2;
+        qsizetype best = -1;
+        for (qsizetype i = shown.indexOf(QLatin1Char(' ')); i >= 0;
+             i = shown.indexOf(QLatin1Char(' '), i + 1)) {
+            if (best < 0 || std::abs(i - middle) < std::abs(best - middle)) {
+                best = i;
+            }
+        }
+        if (best > 0) {
+            shown = shown.left(best) + QLatin1Char('\n') + shown.mid(best + 1);
+        }
+    }
+    if (m_getPasses->text() != shown) {
+        m_getPasses->setText(shown);
+    }
+}
+
+bool PassListScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_getPasses && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange)) {
+        fitButtonText();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void PassListScreen::setLocationText(const QString& text) {

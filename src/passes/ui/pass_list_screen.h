@@ -187,11 +187,14 @@ protected:
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QCoro::Task<void> loadSettings();
     QCoro::Task<void> loadScheduledNotifications();
     void buildForm(QVBoxLayout* into);
+    // The button's text on one line, or on two where the button is narrower than the text.
+    void fitButtonText();
     void updateBells();
     bool canExport(LabelKey failure);
     // Hands an exported file to the share sheet and says how it went; the file is removed
@@ -214,6 +217,7 @@ private:
     QLabel* m_durationCaption = nullptr;
     QComboBox* m_duration = nullptr;
     QPushButton* m_getPasses = nullptr;
+    QString m_buttonText; // on one line
     QStackedWidget* m_result = nullptr;
     QLabel* m_loadingText = nullptr;
     QLabel* m_progress = nullptr;
