@@ -190,7 +190,7 @@ private Q_SLOTS:
         QCOMPARE(h.page->state().passes.size(), 6);
         QStringList expected{QStringLiteral("Total Passes: 6"), QStringLiteral("Unique Satellites: 2")};
         if (enabledLine) {
-            expected.append(QStringLiteral("Enabled Satellites: %1/%2")
+            expected.append(QStringLiteral("Enabled Satellites: \u2066%1/%2\u2069")
                                 .arg(enabled)
                                 .arg(SatelliteData::selectableSatellites().size()));
         }

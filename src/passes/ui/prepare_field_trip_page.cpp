@@ -69,10 +69,13 @@ QStringList PrepareFieldTripPage::summaryFacts() const {
         labels::trArgs(LabelKey::multiUniqueSatellites,
                        {{"count", QString::number(passes::uniqueSatellites(m_state.passes))}})};
     if (m_state.enabledSatellites.size() < 10) {
-        facts.append(
-            labels::trArgs(LabelKey::multiEnabledSatellites,
-                           {{"count", QString::number(m_state.enabledSatellites.size())},
-                            {"total", QString::number(SatelliteData::selectableSatellites().size())}}));
+        // "6/77" kept left to right as a whole (isolated): after Arabic text the bidi rules would
+        // otherwise show it as "77/6".
+        facts.append(labels::trArgs(
+            LabelKey::multiEnabledSatellites,
+            {{"count", QStringLiteral("\u2066") + QString::number(m_state.enabledSatellites.size())},
+             {"total",
+              QString::number(SatelliteData::selectableSatellites().size()) + QStringLiteral("\u2069")}}));
     }
     const QString mostActive = passes::mostActive(m_state.passes);
     if (!mostActive.isEmpty()) {
