@@ -429,5 +429,6 @@ const char* const kKeyNames[kLabelKeyCount] = {
     "timelineZoomActual",
     "timelineChartName",
     "timelineKeysHint",
+    "imageListTooLong",
 };
 } // namespace labels

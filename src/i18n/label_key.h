@@ -430,6 +430,7 @@ enum class LabelKey {
     timelineZoomActual,
     timelineChartName,
     timelineKeysHint,
+    imageListTooLong,
 };
 
-inline constexpr int kLabelKeyCount = 427;
+inline constexpr int kLabelKeyCount = 428;

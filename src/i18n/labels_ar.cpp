@@ -432,6 +432,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::timelineZoomActual, "الحجم الفعلي"},
     {LabelKey::timelineChartName, "الجدول الزمني للمرور: صف لكل قمر، وشريط لكل مرور"},
     {LabelKey::timelineKeysHint, "العجلة أو + / − للتكبير والتصغير، والسحب أو مفاتيح الأسهم للتحريك"},
+    {LabelKey::imageListTooLong, "عدد مرات المرور ({count}) أكبر من أن تتسع له صورة واحدة. شاركها بصيغة CSV أو اختر فترة أقصر."},
 };
 
 const char* const kFeatures[] = {

@@ -432,6 +432,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::timelineZoomActual, "Originalgröße"},
     {LabelKey::timelineChartName, "Zeitleiste der Überflüge: eine Zeile pro Satellit, ein Balken pro Überflug"},
     {LabelKey::timelineKeysHint, "Mausrad oder + / − zum Zoomen, Ziehen oder Pfeiltasten zum Verschieben"},
+    {LabelKey::imageListTooLong, "{count} Überflüge sind zu viele für ein Bild. Teilen Sie sie als CSV oder wählen Sie einen kürzeren Zeitraum."},
 };
 
 const char* const kFeatures[] = {

@@ -432,6 +432,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::timelineZoomActual, "Actual size"},
     {LabelKey::timelineChartName, "Pass timeline: one row per satellite, one bar per pass"},
     {LabelKey::timelineKeysHint, "Wheel or + / − to zoom, drag or arrow keys to move"},
+    {LabelKey::imageListTooLong, "{count} passes are too many for one image. Share them as CSV, or choose a shorter window."},
 };
 
 const char* const kFeatures[] = {

@@ -432,6 +432,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::timelineZoomActual, "Tamaño real"},
     {LabelKey::timelineChartName, "Cronograma de pases: una fila por satélite, una barra por pase"},
     {LabelKey::timelineKeysHint, "Rueda o + / − para hacer zoom; arrastra o usa las flechas para desplazarte"},
+    {LabelKey::imageListTooLong, "{count} pases son demasiados para una sola imagen. Compártelos como CSV o elige un periodo más corto."},
 };
 
 const char* const kFeatures[] = {

@@ -432,6 +432,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::timelineZoomActual, "Taille réelle"},
     {LabelKey::timelineChartName, "Chronologie des passages : une ligne par satellite, une barre par passage"},
     {LabelKey::timelineKeysHint, "Molette ou + / − pour zoomer, glisser ou flèches pour se déplacer"},
+    {LabelKey::imageListTooLong, "{count} passages, c'est trop pour une seule image. Partagez-les en CSV ou choisissez une période plus courte."},
 };
 
 const char* const kFeatures[] = {

@@ -432,6 +432,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::timelineZoomActual, "Dimensioni reali"},
     {LabelKey::timelineChartName, "Sequenza temporale dei passaggi: una riga per satellite, una barra per passaggio"},
     {LabelKey::timelineKeysHint, "Rotellina o + / − per lo zoom, trascina o usa le frecce per spostarti"},
+    {LabelKey::imageListTooLong, "{count} passaggi sono troppi per un'unica immagine. Condividili come CSV o scegli un periodo più breve."},
 };
 
 const char* const kFeatures[] = {

@@ -432,6 +432,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::timelineZoomActual, "実際のサイズ"},
     {LabelKey::timelineChartName, "パスのタイムライン：衛星ごとに1行、パスごとに1本のバー"},
     {LabelKey::timelineKeysHint, "ホイールまたは + / − でズーム、ドラッグまたは矢印キーで移動"},
+    {LabelKey::imageListTooLong, "{count}件のパスは1枚の画像には多すぎます。CSVで共有するか、期間を短くしてください。"},
 };
 
 const char* const kFeatures[] = {

@@ -432,6 +432,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::timelineZoomActual, "Tamanho real"},
     {LabelKey::timelineChartName, "Cronograma de passagens: uma linha por satélite, uma barra por passagem"},
     {LabelKey::timelineKeysHint, "Roda do mouse ou + / − para zoom; arraste ou use as setas para mover"},
+    {LabelKey::imageListTooLong, "{count} passagens são demais para uma única imagem. Compartilhe-as como CSV ou escolha um período mais curto."},
 };
 
 const char* const kFeatures[] = {

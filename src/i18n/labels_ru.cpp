@@ -432,6 +432,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::timelineZoomActual, "Фактический размер"},
     {LabelKey::timelineChartName, "Временная шкала пролётов: одна строка на спутник, одна полоса на пролёт"},
     {LabelKey::timelineKeysHint, "Колесо мыши или + / − — масштаб; перетаскивание или стрелки — перемещение"},
+    {LabelKey::imageListTooLong, "{count} пролётов — слишком много для одного изображения. Поделитесь ими в виде CSV или выберите более короткий период."},
 };
 
 const char* const kFeatures[] = {

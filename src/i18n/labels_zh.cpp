@@ -432,6 +432,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::timelineZoomActual, "实际大小"},
     {LabelKey::timelineChartName, "过境时间线：每颗卫星一行，每次过境一个条形"},
     {LabelKey::timelineKeysHint, "滚轮或 + / − 缩放，拖动或方向键移动"},
+    {LabelKey::imageListTooLong, "{count} 次过境太多，无法放入一张图片。请以 CSV 分享，或选择更短的时间段。"},
 };
 
 const char* const kFeatures[] = {

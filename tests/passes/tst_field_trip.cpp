@@ -329,6 +329,29 @@ private Q_SLOTS:
         QCOMPARE(lines.at(2).section(QLatin1Char(','), 1, 1), satellites.at(1).toUpper());
     }
 
+    // A list too long for a readable image is not drawn into one; the message says what to do.
+    void imageOfTooLongAList() {
+        Harness h;
+        enableFirst(h, 3);
+        QVERIFY(h.open());
+        QList<PassRecord> list;
+        const QDateTime now = h.fake.clock.nowUtc();
+        for (int i = 0; i < 450; ++i) {
+            const QDateTime aos = now.addSecs(60 + 170LL * i);
+            PassRecord pass;
+            pass.insert(QStringLiteral("satellite_name"), SatelliteData::selectableSatellites().at(i % 3));
+            pass.insert(QStringLiteral("start"), aos.toString(Qt::ISODateWithMs));
+            pass.insert(QStringLiteral("end"), aos.addSecs(120).toString(Qt::ISODateWithMs));
+            list.append(pass);
+        }
+        h.page->showPasses(list);
+        runTask(h.page->exportImage());
+        QVERIFY(h.shareSheet.requests.isEmpty());
+        QCOMPARE(h.snack(),
+                 QStringLiteral("450 passes are too many for one image. Share them as CSV, or choose a "
+                                "shorter window."));
+    }
+
     // The timeline opens over the shown passes and the form's window; without passes it says so.
     void timelineLink() {
         Harness h;

@@ -4,6 +4,7 @@
 #include "core/async.h"
 #include "core/export_cleanup.h"
 #include "core/global_data.h"
+#include "core/image_size.h"
 #include "core/notifiers.h"
 #include "core/preference_keys.h"
 #include "core/settings_manager.h"
@@ -994,7 +995,16 @@ QCoro::Task<void> PassListScreen::exportImage() {
     if (!self) {
         co_return;
     }
-    const auto png = captureBoundaryToPng(QPointer<QWidget>(sheet.get()), 3.0);
+    // Sharp at 3 device pixels per pixel where the list allows; a long list gets fewer, so the image
+    // stays one that viewers can open, and one too long to read even at 1 is not made at all.
+    const qreal ratio = cappedPixelRatio(QSizeF(sheet->size()), kSheetRatio, kSheetMaxSide, kSheetMaxPixels);
+    if (ratio < 1.0) {
+        sheet.reset();
+        showMessage(
+            labels::trArgs(LabelKey::imageListTooLong, {{"count", QString::number(data.passes.size())}}));
+        co_return;
+    }
+    const auto png = captureBoundaryToPng(QPointer<QWidget>(sheet.get()), ratio);
     sheet.reset();
     if (!png || png->isEmpty()) {
         showMessage(labels::tr(LabelKey::imageConversionFailed));

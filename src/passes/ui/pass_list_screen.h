@@ -105,6 +105,10 @@ public:
 
     // Cards created at once and at each step as the list is scrolled.
     static constexpr int kCardBatch = 25;
+    // The summary image: its pixel ratio and the bounds of its size.
+    static constexpr qreal kSheetRatio = 3.0;
+    static constexpr int kSheetMaxSide = 65'535;
+    static constexpr qint64 kSheetMaxPixels = 100'000'000;
 
 Q_SIGNALS:
     // The list, the message or the loading state changed.
