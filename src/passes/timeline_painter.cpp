@@ -21,19 +21,13 @@ namespace passes {
 namespace timeline {
 
 QString satelliteName(const PassRecord& pass) {
+    // The name the pass was asked for first; the cards' reader otherwise (without "satellite_name"
+    // it reads "satellite" exactly as this chart does).
     const QVariant named = pass.value(QStringLiteral("satellite_name"));
     if (named.isValid() && !named.isNull()) {
         return named.toString();
     }
-    const QVariant satellite = pass.value(QStringLiteral("satellite"));
-    if (satellite.typeId() == QMetaType::QVariantMap) {
-        const QVariant name = satellite.toMap().value(QStringLiteral("name"));
-        return name.isNull() ? QString() : name.toString();
-    }
-    if (satellite.typeId() == QMetaType::QString) {
-        return satellite.toString();
-    }
-    return {};
+    return passes::satelliteName(pass);
 }
 
 std::optional<QDateTime> start(const PassRecord& pass) {

@@ -2,12 +2,15 @@
 
 // What the pass screens' tests share: N2YO answers and the screen in the whole shell.
 
+#include "core/global_data.h"
+#include "core/preference_keys.h"
 #include "core/settings_manager.h"
 #include "fakes/fake_http_server.h"
 #include "fakes/fake_notification_scheduler.h"
 #include "fakes/fake_platform.h"
 #include "fakes/fake_share_sheet.h"
 #include "fakes/run_task.h"
+#include "fakes/screenshots.h"
 #include "n2yo/api_hit_counter.h"
 #include "notifications/notification_service.h"
 #include "notifications/notification_settings_manager.h"
@@ -15,10 +18,13 @@
 #include "passes/pass_reader.h"
 #include "passes/ui/pass_list_screen.h"
 #include "shell/app_snackbar.h"
+#include "shell/app_style.h"
 #include "shell/master_page.h"
 #include "shell/my_app.h"
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <memory>
@@ -43,6 +49,21 @@ inline QByteArray answer(const QList<QByteArray>& passes) {
     }
     return R"({"info":{"satid":44909,"satname":"RS-44","transactionscount":1,"passescount":)" +
            QByteArray::number(passes.size()) + R"(},"passes":[)" + list + "]}";
+}
+
+// The looks screenshots are taken in: light and dark, English and Arabic, text at 1.0 and 1.4.
+inline void addLookRows() {
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<double>("scale");
+    for (const auto& [dark, language] :
+         {std::pair{false, "en"}, std::pair{true, "en"}, std::pair{false, "ar"}, std::pair{true, "ar"}}) {
+        for (const double scale : {1.0, 1.4}) {
+            QTest::newRow(qPrintable(
+                QStringLiteral("%1_%2_s%3").arg(dark ? "dark" : "light", language).arg(qRound(scale * 10))))
+                << dark << QString::fromLatin1(language) << scale;
+        }
+    }
 }
 
 // A pass screen in the whole shell as the shell's destination `Destination`, over fakes and a
@@ -71,6 +92,37 @@ struct PassScreenHarness {
         store().setBool(prefkeys::notifEnabled, true);
     }
     FakePreferencesStore& store() { return fake.preferences.store; }
+    // The look of the current row of addLookRows(), for the process and the stored settings.
+    void takeLookOfRow() {
+        const bool dark = *static_cast<bool*>(QTest::qData("dark", qMetaTypeId<bool>()));
+        const QString language = *static_cast<QString*>(QTest::qData("language", qMetaTypeId<QString>()));
+        const double scale = *static_cast<double*>(QTest::qData("scale", qMetaTypeId<double>()));
+        GlobalData::isDarkMode = dark;
+        GlobalData::languageCode = language;
+        GlobalData::fontScale = scale;
+        AppStyle::applyTheme();
+        store().putRaw(prefkeys::darkModeEnabled, dark);
+        store().putRaw(prefkeys::languageCode, language);
+        store().putRaw(prefkeys::fontScale, scale);
+    }
+    // The window at 520 px wide, drawn from the top a page at a time (at most `pages`) as
+    // <prefix>_<row>_<n>; fails where the screen would need a sideways scroll.
+    void shootNarrow(const QString& prefix, int pages) {
+        app->window()->resize(520, 900);
+        QTest::qWait(100);
+        auto* scroll = find<QScrollArea>(QStringLiteral("homeScroll"));
+        QVERIFY(scroll->widget()->width() <= scroll->viewport()->width());
+        QScrollBar* bar = scroll->verticalScrollBar();
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        for (int value = 0, shot = 1;; value += bar->pageStep(), ++shot) {
+            bar->setValue(qMin(value, bar->maximum()));
+            QTest::qWait(30);
+            QVERIFY(shots::save(app->window(), QStringLiteral("%1_%2_%3").arg(prefix, tag).arg(shot)));
+            if (value >= bar->maximum() || shot >= pages) {
+                break;
+            }
+        }
+    }
 
     // Waits until the enabled satellites are read, unless told that there are none.
     Page* open(QSize size = QSize(1000, 900), bool anyEnabled = true) {

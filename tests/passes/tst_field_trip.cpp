@@ -385,32 +385,15 @@ private Q_SLOTS:
         QCOMPARE(h.app->window()->depth(), 2);
     }
 
-    void screenshots_data() {
-        QTest::addColumn<bool>("dark");
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<double>("scale");
-        QTest::newRow("light") << false << "en" << 1.0;
-        QTest::newRow("dark") << true << "en" << 1.0;
-        QTest::newRow("arabic") << false << "ar" << 1.0;
-        QTest::newRow("large_text") << false << "de" << 1.4;
-    }
+    void screenshots_data() { addLookRows(); }
 
     // The screen with passes of several satellites, wide and narrow.
     void screenshots() {
         if (shots::folder().isEmpty()) {
             QSKIP("Set KESTROVA_SHOTS to a folder to draw the screens.");
         }
-        QFETCH(bool, dark);
-        QFETCH(QString, language);
-        QFETCH(double, scale);
-        GlobalData::isDarkMode = dark;
-        GlobalData::languageCode = language;
-        GlobalData::fontScale = scale;
-        AppStyle::applyTheme();
         Harness h;
-        h.store().putRaw(prefkeys::darkModeEnabled, dark);
-        h.store().putRaw(prefkeys::languageCode, language);
-        h.store().putRaw(prefkeys::fontScale, scale);
+        h.takeLookOfRow();
         const QStringList satellites = enableFirst(h, 6);
         h.n2yo.setHandler([&](const FakeHttpRequest& request) {
             const qsizetype index = satellites.indexOf(satelliteOf(satellites, request));
@@ -426,20 +409,7 @@ private Q_SLOTS:
         QTest::qWait(100); // the new list laid out
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
         QVERIFY(shots::save(h.app->window(), QStringLiteral("fieldtrip_wide_") + tag));
-        h.app->window()->resize(520, 900);
-        QTest::qWait(100);
-        auto* scroll = h.find<QScrollArea>(QStringLiteral("homeScroll"));
-        QVERIFY(scroll->widget()->width() <= scroll->viewport()->width());
-        QScrollBar* bar = scroll->verticalScrollBar();
-        for (int value = 0, shot = 1;; value += bar->pageStep(), ++shot) {
-            bar->setValue(qMin(value, bar->maximum()));
-            QTest::qWait(30);
-            QVERIFY(
-                shots::save(h.app->window(), QStringLiteral("fieldtrip_narrow_%1_%2").arg(tag).arg(shot)));
-            if (value >= bar->maximum() || shot >= 2) {
-                break;
-            }
-        }
+        h.shootNarrow(QStringLiteral("fieldtrip_narrow"), 2);
         GlobalData::fontScale = 1.0;
     }
 };

@@ -378,20 +378,7 @@ private Q_SLOTS:
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
     }
 
-    void screenshots_data() {
-        QTest::addColumn<bool>("dark");
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<double>("scale");
-        for (const auto& [dark, language] :
-             {std::pair{false, "en"}, std::pair{true, "en"}, std::pair{false, "ar"}, std::pair{true, "ar"}}) {
-            for (const double scale : {1.0, 1.4}) {
-                QTest::newRow(qPrintable(QStringLiteral("%1_%2_s%3")
-                                             .arg(dark ? "dark" : "light", language)
-                                             .arg(qRound(scale * 10))))
-                    << dark << QString::fromLatin1(language) << scale;
-            }
-        }
-    }
+    void screenshots_data() { addLookRows(); }
 
     // The screen with passes, wide and narrow, its details and its compass; and nothing that would
     // need a sideways scroll in the narrow window.
@@ -399,17 +386,8 @@ private Q_SLOTS:
         if (shots::folder().isEmpty()) {
             QSKIP("Set KESTROVA_SHOTS to a folder to draw the screens.");
         }
-        QFETCH(bool, dark);
-        QFETCH(QString, language);
-        QFETCH(double, scale);
-        GlobalData::isDarkMode = dark;
-        GlobalData::languageCode = language;
-        GlobalData::fontScale = scale;
-        AppStyle::applyTheme();
         Harness h;
-        h.store().putRaw(prefkeys::darkModeEnabled, dark);
-        h.store().putRaw(prefkeys::languageCode, language);
-        h.store().putRaw(prefkeys::fontScale, scale);
+        h.takeLookOfRow();
         h.store().putRaw(prefkeys::minPassAngle, 10.5);
         h.n2yo.setDefaultResponse(
             FakeHttpResponse::json(answer({passJson(h.fake.clock.nowUtc(), 1500, 640, 67.2),
@@ -433,19 +411,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(compass));
         QVERIFY(shots::save(compass, QStringLiteral("home_compass_") + tag));
         delete compass;
-        h.app->window()->resize(520, 900);
-        QTest::qWait(100);
-        auto* scroll = h.find<QScrollArea>(QStringLiteral("homeScroll"));
-        QVERIFY(scroll->widget()->width() <= scroll->viewport()->width());
-        QScrollBar* bar = scroll->verticalScrollBar();
-        for (int value = 0, shot = 1;; value += bar->pageStep(), ++shot) {
-            bar->setValue(qMin(value, bar->maximum()));
-            QTest::qWait(30);
-            QVERIFY(shots::save(h.app->window(), QStringLiteral("home_narrow_%1_%2").arg(tag).arg(shot)));
-            if (value >= bar->maximum() || shot >= 3) {
-                break;
-            }
-        }
+        h.shootNarrow(QStringLiteral("home_narrow"), 3);
         GlobalData::fontScale = 1.0;
     }
 };
