@@ -148,7 +148,7 @@ QCoro::Task<void> HomePage::submitRequest() {
     if (!self || !query) {
         co_return;
     }
-    const SatelliteAnswer answer = co_await passesOf(matched, *query, true);
+    const SatelliteAnswer answer = co_await passesOf(matched, *query);
     if (!self || answer.gone) {
         co_return;
     }

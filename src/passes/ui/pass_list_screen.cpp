@@ -29,6 +29,7 @@
 #include "shell/icon_font.h"
 #include "shell/image_export_helper.h"
 #include "shell/responsive_columns.h"
+#include "shell/share_export.h"
 #include "shell/theme_colors.h"
 
 #include <QComboBox>
@@ -322,7 +323,7 @@ void PassListScreen::buildForm(QVBoxLayout* into) {
 void PassListScreen::retranslate() {
     setLayoutDirection(labels::isRtlLang(GlobalData::languageCode) ? Qt::RightToLeft : Qt::LeftToRight);
     m_locationCaption->setText(labels::tr(LabelKey::homeGridLocation));
-    m_location->setPlaceholderText(labels::tr(LabelKey::homeGridHint));
+    m_location->setPlaceholderText(labels::tr(locationHint()));
     m_dateCaption->setText(labels::tr(LabelKey::homeStartDate));
     m_date->setPlaceholderText(labels::tr(LabelKey::homeDateHint));
     m_timeCaption->setText(labels::tr(LabelKey::homeStartTime));
@@ -479,10 +480,14 @@ QCoro::Task<void> PassListScreen::loadScheduledNotifications() {
 
 void PassListScreen::updateBells() {
     for (PassCard* card : std::as_const(m_cards)) {
-        const std::optional<QDateTime>& aos = card->aos();
-        card->setScheduled(aos &&
-                           m_state.scheduledKeys.contains(passes::notificationKey(card->satellite(), *aos)));
+        updateBell(card);
     }
+}
+
+void PassListScreen::updateBell(PassCard* card) const {
+    const std::optional<QDateTime>& aos = card->aos();
+    card->setScheduled(aos &&
+                       m_state.scheduledKeys.contains(passes::notificationKey(card->satellite(), *aos)));
 }
 
 void PassListScreen::showMessage(const QString& text) {
@@ -544,8 +549,7 @@ QCoro::Task<std::optional<PassListScreen::Query>> PassListScreen::beginRequest(G
     co_return query;
 }
 
-QCoro::Task<PassListScreen::SatelliteAnswer> PassListScreen::passesOf(QString satellite, Query query,
-                                                                      bool refreshElements) {
+QCoro::Task<PassListScreen::SatelliteAnswer> PassListScreen::passesOf(QString satellite, Query query) {
     const QPointer<PassListScreen> self(this);
     SatelliteAnswer answer;
     const auto gone = [&answer] {
@@ -588,12 +592,10 @@ QCoro::Task<PassListScreen::SatelliteAnswer> PassListScreen::passesOf(QString sa
     const std::optional<int> noradId = SatelliteData::getNoradId(satellite);
     std::optional<orbit::StoredElements> elements;
     if (wantLocal && m_services.elements != nullptr && noradId) {
-        if (refreshElements) {
-            QList<int> ids{*noradId};
-            co_await m_services.elements->refresh(ids, this); // within its own limits; offline it just fails
-            if (!self) {
-                co_return gone();
-            }
+        QList<int> ids{*noradId};
+        co_await m_services.elements->refresh(ids, this); // within its own limits; offline it just fails
+        if (!self) {
+            co_return gone();
         }
         elements = m_services.elements->elementsFor(*noradId);
     }
@@ -683,9 +685,7 @@ void PassListScreen::createCardsUpTo(int count) {
         PassCard* card = makeCard(i, now);
         m_list->addWidget(card);
         m_cards.append(card);
-        const std::optional<QDateTime>& aos = card->aos();
-        card->setScheduled(aos &&
-                           m_state.scheduledKeys.contains(passes::notificationKey(card->satellite(), *aos)));
+        updateBell(card);
     }
 }
 
@@ -937,38 +937,15 @@ QCoro::Task<void> PassListScreen::exportCsv() {
 
 QCoro::Task<void> PassListScreen::shareExport(QString path, QString subject, QString text,
                                               LabelKey dismissed) {
-    const QPointer<PassListScreen> self(this);
     ShareRequest request;
-    request.files = {path};
+    request.files = QStringList{path};
     request.subject = subject;
     request.text = text;
     request.origin = this;
-    ShareResult result = ShareResult::unavailable;
-    bool shareFailed = false;
-    try {
-        result = co_await m_services.platform->shareSheet->share(request);
-    } catch (...) {
-        shareFailed = true;
-    }
-    if (!self || shareFailed) {
-        QFile::remove(path);
-        if (self) {
-            showMessage(labels::tr(LabelKey::snackExportFailedRetry));
-        }
-        co_return;
-    }
-    switch (result) {
-    case ShareResult::shared:
-        showMessage(labels::tr(LabelKey::snackImageShared));
-        QTimer::singleShot(15000, [path] { QFile::remove(path); });
-        break;
-    case ShareResult::dismissed:
-        QFile::remove(path);
-        showMessage(labels::tr(dismissed));
-        break;
-    case ShareResult::unavailable:
-        showMessage(labels::tr(LabelKey::snackSharingNotAvailable) + QStringLiteral(": ") + path);
-        break;
+    const std::optional<QString> failure = co_await shareExportedFile(
+        *m_services.platform->shareSheet, request, LabelKey::snackImageShared, dismissed);
+    if (failure) {
+        showMessage(labels::tr(LabelKey::snackExportFailedRetry));
     }
 }
 

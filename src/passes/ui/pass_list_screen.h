@@ -125,6 +125,8 @@ protected:
     // Chips in front of the summary's Screenshot and Export CSV chips.
     virtual void addLeadingChips(QWidget* holder, FlowLayout* chips);
     virtual void retranslateOwn() {}
+    // The example under the location field.
+    virtual LabelKey locationHint() const { return LabelKey::homeGridHint; }
     // The settings were read (ok) or could not be (all cleared).
     virtual void settingsLoaded(bool ok);
     // The satellite of passes that name none.
@@ -168,7 +170,7 @@ protected:
         QString failure;               // why N2YO did not answer, when it was asked
         bool gone = false;             // the screen went away meanwhile
     };
-    QCoro::Task<SatelliteAnswer> passesOf(QString satellite, Query query, bool refreshElements);
+    QCoro::Task<SatelliteAnswer> passesOf(QString satellite, Query query);
     // The source notes of a single answer.
     QStringList sourceNotes(const SatelliteAnswer& answer, const Query& query) const;
 
@@ -200,9 +202,9 @@ private:
     // The button's text on one line, or on two where the button is narrower than the text.
     void fitButtonText();
     void updateBells();
+    void updateBell(PassCard* card) const;
     bool canExport(LabelKey failure);
-    // Hands an exported file to the share sheet and says how it went; the file is removed
-    // 15 s after a share, at once when the share is dismissed, and kept when sharing is unavailable.
+    // Hands an exported file to the share sheet and says how it went (see shareExportedFile).
     QCoro::Task<void> shareExport(QString path, QString subject, QString text, LabelKey dismissed);
     void openDetails(int index);
     void openCompass(int index);

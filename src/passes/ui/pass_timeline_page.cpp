@@ -13,6 +13,7 @@
 #include "shell/app_snackbar.h"
 #include "shell/app_style.h"
 #include "shell/flow_layout.h"
+#include "shell/share_export.h"
 
 #include <QDir>
 #include <QEvent>
@@ -31,7 +32,6 @@
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QScrollBar>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -317,8 +317,6 @@ namespace {
 constexpr int kSwatchSide = 10;
 // How long the busy indicator is given to show before the (blocking) render starts.
 constexpr std::chrono::milliseconds kBeforeRender(30);
-// A shared file stays this long for a share target that opens it late.
-constexpr int kSharedFileLifeMs = 15000;
 
 QString windowText(const QDateTime& time) {
     return QLocale::c().toString(time.toLocalTime(), QStringLiteral("dd/MM/yy HH:mm"));
@@ -590,37 +588,10 @@ QCoro::Task<void> PassTimelinePage::exportImage() {
         co_return;
     }
 
-    ShareResult result = ShareResult::unavailable;
-    QString shareError;
-    bool shareFailed = false;
-    try {
-        result = co_await m_platform->shareSheet->share(shareRequest(path));
-    } catch (const std::exception& error) {
-        shareFailed = true;
-        shareError = QString::fromUtf8(error.what());
-    } catch (...) {
-        shareFailed = true;
-    }
-    if (!self) {
-        QFile::remove(path);
-        co_return;
-    }
-    if (shareFailed) {
-        fail(shareError, path);
-        co_return;
-    }
-    switch (result) {
-    case ShareResult::shared:
-        showMessage(labels::tr(LabelKey::snackTimelineShared));
-        // Not tied to the page: the file goes even when the page is closed first.
-        QTimer::singleShot(kSharedFileLifeMs, [path] { QFile::remove(path); });
-        break;
-    case ShareResult::dismissed:
-        QFile::remove(path);
-        showMessage(labels::tr(LabelKey::snackExportCancelled));
-        break;
-    case ShareResult::unavailable:
-        showMessage(labels::tr(LabelKey::snackSharingNotAvailable) + QStringLiteral(": ") + path);
-        break;
+    const std::optional<QString> failure =
+        co_await shareExportedFile(*m_platform->shareSheet, shareRequest(path), LabelKey::snackTimelineShared,
+                                   LabelKey::snackExportCancelled);
+    if (self && failure) {
+        fail(*failure, path);
     }
 }

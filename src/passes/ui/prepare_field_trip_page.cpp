@@ -43,9 +43,6 @@ void PrepareFieldTripPage::addLeadingChips(QWidget* holder, FlowLayout* chips) {
 
 void PrepareFieldTripPage::retranslateOwn() {
     m_timeline->setText(labels::tr(LabelKey::multiTimelineChip));
-    if (auto* location = findChild<QLineEdit*>(QStringLiteral("homeLocation"))) {
-        location->setPlaceholderText(labels::tr(LabelKey::multiGridHint));
-    }
 }
 
 QString PrepareFieldTripPage::buttonText() const {
@@ -139,10 +136,6 @@ QCoro::Task<void> PrepareFieldTripPage::submitRequest() {
     progressLabel()->show();
     cancelButton()->setEnabled(true);
     cancelButton()->show();
-    const auto hideProgress = [this] {
-        progressLabel()->hide();
-        cancelButton()->hide();
-    };
     const passes::RequestWindow& window = query->window;
     QList<PassRecord> kept;
     bool anyFromN2yo = false;
@@ -156,7 +149,7 @@ QCoro::Task<void> PrepareFieldTripPage::submitRequest() {
             break;
         }
         showProgress(satellite);
-        const SatelliteAnswer answer = co_await passesOf(satellite, *query, true);
+        const SatelliteAnswer answer = co_await passesOf(satellite, *query);
         if (!self || answer.gone) {
             co_return;
         }
@@ -174,7 +167,8 @@ QCoro::Task<void> PrepareFieldTripPage::submitRequest() {
         }
         anyBeyondUnsearched = anyBeyondUnsearched || answer.beyondUnsearched;
     }
-    hideProgress();
+    progressLabel()->hide();
+    cancelButton()->hide();
     const bool cancelled = m_scanned < m_scanTotal;
     const QString cancelNote =
         cancelled ? labels::trArgs(LabelKey::multiCancelled, {{"n", QString::number(m_scanned)},

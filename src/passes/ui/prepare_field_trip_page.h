@@ -32,6 +32,7 @@ public:
 protected:
     void addLeadingChips(QWidget* holder, FlowLayout* chips) override;
     void retranslateOwn() override;
+    LabelKey locationHint() const override { return LabelKey::multiGridHint; }
     QString fallbackSatellite() const override { return QString(); }
     QString buttonText() const override;
     QString loadingText() const override;

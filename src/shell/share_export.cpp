@@ -1,0 +1,51 @@
+#include "shell/share_export.h"
+
+#include "i18n/globallables.h"
+#include "shell/app_snackbar.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <exception>
+
+QCoro::Task<std::optional<QString>> shareExportedFile(ShareSheet& sheet, ShareRequest request,
+                                                      LabelKey shared, LabelKey dismissed) {
+    const QPointer<QWidget> origin(request.origin);
+    const QStringList files = request.files;
+    const auto removeFiles = [files] {
+        for (const QString& file : files) {
+            QFile::remove(file);
+        }
+    };
+    ShareResult result = ShareResult::unavailable;
+    std::optional<QString> failure;
+    try {
+        result = co_await sheet.share(request);
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    } catch (...) {
+        failure = QString();
+    }
+    if (failure || !origin) {
+        removeFiles();
+        co_return origin ? failure : std::nullopt;
+    }
+    switch (result) {
+    case ShareResult::shared:
+        AppSnackBar::autoTone(origin, labels::tr(shared));
+        // Not tied to the origin: the file goes even when its screen is closed first.
+        QTimer::singleShot(kSharedExportLifeMs, removeFiles);
+        break;
+    case ShareResult::dismissed:
+        removeFiles();
+        AppSnackBar::autoTone(origin, labels::tr(dismissed));
+        break;
+    case ShareResult::unavailable:
+        AppSnackBar::autoTone(origin, labels::tr(LabelKey::snackSharingNotAvailable) + QStringLiteral(": ") +
+                                          files.join(QStringLiteral(", ")));
+        break;
+    }
+    co_return std::nullopt;
+}

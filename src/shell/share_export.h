@@ -1,0 +1,25 @@
+#pragma once
+
+#include "i18n/label_key.h"
+#include "platform/share_sheet.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class QWidget;
+
+// How long a shared export stays in the temporary folder: long enough for the receiving program
+// to read it.
+inline constexpr int kSharedExportLifeMs = 15000;
+
+// Offers the exported file `request.files` through `sheet` and says over `request.origin` how it
+// went: `shared` after a share (the file is removed kSharedExportLifeMs later), `dismissed` when
+// the sheet is closed (the file is removed at once), "sharing not available" with the file's path
+// otherwise (the file stays for the user). When sharing failed the file is removed and the answer
+// is the share sheet's error text (empty when it gave none), for the caller to say why; when the
+// origin went away meanwhile the file is removed and nothing is said.
+QCoro::Task<std::optional<QString>> shareExportedFile(ShareSheet& sheet, ShareRequest request,
+                                                      LabelKey shared, LabelKey dismissed);
