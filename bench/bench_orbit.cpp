@@ -26,11 +26,8 @@ const QList<SatelliteModel>& fleet() {
 }
 
 constexpr double kEpoch = 1709208000.0; // 2024-02-29T12:00:00Z
-} // namespace
-
-// One state of the ISS: the unit of every other figure here.
-static void BM_OrbitPropagateNearEarth(benchmark::State& state) {
-    const Sgp4& model = fleet().first().model();
+// One state per iteration, each a little later than the one before.
+void propagateSteps(benchmark::State& state, const Sgp4& model) {
     TemeState out;
     double t = 0;
     for (auto _ : state) {
@@ -38,6 +35,12 @@ static void BM_OrbitPropagateNearEarth(benchmark::State& state) {
         benchmark::DoNotOptimize(out);
         t += 0.37;
     }
+}
+} // namespace
+
+// One state of the ISS: the unit of every other figure here.
+static void BM_OrbitPropagateNearEarth(benchmark::State& state) {
+    propagateSteps(state, fleet().first().model());
 }
 BENCHMARK(BM_OrbitPropagateNearEarth);
 
@@ -56,14 +59,7 @@ static void BM_OrbitPropagateGeostationary(benchmark::State& state) {
         state.SkipWithError("QO-100 is missing from the sample sets");
         return;
     }
-    const Sgp4 model(qo100->toSgp4());
-    TemeState out;
-    double t = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(model.propagate(t, out));
-        benchmark::DoNotOptimize(out);
-        t += 0.37;
-    }
+    propagateSteps(state, Sgp4(qo100->toSgp4()));
 }
 BENCHMARK(BM_OrbitPropagateGeostationary);
 

@@ -51,6 +51,13 @@ inline QByteArray answer(const QList<QByteArray>& passes) {
            QByteArray::number(passes.size()) + R"(},"passes":[)" + list + "]}";
 }
 
+// The look every test starts from: English, light.
+inline void resetLook() {
+    GlobalData::languageCode = QStringLiteral("en");
+    GlobalData::isDarkMode = false;
+    AppStyle::applyTheme();
+}
+
 // The looks screenshots are taken in: light and dark, English and Arabic, text at 1.0 and 1.4.
 inline void addLookRows() {
     QTest::addColumn<bool>("dark");

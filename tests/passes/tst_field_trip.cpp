@@ -43,6 +43,21 @@ QString satelliteOf(const QStringList& satellites, const FakeHttpRequest& reques
     return QString();
 }
 
+// `count` two-minute passes of three satellites in turn, the first a minute from `now`.
+QList<PassRecord> manyPasses(const QDateTime& now, int count) {
+    QList<PassRecord> list;
+    for (int i = 0; i < count; ++i) {
+        const QDateTime aos = now.addSecs(60 + 170LL * i);
+        PassRecord pass;
+        pass.insert(QStringLiteral("satellite_name"), SatelliteData::selectableSatellites().at(i % 3));
+        pass.insert(QStringLiteral("start"), aos.toString(Qt::ISODateWithMs));
+        pass.insert(QStringLiteral("end"), aos.addSecs(120).toString(Qt::ISODateWithMs));
+        pass.insert(QStringLiteral("max_elevation"), 10.0 + i % 70);
+        list.append(pass);
+    }
+    return list;
+}
+
 QString note(const Harness& h) {
     return h.find<QLabel>(QStringLiteral("homeNote"))->text();
 }
@@ -66,11 +81,7 @@ class TestFieldTrip : public QObject {
 
 private Q_SLOTS:
     void initTestCase() { qputenv("TZ", "Europe/Berlin"); }
-    void init() {
-        GlobalData::languageCode = QStringLiteral("en");
-        GlobalData::isDarkMode = false;
-        AppStyle::applyTheme();
-    }
+    void init() { resetLook(); }
 
     // Satellites are asked one after another; those that fail are named, the rest shown.
     void failedSatellitesAreNamed_data() {
@@ -92,11 +103,11 @@ private Q_SLOTS:
         QFETCH(QString, warning);
         Harness h;
         const QStringList satellites = enableFirst(h, enabled);
-        int inFlight = 0;
-        int mostInFlight = 0;
+        // How many satellites the screen had taken in when each request arrived: one after another,
+        // request i comes after the i answers before it.
+        QList<int> scannedAtRequest;
         h.n2yo.setHandler([&](const FakeHttpRequest& request) {
-            mostInFlight = std::max(mostInFlight, ++inFlight);
-            --inFlight; // answered at once: a second request arriving meanwhile would count 2
+            scannedAtRequest.append(h.page->scanned());
             const int index = static_cast<int>(satellites.indexOf(satelliteOf(satellites, request)));
             if (failing.contains(index)) {
                 return FakeHttpResponse::json("Service Unavailable", 503);
@@ -109,8 +120,8 @@ private Q_SLOTS:
         QCOMPARE(h.n2yo.requests().size(), enabled);
         for (int i = 0; i < enabled; ++i) {
             QCOMPARE(satelliteOf(satellites, h.n2yo.requests().at(i)), satellites.at(i));
+            QCOMPARE(scannedAtRequest.at(i), i);
         }
-        QCOMPARE(mostInFlight, 1);
         QCOMPARE(h.page->failedSatellites().size(), failing.size());
         const qsizetype answered = enabled - failing.size();
         QCOMPARE(h.page->state().passes.size(), answered);
@@ -276,17 +287,7 @@ private Q_SLOTS:
         Harness h;
         enableFirst(h, 3);
         QVERIFY(h.open(QSize(1000, 800)));
-        QList<PassRecord> list;
-        const QDateTime now = h.fake.clock.nowUtc();
-        for (int i = 0; i < 1500; ++i) {
-            const QDateTime aos = now.addSecs(60 + 170LL * i);
-            PassRecord pass;
-            pass.insert(QStringLiteral("satellite_name"), SatelliteData::selectableSatellites().at(i % 3));
-            pass.insert(QStringLiteral("start"), aos.toString(Qt::ISODateWithMs));
-            pass.insert(QStringLiteral("end"), aos.addSecs(120).toString(Qt::ISODateWithMs));
-            pass.insert(QStringLiteral("max_elevation"), 10.0 + i % 70);
-            list.append(pass);
-        }
+        const QList<PassRecord> list = manyPasses(h.fake.clock.nowUtc(), 1500);
         QCOMPARE(list.size(), 1500);
         h.page->showPasses(list);
         QCOMPARE(h.page->cards().size(), PassListScreen::kCardBatch);
@@ -334,16 +335,7 @@ private Q_SLOTS:
         Harness h;
         enableFirst(h, 3);
         QVERIFY(h.open());
-        QList<PassRecord> list;
-        const QDateTime now = h.fake.clock.nowUtc();
-        for (int i = 0; i < 450; ++i) {
-            const QDateTime aos = now.addSecs(60 + 170LL * i);
-            PassRecord pass;
-            pass.insert(QStringLiteral("satellite_name"), SatelliteData::selectableSatellites().at(i % 3));
-            pass.insert(QStringLiteral("start"), aos.toString(Qt::ISODateWithMs));
-            pass.insert(QStringLiteral("end"), aos.addSecs(120).toString(Qt::ISODateWithMs));
-            list.append(pass);
-        }
+        const QList<PassRecord> list = manyPasses(h.fake.clock.nowUtc(), 450);
         h.page->showPasses(list);
         runTask(h.page->exportImage());
         QVERIFY(h.shareSheet.requests.isEmpty());

@@ -52,11 +52,7 @@ class TestHomePage : public QObject {
 
 private Q_SLOTS:
     void initTestCase() { qputenv("TZ", "Europe/Berlin"); }
-    void init() {
-        GlobalData::languageCode = QStringLiteral("en");
-        GlobalData::isDarkMode = false;
-        AppStyle::applyTheme();
-    }
+    void init() { resetLook(); }
 
     void requestFlow_data() {
         QTest::addColumn<qint64>("startIn"); // seconds from now
