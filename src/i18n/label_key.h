@@ -431,6 +431,20 @@ enum class LabelKey {
     timelineChartName,
     timelineKeysHint,
     imageListTooLong,
+    notAvailable,
+    spanDaysHours,
+    spanHoursMinutes,
+    spanMinutes,
+    spanUnderMinute,
+    spanMinutesSeconds,
+    dirN,
+    dirNE,
+    dirE,
+    dirSE,
+    dirS,
+    dirSW,
+    dirW,
+    dirNW,
 };
 
-inline constexpr int kLabelKeyCount = 428;
+inline constexpr int kLabelKeyCount = 442;

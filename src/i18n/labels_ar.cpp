@@ -433,6 +433,20 @@ const LabelEntry kEntries[] = {
     {LabelKey::timelineChartName, "الجدول الزمني للمرور: صف لكل قمر، وشريط لكل مرور"},
     {LabelKey::timelineKeysHint, "العجلة أو + / − للتكبير والتصغير، والسحب أو مفاتيح الأسهم للتحريك"},
     {LabelKey::imageListTooLong, "عدد مرات المرور ({count}) أكبر من أن تتسع له صورة واحدة. شاركها بصيغة CSV أو اختر فترة أقصر."},
+    {LabelKey::notAvailable, "غير متاح"},
+    {LabelKey::spanDaysHours, "{d} ي {h} س"},
+    {LabelKey::spanHoursMinutes, "{h} س {m} د"},
+    {LabelKey::spanMinutes, "{m} د"},
+    {LabelKey::spanUnderMinute, "أقل من دقيقة"},
+    {LabelKey::spanMinutesSeconds, "{m} د {s} ث"},
+    {LabelKey::dirN, "ش"},
+    {LabelKey::dirNE, "ش ق"},
+    {LabelKey::dirE, "ق"},
+    {LabelKey::dirSE, "ج ق"},
+    {LabelKey::dirS, "ج"},
+    {LabelKey::dirSW, "ج غ"},
+    {LabelKey::dirW, "غ"},
+    {LabelKey::dirNW, "ش غ"},
 };
 
 const char* const kFeatures[] = {

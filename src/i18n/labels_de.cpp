@@ -433,6 +433,20 @@ const LabelEntry kEntries[] = {
     {LabelKey::timelineChartName, "Zeitleiste der Überflüge: eine Zeile pro Satellit, ein Balken pro Überflug"},
     {LabelKey::timelineKeysHint, "Mausrad oder + / − zum Zoomen, Ziehen oder Pfeiltasten zum Verschieben"},
     {LabelKey::imageListTooLong, "{count} Überflüge sind zu viele für ein Bild. Teilen Sie sie als CSV oder wählen Sie einen kürzeren Zeitraum."},
+    {LabelKey::notAvailable, "k. A."},
+    {LabelKey::spanDaysHours, "{d} T {h} Std"},
+    {LabelKey::spanHoursMinutes, "{h} Std {m} Min"},
+    {LabelKey::spanMinutes, "{m} Min"},
+    {LabelKey::spanUnderMinute, "<1 Min"},
+    {LabelKey::spanMinutesSeconds, "{m} Min {s} s"},
+    {LabelKey::dirN, "N"},
+    {LabelKey::dirNE, "NO"},
+    {LabelKey::dirE, "O"},
+    {LabelKey::dirSE, "SO"},
+    {LabelKey::dirS, "S"},
+    {LabelKey::dirSW, "SW"},
+    {LabelKey::dirW, "W"},
+    {LabelKey::dirNW, "NW"},
 };
 
 const char* const kFeatures[] = {

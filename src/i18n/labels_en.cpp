@@ -433,6 +433,20 @@ const LabelEntry kEntries[] = {
     {LabelKey::timelineChartName, "Pass timeline: one row per satellite, one bar per pass"},
     {LabelKey::timelineKeysHint, "Wheel or + / − to zoom, drag or arrow keys to move"},
     {LabelKey::imageListTooLong, "{count} passes are too many for one image. Share them as CSV, or choose a shorter window."},
+    {LabelKey::notAvailable, "N/A"},
+    {LabelKey::spanDaysHours, "{d}d {h}h"},
+    {LabelKey::spanHoursMinutes, "{h}h {m}m"},
+    {LabelKey::spanMinutes, "{m}m"},
+    {LabelKey::spanUnderMinute, "<1m"},
+    {LabelKey::spanMinutesSeconds, "{m}m {s}s"},
+    {LabelKey::dirN, "N"},
+    {LabelKey::dirNE, "NE"},
+    {LabelKey::dirE, "E"},
+    {LabelKey::dirSE, "SE"},
+    {LabelKey::dirS, "S"},
+    {LabelKey::dirSW, "SW"},
+    {LabelKey::dirW, "W"},
+    {LabelKey::dirNW, "NW"},
 };
 
 const char* const kFeatures[] = {

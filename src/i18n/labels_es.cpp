@@ -433,6 +433,20 @@ const LabelEntry kEntries[] = {
     {LabelKey::timelineChartName, "Cronograma de pases: una fila por satélite, una barra por pase"},
     {LabelKey::timelineKeysHint, "Rueda o + / − para hacer zoom; arrastra o usa las flechas para desplazarte"},
     {LabelKey::imageListTooLong, "{count} pases son demasiados para una sola imagen. Compártelos como CSV o elige un periodo más corto."},
+    {LabelKey::notAvailable, "N/D"},
+    {LabelKey::spanDaysHours, "{d} d {h} h"},
+    {LabelKey::spanHoursMinutes, "{h} h {m} min"},
+    {LabelKey::spanMinutes, "{m} min"},
+    {LabelKey::spanUnderMinute, "<1 min"},
+    {LabelKey::spanMinutesSeconds, "{m} min {s} s"},
+    {LabelKey::dirN, "N"},
+    {LabelKey::dirNE, "NE"},
+    {LabelKey::dirE, "E"},
+    {LabelKey::dirSE, "SE"},
+    {LabelKey::dirS, "S"},
+    {LabelKey::dirSW, "SO"},
+    {LabelKey::dirW, "O"},
+    {LabelKey::dirNW, "NO"},
 };
 
 const char* const kFeatures[] = {

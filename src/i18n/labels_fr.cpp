@@ -433,6 +433,20 @@ const LabelEntry kEntries[] = {
     {LabelKey::timelineChartName, "Chronologie des passages : une ligne par satellite, une barre par passage"},
     {LabelKey::timelineKeysHint, "Molette ou + / − pour zoomer, glisser ou flèches pour se déplacer"},
     {LabelKey::imageListTooLong, "{count} passages, c'est trop pour une seule image. Partagez-les en CSV ou choisissez une période plus courte."},
+    {LabelKey::notAvailable, "N/D"},
+    {LabelKey::spanDaysHours, "{d} j {h} h"},
+    {LabelKey::spanHoursMinutes, "{h} h {m} min"},
+    {LabelKey::spanMinutes, "{m} min"},
+    {LabelKey::spanUnderMinute, "<1 min"},
+    {LabelKey::spanMinutesSeconds, "{m} min {s} s"},
+    {LabelKey::dirN, "N"},
+    {LabelKey::dirNE, "NE"},
+    {LabelKey::dirE, "E"},
+    {LabelKey::dirSE, "SE"},
+    {LabelKey::dirS, "S"},
+    {LabelKey::dirSW, "SO"},
+    {LabelKey::dirW, "O"},
+    {LabelKey::dirNW, "NO"},
 };
 
 const char* const kFeatures[] = {

@@ -433,6 +433,20 @@ const LabelEntry kEntries[] = {
     {LabelKey::timelineChartName, "Sequenza temporale dei passaggi: una riga per satellite, una barra per passaggio"},
     {LabelKey::timelineKeysHint, "Rotellina o + / − per lo zoom, trascina o usa le frecce per spostarti"},
     {LabelKey::imageListTooLong, "{count} passaggi sono troppi per un'unica immagine. Condividili come CSV o scegli un periodo più breve."},
+    {LabelKey::notAvailable, "N/D"},
+    {LabelKey::spanDaysHours, "{d} g {h} h"},
+    {LabelKey::spanHoursMinutes, "{h} h {m} min"},
+    {LabelKey::spanMinutes, "{m} min"},
+    {LabelKey::spanUnderMinute, "<1 min"},
+    {LabelKey::spanMinutesSeconds, "{m} min {s} s"},
+    {LabelKey::dirN, "N"},
+    {LabelKey::dirNE, "NE"},
+    {LabelKey::dirE, "E"},
+    {LabelKey::dirSE, "SE"},
+    {LabelKey::dirS, "S"},
+    {LabelKey::dirSW, "SO"},
+    {LabelKey::dirW, "O"},
+    {LabelKey::dirNW, "NO"},
 };
 
 const char* const kFeatures[] = {

@@ -433,6 +433,20 @@ const LabelEntry kEntries[] = {
     {LabelKey::timelineChartName, "パスのタイムライン：衛星ごとに1行、パスごとに1本のバー"},
     {LabelKey::timelineKeysHint, "ホイールまたは + / − でズーム、ドラッグまたは矢印キーで移動"},
     {LabelKey::imageListTooLong, "{count}件のパスは1枚の画像には多すぎます。CSVで共有するか、期間を短くしてください。"},
+    {LabelKey::notAvailable, "なし"},
+    {LabelKey::spanDaysHours, "{d}日{h}時間"},
+    {LabelKey::spanHoursMinutes, "{h}時間{m}分"},
+    {LabelKey::spanMinutes, "{m}分"},
+    {LabelKey::spanUnderMinute, "1分未満"},
+    {LabelKey::spanMinutesSeconds, "{m}分{s}秒"},
+    {LabelKey::dirN, "北"},
+    {LabelKey::dirNE, "北東"},
+    {LabelKey::dirE, "東"},
+    {LabelKey::dirSE, "南東"},
+    {LabelKey::dirS, "南"},
+    {LabelKey::dirSW, "南西"},
+    {LabelKey::dirW, "西"},
+    {LabelKey::dirNW, "北西"},
 };
 
 const char* const kFeatures[] = {

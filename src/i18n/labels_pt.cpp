@@ -433,6 +433,20 @@ const LabelEntry kEntries[] = {
     {LabelKey::timelineChartName, "Cronograma de passagens: uma linha por satélite, uma barra por passagem"},
     {LabelKey::timelineKeysHint, "Roda do mouse ou + / − para zoom; arraste ou use as setas para mover"},
     {LabelKey::imageListTooLong, "{count} passagens são demais para uma única imagem. Compartilhe-as como CSV ou escolha um período mais curto."},
+    {LabelKey::notAvailable, "N/D"},
+    {LabelKey::spanDaysHours, "{d} d {h} h"},
+    {LabelKey::spanHoursMinutes, "{h} h {m} min"},
+    {LabelKey::spanMinutes, "{m} min"},
+    {LabelKey::spanUnderMinute, "<1 min"},
+    {LabelKey::spanMinutesSeconds, "{m} min {s} s"},
+    {LabelKey::dirN, "N"},
+    {LabelKey::dirNE, "NE"},
+    {LabelKey::dirE, "L"},
+    {LabelKey::dirSE, "SE"},
+    {LabelKey::dirS, "S"},
+    {LabelKey::dirSW, "SO"},
+    {LabelKey::dirW, "O"},
+    {LabelKey::dirNW, "NO"},
 };
 
 const char* const kFeatures[] = {

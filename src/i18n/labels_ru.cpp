@@ -433,6 +433,20 @@ const LabelEntry kEntries[] = {
     {LabelKey::timelineChartName, "Временная шкала пролётов: одна строка на спутник, одна полоса на пролёт"},
     {LabelKey::timelineKeysHint, "Колесо мыши или + / − — масштаб; перетаскивание или стрелки — перемещение"},
     {LabelKey::imageListTooLong, "{count} пролётов — слишком много для одного изображения. Поделитесь ими в виде CSV или выберите более короткий период."},
+    {LabelKey::notAvailable, "н/д"},
+    {LabelKey::spanDaysHours, "{d} д {h} ч"},
+    {LabelKey::spanHoursMinutes, "{h} ч {m} мин"},
+    {LabelKey::spanMinutes, "{m} мин"},
+    {LabelKey::spanUnderMinute, "<1 мин"},
+    {LabelKey::spanMinutesSeconds, "{m} мин {s} с"},
+    {LabelKey::dirN, "С"},
+    {LabelKey::dirNE, "СВ"},
+    {LabelKey::dirE, "В"},
+    {LabelKey::dirSE, "ЮВ"},
+    {LabelKey::dirS, "Ю"},
+    {LabelKey::dirSW, "ЮЗ"},
+    {LabelKey::dirW, "З"},
+    {LabelKey::dirNW, "СЗ"},
 };
 
 const char* const kFeatures[] = {

@@ -433,6 +433,20 @@ const LabelEntry kEntries[] = {
     {LabelKey::timelineChartName, "过境时间线：每颗卫星一行，每次过境一个条形"},
     {LabelKey::timelineKeysHint, "滚轮或 + / − 缩放，拖动或方向键移动"},
     {LabelKey::imageListTooLong, "{count} 次过境太多，无法放入一张图片。请以 CSV 分享，或选择更短的时间段。"},
+    {LabelKey::notAvailable, "无"},
+    {LabelKey::spanDaysHours, "{d}天{h}小时"},
+    {LabelKey::spanHoursMinutes, "{h}小时{m}分"},
+    {LabelKey::spanMinutes, "{m}分钟"},
+    {LabelKey::spanUnderMinute, "不到1分钟"},
+    {LabelKey::spanMinutesSeconds, "{m}分{s}秒"},
+    {LabelKey::dirN, "北"},
+    {LabelKey::dirNE, "东北"},
+    {LabelKey::dirE, "东"},
+    {LabelKey::dirSE, "东南"},
+    {LabelKey::dirS, "南"},
+    {LabelKey::dirSW, "西南"},
+    {LabelKey::dirW, "西"},
+    {LabelKey::dirNW, "西北"},
 };
 
 const char* const kFeatures[] = {

@@ -356,17 +356,21 @@ QColor qualityText(Quality quality) {
     return QColor::fromRgba(0xFF616161);
 }
 
-QString azimuthToDirection(std::optional<double> azimuth) {
+std::optional<int> directionIndex(std::optional<double> azimuth) {
     if (!azimuth || !std::isfinite(*azimuth)) {
-        return QStringLiteral("N/A");
+        return std::nullopt;
     }
-    static const std::array<const char*, 8> points{"N", "NE", "E", "SE", "S", "SW", "W", "NW"};
     double turned = std::fmod(*azimuth + 22.5, 360.0);
     if (turned < 0) {
         turned += 360.0;
     }
-    const int index = std::clamp(static_cast<int>(std::floor(turned / 45.0)), 0, 7);
-    return QLatin1String(points[static_cast<size_t>(index)]);
+    return std::clamp(static_cast<int>(std::floor(turned / 45.0)), 0, 7);
+}
+
+QString azimuthToDirection(std::optional<double> azimuth) {
+    static const std::array<const char*, 8> points{"N", "NE", "E", "SE", "S", "SW", "W", "NW"};
+    const std::optional<int> index = directionIndex(azimuth);
+    return index ? QLatin1String(points[static_cast<size_t>(*index)]) : QStringLiteral("N/A");
 }
 
 // ---- text forms ----
@@ -405,18 +409,66 @@ QString azimuthText(std::optional<double> azimuth) {
     return oneDecimal(azimuth) + QStringLiteral("° ") + azimuthToDirection(azimuth);
 }
 
-QString durationText(const PassRecord& pass) {
+Span durationSpan(const PassRecord& pass) {
     const auto start = aos(pass);
     const auto end = los(pass);
     if (!start || !end) {
-        return QStringLiteral("N/A");
+        return {};
     }
     const qint64 seconds = start->secsTo(*end);
     if (seconds <= 0) {
-        return QStringLiteral("N/A");
+        return {};
     }
-    return QString::number(seconds / 60) + QStringLiteral("m ") + QString::number(seconds % 60) +
-           QLatin1Char('s');
+    return {Span::Form::minutesSeconds, seconds / 60, seconds % 60};
+}
+
+Span timeUntilSpan(const std::optional<QDateTime>& start, const QDateTime& now) {
+    if (!start) {
+        return {};
+    }
+    if (*start <= now) {
+        return {Span::Form::started};
+    }
+    const qint64 seconds = now.secsTo(*start);
+    const qint64 minutes = seconds / 60;
+    const qint64 hours = minutes / 60;
+    const qint64 days = hours / 24;
+    if (days >= 1) {
+        return {Span::Form::daysHours, days, hours % 24};
+    }
+    if (hours >= 1) {
+        return {Span::Form::hoursMinutes, hours, minutes % 60};
+    }
+    if (minutes >= 1) {
+        return {Span::Form::minutes, minutes};
+    }
+    return {Span::Form::underMinute};
+}
+
+QString spanText(const Span& span) {
+    const QString first = QString::number(span.first);
+    const QString second = QString::number(span.second);
+    switch (span.form) {
+    case Span::Form::none:
+        break;
+    case Span::Form::started:
+        return QStringLiteral("Started");
+    case Span::Form::daysHours:
+        return first + QStringLiteral("d ") + second + QLatin1Char('h');
+    case Span::Form::hoursMinutes:
+        return first + QStringLiteral("h ") + second + QLatin1Char('m');
+    case Span::Form::minutes:
+        return first + QLatin1Char('m');
+    case Span::Form::underMinute:
+        return QStringLiteral("<1m");
+    case Span::Form::minutesSeconds:
+        return first + QStringLiteral("m ") + second + QLatin1Char('s');
+    }
+    return QStringLiteral("N/A");
+}
+
+QString durationText(const PassRecord& pass) {
+    return spanText(durationSpan(pass));
 }
 
 QString timeUntilText(const PassRecord& pass, const QDateTime& now) {
@@ -424,27 +476,7 @@ QString timeUntilText(const PassRecord& pass, const QDateTime& now) {
 }
 
 QString timeUntilText(const std::optional<QDateTime>& start, const QDateTime& now) {
-    if (!start) {
-        return QStringLiteral("N/A");
-    }
-    if (*start <= now) {
-        return QStringLiteral("Started");
-    }
-    const qint64 seconds = now.secsTo(*start);
-    const qint64 minutes = seconds / 60;
-    const qint64 hours = minutes / 60;
-    const qint64 days = hours / 24;
-    if (days >= 1) {
-        return QString::number(days) + QStringLiteral("d ") + QString::number(hours % 24) + QLatin1Char('h');
-    }
-    if (hours >= 1) {
-        return QString::number(hours) + QStringLiteral("h ") + QString::number(minutes % 60) +
-               QLatin1Char('m');
-    }
-    if (minutes >= 1) {
-        return QString::number(minutes) + QLatin1Char('m');
-    }
-    return QStringLiteral("<1m");
+    return spanText(timeUntilSpan(start, now));
 }
 
 // ---- the request window ----

@@ -51,7 +51,10 @@ Quality passQuality(std::optional<double> maxElevation);
 QString qualityName(Quality quality);
 QColor qualityBackground(Quality quality);
 QColor qualityText(Quality quality);
-// Eight points: index floor(((azimuth + 22.5) mod 360) / 45); "N/A" for none.
+// Eight points N, NE, E, SE, S, SW, W, NW: index floor(((azimuth + 22.5) mod 360) / 45); none
+// for a missing or infinite azimuth.
+std::optional<int> directionIndex(std::optional<double> azimuth);
+// The point's English abbreviation; "N/A" for none.
 QString azimuthToDirection(std::optional<double> azimuth);
 
 // ---- text forms ----
@@ -64,7 +67,30 @@ QString cardTime(const PassRecord& pass, bool los, bool utc = false);
 QString cardDate(const PassRecord& pass, bool utc = false);
 QString elevationText(std::optional<double> elevation); // "45.3°" or "N/A"
 QString azimuthText(std::optional<double> azimuth);     // "123.4° SE"; missing pieces "N/A"
-// Whole minutes "m " seconds "s"; "N/A" when AOS or LOS is missing or the length is not above 0 s.
+// A length of time in the units a pass list shows it.
+struct Span {
+    enum class Form {
+        none,           // not known
+        started,        // already begun
+        daysHours,      // first d, second h
+        hoursMinutes,   // first h, second m
+        minutes,        // first m
+        underMinute,    // less than a minute
+        minutesSeconds, // first m, second s
+    };
+    Form form = Form::none;
+    qint64 first = 0;
+    qint64 second = 0;
+};
+// Whole minutes and seconds from AOS to LOS; none when either is missing or the length is not
+// above 0 s.
+Span durationSpan(const PassRecord& pass);
+// From `now` to AOS: days and hours from a day on, hours and minutes from an hour, minutes, or
+// under a minute; started at or after AOS; none without AOS.
+Span timeUntilSpan(const std::optional<QDateTime>& aos, const QDateTime& now);
+// The English form written to files: "10m 0s", "2d 3h", "4h 5m", "6m", "<1m", "Started", "N/A".
+QString spanText(const Span& span);
+// spanText(durationSpan(pass)).
 QString durationText(const PassRecord& pass);
 // "Started", "2d 3h", "4h 5m", "6m", "<1m", "N/A".
 QString timeUntilText(const PassRecord& pass, const QDateTime& now);

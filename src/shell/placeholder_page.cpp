@@ -67,6 +67,7 @@ PushedPage::PushedPage(const QString& className, const QString& title, QWidget* 
     });
     auto* heading = new QLabel(title, bar);
     heading->setTextFormat(Qt::PlainText);
+    heading->setWordWrap(true); // a long title takes two lines in a narrow window, never cut
     heading->setStyleSheet(QStringLiteral("color: white;"));
     AppStyle::setTextRole(heading, 20, QFont::Bold, true);
     row->addWidget(back);

@@ -76,7 +76,7 @@ inline QString literal(const QString& text) {
 
 // One pattern per text of the language's table; "{name}" stands for any value.
 inline QList<QRegularExpression> tablePatterns(const QString& language) {
-    QList<QRegularExpression> patterns;
+    QList<std::pair<qsizetype, QRegularExpression>> sized; // by the length of the text's own pattern
     static const QRegularExpression placeholder(QStringLiteral(R"(\{\w+\})"));
     for (int i = 0; i < kLabelKeyCount; ++i) {
         // Only the language's own texts: an English fallback is exactly what is looked for.
@@ -97,15 +97,30 @@ inline QList<QRegularExpression> tablePatterns(const QString& language) {
             from = match.capturedEnd();
         }
         pattern += literal(text.mid(from));
-        patterns.append(QRegularExpression(pattern));
+        const qsizetype size = pattern.size();
+        // A text that begins or ends with a letter explains whole words only ("S" is a compass point,
+        // not the start of "SSTV" nor the end of "RS40S"), except in scripts written without spaces.
+        static const QRegularExpression spaced(
+            QStringLiteral(R"(^(?![\p{Han}\p{Hiragana}\p{Katakana}])\p{L})"));
+        if (spaced.match(text).hasMatch()) {
+            pattern.prepend(QStringLiteral("(?<![\\p{L}\\p{N}])"));
+        }
+        if (spaced.match(text.right(1)).hasMatch()) {
+            pattern.append(QStringLiteral("(?![\\p{L}\\p{N}])"));
+        }
+        sized.append({size, QRegularExpression(pattern)});
     }
     for (const QString& line : labels::aboutFeaturesFor(language)) {
-        patterns.append(QRegularExpression(QRegularExpression::escape(line)));
+        const QString pattern = QRegularExpression::escape(line);
+        sized.append({pattern.size(), QRegularExpression(pattern)});
     }
     // Longer texts first, so that a short one never eats part of a longer one.
-    std::sort(patterns.begin(), patterns.end(), [](const QRegularExpression& a, const QRegularExpression& b) {
-        return a.pattern().size() > b.pattern().size();
-    });
+    std::stable_sort(sized.begin(), sized.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    QList<QRegularExpression> patterns;
+    for (const auto& [size, pattern] : sized) {
+        patterns.append(pattern);
+    }
     return patterns;
 }
 

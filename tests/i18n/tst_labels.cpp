@@ -23,10 +23,13 @@ bool mayEqualEnglish(const QString& code, const QString& key) {
         {QStringLiteral("it"), {QStringLiteral("settingMinutesValue")}},
         {QStringLiteral("pt"), {QStringLiteral("settingMinutesValue"), QStringLiteral("typeDigital")}},
     };
-    // Format masks and labels made of the trade's abbreviations only.
-    static const QSet<QString> anywhere = {QStringLiteral("appTitle"),     QStringLiteral("homeTimeHint"),
-                                           QStringLiteral("homeDateHint"), QStringLiteral("sheetAosUtc"),
-                                           QStringLiteral("sheetLosUtc"),  QStringLiteral("predictionsN2yo")};
+    // Format masks and labels made of the trade's abbreviations only (compass points among them).
+    static const QSet<QString> anywhere = {
+        QStringLiteral("appTitle"),    QStringLiteral("homeTimeHint"), QStringLiteral("homeDateHint"),
+        QStringLiteral("sheetAosUtc"), QStringLiteral("sheetLosUtc"),  QStringLiteral("predictionsN2yo"),
+        QStringLiteral("dirN"),        QStringLiteral("dirNE"),        QStringLiteral("dirE"),
+        QStringLiteral("dirSE"),       QStringLiteral("dirS"),         QStringLiteral("dirSW"),
+        QStringLiteral("dirW"),        QStringLiteral("dirNW")};
     return anywhere.contains(key) || reviewed.value(code).contains(key);
 }
 

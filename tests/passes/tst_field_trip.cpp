@@ -401,6 +401,15 @@ private Q_SLOTS:
         QTest::qWait(100); // the new list laid out
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
         QVERIFY(shots::save(h.app->window(), QStringLiteral("fieldtrip_wide_") + tag));
+        // The timeline of these passes, as the Timeline chip opens it, wide and narrow.
+        h.find<QPushButton>(QStringLiteral("multiTimeline"))->click();
+        QCOMPARE(h.app->window()->depth(), 2);
+        QTest::qWait(100);
+        QVERIFY(shots::save(h.app->window(), QStringLiteral("timeline_wide_") + tag));
+        h.app->window()->resize(520, 900);
+        QTest::qWait(100);
+        QVERIFY(shots::save(h.app->window(), QStringLiteral("timeline_narrow_") + tag));
+        h.app->window()->pop();
         h.shootNarrow(QStringLiteral("fieldtrip_narrow"), 2);
         GlobalData::fontScale = 1.0;
     }

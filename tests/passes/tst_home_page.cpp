@@ -35,6 +35,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -345,6 +346,40 @@ private Q_SLOTS:
         QCOMPARE(image.width(), PassSummarySheet::kWidth * 3);
         QVERIFY(image.height() > 600);
         QVERIFY(shots::saveDrawn(QStringLiteral("home_summary_image"), [&image] { return image; }));
+    }
+
+    // Lengths of time, compass points and missing values as the screen shows them: in the chosen
+    // language (the files keep their English forms).
+    void passTextsFollowTheLanguage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("expected"); // duration, time until, azimuth, none, tone "N/A"
+        QTest::newRow("en") << "en" << QStringList{"10m 40s", "1d 2h", "350.2° N", "N/A", "N/A"};
+        QTest::newRow("de") << "de" << QStringList{"10 Min 40 s", "1 T 2 Std", "350.2° N", "k. A.", "k. A."};
+        QTest::newRow("ru") << "ru" << QStringList{"10 мин 40 с", "1 д 2 ч", "350.2° С", "н/д", "н/д"};
+        QTest::newRow("ar") << "ar"
+                            << QStringList{"10 د 40 ث", "1 ي 2 س", "350.2° ش", "غير متاح", "غير متاح"};
+    }
+
+    void passTextsFollowTheLanguage() {
+        QFETCH(QString, language);
+        QFETCH(QStringList, expected);
+        GlobalData::languageCode = language;
+        const QDateTime aos(QDate(2026, 12, 15), QTime(13, 15), Qt::UTC);
+        PassRecord pass;
+        pass.insert(QStringLiteral("start"), aos.toString(Qt::ISODate));
+        pass.insert(QStringLiteral("end"), aos.addSecs(640).toString(Qt::ISODate));
+        const QStringList shown{passtexts::durationShown(pass),
+                                passtexts::timeUntilShown(pass, aos.addSecs(-(26 * 3600 + 59))),
+                                passtexts::azimuthShown(350.2), passtexts::azimuthShown(std::nullopt),
+                                passtexts::orNotAvailable(QStringLiteral("N/A"))};
+        // Values in Arabic texts come isolated (direction marks around them); the words are compared.
+        static const QRegularExpression marks(QStringLiteral("[\\x{200E}\\x{200F}\\x{2066}-\\x{2069}]"));
+        QStringList words;
+        for (const QString& text : shown) {
+            words.append(QString(text).remove(marks));
+        }
+        QCOMPARE(words, expected);
+        QCOMPARE(passes::durationText(pass), QStringLiteral("10m 40s")); // the files' form
     }
 
     void everyTextFollowsTheLanguage_data() { uitexts::addLanguageRows(); }

@@ -1,5 +1,7 @@
 #include "passes/ui/azimuth_compass.h"
 
+#include "passes/ui/pass_card.h"
+
 #include "i18n/globallables.h"
 #include "passes/ui/enlarged_compass_painter.h"
 #include "shell/app_style.h"
@@ -79,15 +81,15 @@ void AzimuthCompass::paintEvent(QPaintEvent*) {
     letters.setPixelSize(6);
     letters.setBold(true);
     painter.setFont(letters);
-    const std::pair<double, const char*> cardinals[] = {{0.0, "N"}, {90.0, "E"}, {180.0, "S"}, {270.0, "W"}};
-    for (const auto& [azimuth, letter] : cardinals) {
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        const double azimuth = 90.0 * quarter;
         painter.setPen(QPen(QColor::fromRgba(kTick), 1.0));
         painter.drawLine(EnlargedCompassPainter::pointFor(azimuth, 0, c, r - 5),
                          EnlargedCompassPainter::pointFor(azimuth, 0, c, r));
         const QPointF at = EnlargedCompassPainter::pointFor(azimuth, 0, c, r - 7);
         painter.setPen(QColor::fromRgba(kLetter));
-        painter.drawText(QRectF(at.x() - 5, at.y() - 5, 10, 10), Qt::AlignCenter,
-                         QString::fromLatin1(letter));
+        painter.drawText(QRectF(at.x() - 5, at.y() - 5, 10, 10), Qt::AlignCenter | Qt::TextDontClip,
+                         passtexts::pointShown(2 * quarter));
     }
 
     painter.setPen(Qt::NoPen);

@@ -1,5 +1,7 @@
 #include "passes/ui/enlarged_compass_painter.h"
 
+#include "passes/ui/pass_card.h"
+
 #include <QFont>
 #include <QLineF>
 #include <QPainter>
@@ -194,11 +196,9 @@ void EnlargedCompassPainter::paint(QPainter& painter, const QRectF& square) {
     letters.setPixelSize(32);
     letters.setBold(true);
     painter.setFont(letters);
-    const QList<std::pair<double, QString>> cardinals{{0.0, QStringLiteral("N")},
-                                                      {90.0, QStringLiteral("E")},
-                                                      {180.0, QStringLiteral("S")},
-                                                      {270.0, QStringLiteral("W")}};
-    for (const auto& [azimuth, letter] : cardinals) {
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        const double azimuth = 90.0 * quarter;
+        const QString letter = passtexts::pointShown(2 * quarter);
         painter.setPen(QPen(QColor::fromRgba(kTick), 2.0));
         painter.drawLine(pointFor(azimuth, 0, c, r - 15), pointFor(azimuth, 0, c, r));
         const QPointF at = pointFor(azimuth, 0, c, r - 35);

@@ -16,8 +16,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 QLabel* text(const QString& value, double size, int weight, QWidget* parent,
@@ -88,8 +90,55 @@ QString timeUntilShown(const PassRecord& pass, const QDateTime& now) {
 }
 
 QString timeUntilShown(const std::optional<QDateTime>& aos, const QDateTime& now) {
-    const QString shown = passes::timeUntilText(aos, now);
-    return shown == QLatin1String("Started") ? labels::tr(LabelKey::passStarted) : shown;
+    return spanShown(passes::timeUntilSpan(aos, now));
+}
+
+QString durationShown(const PassRecord& pass) {
+    return spanShown(passes::durationSpan(pass));
+}
+
+QString spanShown(const passes::Span& span) {
+    const QString first = QString::number(span.first);
+    const QString second = QString::number(span.second);
+    switch (span.form) {
+    case passes::Span::Form::none:
+        break;
+    case passes::Span::Form::started:
+        return labels::tr(LabelKey::passStarted);
+    case passes::Span::Form::daysHours:
+        return labels::trArgs(LabelKey::spanDaysHours, {{"d", first}, {"h", second}});
+    case passes::Span::Form::hoursMinutes:
+        return labels::trArgs(LabelKey::spanHoursMinutes, {{"h", first}, {"m", second}});
+    case passes::Span::Form::minutes:
+        return labels::trArgs(LabelKey::spanMinutes, {{"m", first}});
+    case passes::Span::Form::underMinute:
+        return labels::tr(LabelKey::spanUnderMinute);
+    case passes::Span::Form::minutesSeconds:
+        return labels::trArgs(LabelKey::spanMinutesSeconds, {{"m", first}, {"s", second}});
+    }
+    return labels::tr(LabelKey::notAvailable);
+}
+
+QString pointShown(int index) {
+    static const LabelKey points[] = {LabelKey::dirN, LabelKey::dirNE, LabelKey::dirE, LabelKey::dirSE,
+                                      LabelKey::dirS, LabelKey::dirSW, LabelKey::dirW, LabelKey::dirNW};
+    return labels::tr(points[std::clamp(index, 0, 7)]);
+}
+
+QString azimuthShown(std::optional<double> azimuth) {
+    const std::optional<int> point = passes::directionIndex(azimuth);
+    if (!point) {
+        return labels::tr(LabelKey::notAvailable);
+    }
+    return QString::number(*azimuth, 'f', 1) + QStringLiteral("° ") + pointShown(*point);
+}
+
+QString elevationShown(std::optional<double> elevation) {
+    return elevation ? passes::elevationText(elevation) : labels::tr(LabelKey::notAvailable);
+}
+
+QString orNotAvailable(const QString& text) {
+    return text == QLatin1String("N/A") ? labels::tr(LabelKey::notAvailable) : text;
 }
 
 QLabel* chip(const QString& value, const QColor& background, const QColor& textColor, QWidget* parent) {
@@ -199,14 +248,15 @@ PassCard::PassCard(int number, PassRecord pass, const QString& fallbackName, Con
     pathColumn->addWidget(text(labels::tr(LabelKey::passCardPath), 11, QFont::DemiBold, pathBox));
     pathColumn->addWidget(compass);
     row->addWidget(pathBox);
-    row->addWidget(captioned(QStringLiteral("AOS"), passes::cardTime(m_pass, false),
-                             passes::azimuthText(passes::aosAzimuth(m_pass)), QStringLiteral("passAos"),
+    row->addWidget(
+        captioned(QStringLiteral("AOS"), passtexts::orNotAvailable(passes::cardTime(m_pass, false)),
+                  passtexts::azimuthShown(passes::aosAzimuth(m_pass)), QStringLiteral("passAos"), rowHolder));
+    row->addWidget(captioned(QStringLiteral("LOS"), passtexts::orNotAvailable(passes::cardTime(m_pass, true)),
+                             passtexts::azimuthShown(passes::losAzimuth(m_pass)), QStringLiteral("passLos"),
                              rowHolder));
-    row->addWidget(captioned(QStringLiteral("LOS"), passes::cardTime(m_pass, true),
-                             passes::azimuthText(passes::losAzimuth(m_pass)), QStringLiteral("passLos"),
-                             rowHolder));
-    row->addWidget(captioned(passes::cardDate(m_pass), labels::tr(LabelKey::predDuration),
-                             passes::durationText(m_pass), QStringLiteral("passDuration"), rowHolder));
+    row->addWidget(captioned(passtexts::orNotAvailable(passes::cardDate(m_pass)),
+                             labels::tr(LabelKey::predDuration), passtexts::durationShown(m_pass),
+                             QStringLiteral("passDuration"), rowHolder));
     column->addWidget(rowHolder);
 
     // Third line: the radio settings, then the extra services.
@@ -214,12 +264,16 @@ PassCard::PassCard(int number, PassRecord pass, const QString& fallbackName, Con
         auto* radioHolder = new QWidget(this);
         radioHolder->setObjectName(QStringLiteral("passRadio"));
         auto* radio = new FlowLayout(radioHolder, 14);
-        radio->addWidget(text(QStringLiteral("TX: ") + defaults->txFreq, 12, QFont::Normal, radioHolder));
-        radio->addWidget(text(QStringLiteral("RX: ") + defaults->rxFreq, 12, QFont::Normal, radioHolder));
-        radio->addWidget(text(labels::trArgs(LabelKey::passCardMode, {{"mode", defaults->mode}}), 12,
+        radio->addWidget(text(QStringLiteral("TX: ") + passtexts::orNotAvailable(defaults->txFreq), 12,
                               QFont::Normal, radioHolder));
-        radio->addWidget(text(labels::trArgs(LabelKey::passCardTone, {{"tone", defaults->tone}}), 12,
+        radio->addWidget(text(QStringLiteral("RX: ") + passtexts::orNotAvailable(defaults->rxFreq), 12,
                               QFont::Normal, radioHolder));
+        radio->addWidget(text(
+            labels::trArgs(LabelKey::passCardMode, {{"mode", passtexts::orNotAvailable(defaults->mode)}}), 12,
+            QFont::Normal, radioHolder));
+        radio->addWidget(text(
+            labels::trArgs(LabelKey::passCardTone, {{"tone", passtexts::orNotAvailable(defaults->tone)}}), 12,
+            QFont::Normal, radioHolder));
         column->addWidget(radioHolder);
     }
     if (SatelliteServiceFreqs::hasAnyService(m_satellite)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "n2yo/pass_record.h"
+#include "passes/pass_reader.h"
 
 #include <QDateTime>
 #include <QFrame>
@@ -80,5 +81,15 @@ namespace passtexts {
 QString qualityShown(std::optional<double> maxElevation);
 QString timeUntilShown(const PassRecord& pass, const QDateTime& now);
 QString timeUntilShown(const std::optional<QDateTime>& aos, const QDateTime& now);
+QString durationShown(const PassRecord& pass);
+QString spanShown(const passes::Span& span);
+// The compass point of index 0 (N) to 7 (NW), clockwise.
+QString pointShown(int index);
+// "350.2° N" with the point in the chosen language; "N/A" in it when the azimuth is unknown.
+QString azimuthShown(std::optional<double> azimuth);
+// "45.3°"; "N/A" in the chosen language when unknown.
+QString elevationShown(std::optional<double> elevation);
+// `text`, or "N/A" in the chosen language where the text is the files' "N/A".
+QString orNotAvailable(const QString& text);
 QLabel* chip(const QString& text, const QColor& background, const QColor& textColor, QWidget* parent);
 } // namespace passtexts

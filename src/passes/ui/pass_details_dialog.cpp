@@ -1,5 +1,7 @@
 #include "passes/ui/pass_details_dialog.h"
 
+#include "passes/ui/pass_card.h"
+
 #include "amsat/ui/amsat_share_card.h"
 #include "catalogue/satellite_defaults.h"
 #include "core/async.h"
@@ -31,8 +33,8 @@
 
 namespace {
 QString timeAndAzimuth(const PassRecord& pass, bool los) {
-    return passes::cardTime(pass, los) + QStringLiteral(" | ") +
-           passes::azimuthText(los ? passes::losAzimuth(pass) : passes::aosAzimuth(pass));
+    return passtexts::orNotAvailable(passes::cardTime(pass, los)) + QStringLiteral(" | ") +
+           passtexts::azimuthShown(los ? passes::losAzimuth(pass) : passes::aosAzimuth(pass));
 }
 } // namespace
 
@@ -55,14 +57,14 @@ PassDetailsDialog::PassDetailsDialog(int number, PassRecord pass, const QString&
     setWindowTitle(m_title);
 
     const std::optional<double> maxEl = passes::maxElevation(m_pass);
-    m_rows = {{labels::tr(LabelKey::predDate), passes::cardDate(m_pass)},
-              {labels::tr(LabelKey::predMaxElev), passes::elevationText(maxEl)},
-              {labels::tr(LabelKey::predDuration), passes::durationText(m_pass)},
+    m_rows = {{labels::tr(LabelKey::predDate), passtexts::orNotAvailable(passes::cardDate(m_pass))},
+              {labels::tr(LabelKey::predMaxElev), passtexts::elevationShown(maxEl)},
+              {labels::tr(LabelKey::predDuration), passtexts::durationShown(m_pass)},
               {QStringLiteral("AOS"), timeAndAzimuth(m_pass, false)},
               {QStringLiteral("LOS"), timeAndAzimuth(m_pass, true)}};
     if (const auto defaults = SatelliteDefaultsData::getDefaults(m_satellite)) {
-        m_rows.append({labels::tr(LabelKey::passMode), defaults->mode});
-        m_rows.append({labels::tr(LabelKey::passTone), defaults->tone});
+        m_rows.append({labels::tr(LabelKey::passMode), passtexts::orNotAvailable(defaults->mode)});
+        m_rows.append({labels::tr(LabelKey::passTone), passtexts::orNotAvailable(defaults->tone)});
         m_rows.append({QStringLiteral("TX"),
                        defaults->txFreq + QStringLiteral(" MHz (") + defaults->txBand + QLatin1Char(')')});
         m_rows.append({QStringLiteral("RX"),

@@ -80,19 +80,19 @@ QFrame* exportCard(int number, const PassRecord& pass, const QString& fallback, 
     column->addLayout(top);
 
     QList<QPair<QString, QString>> rows{
-        {labels::tr(LabelKey::sheetDate), passes::cardDate(pass)},
-        {labels::tr(LabelKey::sheetDuration), passes::durationText(pass)},
-        {labels::tr(LabelKey::sheetMaxElev), passes::elevationText(maxEl)},
-        {labels::tr(LabelKey::sheetAosUtc), passes::cardTime(pass, false, true)},
-        {labels::tr(LabelKey::sheetLosUtc), passes::cardTime(pass, true, true)},
-        {labels::tr(LabelKey::sheetAosAz), passes::azimuthText(passes::aosAzimuth(pass))},
-        {labels::tr(LabelKey::sheetLosAz), passes::azimuthText(passes::losAzimuth(pass))},
+        {labels::tr(LabelKey::sheetDate), passtexts::orNotAvailable(passes::cardDate(pass))},
+        {labels::tr(LabelKey::sheetDuration), passtexts::durationShown(pass)},
+        {labels::tr(LabelKey::sheetMaxElev), passtexts::elevationShown(maxEl)},
+        {labels::tr(LabelKey::sheetAosUtc), passtexts::orNotAvailable(passes::cardTime(pass, false, true))},
+        {labels::tr(LabelKey::sheetLosUtc), passtexts::orNotAvailable(passes::cardTime(pass, true, true))},
+        {labels::tr(LabelKey::sheetAosAz), passtexts::azimuthShown(passes::aosAzimuth(pass))},
+        {labels::tr(LabelKey::sheetLosAz), passtexts::azimuthShown(passes::losAzimuth(pass))},
     };
     if (const auto defaults = SatelliteDefaultsData::getDefaults(satellite)) {
         rows.append({QStringLiteral("TX:"), defaults->txFreq + QStringLiteral(" MHz")});
         rows.append({QStringLiteral("RX:"), defaults->rxFreq + QStringLiteral(" MHz")});
-        rows.append({labels::tr(LabelKey::sheetMode), defaults->mode});
-        rows.append({labels::tr(LabelKey::sheetTone), defaults->tone});
+        rows.append({labels::tr(LabelKey::sheetMode), passtexts::orNotAvailable(defaults->mode)});
+        rows.append({labels::tr(LabelKey::sheetTone), passtexts::orNotAvailable(defaults->tone)});
     }
     for (const auto& [label, value] : SatelliteServiceFreqs::getEntries(satellite, true)) {
         rows.append({shownServiceLabel(label), value});
@@ -155,7 +155,7 @@ PassSummarySheet::PassSummarySheet(const Data& data, QWidget* parent)
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
     column->addWidget(divider);
-    const QString na = QStringLiteral("N/A");
+    const QString na = labels::tr(LabelKey::notAvailable);
     const QString start = data.windowStart ? sheetTime(data.windowStart->toUTC()) : na;
     const QString end =
         data.windowStart ? sheetTime(data.windowStart->toUTC().addSecs(3600LL * data.durationHours)) : na;

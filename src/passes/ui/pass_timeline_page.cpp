@@ -93,8 +93,8 @@ qreal TimelineView::minZoom() const {
 QPointF TimelineView::centring() const {
     const QSizeF content = chartSize() * m_zoom;
     const QSize view = viewport()->size();
-    return {std::max<qreal>(0, (view.width() - content.width()) / 2),
-            std::max<qreal>(0, (view.height() - content.height()) / 2)};
+    // Centred across, at the top: the chart reads from its time axis down, next to the legend.
+    return {std::max<qreal>(0, (view.width() - content.width()) / 2), 0};
 }
 
 QPointF TimelineView::viewCentre() const {
@@ -457,8 +457,14 @@ PassTimelinePage::~PassTimelinePage() {
 }
 
 QString PassTimelinePage::title() const {
-    return labels::tr(LabelKey::timelineTitlePrefix) + QLatin1Char(' ') + windowText(m_windowStart) +
-           QStringLiteral(" - ") + windowText(m_windowEnd);
+    if (!labels::isRtlLang(GlobalData::languageCode)) {
+        return labels::tr(LabelKey::timelineTitlePrefix) + QLatin1Char(' ') + windowText(m_windowStart) +
+               QStringLiteral(" - ") + windowText(m_windowEnd);
+    }
+    // After a right-to-left word the window is kept one left-to-right run, read as written, and the
+    // dash stays with the start where the title wraps.
+    return labels::tr(LabelKey::timelineTitlePrefix) + QStringLiteral(" \u2066") + windowText(m_windowStart) +
+           QStringLiteral("\u00A0- ") + windowText(m_windowEnd) + QStringLiteral("\u2069");
 }
 
 void PassTimelinePage::retranslate() {
