@@ -444,5 +444,6 @@ const char* const kKeyNames[kLabelKeyCount] = {
     "dirSW",
     "dirW",
     "dirNW",
+    "timelineBarMax",
 };
 } // namespace labels

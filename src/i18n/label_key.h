@@ -445,6 +445,7 @@ enum class LabelKey {
     dirSW,
     dirW,
     dirNW,
+    timelineBarMax,
 };
 
-inline constexpr int kLabelKeyCount = 442;
+inline constexpr int kLabelKeyCount = 443;

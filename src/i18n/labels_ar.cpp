@@ -447,6 +447,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::dirSW, "ج غ"},
     {LabelKey::dirW, "غ"},
     {LabelKey::dirNW, "ش غ"},
+    {LabelKey::timelineBarMax, "أقصى:{elevation}"},
 };
 
 const char* const kFeatures[] = {

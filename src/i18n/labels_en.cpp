@@ -447,6 +447,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::dirSW, "SW"},
     {LabelKey::dirW, "W"},
     {LabelKey::dirNW, "NW"},
+    {LabelKey::timelineBarMax, "Max:{elevation}"},
 };
 
 const char* const kFeatures[] = {

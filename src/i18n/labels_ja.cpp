@@ -447,6 +447,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::dirSW, "南西"},
     {LabelKey::dirW, "西"},
     {LabelKey::dirNW, "北西"},
+    {LabelKey::timelineBarMax, "最大:{elevation}"},
 };
 
 const char* const kFeatures[] = {

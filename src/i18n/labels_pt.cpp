@@ -447,6 +447,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::dirSW, "SO"},
     {LabelKey::dirW, "O"},
     {LabelKey::dirNW, "NO"},
+    {LabelKey::timelineBarMax, "Máx.:{elevation}"},
 };
 
 const char* const kFeatures[] = {

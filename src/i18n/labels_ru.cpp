@@ -447,6 +447,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::dirSW, "ЮЗ"},
     {LabelKey::dirW, "З"},
     {LabelKey::dirNW, "СЗ"},
+    {LabelKey::timelineBarMax, "Макс.:{elevation}"},
 };
 
 const char* const kFeatures[] = {

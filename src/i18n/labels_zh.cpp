@@ -447,6 +447,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::dirSW, "西南"},
     {LabelKey::dirW, "西"},
     {LabelKey::dirNW, "西北"},
+    {LabelKey::timelineBarMax, "最高:{elevation}"},
 };
 
 const char* const kFeatures[] = {

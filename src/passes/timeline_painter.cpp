@@ -230,8 +230,8 @@ TimelinePainter::TimelinePainter(const QList<PassRecord>& passes, const QDateTim
             bar.outline = QColor::fromRgba(colour);
             bar.row = r;
             if (elevation && width > kLabelMinWidth) {
-                bar.label =
-                    QStringLiteral("Max:") + QString::number(*elevation, 'f', 1) + QStringLiteral("°");
+                bar.label = labels::trArgs(LabelKey::timelineBarMax,
+                                           {{"elevation", passes::elevationText(elevation)}});
             }
             row.widest = std::max(row.widest, width);
             row.bars.append(bar);
