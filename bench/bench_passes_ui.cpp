@@ -164,14 +164,15 @@ void BM_TimelineViewFrame(benchmark::State& state) {
     for (auto _ : state) {
         QPainter painter(&frame);
         painter.translate(-origin);
-        chart.paint(painter, QRectF(origin, QSizeF(view)), false);
+        chart.paint(painter, QRectF(origin, QSizeF(view)), state.range(0) != 0);
         painter.end();
         benchmark::DoNotOptimize(frame.constBits());
     }
     state.counters["chartWidth"] = chart.size().width();
     state.counters["chartHeight"] = chart.size().height();
 }
-BENCHMARK(BM_TimelineViewFrame)->Unit(benchmark::kMillisecond);
+// Light (0) and dark (1) theme.
+BENCHMARK(BM_TimelineViewFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The whole export: the bounded pixel ratio and the chart drawn and encoded as PNG
 // (target: under 3 s).
