@@ -1,0 +1,106 @@
+#pragma once
+
+// The worked-grids overlay: every four-character square found in the QSO log, the callsigns and
+// full locators logged in it, and the map objects drawn from them.
+
+#include "core/process_wide.h"
+#include "geo/geo_point.h"
+
+#include <QHash>
+#include <QList>
+#include <QRgb>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class PreferencesStore;
+class QsoRecord;
+
+// A disc drawn at a worked square's centre.
+struct WorkedGridMarker {
+    QString square; // upper case, four characters
+    GeoPoint centre;
+    double diameter; // logical pixels
+    QRgb colour;     // ARGB
+    bool clicked;
+};
+
+// A line drawn on the map: one piece of a great-circle link or a circle outline.
+struct MapPolyline {
+    QList<GeoPoint> points;
+    QRgb colour; // ARGB
+    double width; // logical pixels
+};
+
+struct MapCircle {
+    QList<GeoPoint> outline;
+    QRgb fill;   // ARGB
+    QRgb border; // ARGB
+    double borderWidth; // logical pixels
+};
+
+class GridHuntersManager : public ProcessWide<GridHuntersManager> {
+public:
+    bool huntingEnabled() const { return m_huntingEnabled; }
+    bool showWorkedGrids() const { return m_showWorkedGrids; }
+    bool showCoverageCircles() const { return m_showCoverageCircles; }
+    bool showGridLines() const { return m_showGridLines; }
+    std::optional<GeoPoint> homePoint() const { return m_homePoint; }
+
+    // Squares in first-seen order of the log (newest contact first, as the log is kept).
+    const QStringList& workedGrids() const { return m_workedGrids; }
+
+    // The four switches and the home location. A home text that does not parse keeps the previous
+    // home point.
+    void loadSettings(const PreferencesStore& store);
+    // Rebuilds every table from the whole log (newest first). Nothing when hunting is off.
+    void loadWorkedGrids(const QList<QsoRecord>& log);
+    // Takes in one newly saved contact, which goes in front of the log: the tables end up exactly
+    // as loadWorkedGrids would make them from the longer log.
+    void addSavedQso(const QsoRecord& record);
+    // Empties the tables and forgets the home point.
+    void clear();
+
+    // Centre of subsquare "mm" of a four-character square; none for other lengths or off-globe.
+    static std::optional<GeoPoint> getGridCenter(const QString& square);
+    // Each looks up the first four characters of the upper-cased text; empty or 0 when absent.
+    QStringList getCallsignsForGrid(const QString& grid) const;
+    QStringList getWorkedSquaresForGrid(const QString& grid) const;
+    int getQsoCountForGrid(const QString& grid) const;
+
+    // What the map draws while its grid overlay is on. `clickedGrid` is empty when none.
+    QList<WorkedGridMarker> buildWorkedGridMarkers(bool overlayOn, const QString& clickedGrid,
+                                                   double zoom) const;
+    QList<MapPolyline> buildWorkedGridPolylines(const std::optional<GeoPoint>& from,
+                                                const QString& clickedGrid) const;
+    QList<MapCircle> buildCoverageCircles(bool overlayOn, double zoom) const;
+
+    // The details box of a clicked square, as numbers for the screen to word.
+    struct ClickedDetails {
+        double bearingDeg;    // initial bearing from `from` to the square's centre, [0, 360)
+        QString compassPoint; // "N", "NE", ... "NW"
+        double furthestKm;    // greatest of the centre and every full locator logged there
+        int qsoCount;
+    };
+    std::optional<ClickedDetails> clickedDetails(const QString& square, const GeoPoint& from) const;
+
+private:
+    struct Square {
+        QStringList callsigns;
+        QSet<QString> callsignSet;
+        QStringList fullGrids;
+        QSet<QString> fullGridSet;
+        int qsoCount = 0;
+    };
+    bool wantsMarkers(bool overlayOn) const;
+
+    bool m_huntingEnabled = false;
+    bool m_showWorkedGrids = false;
+    bool m_showCoverageCircles = false;
+    bool m_showGridLines = false;
+    std::optional<GeoPoint> m_homePoint;
+    QStringList m_workedGrids;
+    QHash<QString, Square> m_squares;
+};
