@@ -8,9 +8,12 @@
 #include "core/diagnostics_service.h"
 #include "core/global_data.h"
 #include "core/settings_manager.h"
+#include "grid_locator/grid_hunters_manager.h"
+#include "grid_locator/ui/grid_locator_page.h"
 #include "help/tips_service.h"
 #include "help/ui/help_hooks.h"
 #include "i18n/globallables.h"
+#include "map/tile_fetcher.h"
 #include "n2yo/api_hit_counter.h"
 #include "n2yo/ui/api_hit_counter_bar.h"
 #include "notifications/notification_service.h"
@@ -20,7 +23,9 @@
 #include "passes/ui/home_page.h"
 #include "passes/ui/prepare_field_trip_page.h"
 #include "platform/autostart.h"
+#include "platform/paths.h"
 #include "platform/ui/desktop_platform.h"
+#include "qso/qso_storage_manager.h"
 #include "settings/service_events_service.h"
 #include "settings/ui/settings_page.h"
 #include "shell/app_snackbar.h"
@@ -51,7 +56,9 @@ struct Services {
         , aprsLookup(network, *platform.clock,
                      AprsLocationLookup::Options{platform.endpoints.beaconwebApiBase})
         , autostart(Autostart::forThisUser())
-        , elements(*platform.paths, *platform.clock, platform.endpoints, settings, &apiHitCounter) {
+        , elements(*platform.paths, *platform.clock, platform.endpoints, settings, &apiHitCounter)
+        , qsoStore(*platform.paths, *platform.clock)
+        , tiles(tileOptions(platform)) {
         AmsatStatusService::setInstance(&amsat);
     }
 
@@ -67,6 +74,18 @@ struct Services {
     AprsLocationLookup aprsLookup;
     Autostart autostart;
     orbit::ElementStore elements; // orbital elements for predictions on this computer
+    QsoStorageManager qsoStore;
+    GridHuntersManager hunters;
+    TileFetcher tiles;
+
+private:
+    static TileFetcher::Options tileOptions(const Platform& platform) {
+        TileFetcher::Options options;
+        options.lightTemplate = platform.endpoints.tilesLight;
+        options.darkTemplate = platform.endpoints.tilesDark;
+        options.cacheDir = platform.paths->cache() + QStringLiteral("/tiles");
+        return options;
+    }
 };
 
 ShellHooks makeShellHooks(const Platform& platform, Services& services) {
@@ -88,6 +107,15 @@ ShellHooks makeShellHooks(const Platform& platform, Services& services) {
         pageServices.platform = &platform;
         pageServices.endpoints = platform.endpoints;
         return pageServices;
+    };
+    hooks.destinations[0] = [&platform, &services](QWidget* parent) {
+        GridLocatorServices pageServices;
+        pageServices.settings = &services.settings;
+        pageServices.hunters = &services.hunters;
+        pageServices.qsoStore = &services.qsoStore;
+        pageServices.location = platform.locationProvider;
+        pageServices.tiles = &services.tiles;
+        return new GridLocatorPage(pageServices, parent);
     };
     hooks.destinations[1] = [passScreenServices](QWidget* parent) {
         return new HomePage(passScreenServices(), parent);

@@ -30,14 +30,14 @@ struct WorkedGridMarker {
 // A line drawn on the map: one piece of a great-circle link or a circle outline.
 struct MapPolyline {
     QList<GeoPoint> points;
-    QRgb colour; // ARGB
+    QRgb colour;  // ARGB
     double width; // logical pixels
 };
 
 struct MapCircle {
     QList<GeoPoint> outline;
-    QRgb fill;   // ARGB
-    QRgb border; // ARGB
+    QRgb fill;          // ARGB
+    QRgb border;        // ARGB
     double borderWidth; // logical pixels
 };
 

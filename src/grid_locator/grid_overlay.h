@@ -19,9 +19,9 @@ struct GridLevel {
     double lineWidth;
     QRgb lineColour;
     QRgb labelColour;
-    int labelSize;         // point size of a label's text
-    int labelLimit;        // at most this many labels in a view
-    double densityFactor;  // how much of the view's cells may be labelled before thinning
+    int labelSize;        // point size of a label's text
+    int labelLimit;       // at most this many labels in a view
+    double densityFactor; // how much of the view's cells may be labelled before thinning
 };
 
 // The level used at `zoom` (the finest level whose minimum zoom it reaches).

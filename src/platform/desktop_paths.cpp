@@ -56,6 +56,14 @@ QString DesktopPaths::temporary() const {
     return fallback;
 }
 
+QString DesktopPaths::cache() const {
+    // Beside the data folder when that is overridden, so a local run or a test leaves no trace.
+    const QString overridden =
+        QProcessEnvironment::systemEnvironment().value(QStringLiteral("KESTROVA_DATA_DIR"));
+    return ensured(overridden.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
+                                        : m_documents + QStringLiteral("/cache"));
+}
+
 QString DesktopPaths::downloads() const {
     return ensured(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
 }

@@ -9,6 +9,7 @@ public:
     DesktopPaths();
     QString documents() const override;
     QString temporary() const override;
+    QString cache() const override;
     QString downloads() const override;
     QString pictures() const override;
 

@@ -89,6 +89,9 @@ QString FakePaths::documents() const {
 QString FakePaths::temporary() const {
     return sub(QStringLiteral("tmp"));
 }
+QString FakePaths::cache() const {
+    return sub(QStringLiteral("cache"));
+}
 QString FakePaths::downloads() const {
     return sub(QStringLiteral("downloads"));
 }

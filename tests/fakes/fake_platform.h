@@ -81,6 +81,7 @@ public:
     FakePaths();
     QString documents() const override;
     QString temporary() const override;
+    QString cache() const override;
     QString downloads() const override;
     QString pictures() const override;
 

@@ -51,6 +51,7 @@ public:
     }
     QString documents() const override { return m_folder; }
     QString temporary() const override { return m_folder; }
+    QString cache() const override { return m_folder; }
     QString downloads() const override { return m_folder; }
     QString pictures() const override { return m_folder; }
 

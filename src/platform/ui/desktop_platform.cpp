@@ -4,6 +4,7 @@
 #include "platform/desktop_paths.h"
 #include "platform/desktop_preferences.h"
 #include "platform/desktop_url_launcher.h"
+#include "platform/ui/desktop_location_provider.h"
 #include "platform/ui/desktop_notification_scheduler.h"
 #include "platform/ui/desktop_share_sheet.h"
 
@@ -14,12 +15,14 @@ DesktopPlatform::DesktopPlatform()
     , m_shareSheet(std::make_unique<DesktopShareSheet>(*m_urlLauncher)) {
     m_preferences = std::make_unique<IniPreferencesProvider>(preferencesFile());
     m_notificationScheduler = std::make_unique<DesktopNotificationScheduler>(*m_clock);
+    m_locationProvider = std::make_unique<DesktopLocationProvider>();
     m_platform.preferences = m_preferences.get();
     m_platform.paths = m_paths.get();
     m_platform.clock = m_clock.get();
     m_platform.urlLauncher = m_urlLauncher.get();
     m_platform.notificationScheduler = m_notificationScheduler.get();
     m_platform.shareSheet = m_shareSheet.get();
+    m_platform.locationProvider = m_locationProvider.get();
     m_platform.endpoints = Endpoints::fromEnvironment();
 }
 

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class DesktopLocationProvider;
 class DesktopPaths;
 class IniPreferencesProvider;
 class SystemClock;
@@ -36,5 +37,6 @@ private:
     std::unique_ptr<DesktopShareSheet> m_shareSheet;
     std::unique_ptr<IniPreferencesProvider> m_preferences;
     std::unique_ptr<DesktopNotificationScheduler> m_notificationScheduler;
+    std::unique_ptr<DesktopLocationProvider> m_locationProvider;
     Platform m_platform;
 };

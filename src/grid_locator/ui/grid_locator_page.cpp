@@ -1,0 +1,866 @@
+#include "grid_locator/ui/grid_locator_page.h"
+
+#include "core/async.h"
+#include "core/error_sanitizer.h"
+#include "core/global_data.h"
+#include "core/notifiers.h"
+#include "core/preference_keys.h"
+#include "core/settings_manager.h"
+#include "geo/coordinate_utils.h"
+#include "geo/grid_converter.h"
+#include "geo/maidenhead_grid_formatter.h"
+#include "grid_locator/grid_hunters_manager.h"
+#include "grid_locator/grid_overlay.h"
+#include "grid_locator/location_poller.h"
+#include "grid_locator/ui/grid_input_dialog.h"
+#include "grid_locator/ui/map_markers.h"
+#include "i18n/globallables.h"
+#include "map/tile_fetcher.h"
+#include "map/ui/map_view.h"
+#include "passes/ui/pass_card.h"
+#include "platform/preferences_store.h"
+#include "qso/qso_storage_manager.h"
+#include "shell/app_snackbar.h"
+#include "shell/app_style.h"
+#include "shell/icon_font.h"
+#include "shell/theme_colors.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+constexpr double kMinZoom = 0.5;
+constexpr double kMaxZoom = 15.0;
+// Zoom of a jump to the home location or the operator's position.
+constexpr double kGoToZoom = 10.0;
+// Zoom after the first position arrives.
+constexpr double kFirstFixZoom = 6.0;
+// Padding around the worked grids when the view is fitted to them.
+constexpr double kFitPadding = 60.0;
+// The grid-input jump keeps both points in view with this margin on their distance.
+constexpr double kJumpMargin = 1.4;
+constexpr int kLocationTickMs = 1000;
+constexpr int kPanelMargin = 8;
+constexpr int kButtonSize = 40;
+
+const QColor kDistanceLineColour = QColor::fromRgbF(0.0, 140 / 255.0, 1.0, 0.8);
+
+QLabel* panelLabel(QWidget* parent, int weight = QFont::Normal) {
+    auto* label = AppStyle::wrappedLabel(QString(), 13, weight, parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QString locator8(const GeoPoint& point) {
+    return GridConverter::latLngToMaidenhead(point, 8);
+}
+} // namespace
+
+GridLocatorPage::GridLocatorPage(GridLocatorServices services, QWidget* parent)
+    : QWidget(parent)
+    , m_services(services) {
+    setObjectName(QStringLiteral("GridLocatorPage"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_body = new QStackedWidget(this);
+    layout->addWidget(m_body);
+
+    auto* loading = new QWidget(m_body);
+    auto* loadingLayout = new QVBoxLayout(loading);
+    loadingLayout->addStretch();
+    auto* spinner = new QProgressBar(loading);
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setMaximumWidth(200);
+    loadingLayout->addWidget(spinner, 0, Qt::AlignHCenter);
+    m_loadingText = AppStyle::wrappedLabel(QString(), 15, QFont::Normal, loading);
+    m_loadingText->setObjectName(QStringLiteral("mapLoadingText"));
+    m_loadingText->setAlignment(Qt::AlignCenter);
+    loadingLayout->addWidget(m_loadingText);
+    loadingLayout->addStretch();
+    m_body->addWidget(loading);
+
+    m_mapArea = new QWidget(m_body);
+    m_map = new MapView(m_services.tiles, m_mapArea);
+    m_map->setObjectName(QStringLiteral("mapView"));
+    m_map->addLayer(&m_gridLines);
+    m_map->addLayer(&m_coverage);
+    m_map->addLayer(&m_links);
+    m_map->addLayer(&m_distance);
+    m_map->addLayer(&m_workedMarkers);
+    m_map->addLayer(&m_markers);
+    m_body->addWidget(m_mapArea);
+    connect(m_map, &MapView::ready, this, &GridLocatorPage::onMapReady);
+    connect(m_map, &MapView::moveEnded, this, &GridLocatorPage::onMoveEnded);
+    connect(m_map, &MapView::tapped, this, &GridLocatorPage::onMapTap);
+    connect(m_map, &MapView::cameraChanged, this, [this] {
+        // A camera change the user made (not one of ours) means the map is theirs now.
+        if (m_map->hasFocus() || m_map->underMouse()) {
+            m_userMoved = true;
+        }
+    });
+
+    // Details panel along the top edge.
+    m_panel = new QFrame(m_mapArea);
+    m_panel->setObjectName(QStringLiteral("mapDetailsPanel"));
+    auto* panel = new QVBoxLayout(m_panel);
+    panel->setContentsMargins(10, 6, 10, 8);
+    panel->setSpacing(2);
+    m_panelTitle = panelLabel(m_panel, QFont::Bold);
+    m_panelTitle->setObjectName(QStringLiteral("mapPanelTitle"));
+    panel->addWidget(m_panelTitle);
+    auto* currentRow = new QHBoxLayout();
+    m_currentLine = panelLabel(m_panel);
+    m_currentLine->setObjectName(QStringLiteral("mapCurrentLine"));
+    m_zoomLine = panelLabel(m_panel);
+    m_zoomLine->setObjectName(QStringLiteral("mapZoomLine"));
+    m_zoomLine->setWordWrap(false);
+    currentRow->addWidget(m_currentLine, 1);
+    currentRow->addWidget(m_zoomLine, 0, Qt::AlignTop);
+    panel->addLayout(currentRow);
+    m_youLine = panelLabel(m_panel);
+    m_youLine->setObjectName(QStringLiteral("mapYouLine"));
+    m_qthLine = panelLabel(m_panel);
+    m_qthLine->setObjectName(QStringLiteral("mapQthLine"));
+    m_workedLine = panelLabel(m_panel);
+    m_workedLine->setObjectName(QStringLiteral("mapWorkedLine"));
+    panel->addWidget(m_youLine);
+    panel->addWidget(m_qthLine);
+    panel->addWidget(m_workedLine);
+
+    m_clickedBox = new QFrame(m_panel);
+    m_clickedBox->setObjectName(QStringLiteral("mapClickedGridBox"));
+    auto* clicked = new QVBoxLayout(m_clickedBox);
+    clicked->setContentsMargins(8, 4, 4, 6);
+    clicked->setSpacing(2);
+    auto* clickedHead = new QHBoxLayout();
+    m_clickedTitle = panelLabel(m_clickedBox, QFont::Bold);
+    m_clickedTitle->setObjectName(QStringLiteral("mapClickedGridTitle"));
+    m_clickedClose = AppStyle::iconButton(QStringLiteral("close"), QString(),
+                                          QStringLiteral("clickedGridClose"), m_clickedBox);
+    connect(m_clickedClose, &QToolButton::clicked, this, [this] { clickWorkedGrid(QString()); });
+    clickedHead->addWidget(m_clickedTitle, 1);
+    clickedHead->addWidget(m_clickedClose, 0, Qt::AlignTop);
+    clicked->addLayout(clickedHead);
+    m_clickedCalls = panelLabel(m_clickedBox);
+    m_clickedCalls->setObjectName(QStringLiteral("mapClickedGridCalls"));
+    m_clickedFacts = panelLabel(m_clickedBox);
+    m_clickedFacts->setObjectName(QStringLiteral("mapClickedGridFacts"));
+    clicked->addWidget(m_clickedCalls);
+    clicked->addWidget(m_clickedFacts);
+    panel->addWidget(m_clickedBox);
+
+    m_pinLine = panelLabel(m_panel);
+    m_pinLine->setObjectName(QStringLiteral("mapPinLine"));
+    m_distanceLine = panelLabel(m_panel);
+    m_distanceLine->setObjectName(QStringLiteral("mapDistanceLine"));
+    panel->addWidget(m_pinLine);
+    panel->addWidget(m_distanceLine);
+
+    // Buttons at the bottom right, top to bottom.
+    m_buttons = new QWidget(m_mapArea);
+    m_buttons->setObjectName(QStringLiteral("mapButtons"));
+    auto* buttons = new QVBoxLayout(m_buttons);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(6);
+    const auto addButton = [this, buttons](const char* id, auto action) {
+        auto* button = new QToolButton(m_buttons);
+        button->setObjectName(QString::fromLatin1(id));
+        button->setFixedSize(kButtonSize, kButtonSize);
+        button->setIconSize(QSize(22, 22));
+        button->setFocusPolicy(Qt::StrongFocus);
+        button->setCursor(Qt::PointingHandCursor);
+        connect(button, &QToolButton::clicked, this, action);
+        buttons->addWidget(button);
+        return button;
+    };
+    m_toggleGrid = addButton("toggle_grid", [this] { toggleGrid(); });
+    m_enterGrid = addButton("enter_grid", [this] { showGridInputDialog(); });
+    m_zoomIn = addButton("zoom_in", [this] { zoomBy(1); });
+    m_zoomOut = addButton("zoom_out", [this] { zoomBy(-1); });
+    m_centerNorth = addButton("center_north", [this] { centerNorth(); });
+    m_goToQth = addButton("go_to_qth", [this] {
+        if (m_mapReady && m_qthLocation) {
+            moveCamera(*m_qthLocation, kGoToZoom);
+        }
+    });
+    m_goToCurrent = addButton("go_to_current", [this] {
+        if (m_mapReady && m_currentLocation) {
+            moveCamera(*m_currentLocation, kGoToZoom);
+        }
+    });
+    // Keyboard paths for what the buttons do; the map itself takes + / - and the arrows.
+    auto* gridShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_G), this);
+    gridShortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(gridShortcut, &QShortcut::activated, this, [this] { toggleGrid(); });
+    auto* enterShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);
+    enterShortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(enterShortcut, &QShortcut::activated, this, [this] { showGridInputDialog(); });
+
+    if (m_services.location != nullptr) {
+        m_poller = std::make_unique<LocationPoller>(*m_services.location);
+        m_poller->onFix = [this](const LocationFix& fix) {
+            setCurrentLocation({fix.latitude, fix.longitude}, fix.accuracyM);
+        };
+    }
+    m_locationTimer = new QTimer(this);
+    m_locationTimer->setInterval(kLocationTickMs);
+    connect(m_locationTimer, &QTimer::timeout, this, [this] { spawn(locationTick()); });
+
+    connect(&LocationSettingsNotifier::instance(), &ChangeNotifier::changed, this,
+            [this] { spawn(loadSettings(false)); });
+    connect(&GridHuntersNotifier::instance(), &ChangeNotifier::changed, this,
+            [this] { spawn(loadSettings(true)); });
+    connect(&ThemeNotifier::instance(), &ChangeNotifier::changed, this, &GridLocatorPage::applyTheme);
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        static Qt::ApplicationState previous = Qt::ApplicationActive;
+        if (state == Qt::ApplicationActive && previous != Qt::ApplicationActive) {
+            spawn(reloadWorkedGrids());
+        }
+        previous = state;
+    });
+    if (m_services.qsoStore != nullptr) {
+        m_services.qsoStore->onQsoSaved = [self = QPointer(this)](const QsoRecord& record) {
+            if (self) {
+                self->qsoSaved(record);
+            }
+        };
+    }
+
+    retranslate();
+    applyTheme();
+    refreshButtons();
+    refreshDetails();
+    spawn(initializeMap());
+}
+
+GridLocatorPage::~GridLocatorPage() {
+    if (m_services.qsoStore != nullptr) {
+        m_services.qsoStore->onQsoSaved = nullptr;
+    }
+}
+
+QCoro::Task<void> GridLocatorPage::initializeMap() {
+    QPointer self(this);
+    m_loading = true;
+    m_body->setCurrentIndex(0);
+    try {
+        co_await loadSettings(false);
+        if (!self) {
+            co_return;
+        }
+        co_await reloadWorkedGrids();
+    } catch (const std::exception& error) {
+        if (self) {
+            AppSnackBar::info(this, labels::tr(LabelKey::lblError) + QStringLiteral(": ") +
+                                        ErrorSanitizer::sanitize(QString::fromStdString(error.what())));
+        }
+    }
+    if (!self) {
+        co_return;
+    }
+    // The map shows at once; the first position may take several seconds and comes when it comes.
+    m_loading = false;
+    m_body->setCurrentIndex(1);
+    placeOverlays();
+    Q_EMIT loaded();
+    co_await firstLocationFix();
+    if (self) {
+        m_locationTimer->start();
+    }
+}
+
+QCoro::Task<void> GridLocatorPage::firstLocationFix() {
+    if (!m_poller) {
+        co_return;
+    }
+    QPointer self(this);
+    const LocationPoller::FirstFix result = co_await m_poller->firstFix();
+    if (!self) {
+        co_return;
+    }
+    switch (result) {
+    case LocationPoller::FirstFix::found: {
+        const LocationFix fix = *m_poller->lastFix();
+        setCurrentLocation({fix.latitude, fix.longitude}, fix.accuracyM);
+        if (!m_userMoved) {
+            m_centre = *m_currentLocation;
+            m_zoom = kFirstFixZoom;
+            if (m_mapReady) {
+                moveCamera(m_centre, m_zoom);
+            }
+        }
+        break;
+    }
+    case LocationPoller::FirstFix::serviceOff:
+        AppSnackBar::info(this, labels::tr(LabelKey::locationServicesDisabled));
+        break;
+    case LocationPoller::FirstFix::refused:
+        AppSnackBar::info(this, labels::tr(LabelKey::locationEnhancesTracking));
+        break;
+    case LocationPoller::FirstFix::refusedForGood:
+        AppSnackBar::info(this, labels::tr(LabelKey::locationEnableInstructions));
+        break;
+    case LocationPoller::FirstFix::failed:
+        break;
+    }
+}
+
+QCoro::Task<void> GridLocatorPage::locationTick() {
+    if (m_poller) {
+        co_await m_poller->tick();
+    }
+}
+
+QCoro::Task<void> GridLocatorPage::loadSettings(bool refit) {
+    QPointer self(this);
+    PreferencesStore* store =
+        m_services.settings != nullptr ? co_await m_services.settings->initPrefs() : nullptr;
+    if (!self || store == nullptr) {
+        co_return;
+    }
+    const QString qthText = store->stringOr(prefkeys::defaultGridLocation, QString()).trimmed();
+    m_qthText = qthText;
+    m_qthLocation = qthText.isEmpty() ? std::nullopt : CoordinateUtils::parseGridOrCoordinates(qthText);
+    const bool huntingWasOn = m_services.hunters != nullptr && m_services.hunters->huntingEnabled();
+    if (m_services.hunters != nullptr) {
+        m_services.hunters->loadSettings(*store);
+        if (refit || m_services.hunters->huntingEnabled() != huntingWasOn) {
+            co_await reloadWorkedGrids();
+            if (!self) {
+                co_return;
+            }
+        }
+    }
+    rebuildWorkedGrids();
+    if (refit && m_services.hunters != nullptr && m_services.hunters->showWorkedGrids() &&
+        !m_services.hunters->workedGrids().isEmpty()) {
+        fitToWorkedGrids();
+    }
+    generateGridLines();
+    updateDistanceLine();
+    rebuildMarkers();
+    refreshButtons();
+    refreshDetails();
+}
+
+QCoro::Task<void> GridLocatorPage::reloadWorkedGrids() {
+    if (m_services.hunters == nullptr || m_services.qsoStore == nullptr) {
+        co_return;
+    }
+    QPointer self(this);
+    QList<QsoRecord> log;
+    if (m_services.hunters->huntingEnabled()) {
+        log = co_await m_services.qsoStore->loadQsos();
+    }
+    if (!self) {
+        co_return;
+    }
+    m_services.hunters->loadWorkedGrids(log);
+    rebuildWorkedGrids();
+    refreshDetails();
+}
+
+void GridLocatorPage::qsoSaved(const QsoRecord& record) {
+    GridHuntersManager* hunters = m_services.hunters;
+    if (hunters == nullptr || !hunters->huntingEnabled() || !hunters->showWorkedGrids()) {
+        return;
+    }
+    hunters->addSavedQso(record);
+    rebuildWorkedGrids();
+    refreshDetails();
+}
+
+void GridLocatorPage::onMapReady() {
+    m_mapReady = true;
+    m_map->moveCamera(m_centre, m_zoom);
+    forceUpdateBoundsFromController();
+    if (m_currentLocation && !m_userMoved) {
+        m_map->moveCamera(*m_currentLocation, m_zoom);
+        forceUpdateBoundsFromController();
+    }
+    generateGridLines();
+    refreshDetails();
+}
+
+void GridLocatorPage::onMoveEnded() {
+    const MapCamera& camera = m_map->camera();
+    if (!std::isfinite(camera.zoom()) || !std::isfinite(camera.centre().latitude) ||
+        !std::isfinite(camera.centre().longitude)) {
+        QTimer::singleShot(0, this, [this] { m_map->moveCamera(m_centre, m_zoom); });
+        return;
+    }
+    m_userMoved = true;
+    forceUpdateBoundsFromController();
+    generateGridLines();
+    rebuildWorkedGrids();
+    refreshDetails();
+}
+
+void GridLocatorPage::forceUpdateBoundsFromController() {
+    if (!m_mapReady) {
+        return;
+    }
+    const MapCamera& camera = m_map->camera();
+    m_bounds = camera.visibleBounds();
+    m_zoom = camera.zoom();
+    m_centre = camera.centre();
+    m_centreGrid = GridConverter::latLngToMaidenhead(m_centre, centreLocatorPrecision(m_zoom));
+}
+
+void GridLocatorPage::afterProgrammaticMove() {
+    forceUpdateBoundsFromController();
+    generateGridLines();
+    rebuildWorkedGrids();
+    refreshDetails();
+}
+
+void GridLocatorPage::moveCamera(const GeoPoint& centre, double zoom) {
+    if (!m_mapReady) {
+        return;
+    }
+    m_map->moveCamera(centre, zoom);
+    afterProgrammaticMove();
+}
+
+void GridLocatorPage::zoomBy(double step) {
+    const double newZoom = m_map->camera().zoom() + step;
+    if (!m_mapReady || newZoom > kMaxZoom || newZoom < kMinZoom) {
+        return;
+    }
+    moveCamera(m_map->camera().centre(), newZoom);
+}
+
+void GridLocatorPage::toggleGrid() {
+    m_gridShown = !m_gridShown;
+    GridHuntersManager* hunters = m_services.hunters;
+    if (m_gridShown) {
+        forceUpdateBoundsFromController();
+        if (hunters != nullptr && hunters->showWorkedGrids() && !hunters->workedGrids().isEmpty()) {
+            m_gridViewZoom = m_zoom;
+            m_gridViewCentre = m_centre;
+            fitToWorkedGrids();
+        }
+        generateGridLines();
+    } else {
+        if (m_gridViewZoom && m_gridViewCentre && m_mapReady) {
+            m_map->moveCamera(*m_gridViewCentre, *m_gridViewZoom);
+            forceUpdateBoundsFromController();
+        }
+        m_gridLines.clear();
+        m_gridLabels.clear();
+        m_gridLevel.reset();
+        m_clickedGrid.clear();
+        m_clickedPoint.reset();
+        m_clickedCallsigns.clear();
+        m_gridViewZoom.reset();
+        m_gridViewCentre.reset();
+    }
+    rebuildWorkedGrids();
+    rebuildMarkers();
+    refreshButtons();
+    refreshDetails();
+    m_map->update();
+}
+
+void GridLocatorPage::fitToWorkedGrids() {
+    GridHuntersManager* hunters = m_services.hunters;
+    if (!m_mapReady || hunters == nullptr || hunters->workedGrids().isEmpty()) {
+        return;
+    }
+    QList<GeoPoint> centres;
+    for (const QString& square : hunters->workedGrids()) {
+        if (const auto centre = GridHuntersManager::getGridCenter(square)) {
+            centres.append(*centre);
+        }
+    }
+    if (centres.isEmpty()) {
+        return;
+    }
+    if (centres.size() == 1) {
+        m_map->moveCamera(centres.first(), 8);
+    } else {
+        GeoBounds box{centres.first().latitude, centres.first().latitude, centres.first().longitude,
+                      centres.first().longitude};
+        for (const GeoPoint& c : centres) {
+            box.north = std::max(box.north, c.latitude);
+            box.south = std::min(box.south, c.latitude);
+            box.east = std::max(box.east, c.longitude);
+            box.west = std::min(box.west, c.longitude);
+        }
+        m_map->fitCamera(box, kFitPadding);
+    }
+    forceUpdateBoundsFromController();
+}
+
+void GridLocatorPage::centerNorth() {
+    if (m_savedViewZoom && m_savedViewCentre) {
+        if (m_mapReady) {
+            m_map->moveCamera(*m_savedViewCentre, *m_savedViewZoom);
+            m_pin.reset();
+            m_savedViewZoom.reset();
+            m_savedViewCentre.reset();
+            afterProgrammaticMove();
+        }
+    } else {
+        m_pin.reset();
+    }
+    updateDistanceLine();
+    rebuildMarkers();
+    refreshButtons();
+    refreshDetails();
+}
+
+void GridLocatorPage::onMapTap(const GeoPoint& point) {
+    m_pin = point;
+    updateDistanceLine();
+    rebuildMarkers();
+    refreshButtons();
+    refreshDetails();
+}
+
+void GridLocatorPage::updateDistanceLine() {
+    m_distance.clear();
+    m_pinDistanceKm = 0;
+    if (!m_currentLocation || !m_pin) {
+        m_map->update();
+        return;
+    }
+    m_pinDistanceKm = CoordinateUtils::calculateDistanceWithDateLine(*m_currentLocation, *m_pin);
+    if (!std::isfinite(m_pinDistanceKm)) {
+        m_pinDistanceKm = 0;
+        return;
+    }
+    for (const QList<GeoPoint>& piece : CoordinateUtils::greatCircleSegments(*m_currentLocation, *m_pin)) {
+        m_distance.add(piece, {kDistanceLineColour, 1.0});
+    }
+    m_map->update();
+}
+
+void GridLocatorPage::setCurrentLocation(const GeoPoint& point, double accuracyM) {
+    const bool first = !m_currentLocation;
+    m_currentLocation = point;
+    m_currentAccuracy = accuracyM;
+    updateDistanceLine();
+    rebuildWorkedGrids();
+    rebuildMarkers();
+    if (first) {
+        refreshButtons();
+    }
+    refreshDetails();
+}
+
+void GridLocatorPage::handleGridInput(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        return;
+    }
+    const std::optional<GeoPoint> point = CoordinateUtils::parseGridOrCoordinates(trimmed);
+    if (!point) {
+        AppSnackBar::info(this, labels::tr(LabelKey::snackInvalidInput));
+        return;
+    }
+    m_savedViewZoom = m_map->camera().zoom();
+    m_savedViewCentre = m_map->camera().centre();
+    m_pin = point;
+    updateDistanceLine();
+    rebuildMarkers();
+    refreshButtons();
+    refreshDetails();
+    if (!m_mapReady) {
+        return;
+    }
+    if (!m_currentLocation) {
+        moveCamera(*point, std::max(m_map->camera().zoom(), 8.0));
+        return;
+    }
+    const GeoPoint middle{(m_currentLocation->latitude + point->latitude) / 2.0,
+                          (m_currentLocation->longitude + point->longitude) / 2.0};
+    const double distance = CoordinateUtils::calculateDistanceWithDateLine(*m_currentLocation, *point);
+    moveCamera(middle, zoomForJumpDistance(kJumpMargin * distance));
+}
+
+void GridLocatorPage::showGridInputDialog() {
+    auto* dialog = new GridInputDialog(this);
+    connect(dialog, &GridInputDialog::submitted, this, &GridLocatorPage::handleGridInput);
+    dialog->open();
+}
+
+void GridLocatorPage::clickWorkedGrid(const QString& square) {
+    m_clickedGrid = square.toUpper();
+    if (m_clickedGrid.isEmpty() || m_services.hunters == nullptr) {
+        m_clickedGrid.clear();
+        m_clickedPoint.reset();
+        m_clickedCallsigns.clear();
+    } else {
+        m_clickedPoint = GridHuntersManager::getGridCenter(m_clickedGrid);
+        m_clickedCallsigns = m_services.hunters->getCallsignsForGrid(m_clickedGrid);
+    }
+    rebuildWorkedGrids();
+    refreshDetails();
+}
+
+void GridLocatorPage::generateGridLines() {
+    m_gridLines.clear();
+    m_gridLabels.clear();
+    m_gridLevel.reset();
+    const bool linesWanted = m_services.hunters == nullptr || m_services.hunters->showGridLines();
+    if (m_mapReady && m_bounds && m_gridShown && linesWanted) {
+        const GridOverlay overlay = generateGridLines(*m_bounds, m_zoom);
+        if (overlay.level != nullptr) {
+            m_gridLevel = *overlay.level;
+            const MapLineStyle style{QColor::fromRgba(overlay.level->lineColour), overlay.level->lineWidth};
+            for (const GridLine& line : overlay.lines) {
+                m_gridLines.add({line.from, line.to}, style);
+            }
+            m_gridLabels = overlay.labels;
+        }
+    }
+    rebuildMarkers();
+}
+
+void GridLocatorPage::rebuildWorkedGrids() {
+    m_coverage.clear();
+    m_links.clear();
+    m_workedMarkers.clear();
+    GridHuntersManager* hunters = m_services.hunters;
+    if (hunters == nullptr) {
+        return;
+    }
+    for (const MapCircle& circle : hunters->buildCoverageCircles(m_gridShown, m_zoom)) {
+        m_coverage.add(circle.outline, QColor::fromRgba(circle.fill),
+                       {QColor::fromRgba(circle.border), circle.borderWidth});
+    }
+    if (m_gridShown) {
+        for (const MapPolyline& line : hunters->buildWorkedGridPolylines(m_currentLocation, m_clickedGrid)) {
+            m_links.add(line.points, {QColor::fromRgba(line.colour), line.width});
+        }
+    }
+    for (const WorkedGridMarker& marker :
+         hunters->buildWorkedGridMarkers(m_gridShown, m_clickedGrid, m_zoom)) {
+        MapMarker item;
+        item.point = marker.centre;
+        item.size = QSizeF(marker.diameter + 4, marker.diameter + 4);
+        item.paint = [marker](QPainter& painter, const QRectF& box) {
+            MapMarkers::paintWorkedGrid(painter, box, marker);
+        };
+        item.onClick = [this, square = marker.square] { clickWorkedGrid(square); };
+        m_workedMarkers.add(std::move(item));
+    }
+    m_map->update();
+}
+
+void GridLocatorPage::rebuildMarkers() {
+    m_markers.clear();
+    if (m_gridLevel) {
+        const GridLevel level = *m_gridLevel;
+        for (const GridLabel& label : std::as_const(m_gridLabels)) {
+            m_markers.add({label.centre,
+                           MapMarkers::kGridLabelSize,
+                           [level, text = label.text](QPainter& painter, const QRectF& box) {
+                               MapMarkers::paintGridLabel(painter, box, text, level);
+                           },
+                           {}});
+        }
+    }
+    if (m_qthLocation) {
+        m_markers.add({*m_qthLocation,
+                       MapMarkers::kPlaceMarkerSize,
+                       [text = labels::tr(LabelKey::mapMarkerQth)](QPainter& painter, const QRectF& box) {
+                           MapMarkers::paintPlace(painter, box, text, MapMarkers::kQthColour);
+                       },
+                       {}});
+    }
+    if (m_pin) {
+        m_markers.add({*m_pin,
+                       MapMarkers::kPinSize,
+                       [](QPainter& painter, const QRectF& box) { MapMarkers::paintPin(painter, box); },
+                       {}});
+    }
+    if (m_currentLocation) {
+        m_markers.add({*m_currentLocation,
+                       MapMarkers::kPlaceMarkerSize,
+                       [text = labels::tr(LabelKey::mapMarkerYou)](QPainter& painter, const QRectF& box) {
+                           MapMarkers::paintPlace(painter, box, text, MapMarkers::kYouColour);
+                       },
+                       {}});
+    }
+    m_map->update();
+}
+
+void GridLocatorPage::refreshDetails() {
+    m_currentLine->setText(labels::trArgs(LabelKey::mapCurrent, {{"grid", m_centreGrid}}));
+    m_zoomLine->setText(labels::trArgs(LabelKey::mapZoom, {{"zoom", QString::number(m_zoom, 'f', 1)}}));
+    m_youLine->setVisible(m_currentLocation.has_value());
+    if (m_currentLocation) {
+        m_youLine->setText(labels::trArgs(LabelKey::mapYouAreHere, {{"grid", locator8(*m_currentLocation)}}));
+    }
+    m_qthLine->setVisible(m_qthLocation.has_value());
+    if (m_qthLocation) {
+        m_qthLine->setText(labels::trArgs(LabelKey::mapSavedQth, {{"grid", locator8(*m_qthLocation)}}));
+    }
+    GridHuntersManager* hunters = m_services.hunters;
+    const bool workedShown = m_gridShown && hunters != nullptr && hunters->huntingEnabled() &&
+                             hunters->showWorkedGrids() && !hunters->workedGrids().isEmpty();
+    m_workedLine->setVisible(workedShown);
+    if (workedShown) {
+        m_workedLine->setText(labels::trArgs(LabelKey::mapWorkedGrids,
+                                             {{"count", QString::number(hunters->workedGrids().size())}}));
+    }
+    const bool clickedShown = workedShown && !m_clickedGrid.isEmpty();
+    m_clickedBox->setVisible(clickedShown);
+    if (clickedShown) {
+        m_clickedTitle->setText(labels::trArgs(LabelKey::mapClickedGrid,
+                                               {{"grid", MaidenheadGridFormatter::format(m_clickedGrid)}}));
+        m_clickedCalls->setVisible(!m_clickedCallsigns.isEmpty());
+        m_clickedCalls->setText(m_clickedCallsigns.join(QStringLiteral(", ")));
+        std::optional<GridHuntersManager::ClickedDetails> details;
+        if (m_currentLocation) {
+            details = hunters->clickedDetails(m_clickedGrid, *m_currentLocation);
+        }
+        m_clickedFacts->setVisible(details.has_value());
+        if (details) {
+            const int point = static_cast<int>(std::floor((22.5 + details->bearingDeg) / 45.0)) % 8;
+            m_clickedFacts->setText(
+                labels::trArgs(LabelKey::mapBearing,
+                               {{"degrees", QString::number(details->bearingDeg, 'f', 0)},
+                                {"point", pointShown(point)}}) +
+                QStringLiteral("   ") +
+                labels::trArgs(LabelKey::mapFurthest,
+                               {{"km", QString::number(details->furthestKm, 'f', 0)}}) +
+                QStringLiteral("   ") +
+                labels::trArgs(LabelKey::mapQsoCount, {{"count", QString::number(details->qsoCount)}}));
+        }
+    }
+    m_pinLine->setVisible(m_pin.has_value());
+    if (m_pin) {
+        m_pinLine->setText(labels::trArgs(LabelKey::mapPinpoint, {{"grid", locator8(*m_pin)}}));
+    }
+    const bool distanceShown = m_pin && m_currentLocation && m_pinDistanceKm > 0;
+    m_distanceLine->setVisible(distanceShown);
+    if (distanceShown) {
+        m_distanceLine->setText(
+            labels::trArgs(LabelKey::mapBearingDistance, {{"km", QString::number(m_pinDistanceKm, 'f', 2)}}));
+    }
+    placeOverlays();
+}
+
+void GridLocatorPage::refreshButtons() {
+    const QColor iconColour = GlobalData::isDarkMode ? QColor(Qt::white) : QColor(0x1F, 0x3A, 0x5F);
+    m_toggleGrid->setIcon(
+        IconFont::icon(m_gridShown ? QStringLiteral("grid_on") : QStringLiteral("grid_off"), iconColour, 22));
+    m_toggleGrid->setToolTip(labels::tr(m_gridShown ? LabelKey::mapTipHideGrid : LabelKey::mapTipShowGrid) +
+                             QStringLiteral(" (Ctrl+G)"));
+    m_enterGrid->setIcon(IconFont::icon(QStringLiteral("search"), iconColour, 22));
+    m_enterGrid->setToolTip(labels::tr(LabelKey::mapTipEnterGrid) + QStringLiteral(" (Ctrl+L)"));
+    m_zoomIn->setIcon(IconFont::icon(QStringLiteral("add"), iconColour, 22));
+    m_zoomIn->setToolTip(labels::tr(LabelKey::mapTipZoomIn) + QStringLiteral(" (+)"));
+    m_zoomOut->setIcon(IconFont::icon(QStringLiteral("remove"), iconColour, 22));
+    m_zoomOut->setToolTip(labels::tr(LabelKey::mapTipZoomOut) + QStringLiteral(" (−)"));
+    const bool savedView = m_savedViewZoom.has_value();
+    m_centerNorth->setIcon(
+        IconFont::icon(savedView ? QStringLiteral("undo") : QStringLiteral("location_off"), iconColour, 22));
+    m_centerNorth->setToolTip(labels::tr(savedView ? LabelKey::mapTipReturnView : LabelKey::mapTipRemovePin));
+    m_centerNorth->setVisible(m_pin.has_value());
+    m_goToQth->setIcon(IconFont::icon(QStringLiteral("home"), iconColour, 22));
+    m_goToQth->setToolTip(labels::tr(LabelKey::mapTipGoToQth));
+    m_goToQth->setVisible(m_qthLocation.has_value());
+    m_goToCurrent->setIcon(IconFont::icon(QStringLiteral("my_location"), iconColour, 22));
+    m_goToCurrent->setToolTip(labels::tr(LabelKey::mapTipGoToCurrent));
+    m_goToCurrent->setVisible(m_currentLocation.has_value());
+    for (QToolButton* button : m_buttons->findChildren<QToolButton*>()) {
+        button->setAccessibleName(button->toolTip());
+    }
+    m_clickedClose->setToolTip(labels::tr(LabelKey::mapTipCloseClicked));
+    m_clickedClose->setAccessibleName(m_clickedClose->toolTip());
+    placeOverlays();
+}
+
+void GridLocatorPage::retranslate() {
+    setLayoutDirection(labels::isRtlLang(GlobalData::languageCode) ? Qt::RightToLeft : Qt::LeftToRight);
+    // The map itself does not mirror: east stays on the right.
+    m_map->setLayoutDirection(Qt::LeftToRight);
+    m_loadingText->setText(labels::tr(LabelKey::mapLoading));
+    m_panelTitle->setText(labels::tr(LabelKey::lblDetailsPanel));
+    m_map->setAccessibleName(labels::tr(LabelKey::mapAccessibleName));
+    refreshButtons();
+    rebuildMarkers();
+    refreshDetails();
+}
+
+void GridLocatorPage::applyTheme() {
+    const bool dark = GlobalData::isDarkMode;
+    m_map->setDarkTiles(dark);
+    m_map->setBackground(dark ? QColor(0xFF0A192Fu) : QColor(0x4D, 0x8F, 0xD1));
+    m_map->setAttribution(dark ? QStringLiteral("© OpenStreetMap contributors © CARTO")
+                               : QStringLiteral("© OpenStreetMap contributors"));
+    const QColor panelBg = dark ? QColor(0x0A, 0x19, 0x2F, 225) : QColor(255, 255, 255, 225);
+    const QColor text = dark ? QColor(0xE6, 0xEC, 0xF5) : QColor(0x1A, 0x1A, 0x1A);
+    const QColor border = dark ? QColor(0x3A, 0x4A, 0x66) : QColor(0xC8, 0xD0, 0xDC);
+    m_panel->setStyleSheet(
+        QStringLiteral("QFrame#mapDetailsPanel { background: %1; border: 1px solid %2; "
+                       "border-radius: 8px; } QLabel { color: %3; background: transparent; }"
+                       "QFrame#mapClickedGridBox { background: %4; border: 1px solid %2; "
+                       "border-radius: 6px; }")
+            .arg(AppStyle::css(panelBg), AppStyle::css(border), AppStyle::css(text),
+                 AppStyle::css(dark ? QColor(0x16, 0x2A, 0x48) : QColor(0xF3, 0xF6, 0xFA))));
+    m_buttons->setStyleSheet(
+        QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: %3px; }"
+                       "QToolButton:hover { background: %4; } QToolButton:focus { border: 2px solid %5; }")
+            .arg(AppStyle::css(panelBg), AppStyle::css(border), QString::number(kButtonSize / 2),
+                 AppStyle::css(dark ? QColor(0x1E, 0x34, 0x55) : QColor(0xE3, 0xEC, 0xF7)),
+                 AppStyle::css(QColor(0x36, 0x65, 0xF4))));
+    refreshButtons();
+}
+
+void GridLocatorPage::placeOverlays() {
+    if (m_mapArea == nullptr) {
+        return;
+    }
+    const QRect area = m_mapArea->rect();
+    m_map->setGeometry(area);
+    const int panelWidth = std::max(0, area.width() - 2 * kPanelMargin);
+    const int panelHeight = m_panel->layout()->hasHeightForWidth()
+                                ? m_panel->layout()->heightForWidth(panelWidth)
+                                : m_panel->sizeHint().height();
+    m_panel->setGeometry(kPanelMargin, kPanelMargin, panelWidth, panelHeight);
+    m_panel->raise();
+    const QSize buttons = m_buttons->sizeHint();
+    // The attribution sits at the bottom left, so the buttons keep clear of the bottom edge.
+    const int x =
+        layoutDirection() == Qt::RightToLeft ? kPanelMargin : area.width() - buttons.width() - kPanelMargin;
+    m_buttons->setGeometry(x, area.height() - buttons.height() - 3 * kPanelMargin, buttons.width(),
+                           buttons.height());
+    m_buttons->raise();
+}
+
+void GridLocatorPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeOverlays();
+    QTimer::singleShot(0, this, [this] {
+        placeOverlays();
+        if (m_mapReady) {
+            forceUpdateBoundsFromController();
+            generateGridLines();
+            refreshDetails();
+        }
+    });
+}
+
+void GridLocatorPage::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange && m_map != nullptr) {
+        retranslate();
+    }
+}

@@ -1,0 +1,174 @@
+#pragma once
+
+#include "geo/geo_point.h"
+#include "grid_locator/grid_overlay.h"
+#include "map/geo_bounds.h"
+#include "map/ui/map_layers.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+class GridHuntersManager;
+class LocationPoller;
+class LocationProvider;
+class MapView;
+class QFrame;
+class QLabel;
+class QStackedWidget;
+class QTimer;
+class QToolButton;
+class QsoRecord;
+class QsoStorageManager;
+class SettingsManager;
+class TileFetcher;
+
+struct GridLocatorServices {
+    SettingsManager* settings = nullptr;
+    GridHuntersManager* hunters = nullptr;
+    QsoStorageManager* qsoStore = nullptr; // no worked grids when null
+    LocationProvider* location = nullptr;  // no "You" when null
+    TileFetcher* tiles = nullptr;          // no base map when null
+};
+
+// The map destination: the world map with the Maidenhead grid, the home location, the operator's
+// position, a pinned point with its distance, the worked grids, a details panel along the top and a
+// column of buttons at the bottom right.
+class GridLocatorPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit GridLocatorPage(GridLocatorServices services, QWidget* parent = nullptr);
+    ~GridLocatorPage() override;
+
+    MapView* mapView() const { return m_map; }
+    bool isLoading() const { return m_loading; }
+    bool gridShown() const { return m_gridShown; }
+    QString centreGrid() const { return m_centreGrid; }
+    double zoom() const { return m_zoom; }
+    GeoPoint centre() const { return m_centre; }
+    std::optional<GeoPoint> pin() const { return m_pin; }
+    std::optional<GeoPoint> currentLocation() const { return m_currentLocation; }
+    double pinDistanceKm() const { return m_pinDistanceKm; }
+    QString clickedGrid() const { return m_clickedGrid; }
+    // Lines and labels of the grid overlay as drawn now.
+    int gridLineCount() const { return m_gridLines.count(); }
+    const QList<GridLabel>& gridLabels() const { return m_gridLabels; }
+
+    // The grid input dialog's work: jump to a locator or "lat,lon" and pin it.
+    void handleGridInput(const QString& text);
+    void showGridInputDialog();
+    void toggleGrid();
+    // The zoom buttons: one level in or out, ignored past the limits.
+    void zoomBy(double step);
+    // Marks a worked square as clicked (as a click on its marker does).
+    void clickWorkedGrid(const QString& square);
+    // Reads the whole log again, as after the application comes back.
+    QCoro::Task<void> reloadWorkedGrids();
+    // One tick of the position timer.
+    QCoro::Task<void> locationTick();
+
+Q_SIGNALS:
+    // The screen finished loading (the map is shown).
+    void loaded();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QCoro::Task<void> initializeMap();
+    QCoro::Task<void> firstLocationFix();
+    QCoro::Task<void> loadSettings(bool refit);
+    void qsoSaved(const QsoRecord& record);
+
+    void onMapReady();
+    void onMoveEnded();
+    void onMapTap(const GeoPoint& point);
+    void forceUpdateBoundsFromController();
+    void afterProgrammaticMove();
+    void moveCamera(const GeoPoint& centre, double zoom);
+    void fitToWorkedGrids();
+    void centerNorth();
+    void updateDistanceLine();
+    void setCurrentLocation(const GeoPoint& point, double accuracyM);
+
+    void generateGridLines();
+    void rebuildWorkedGrids();
+    void rebuildMarkers();
+    void refreshDetails();
+    void refreshButtons();
+    void retranslate();
+    void applyTheme();
+    void placeOverlays();
+
+    GridLocatorServices m_services;
+    std::unique_ptr<LocationPoller> m_poller;
+    QTimer* m_locationTimer = nullptr;
+
+    // Widgets.
+    QStackedWidget* m_body = nullptr;
+    QLabel* m_loadingText = nullptr;
+    QWidget* m_mapArea = nullptr;
+    MapView* m_map = nullptr;
+    QFrame* m_panel = nullptr;
+    QLabel* m_panelTitle = nullptr;
+    QLabel* m_currentLine = nullptr;
+    QLabel* m_zoomLine = nullptr;
+    QLabel* m_youLine = nullptr;
+    QLabel* m_qthLine = nullptr;
+    QLabel* m_workedLine = nullptr;
+    QFrame* m_clickedBox = nullptr;
+    QLabel* m_clickedTitle = nullptr;
+    QToolButton* m_clickedClose = nullptr;
+    QLabel* m_clickedCalls = nullptr;
+    QLabel* m_clickedFacts = nullptr;
+    QLabel* m_pinLine = nullptr;
+    QLabel* m_distanceLine = nullptr;
+    QWidget* m_buttons = nullptr;
+    QToolButton* m_toggleGrid = nullptr;
+    QToolButton* m_enterGrid = nullptr;
+    QToolButton* m_zoomIn = nullptr;
+    QToolButton* m_zoomOut = nullptr;
+    QToolButton* m_centerNorth = nullptr;
+    QToolButton* m_goToQth = nullptr;
+    QToolButton* m_goToCurrent = nullptr;
+
+    // Layers, bottom to top.
+    PolylineLayer m_gridLines;
+    PolygonLayer m_coverage;
+    PolylineLayer m_links;
+    PolylineLayer m_distance;
+    MarkerLayer m_workedMarkers;
+    MarkerLayer m_markers;
+
+    // Screen state.
+    bool m_loading = true;
+    bool m_mapReady = false;
+    double m_zoom = 3.0;
+    GeoPoint m_centre;
+    std::optional<GeoBounds> m_bounds;
+    QString m_centreGrid;
+    std::optional<GeoPoint> m_qthLocation;
+    QString m_qthText;
+    std::optional<GeoPoint> m_currentLocation;
+    double m_currentAccuracy = 0;
+    std::optional<GeoPoint> m_pin;
+    double m_pinDistanceKm = 0;
+    std::optional<double> m_savedViewZoom;
+    std::optional<GeoPoint> m_savedViewCentre;
+    bool m_gridShown = false;
+    QList<GridLabel> m_gridLabels;
+    std::optional<GridLevel> m_gridLevel;
+    std::optional<double> m_gridViewZoom;
+    std::optional<GeoPoint> m_gridViewCentre;
+    QString m_clickedGrid;
+    std::optional<GeoPoint> m_clickedPoint;
+    QStringList m_clickedCallsigns;
+    // The user moved the map before the first position came, so it is not taken over.
+    bool m_userMoved = false;
+};

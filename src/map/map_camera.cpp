@@ -1,0 +1,106 @@
+#include "map/map_camera.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+
+double foldLongitude(double longitude) {
+    double folded = std::fmod(longitude + 180.0, 360.0);
+    if (folded < 0) {
+        folded += 360.0;
+    }
+    return folded - 180.0;
+}
+} // namespace
+
+double MapCamera::worldSize(double zoom) {
+    return kTileSize * std::exp2(zoom);
+}
+
+QPointF MapCamera::project(const GeoPoint& point, double zoom) {
+    const double size = worldSize(zoom);
+    const double lat = std::clamp(point.latitude, -kMaxLatitude, kMaxLatitude) * kPi / 180.0;
+    const double x = (point.longitude + 180.0) / 360.0 * size;
+    const double y = (1.0 - std::log(std::tan(lat) + 1.0 / std::cos(lat)) / kPi) / 2.0 * size;
+    return {x, y};
+}
+
+GeoPoint MapCamera::unproject(const QPointF& worldPixel, double zoom) {
+    const double size = worldSize(zoom);
+    const double longitude = worldPixel.x() / size * 360.0 - 180.0;
+    const double n = kPi * (1.0 - 2.0 * worldPixel.y() / size);
+    const double latitude = std::atan(std::sinh(n)) * 180.0 / kPi;
+    return {latitude, longitude};
+}
+
+void MapCamera::moveTo(const GeoPoint& centre, double zoom) {
+    if (std::isfinite(centre.latitude) && std::isfinite(centre.longitude)) {
+        m_centre = {std::clamp(centre.latitude, -kMaxLatitude, kMaxLatitude),
+                    foldLongitude(centre.longitude)};
+    }
+    if (std::isfinite(zoom)) {
+        m_zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
+    }
+}
+
+QPointF MapCamera::geoToScreen(const GeoPoint& point) const {
+    const QPointF origin = project(m_centre, m_zoom);
+    const QPointF p = project(point, m_zoom);
+    return p - origin + QPointF(m_viewport.width() / 2.0, m_viewport.height() / 2.0);
+}
+
+double MapCamera::nearestTurn(double longitude) const {
+    return std::round((m_centre.longitude - longitude) / 360.0) * 360.0;
+}
+
+QPointF MapCamera::geoToScreenNearest(const GeoPoint& point) const {
+    return geoToScreen({point.latitude, point.longitude + nearestTurn(point.longitude)});
+}
+
+GeoPoint MapCamera::screenToGeo(const QPointF& screen) const {
+    const QPointF origin = project(m_centre, m_zoom);
+    const QPointF world = origin + screen - QPointF(m_viewport.width() / 2.0, m_viewport.height() / 2.0);
+    return unproject(world, m_zoom);
+}
+
+GeoBounds MapCamera::visibleBounds() const {
+    const GeoPoint topLeft = screenToGeo({0, 0});
+    const GeoPoint bottomRight = screenToGeo({m_viewport.width(), m_viewport.height()});
+    GeoBounds bounds;
+    bounds.north = std::min(topLeft.latitude, kMaxLatitude);
+    bounds.south = std::max(bottomRight.latitude, -kMaxLatitude);
+    bounds.west = topLeft.longitude;
+    bounds.east = bottomRight.longitude;
+    return bounds;
+}
+
+void MapCamera::panBy(const QPointF& screenDelta) {
+    const QPointF world = project(m_centre, m_zoom) - screenDelta;
+    moveTo(unproject(world, m_zoom), m_zoom);
+}
+
+void MapCamera::zoomAround(const QPointF& screenPoint, double newZoom) {
+    newZoom = std::clamp(newZoom, kMinZoom, kMaxZoom);
+    if (!std::isfinite(newZoom)) {
+        return;
+    }
+    const GeoPoint anchor = screenToGeo(screenPoint);
+    // After the zoom the anchor must sit under the same screen point again.
+    const QPointF anchorWorld = project(anchor, newZoom);
+    const QPointF offset = screenPoint - QPointF(m_viewport.width() / 2.0, m_viewport.height() / 2.0);
+    moveTo(unproject(anchorWorld - offset, newZoom), newZoom);
+}
+
+void MapCamera::fitBounds(const GeoBounds& box, double padding) {
+    const QPointF a = project({box.north, box.west}, 0);
+    const QPointF b = project({box.south, box.east}, 0);
+    const double width = std::max(std::abs(b.x() - a.x()), 1e-9);
+    const double height = std::max(std::abs(b.y() - a.y()), 1e-9);
+    const double availableW = std::max(m_viewport.width() - 2 * padding, 1.0);
+    const double availableH = std::max(m_viewport.height() - 2 * padding, 1.0);
+    const double zoom = std::log2(std::min(availableW / width, availableH / height));
+    const QPointF middle = (a + b) / 2.0;
+    moveTo(unproject(middle, 0), zoom);
+}

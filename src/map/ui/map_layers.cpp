@@ -1,0 +1,116 @@
+#include "map/ui/map_layers.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+QPolygonF projectAtZoom0(const QList<GeoPoint>& points) {
+    QPolygonF world;
+    world.reserve(points.size());
+    for (const GeoPoint& p : points) {
+        world.append(MapCamera::project(p, 0));
+    }
+    return world;
+}
+
+QPolygonF toScreen(const QPolygonF& worldAtZoom0, const MapCamera& camera) {
+    QPolygonF screen;
+    if (worldAtZoom0.isEmpty()) {
+        return screen;
+    }
+    const double scale = MapCamera::worldSize(camera.zoom()) / MapCamera::kTileSize;
+    const QPointF centre = MapCamera::project(camera.centre(), 0);
+    // Whole turns (in zoom-0 pixels) that bring the first point nearest the centre.
+    const double turn =
+        std::round((centre.x() - worldAtZoom0.first().x()) / MapCamera::kTileSize) * MapCamera::kTileSize;
+    const QPointF half(camera.viewport().width() / 2.0, camera.viewport().height() / 2.0);
+    const double dx = (turn - centre.x()) * scale + half.x();
+    const double dy = -centre.y() * scale + half.y();
+    screen.resize(worldAtZoom0.size());
+    for (qsizetype i = 0; i < worldAtZoom0.size(); ++i) {
+        screen[i] = QPointF(worldAtZoom0[i].x() * scale + dx, worldAtZoom0[i].y() * scale + dy);
+    }
+    return screen;
+}
+
+namespace {
+QPen linePen(const MapLineStyle& style) {
+    QPen pen(style.colour, style.width);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    return pen;
+}
+
+bool visible(const QPolygonF& screen, const MapCamera& camera, double margin) {
+    const QRectF view(QPointF(0, 0), camera.viewport());
+    return screen.boundingRect().adjusted(-margin, -margin, margin, margin).intersects(view);
+}
+} // namespace
+
+void PolylineLayer::add(const QList<GeoPoint>& points, const MapLineStyle& style) {
+    if (points.size() >= 2) {
+        m_lines.append({projectAtZoom0(points), style});
+    }
+}
+
+void PolylineLayer::paint(QPainter& painter, const MapCamera& camera) const {
+    painter.setBrush(Qt::NoBrush);
+    for (const Line& line : m_lines) {
+        const QPolygonF screen = toScreen(line.world, camera);
+        if (!visible(screen, camera, line.style.width)) {
+            continue;
+        }
+        painter.setPen(linePen(line.style));
+        painter.drawPolyline(screen);
+    }
+}
+
+void PolygonLayer::add(const QList<GeoPoint>& outline, const QColor& fill, const MapLineStyle& border) {
+    if (outline.size() >= 3) {
+        m_shapes.append({projectAtZoom0(outline), fill, border});
+    }
+}
+
+void PolygonLayer::paint(QPainter& painter, const MapCamera& camera) const {
+    for (const Shape& shape : m_shapes) {
+        const QPolygonF screen = toScreen(shape.world, camera);
+        if (!visible(screen, camera, shape.border.width)) {
+            continue;
+        }
+        painter.setPen(shape.border.width > 0 ? linePen(shape.border) : QPen(Qt::NoPen));
+        painter.setBrush(shape.fill);
+        painter.drawPolygon(screen);
+    }
+}
+
+namespace {
+QRectF markerBox(const MapMarker& marker, const MapCamera& camera) {
+    const QPointF at = camera.geoToScreenNearest(marker.point);
+    return {at.x() - marker.size.width() / 2.0, at.y() - marker.size.height() / 2.0, marker.size.width(),
+            marker.size.height()};
+}
+} // namespace
+
+void MarkerLayer::paint(QPainter& painter, const MapCamera& camera) const {
+    const QRectF view(QPointF(0, 0), camera.viewport());
+    for (const MapMarker& marker : m_markers) {
+        const QRectF box = markerBox(marker, camera);
+        if (marker.paint && box.intersects(view)) {
+            painter.save();
+            marker.paint(painter, box);
+            painter.restore();
+        }
+    }
+}
+
+bool MarkerLayer::click(const QPointF& screen, const MapCamera& camera) {
+    for (auto it = m_markers.crbegin(); it != m_markers.crend(); ++it) {
+        if (it->onClick && markerBox(*it, camera).contains(screen)) {
+            // The handler may rebuild this layer, so it runs on a copy.
+            const auto onClick = it->onClick;
+            onClick();
+            return true;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+// The objects a map view draws, each kind as one layer with its place in the stack. A layer keeps
+// its geometry projected once at zoom 0, so a frame only scales and shifts it.
+
+#include "geo/geo_point.h"
+#include "map/map_camera.h"
+
+#include <QColor>
+#include <QList>
+#include <QPolygonF>
+#include <QSizeF>
+
+#include <functional>
+
+class QPainter;
+
+class MapLayer {
+public:
+    virtual ~MapLayer() = default;
+    virtual void paint(QPainter& painter, const MapCamera& camera) const = 0;
+    // A click at a screen point (logical pixels); true when the layer took it.
+    virtual bool click(const QPointF& screen, const MapCamera& camera) {
+        Q_UNUSED(screen)
+        Q_UNUSED(camera)
+        return false;
+    }
+    bool isShown() const { return m_shown; }
+    void setShown(bool shown) { m_shown = shown; }
+
+private:
+    bool m_shown = true;
+};
+
+// Where a geographic outline lands on the screen: shifted by whole turns so its first point is in
+// the world copy nearest the camera (a line already cut at the antimeridian then stays whole).
+QPolygonF toScreen(const QPolygonF& worldAtZoom0, const MapCamera& camera);
+QPolygonF projectAtZoom0(const QList<GeoPoint>& points);
+
+struct MapLineStyle {
+    QColor colour;
+    double width = 1.0; // logical pixels
+};
+
+// Open lines, solid with round caps and joins.
+class PolylineLayer : public MapLayer {
+public:
+    void clear() { m_lines.clear(); }
+    void add(const QList<GeoPoint>& points, const MapLineStyle& style);
+    int count() const { return static_cast<int>(m_lines.size()); }
+    void paint(QPainter& painter, const MapCamera& camera) const override;
+
+private:
+    struct Line {
+        QPolygonF world;
+        MapLineStyle style;
+    };
+    QList<Line> m_lines;
+};
+
+// Closed, filled outlines.
+class PolygonLayer : public MapLayer {
+public:
+    void clear() { m_shapes.clear(); }
+    void add(const QList<GeoPoint>& outline, const QColor& fill, const MapLineStyle& border);
+    int count() const { return static_cast<int>(m_shapes.size()); }
+    void paint(QPainter& painter, const MapCamera& camera) const override;
+
+private:
+    struct Shape {
+        QPolygonF world;
+        QColor fill;
+        MapLineStyle border;
+    };
+    QList<Shape> m_shapes;
+};
+
+// Things drawn at a point at a fixed screen size, centred on it.
+struct MapMarker {
+    GeoPoint point;
+    QSizeF size;
+    std::function<void(QPainter&, const QRectF& box)> paint;
+    std::function<void()> onClick; // empty when the marker takes no clicks
+};
+
+class MarkerLayer : public MapLayer {
+public:
+    void clear() { m_markers.clear(); }
+    void add(MapMarker marker) { m_markers.append(std::move(marker)); }
+    int count() const { return static_cast<int>(m_markers.size()); }
+    const QList<MapMarker>& markers() const { return m_markers; }
+    void paint(QPainter& painter, const MapCamera& camera) const override;
+    // The topmost clickable marker under the point takes the click.
+    bool click(const QPointF& screen, const MapCamera& camera) override;
+
+private:
+    QList<MapMarker> m_markers;
+};

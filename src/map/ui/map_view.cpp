@@ -1,0 +1,321 @@
+#include "map/ui/map_view.h"
+
+#include "map/ui/map_layers.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// Pointer travel below which a press and release is a click, not a drag.
+constexpr double kClickSlop = 4.0;
+// Zoom levels per wheel notch, and per key press.
+constexpr double kWheelStep = 0.5;
+constexpr double kKeyZoomStep = 1.0;
+// Ancestor tiles tried, scaled up, while a tile is missing.
+constexpr int kAncestorLevels = 6;
+} // namespace
+
+MapView::MapView(TileFetcher* tiles, QWidget* parent)
+    : QWidget(parent)
+    , m_tiles(tiles) {
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(false);
+    setCursor(Qt::OpenHandCursor);
+    m_settle = new QTimer(this);
+    m_settle->setSingleShot(true);
+    m_settle->setInterval(kSettleMs);
+    connect(m_settle, &QTimer::timeout, this, &MapView::moveEnded);
+    if (m_tiles != nullptr) {
+        connect(m_tiles, &TileFetcher::tileReady, this, [this](const TileKey& key) {
+            if (key.dark == m_dark) {
+                update();
+            }
+        });
+    }
+}
+
+void MapView::moveCamera(const GeoPoint& centre, double zoom) {
+    m_camera.moveTo(centre, zoom);
+    cameraMoved();
+}
+
+void MapView::fitCamera(const GeoBounds& box, double padding) {
+    m_camera.fitBounds(box, padding);
+    cameraMoved();
+}
+
+void MapView::addLayer(MapLayer* layer) {
+    m_layers.append(layer);
+    update();
+}
+
+void MapView::setDarkTiles(bool dark) {
+    if (m_dark != dark) {
+        m_dark = dark;
+        updateWantedTiles();
+        update();
+    }
+}
+
+void MapView::setBackground(const QColor& colour) {
+    m_background = colour;
+    update();
+}
+
+void MapView::setAttribution(const QString& text) {
+    m_attribution = text;
+    update();
+}
+
+void MapView::cameraMoved() {
+    updateWantedTiles();
+    update();
+    Q_EMIT cameraChanged();
+}
+
+void MapView::settleLater() {
+    m_settle->start();
+}
+
+int MapView::tileZoom() const {
+    return std::clamp(static_cast<int>(std::lround(m_camera.zoom())), 0, 19);
+}
+
+void MapView::updateWantedTiles() {
+    if (m_tiles == nullptr || !m_ready) {
+        return;
+    }
+    const int z = tileZoom();
+    const int n = 1 << z;
+    const double tileSize = MapCamera::kTileSize * std::exp2(m_camera.zoom() - z);
+    const QPointF origin = MapCamera::project(m_camera.centre(), m_camera.zoom()) -
+                           QPointF(m_camera.viewport().width() / 2.0, m_camera.viewport().height() / 2.0);
+    const int x0 = static_cast<int>(std::floor(origin.x() / tileSize));
+    const int x1 = static_cast<int>(std::floor((origin.x() + m_camera.viewport().width()) / tileSize));
+    const int y0 = std::max(0, static_cast<int>(std::floor(origin.y() / tileSize)));
+    const int y1 =
+        std::min(n - 1, static_cast<int>(std::floor((origin.y() + m_camera.viewport().height()) / tileSize)));
+    const double cx = (origin.x() + m_camera.viewport().width() / 2.0) / tileSize;
+    const double cy = (origin.y() + m_camera.viewport().height() / 2.0) / tileSize;
+    struct Wanted {
+        TileKey key;
+        double distance;
+    };
+    QList<Wanted> wanted;
+    QSet<TileKey> seen;
+    for (int y = y0; y <= y1; ++y) {
+        for (int x = x0; x <= x1 && x - x0 < n; ++x) {
+            const TileKey key{z, ((x % n) + n) % n, y, m_dark};
+            if (!seen.contains(key)) {
+                seen.insert(key);
+                wanted.append({key, std::hypot(x + 0.5 - cx, y + 0.5 - cy)});
+            }
+        }
+    }
+    // The middle of the view first.
+    std::sort(wanted.begin(), wanted.end(),
+              [](const Wanted& a, const Wanted& b) { return a.distance < b.distance; });
+    QList<TileKey> keys;
+    keys.reserve(wanted.size());
+    for (const Wanted& w : wanted) {
+        keys.append(w.key);
+    }
+    m_tiles->setWanted(keys);
+}
+
+bool MapView::paintFromAncestor(QPainter& painter, const TileKey& key, const QRectF& target) const {
+    for (int up = 1; up <= kAncestorLevels && key.z - up >= 0; ++up) {
+        const TileKey parent{key.z - up, key.x >> up, key.y >> up, key.dark};
+        if (const QImage* image = m_tiles->tile(parent)) {
+            const int parts = 1 << up;
+            const double side = image->width() / static_cast<double>(parts);
+            const QRectF source((key.x - (parent.x << up)) * side, (key.y - (parent.y << up)) * side, side,
+                                side);
+            painter.drawImage(target, *image, source);
+            return true;
+        }
+    }
+    return false;
+}
+
+void MapView::paintTiles(QPainter& painter) const {
+    if (m_tiles == nullptr) {
+        return;
+    }
+    const int z = tileZoom();
+    const int n = 1 << z;
+    const double tileSize = MapCamera::kTileSize * std::exp2(m_camera.zoom() - z);
+    const QPointF origin = MapCamera::project(m_camera.centre(), m_camera.zoom()) -
+                           QPointF(m_camera.viewport().width() / 2.0, m_camera.viewport().height() / 2.0);
+    const int x0 = static_cast<int>(std::floor(origin.x() / tileSize));
+    const int x1 = static_cast<int>(std::floor((origin.x() + m_camera.viewport().width()) / tileSize));
+    const int y0 = std::max(0, static_cast<int>(std::floor(origin.y() / tileSize)));
+    const int y1 =
+        std::min(n - 1, static_cast<int>(std::floor((origin.y() + m_camera.viewport().height()) / tileSize)));
+    // Scaled tiles are smoothed only when the scale is far from 1, where it shows.
+    const bool exact = std::abs(tileSize - MapCamera::kTileSize) < 0.5;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, !exact);
+    for (int y = y0; y <= y1; ++y) {
+        for (int x = x0; x <= x1; ++x) {
+            const TileKey key{z, ((x % n) + n) % n, y, m_dark};
+            // Snapped to whole pixels so that neighbouring tiles leave no hairline between them.
+            const QRectF target(
+                QPointF(std::floor(x * tileSize - origin.x()), std::floor(y * tileSize - origin.y())),
+                QPointF(std::floor((x + 1) * tileSize - origin.x()),
+                        std::floor((y + 1) * tileSize - origin.y())));
+            if (const QImage* image = m_tiles->tile(key)) {
+                painter.drawImage(target, *image);
+            } else {
+                paintFromAncestor(painter, key, target);
+            }
+        }
+    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+}
+
+void MapView::paintMap(QPainter& painter) {
+    painter.fillRect(rect(), m_background);
+    paintTiles(painter);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    for (const MapLayer* layer : std::as_const(m_layers)) {
+        if (layer->isShown()) {
+            layer->paint(painter, m_camera);
+        }
+    }
+    if (!m_attribution.isEmpty()) {
+        QFont font = this->font();
+        font.setPointSizeF(std::max(7.0, font.pointSizeF() * 0.8));
+        painter.setFont(font);
+        const QFontMetricsF metrics(font);
+        const QRectF box(4, height() - metrics.height() - 6, metrics.horizontalAdvance(m_attribution) + 8,
+                         metrics.height() + 2);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(255, 255, 255, 200));
+        painter.drawRect(box);
+        painter.setPen(QColor(0x33, 0x33, 0x33));
+        painter.drawText(box, Qt::AlignCenter, m_attribution);
+    }
+}
+
+void MapView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paintMap(painter);
+}
+
+void MapView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_camera.setViewport(QSizeF(width(), height()));
+    if (!m_ready && width() > 0 && height() > 0) {
+        m_ready = true;
+        updateWantedTiles();
+        Q_EMIT ready();
+        return;
+    }
+    cameraMoved();
+}
+
+void MapView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    m_dragging = true;
+    m_dragMoved = false;
+    m_pressAt = event->position();
+    m_dragLast = event->position();
+    setCursor(Qt::ClosedHandCursor);
+}
+
+void MapView::mouseMoveEvent(QMouseEvent* event) {
+    if (!m_dragging) {
+        return;
+    }
+    if (!m_dragMoved && (event->position() - m_pressAt).manhattanLength() < kClickSlop) {
+        return;
+    }
+    m_dragMoved = true;
+    m_camera.panBy(event->position() - m_dragLast);
+    m_dragLast = event->position();
+    cameraMoved();
+}
+
+void MapView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !m_dragging) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    m_dragging = false;
+    setCursor(Qt::OpenHandCursor);
+    if (m_dragMoved) {
+        Q_EMIT moveEnded();
+        return;
+    }
+    for (auto it = m_layers.crbegin(); it != m_layers.crend(); ++it) {
+        if ((*it)->isShown() && (*it)->click(event->position(), m_camera)) {
+            update();
+            return;
+        }
+    }
+    Q_EMIT tapped(m_camera.screenToGeo(event->position()));
+}
+
+void MapView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    if (m_camera.zoom() + 1 <= MapCamera::kMaxZoom) {
+        m_camera.zoomAround(event->position(), m_camera.zoom() + 1);
+        cameraMoved();
+        Q_EMIT moveEnded();
+    }
+}
+
+void MapView::wheelEvent(QWheelEvent* event) {
+    const double notches = event->angleDelta().y() / 120.0;
+    if (notches == 0) {
+        event->ignore();
+        return;
+    }
+    m_camera.zoomAround(event->position(), m_camera.zoom() + notches * kWheelStep);
+    cameraMoved();
+    settleLater();
+    event->accept();
+}
+
+void MapView::keyPressEvent(QKeyEvent* event) {
+    const QPointF middle(width() / 2.0, height() / 2.0);
+    const double panStep = std::min(width(), height()) / 4.0;
+    switch (event->key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        m_camera.zoomAround(middle, m_camera.zoom() + kKeyZoomStep);
+        break;
+    case Qt::Key_Minus:
+        m_camera.zoomAround(middle, m_camera.zoom() - kKeyZoomStep);
+        break;
+    case Qt::Key_Left:
+        m_camera.panBy({panStep, 0});
+        break;
+    case Qt::Key_Right:
+        m_camera.panBy({-panStep, 0});
+        break;
+    case Qt::Key_Up:
+        m_camera.panBy({0, panStep});
+        break;
+    case Qt::Key_Down:
+        m_camera.panBy({0, -panStep});
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    cameraMoved();
+    settleLater();
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+// The world map: tiles under a stack of layers, with the usual desktop handling. A left drag pans,
+// the wheel zooms around the pointer, a double click zooms in there, and with the keyboard focus
+// + / - zoom and the arrow keys pan. A move counts as ended when the drag is released, after a
+// double click, and a short pause after the last wheel step or key.
+
+#include "map/map_camera.h"
+#include "map/tile_fetcher.h"
+
+#include <QColor>
+#include <QList>
+#include <QWidget>
+
+class MapLayer;
+class QTimer;
+
+class MapView : public QWidget {
+    Q_OBJECT
+public:
+    // `tiles` may be null (no base map); it is not owned.
+    explicit MapView(TileFetcher* tiles, QWidget* parent = nullptr);
+
+    const MapCamera& camera() const { return m_camera; }
+    bool isReady() const { return m_ready; }
+    // Programmatic moves; they send no moveEnded.
+    void moveCamera(const GeoPoint& centre, double zoom);
+    void fitCamera(const GeoBounds& box, double padding);
+
+    // Layers are drawn in the order added, above the tiles; not owned.
+    void addLayer(MapLayer* layer);
+    void setDarkTiles(bool dark);
+    void setBackground(const QColor& colour);
+    void setAttribution(const QString& text);
+
+    // How long after the last wheel step or key a move counts as ended.
+    static constexpr int kSettleMs = 300;
+
+    // The whole frame (tiles, layers, attribution) at the widget's size.
+    void paintMap(QPainter& painter);
+
+    QSize sizeHint() const override { return {800, 600}; }
+
+Q_SIGNALS:
+    // Once, when the view first has a size.
+    void ready();
+    // A click that no layer took, with its place on the globe.
+    void tapped(const GeoPoint& point);
+    void moveEnded();
+    // Every change of the camera, as it happens.
+    void cameraChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void cameraMoved();
+    void settleLater();
+    void updateWantedTiles();
+    int tileZoom() const;
+    void paintTiles(QPainter& painter) const;
+    bool paintFromAncestor(QPainter& painter, const TileKey& key, const QRectF& target) const;
+
+    MapCamera m_camera;
+    TileFetcher* m_tiles;
+    QList<MapLayer*> m_layers;
+    QColor m_background{0x4D, 0x8F, 0xD1};
+    QString m_attribution;
+    bool m_dark = false;
+    bool m_ready = false;
+    bool m_dragging = false;
+    bool m_dragMoved = false;
+    QPointF m_dragLast;
+    QPointF m_pressAt;
+    QTimer* m_settle = nullptr;
+};

@@ -1,0 +1,84 @@
+#pragma once
+
+// A tile server for the map tests: every tile is a 256-pixel PNG of one flat colour that tells its
+// z/x/y (and light or dark), with the numbers written on it for screenshots. It can answer the
+// next requests with a server error, and counts the requests it saw at once.
+
+#include "fakes/fake_http_server.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <QRegularExpression>
+
+class FakeTileServer : public FakeHttpServer {
+public:
+    FakeTileServer() {
+        setHandler([this](const FakeHttpRequest& request) { return answerTile(request); });
+    }
+
+    // Templates for TileFetcher::Options.
+    QString lightTemplate() const { return baseUrl() + QStringLiteral("/{z}/{x}/{y}.png"); }
+    QString darkTemplate() const { return baseUrl() + QStringLiteral("/dark_all/{z}/{x}/{y}.png"); }
+
+    // The flat colour of a tile.
+    static QColor colourOf(int z, int x, int y, bool dark) {
+        const int hue = (z * 97 + x * 41 + y * 13) % 360;
+        return QColor::fromHsv(hue, 120, dark ? 90 : 230);
+    }
+
+    static QByteArray tilePng(int z, int x, int y, bool dark) {
+        QImage image(256, 256, QImage::Format_RGB32);
+        image.fill(colourOf(z, x, y, dark));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    }
+
+    // Tiles with their numbers written on, for pictures of the map (needs a GUI application).
+    bool writeNumbers = false;
+    int failNext = 0; // answer this many tile requests with 503
+    QByteArray cacheControl = "max-age=3600";
+
+private:
+    FakeHttpResponse answerTile(const FakeHttpRequest& request) {
+        static const QRegularExpression pattern(QStringLiteral("^/(dark_all/)?(\\d+)/(\\d+)/(\\d+)\\.png$"));
+        const auto match = pattern.match(QString::fromLatin1(request.path()));
+        if (!match.hasMatch()) {
+            return {404, "Not Found", {}, {}};
+        }
+        if (failNext > 0) {
+            --failNext;
+            return {503, "Service Unavailable", {}, "busy"};
+        }
+        const bool dark = !match.captured(1).isEmpty();
+        const int z = match.captured(2).toInt();
+        const int x = match.captured(3).toInt();
+        const int y = match.captured(4).toInt();
+        FakeHttpResponse response;
+        response.headers = {{"Content-Type", "image/png"}, {"Cache-Control", cacheControl}};
+        response.body = writeNumbers ? numberedPng(z, x, y, dark) : tilePng(z, x, y, dark);
+        return response;
+    }
+
+    static QByteArray numberedPng(int z, int x, int y, bool dark) {
+        QImage image(256, 256, QImage::Format_RGB32);
+        image.fill(colourOf(z, x, y, dark));
+        QPainter painter(&image);
+        painter.setPen(QColor(dark ? 200 : 60, dark ? 200 : 60, dark ? 200 : 60));
+        painter.drawRect(0, 0, 255, 255);
+        QFont font = painter.font();
+        font.setPixelSize(22);
+        painter.setFont(font);
+        painter.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("%1/%2/%3").arg(z).arg(x).arg(y));
+        painter.end();
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    }
+};

@@ -1,0 +1,329 @@
+// The map's camera, its tile fetching against a local tile server, and how the view draws tiles.
+
+#include "fakes/fake_tile_server.h"
+#include "map/map_camera.h"
+#include "map/tile_fetcher.h"
+#include "map/ui/map_layers.h"
+#include "map/ui/map_view.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <memory>
+
+Q_DECLARE_METATYPE(GeoPoint)
+
+namespace {
+TileFetcher::Options optionsFor(const FakeTileServer& server, const QString& cacheDir = QString()) {
+    TileFetcher::Options options;
+    options.lightTemplate = server.lightTemplate();
+    options.darkTemplate = server.darkTemplate();
+    options.cacheDir = cacheDir;
+    options.retryDelayMs = 150;
+    return options;
+}
+
+// Waits until the tile is in memory.
+bool waitForTile(TileFetcher& fetcher, const TileKey& key, int timeoutMs = 5000) {
+    return QTest::qWaitFor([&] { return fetcher.tile(key) != nullptr; }, timeoutMs);
+}
+
+MapCamera cameraAt(GeoPoint centre, double zoom, QSizeF viewport = {1000, 800}) {
+    MapCamera camera;
+    camera.setViewport(viewport);
+    camera.moveTo(centre, zoom);
+    return camera;
+}
+} // namespace
+
+class TestMap : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void projectionRoundTrips_data();
+    void projectionRoundTrips();
+    void screenAndGeoAgree();
+    void boundsAtFractionalZoom();
+    void zoomAndLatitudeStayInLimits();
+    void zoomAroundKeepsThePointUnderThePointer();
+    void fitBoundsShowsTheBox();
+    void panningWrapsAroundTheWorld();
+    void polylinesDrawNearTheCamera();
+
+    void tilesCarryTheUserAgentAndAtMostTwoConnections();
+    void cachedTilesShowWithTheServerGone();
+    void failedTileIsRetriedLaterWithoutBlocking();
+    void memoryCacheIsBounded();
+    void missingTileIsDrawnFromALowerZoom();
+    void viewInputMovesTheCamera();
+};
+
+void TestMap::projectionRoundTrips_data() {
+    QTest::addColumn<GeoPoint>("point");
+    QTest::addColumn<double>("zoom");
+    QTest::newRow("origin") << GeoPoint{0, 0} << 3.0;
+    QTest::newRow("new york z0.5") << GeoPoint{40.7128, -74.006} << 0.5;
+    QTest::newRow("sydney fractional") << GeoPoint{-33.8688, 151.2093} << 7.3;
+    QTest::newRow("near the pole") << GeoPoint{85.0, 179.9} << 15.0;
+    QTest::newRow("date line west") << GeoPoint{-60.0, -179.99} << 11.5;
+}
+
+void TestMap::projectionRoundTrips() {
+    QFETCH(GeoPoint, point);
+    QFETCH(double, zoom);
+    const GeoPoint back = MapCamera::unproject(MapCamera::project(point, zoom), zoom);
+    QVERIFY(std::abs(back.latitude - point.latitude) < 1e-9);
+    QVERIFY(std::abs(back.longitude - point.longitude) < 1e-9);
+}
+
+void TestMap::screenAndGeoAgree() {
+    const MapCamera camera = cameraAt({51.5, -0.12}, 9.25);
+    QCOMPARE(camera.geoToScreen({51.5, -0.12}), QPointF(500, 400));
+    for (const QPointF screen : {QPointF(0, 0), QPointF(1000, 800), QPointF(123.5, 650.25)}) {
+        const QPointF again = camera.geoToScreen(camera.screenToGeo(screen));
+        QVERIFY2(std::abs(again.x() - screen.x()) < 1e-6 && std::abs(again.y() - screen.y()) < 1e-6,
+                 qPrintable(QStringLiteral("%1,%2").arg(again.x()).arg(again.y())));
+    }
+    // One world wide at zoom 0 is 256 pixels: 90 degrees of longitude are 64 pixels there.
+    const MapCamera world = cameraAt({0, 0}, 0, {256, 256});
+    QCOMPARE(world.geoToScreen({0, 90}).x(), 192.0);
+}
+
+void TestMap::boundsAtFractionalZoom() {
+    // 1000 pixels at zoom 2.5 span 1000 / (256 * 2^2.5) of the world's 360 degrees.
+    const MapCamera camera = cameraAt({0, 10}, 2.5);
+    const GeoBounds bounds = camera.visibleBounds();
+    const double span = 1000.0 / (256.0 * std::exp2(2.5)) * 360.0;
+    QVERIFY(std::abs((bounds.east - bounds.west) - span) < 1e-9);
+    QVERIFY(std::abs((bounds.east + bounds.west) / 2 - 10) < 1e-9);
+    QVERIFY(std::abs(bounds.north + bounds.south) < 1e-9);
+    QVERIFY(bounds.north > 0 && bounds.north < MapCamera::kMaxLatitude);
+    // A view taller than the world stops at its edges; a view across the date line runs past 180.
+    const GeoBounds tall = cameraAt({0, 175}, 0.5, {400, 2000}).visibleBounds();
+    QCOMPARE(tall.north, MapCamera::kMaxLatitude);
+    QCOMPARE(tall.south, -MapCamera::kMaxLatitude);
+    QVERIFY(tall.east > 180);
+}
+
+void TestMap::zoomAndLatitudeStayInLimits() {
+    MapCamera camera = cameraAt({0, 0}, 3);
+    camera.moveTo({0, 0}, 0.2);
+    QCOMPARE(camera.zoom(), MapCamera::kMinZoom);
+    camera.moveTo({0, 0}, 16);
+    QCOMPARE(camera.zoom(), MapCamera::kMaxZoom);
+    camera.moveTo({89.9, 190}, std::nan(""));
+    QCOMPARE(camera.zoom(), MapCamera::kMaxZoom);
+    QCOMPARE(camera.centre().latitude, MapCamera::kMaxLatitude);
+    QCOMPARE(camera.centre().longitude, -170.0);
+    camera.moveTo({std::nan(""), 5}, 4);
+    QCOMPARE(camera.centre().latitude, MapCamera::kMaxLatitude);
+    QCOMPARE(camera.zoom(), 4.0);
+}
+
+void TestMap::zoomAroundKeepsThePointUnderThePointer() {
+    MapCamera camera = cameraAt({48.0, 11.0}, 5.0);
+    const QPointF pointer(820, 130);
+    const GeoPoint under = camera.screenToGeo(pointer);
+    camera.zoomAround(pointer, 6.75);
+    QCOMPARE(camera.zoom(), 6.75);
+    const QPointF after = camera.geoToScreen(under);
+    QVERIFY(std::abs(after.x() - pointer.x()) < 1e-6 && std::abs(after.y() - pointer.y()) < 1e-6);
+}
+
+void TestMap::fitBoundsShowsTheBox() {
+    MapCamera camera = cameraAt({0, 0}, 3, {800, 600});
+    const GeoBounds box{52.0, 35.0, 30.0, -10.0};
+    camera.fitBounds(box, 60);
+    // Both corners inside the padded view, and one side of the box touches the padding.
+    const QPointF nw = camera.geoToScreen({box.north, box.west});
+    const QPointF se = camera.geoToScreen({box.south, box.east});
+    QVERIFY(nw.x() >= 60 - 1e-6 && nw.y() >= 60 - 1e-6);
+    QVERIFY(se.x() <= 740 + 1e-6 && se.y() <= 540 + 1e-6);
+    QVERIFY(std::abs(nw.x() - 60) < 1e-6 || std::abs(nw.y() - 60) < 1e-6);
+}
+
+void TestMap::panningWrapsAroundTheWorld() {
+    MapCamera camera = cameraAt({0, 170}, 2, {512, 512});
+    // 1024 pixels of world at zoom 2: dragging 64 pixels to the left moves 22.5 degrees east.
+    camera.panBy({-64, 0});
+    QVERIFY(std::abs(camera.centre().longitude - (-167.5)) < 1e-9);
+    // A marker just west of the date line is drawn in the copy next to the camera.
+    QVERIFY(std::abs(camera.geoToScreenNearest({0, 179}).x() - (256 - 13.5 * 1024 / 360.0)) < 1e-6);
+}
+
+void TestMap::polylinesDrawNearTheCamera() {
+    // A line east of the date line drawn while the camera looks at 170 E lands right of the middle.
+    const MapCamera camera = cameraAt({0, 170}, 2, {512, 512});
+    const QPolygonF screen = toScreen(projectAtZoom0({{0, -175}, {10, -170}}), camera);
+    QVERIFY(screen.first().x() > 256 && screen.first().x() < 512);
+    QCOMPARE(screen.size(), 2);
+}
+
+void TestMap::tilesCarryTheUserAgentAndAtMostTwoConnections() {
+    FakeTileServer server;
+    server.setHandler([](const FakeHttpRequest&) {
+        FakeHttpResponse response;
+        response.body = FakeTileServer::tilePng(1, 0, 0, false);
+        response.headers = {{"Content-Type", "image/png"}};
+        response.delay = std::chrono::milliseconds(150);
+        return response;
+    });
+    TileFetcher fetcher(optionsFor(server));
+    QList<TileKey> keys;
+    for (int x = 0; x < 4; ++x) {
+        for (int y = 0; y < 2; ++y) {
+            keys.append({3, x, y, false});
+        }
+    }
+    int mostInFlight = 0;
+    connect(&fetcher, &TileFetcher::tileReady, this,
+            [&] { mostInFlight = std::max(mostInFlight, fetcher.inFlight()); });
+    fetcher.setWanted(keys);
+    mostInFlight = fetcher.inFlight();
+    QVERIFY(QTest::qWaitFor([&] { return server.requests().size() == 8 && fetcher.inFlight() == 0; }, 10000));
+    QCOMPARE(mostInFlight, 2);
+    for (const FakeHttpRequest& request : server.requests()) {
+        const QByteArray agent = request.header("User-Agent");
+        QVERIFY2(agent.startsWith("Kestrova/") && agent.endsWith("(com.quellin.kestrova_app)"),
+                 agent.constData());
+    }
+    // Each tile once, the middle ones first as asked.
+    QCOMPARE(server.requests().first().path(), QByteArray("/3/0/0.png"));
+    QVERIFY(fetcher.tile({3, 3, 1, false}) != nullptr);
+}
+
+void TestMap::cachedTilesShowWithTheServerGone() {
+    QTemporaryDir cache;
+    const TileKey fresh{2, 1, 1, false};
+    const TileKey stale{2, 2, 1, false};
+    QString lightTemplate;
+    {
+        auto server = std::make_unique<FakeTileServer>();
+        lightTemplate = server->lightTemplate();
+        TileFetcher first(optionsFor(*server, cache.path()));
+        first.setWanted({fresh});
+        QVERIFY(waitForTile(first, fresh));
+        // This one may be kept but must be asked for again before it is used.
+        server->cacheControl = "max-age=0, must-revalidate";
+        first.setWanted({stale});
+        QVERIFY(waitForTile(first, stale));
+    }
+    // The server is gone: a new fetcher (a later start of the program) still has both from disk.
+    TileFetcher::Options options;
+    options.lightTemplate = lightTemplate;
+    options.cacheDir = cache.path();
+    TileFetcher offline(options);
+    offline.setWanted({fresh, stale});
+    QVERIFY(waitForTile(offline, fresh));
+    QVERIFY(waitForTile(offline, stale));
+    const QColor colour = offline.tile(stale)->pixelColor(100, 100);
+    QCOMPARE(colour, FakeTileServer::colourOf(2, 2, 1, false));
+}
+
+void TestMap::failedTileIsRetriedLaterWithoutBlocking() {
+    FakeTileServer server;
+    server.failNext = 1;
+    TileFetcher fetcher(optionsFor(server));
+    const TileKey key{4, 3, 5, false};
+    fetcher.setWanted({key});
+    QVERIFY(fetcher.tile(key) == nullptr); // nothing waits for the network
+    QVERIFY(server.waitForRequests(1));
+    // Asking again straight after the failure does not hammer the server.
+    QTest::qWait(50);
+    fetcher.setWanted({key});
+    QVERIFY(waitForTile(fetcher, key));
+    QCOMPARE(server.requests().size(), 2);
+
+    // A tile the view no longer wants is not retried.
+    server.failNext = 1;
+    const TileKey gone{4, 0, 0, false};
+    fetcher.setWanted({gone});
+    QVERIFY(server.waitForRequests(3));
+    fetcher.setWanted({key});
+    QTest::qWait(400);
+    QCOMPARE(server.requests().size(), 3);
+}
+
+void TestMap::memoryCacheIsBounded() {
+    FakeTileServer server;
+    TileFetcher::Options options = optionsFor(server);
+    options.memoryBytes = 4 * 256 * 1024; // four decoded tiles
+    TileFetcher fetcher(options);
+    QList<TileKey> keys;
+    for (int x = 0; x < 8; ++x) {
+        keys.append({3, x, 0, false});
+    }
+    fetcher.setWanted(keys);
+    QVERIFY(QTest::qWaitFor([&] { return server.requests().size() == 8 && fetcher.inFlight() == 0; }, 10000));
+    QVERIFY(fetcher.memoryBytesUsed() <= options.memoryBytes);
+    QVERIFY(fetcher.tile(keys.last()) != nullptr);
+}
+
+void TestMap::missingTileIsDrawnFromALowerZoom() {
+    FakeTileServer server;
+    TileFetcher fetcher(optionsFor(server));
+    const TileKey parent{1, 0, 0, false};
+    fetcher.setWanted({parent});
+    QVERIFY(waitForTile(fetcher, parent));
+    server.failNext = 1000; // no tile of zoom 2 can be had
+    MapView view(&fetcher);
+    view.resize(512, 512);
+    view.moveCamera({0, 0}, 2.0);
+    QImage image(view.size(), QImage::Format_RGB32);
+    {
+        QPainter painter(&image);
+        view.paintMap(painter);
+    }
+    // The north-west quarter of the view shows tile 2/1/1, which lies inside tile 1/0/0.
+    QCOMPARE(image.pixelColor(100, 100), FakeTileServer::colourOf(1, 0, 0, false));
+    // Tile 2/2/1 lies in 1/1/0, which is not there either: the background shows, never garbage.
+    QCOMPARE(image.pixelColor(400, 100), QColor(0x4D, 0x8F, 0xD1));
+}
+
+void TestMap::viewInputMovesTheCamera() {
+    MapView view(nullptr);
+    view.resize(600, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.moveCamera({20, 10}, 4);
+    QSignalSpy ended(&view, &MapView::moveEnded);
+    QSignalSpy tapped(&view, &MapView::tapped);
+
+    // A drag pans and ends the move once, on release.
+    const GeoPoint before = view.camera().centre();
+    QTest::mousePress(&view, Qt::LeftButton, {}, QPoint(300, 200));
+    QMouseEvent move(QEvent::MouseMove, QPointF(200, 200), view.mapToGlobal(QPointF(200, 200)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &move);
+    QCOMPARE(ended.size(), 0);
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(200, 200));
+    QCOMPARE(ended.size(), 1);
+    QVERIFY(view.camera().centre().longitude > before.longitude);
+    QCOMPARE(tapped.size(), 0);
+
+    // A click without travel is a tap at that place.
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(300, 200));
+    QCOMPARE(tapped.size(), 1);
+
+    // Keys zoom and pan; the move ends after a pause.
+    QTest::keyClick(&view, Qt::Key_Plus);
+    QCOMPARE(view.camera().zoom(), 5.0);
+    QTest::keyClick(&view, Qt::Key_Minus);
+    QTest::keyClick(&view, Qt::Key_Minus);
+    QCOMPARE(view.camera().zoom(), 3.0);
+    QCOMPARE(ended.size(), 1);
+    QVERIFY(ended.wait(MapView::kSettleMs * 4));
+    QCOMPARE(ended.size(), 2);
+
+    // Double click zooms in at once and counts as a finished move.
+    QTest::mouseDClick(&view, Qt::LeftButton, {}, QPoint(300, 200));
+    QCOMPARE(view.camera().zoom(), 4.0);
+    QVERIFY(ended.size() >= 3);
+}
+
+QTEST_MAIN(TestMap)
+#include "tst_map.moc"
