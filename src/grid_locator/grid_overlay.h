@@ -19,9 +19,9 @@ struct GridLevel {
     double lineWidth;
     QRgb lineColour;
     QRgb labelColour;
-    int labelSize;         // point size of a label's text
-    int labelLimit;        // at most this many labels in a view
-    double densityFactor;  // how much of the view's cells may be labelled before thinning
+    int labelSize;        // point size of a label's text
+    int labelLimit;       // at most this many labels in a view
+    double densityFactor; // how much of the view's cells may be labelled before thinning
 };
 
 // The level used at `zoom` (the finest level whose minimum zoom it reaches).
@@ -45,7 +45,7 @@ struct GridOverlay {
 
 // The lines and labels for a view: straight two-point lines clipped to the view (and to +-85 degrees
 // of latitude for the meridians), labels thinned so a view never holds more than its level allows.
-// Empty when a bound is not a finite number.
+// Empty when a bound or the zoom is not a finite number.
 GridOverlay generateGridLines(const GeoBounds& bounds, double zoom);
 
 // Characters of the locator shown for the camera centre at `zoom` (2, 4, 6 or 8).
