@@ -9,11 +9,11 @@
 #include <QHash>
 #include <QList>
 #include <QRgb>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 class PreferencesStore;
 class QsoRecord;
@@ -87,14 +87,24 @@ public:
     std::optional<ClickedDetails> clickedDetails(const QString& square, const GeoPoint& from) const;
 
 private:
+    // Each distinct text keeps the rank of its newest contact: its place in the log, smaller is
+    // newer (saved contacts get ranks below zero). A list runs newest first with its ranks beside
+    // it in ascending order, so an entry is found by binary search on the rank held in a hash
+    // rather than by comparing texts.
     struct Square {
+        std::optional<GeoPoint> centre;
+        int rank = 0;
         QStringList callsigns;
-        QSet<QString> callsignSet;
+        QList<int> callsignRanks;
         QStringList fullGrids;
-        QSet<QString> fullGridSet;
+        QList<int> fullGridRanks;
         int qsoCount = 0;
     };
     bool wantsMarkers(bool overlayOn) const;
+    void clearTables();
+    // Takes in one contact with its grid upper-cased and callsign trimmed; `inFront` when it is
+    // newer than every contact so far, else older.
+    void take(const QString& grid, const QString& callsign, int rank, bool inFront);
 
     bool m_huntingEnabled = false;
     bool m_showWorkedGrids = false;
@@ -102,5 +112,14 @@ private:
     bool m_showGridLines = false;
     std::optional<GeoPoint> m_homePoint;
     QStringList m_workedGrids;
-    QHash<QString, Square> m_squares;
+    QList<int> m_workedGridRanks; // beside m_workedGrids
+    // Squares are keyed by their four characters packed into one number, which hashes and compares
+    // without touching string data; reading a large log is mostly these lookups.
+    QHash<quint64, Square> m_squares;
+    // One table for all squares rather than two small ones in each: tens of thousands of tiny hashes
+    // cost more to build than the log takes to read. A full grid begins with its square, so it is a
+    // key on its own.
+    QHash<std::pair<quint64, QString>, int> m_callsignRanks;
+    QHash<QString, int> m_fullGridRanks;
+    int m_frontRank = 0; // rank of the newest contact taken in
 };

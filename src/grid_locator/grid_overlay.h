@@ -45,7 +45,7 @@ struct GridOverlay {
 
 // The lines and labels for a view: straight two-point lines clipped to the view (and to +-85 degrees
 // of latitude for the meridians), labels thinned so a view never holds more than its level allows.
-// Empty when a bound is not a finite number.
+// Empty when a bound or the zoom is not a finite number.
 GridOverlay generateGridLines(const GeoBounds& bounds, double zoom);
 
 // Characters of the locator shown for the camera centre at `zoom` (2, 4, 6 or 8).
