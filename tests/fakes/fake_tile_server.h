@@ -42,6 +42,7 @@ public:
     bool writeNumbers = false;
     int failNext = 0; // answer this many tile requests with 503
     QByteArray cacheControl = "max-age=3600";
+    QList<std::pair<QByteArray, QByteArray>> extraHeaders; // sent with every tile
 
 private:
     FakeHttpResponse answerTile(const FakeHttpRequest& request) {
@@ -60,6 +61,7 @@ private:
         const int y = match.captured(4).toInt();
         FakeHttpResponse response;
         response.headers = {{"Content-Type", "image/png"}, {"Cache-Control", cacheControl}};
+        response.headers.append(extraHeaders);
         response.body = writeNumbers ? numberedPng(z, x, y, dark) : tilePng(z, x, y, dark);
         return response;
     }

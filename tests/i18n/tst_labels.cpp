@@ -14,14 +14,16 @@ namespace {
 bool mayEqualEnglish(const QString& code, const QString& key) {
     static const QHash<QString, QSet<QString>> reviewed = {
         {QStringLiteral("es"),
-         {QStringLiteral("lblError"), QStringLiteral("settingMinutesValue"), QStringLiteral("typeDigital")}},
+         {QStringLiteral("lblError"), QStringLiteral("settingMinutesValue"), QStringLiteral("typeDigital"),
+          QStringLiteral("mapZoom")}},
         {QStringLiteral("fr"),
          {QStringLiteral("pageNotifications"), QStringLiteral("sectionSatellites"),
           QStringLiteral("predDate"), QStringLiteral("settingMinutesValue"), QStringLiteral("amsatSource"),
           QStringLiteral("passMode"), QStringLiteral("qualityExcellent")}},
         {QStringLiteral("de"), {QStringLiteral("typeDigital")}},
-        {QStringLiteral("it"), {QStringLiteral("settingMinutesValue")}},
-        {QStringLiteral("pt"), {QStringLiteral("settingMinutesValue"), QStringLiteral("typeDigital")}},
+        {QStringLiteral("it"), {QStringLiteral("settingMinutesValue"), QStringLiteral("mapZoom")}},
+        {QStringLiteral("pt"),
+         {QStringLiteral("settingMinutesValue"), QStringLiteral("typeDigital"), QStringLiteral("mapZoom")}},
     };
     // Format masks and labels made of the trade's abbreviations only (compass points among them).
     static const QSet<QString> anywhere = {
@@ -29,7 +31,7 @@ bool mayEqualEnglish(const QString& code, const QString& key) {
         QStringLiteral("sheetAosUtc"), QStringLiteral("sheetLosUtc"),  QStringLiteral("predictionsN2yo"),
         QStringLiteral("dirN"),        QStringLiteral("dirNE"),        QStringLiteral("dirE"),
         QStringLiteral("dirSE"),       QStringLiteral("dirS"),         QStringLiteral("dirSW"),
-        QStringLiteral("dirW"),        QStringLiteral("dirNW")};
+        QStringLiteral("dirW"),        QStringLiteral("dirNW"),        QStringLiteral("mapMarkerQth")};
     return anywhere.contains(key) || reviewed.value(code).contains(key);
 }
 

@@ -88,9 +88,9 @@ void TestMap::screenAndGeoAgree() {
         QVERIFY2(std::abs(again.x() - screen.x()) < 1e-6 && std::abs(again.y() - screen.y()) < 1e-6,
                  qPrintable(QStringLiteral("%1,%2").arg(again.x()).arg(again.y())));
     }
-    // One world wide at zoom 0 is 256 pixels: 90 degrees of longitude are 64 pixels there.
-    const MapCamera world = cameraAt({0, 0}, 0, {256, 256});
-    QCOMPARE(world.geoToScreen({0, 90}).x(), 192.0);
+    // The world is 512 pixels wide at zoom 1: 90 degrees of longitude are 128 pixels there.
+    const MapCamera world = cameraAt({0, 0}, 1, {512, 512});
+    QCOMPARE(world.geoToScreen({0, 90}).x(), 384.0);
 }
 
 void TestMap::boundsAtFractionalZoom() {
@@ -208,7 +208,9 @@ void TestMap::cachedTilesShowWithTheServerGone() {
         first.setWanted({fresh});
         QVERIFY(waitForTile(first, fresh));
         // This one may be kept but must be asked for again before it is used.
-        server->cacheControl = "max-age=0, must-revalidate";
+        server->cacheControl = "public";
+        server->extraHeaders = {{"Last-Modified", "Mon, 01 Dec 2025 10:00:00 GMT"},
+                                {"Expires", "Tue, 02 Dec 2025 10:00:00 GMT"}};
         first.setWanted({stale});
         QVERIFY(waitForTile(first, stale));
     }
@@ -220,8 +222,7 @@ void TestMap::cachedTilesShowWithTheServerGone() {
     offline.setWanted({fresh, stale});
     QVERIFY(waitForTile(offline, fresh));
     QVERIFY(waitForTile(offline, stale));
-    const QColor colour = offline.tile(stale)->pixelColor(100, 100);
-    QCOMPARE(colour, FakeTileServer::colourOf(2, 2, 1, false));
+    QCOMPARE(offline.tile(stale)->pixel(100, 100), FakeTileServer::colourOf(2, 2, 1, false).rgb());
 }
 
 void TestMap::failedTileIsRetriedLaterWithoutBlocking() {
@@ -279,9 +280,9 @@ void TestMap::missingTileIsDrawnFromALowerZoom() {
         view.paintMap(painter);
     }
     // The north-west quarter of the view shows tile 2/1/1, which lies inside tile 1/0/0.
-    QCOMPARE(image.pixelColor(100, 100), FakeTileServer::colourOf(1, 0, 0, false));
+    QCOMPARE(image.pixel(100, 100), FakeTileServer::colourOf(1, 0, 0, false).rgb());
     // Tile 2/2/1 lies in 1/1/0, which is not there either: the background shows, never garbage.
-    QCOMPARE(image.pixelColor(400, 100), QColor(0x4D, 0x8F, 0xD1));
+    QCOMPARE(image.pixel(400, 100), QColor(0x4D, 0x8F, 0xD1).rgb());
 }
 
 void TestMap::viewInputMovesTheCamera() {

@@ -264,7 +264,7 @@ QCoro::Task<void> GridLocatorPage::initializeMap() {
     } catch (const std::exception& error) {
         if (self) {
             AppSnackBar::info(this, labels::tr(LabelKey::lblError) + QStringLiteral(": ") +
-                                        ErrorSanitizer::sanitize(QString::fromStdString(error.what())));
+                                        sanitiseError(QString::fromStdString(error.what())));
         }
     }
     if (!self) {
@@ -617,7 +617,7 @@ void GridLocatorPage::generateGridLines() {
     m_gridLevel.reset();
     const bool linesWanted = m_services.hunters == nullptr || m_services.hunters->showGridLines();
     if (m_mapReady && m_bounds && m_gridShown && linesWanted) {
-        const GridOverlay overlay = generateGridLines(*m_bounds, m_zoom);
+        const GridOverlay overlay = ::generateGridLines(*m_bounds, m_zoom);
         if (overlay.level != nullptr) {
             m_gridLevel = *overlay.level;
             const MapLineStyle style{QColor::fromRgba(overlay.level->lineColour), overlay.level->lineWidth};
@@ -735,7 +735,7 @@ void GridLocatorPage::refreshDetails() {
             m_clickedFacts->setText(
                 labels::trArgs(LabelKey::mapBearing,
                                {{"degrees", QString::number(details->bearingDeg, 'f', 0)},
-                                {"point", pointShown(point)}}) +
+                                {"point", passtexts::pointShown(point)}}) +
                 QStringLiteral("   ") +
                 labels::trArgs(LabelKey::mapFurthest,
                                {{"km", QString::number(details->furthestKm, 'f', 0)}}) +

@@ -1,12 +1,17 @@
 #include "platform/ui/desktop_location_provider.h"
 
-#include "core/async.h"
-
 #include <QGeoPositionInfoSource>
 
 #include <qcoro/qcorosignal.h>
 
 namespace {
+// Wakes the waiting request when the source answers, whichever way.
+class Answered : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void fired();
+};
+
 // How long one position may take before the request counts as failed.
 constexpr int kTimeoutMs = 10000;
 } // namespace
@@ -41,7 +46,7 @@ QCoro::Task<std::optional<LocationFix>> DesktopLocationProvider::currentPosition
         co_return std::nullopt;
     }
     std::optional<LocationFix> fix;
-    async_detail::Latch answered;
+    Answered answered;
     QObject::connect(positions, &QGeoPositionInfoSource::positionUpdated, &answered,
                      [&fix, &answered](const QGeoPositionInfo& info) {
                          if (info.isValid()) {
@@ -66,6 +71,8 @@ QCoro::Task<std::optional<LocationFix>> DesktopLocationProvider::currentPosition
     positions->requestUpdate(kTimeoutMs);
     // The source answers with a position or an error (a timeout is one); the limit only covers a
     // source that never answers.
-    co_await qCoro(&answered, &async_detail::Latch::fired, std::chrono::milliseconds(kTimeoutMs + 2000));
+    co_await qCoro(&answered, &Answered::fired, std::chrono::milliseconds(kTimeoutMs + 2000));
     co_return fix;
 }
+
+#include "desktop_location_provider.moc"
