@@ -242,7 +242,8 @@ GridLocatorPage::GridLocatorPage(GridLocatorServices services, QWidget* parent)
     applyTheme();
     refreshButtons();
     refreshDetails();
-    spawn(initializeMap());
+    // Once the screen is in its window, so that what loading has to say has somewhere to show.
+    QTimer::singleShot(0, this, [this] { spawn(initializeMap()); });
 }
 
 GridLocatorPage::~GridLocatorPage() {

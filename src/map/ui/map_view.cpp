@@ -41,12 +41,20 @@ MapView::MapView(TileFetcher* tiles, QWidget* parent)
     }
 }
 
+const MapCamera& MapView::camera() const {
+    // A widget resized while hidden hears of it only when shown; its size is right at once.
+    m_camera.setViewport(QSizeF(size()));
+    return m_camera;
+}
+
 void MapView::moveCamera(const GeoPoint& centre, double zoom) {
+    camera();
     m_camera.moveTo(centre, zoom);
     cameraMoved();
 }
 
 void MapView::fitCamera(const GeoBounds& box, double padding) {
+    camera();
     m_camera.fitBounds(box, padding);
     cameraMoved();
 }
@@ -92,6 +100,7 @@ void MapView::updateWantedTiles() {
     if (m_tiles == nullptr || !m_ready) {
         return;
     }
+    camera();
     const int z = tileZoom();
     const int n = 1 << z;
     const double tileSize = MapCamera::kTileSize * std::exp2(m_camera.zoom() - z);
@@ -181,6 +190,7 @@ void MapView::paintTiles(QPainter& painter) const {
 }
 
 void MapView::paintMap(QPainter& painter) {
+    camera();
     painter.fillRect(rect(), m_background);
     paintTiles(painter);
     painter.setRenderHint(QPainter::Antialiasing, true);

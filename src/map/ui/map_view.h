@@ -21,7 +21,8 @@ public:
     // `tiles` may be null (no base map); it is not owned.
     explicit MapView(TileFetcher* tiles, QWidget* parent = nullptr);
 
-    const MapCamera& camera() const { return m_camera; }
+    // The camera always has the view's current size, even while a resize is still on its way.
+    const MapCamera& camera() const;
     bool isReady() const { return m_ready; }
     // Programmatic moves; they send no moveEnded.
     void moveCamera(const GeoPoint& centre, double zoom);
@@ -68,7 +69,7 @@ private:
     void paintTiles(QPainter& painter) const;
     bool paintFromAncestor(QPainter& painter, const TileKey& key, const QRectF& target) const;
 
-    MapCamera m_camera;
+    mutable MapCamera m_camera;
     TileFetcher* m_tiles;
     QList<MapLayer*> m_layers;
     QColor m_background{0x4D, 0x8F, 0xD1};

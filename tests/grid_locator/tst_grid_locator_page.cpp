@@ -1,0 +1,410 @@
+// The map screen in the shell: the camera commands, the grid input, the grid overlay as the zoom
+// changes, the worked grids from the log, the position and its back-off, and pictures of it.
+
+#include "core/global_data.h"
+#include "core/notifiers.h"
+#include "core/preference_keys.h"
+#include "core/settings_manager.h"
+#include "fakes/fake_location_provider.h"
+#include "fakes/fake_platform.h"
+#include "fakes/fake_tile_server.h"
+#include "fakes/run_task.h"
+#include "fakes/screenshots.h"
+#include "geo/coordinate_utils.h"
+#include "geo/grid_converter.h"
+#include "grid_locator/grid_hunters_manager.h"
+#include "grid_locator/location_poller.h"
+#include "grid_locator/ui/grid_input_dialog.h"
+#include "grid_locator/ui/grid_locator_page.h"
+#include "i18n/globallables.h"
+#include "map/tile_fetcher.h"
+#include "map/ui/map_view.h"
+#include "qso/qso_storage_manager.h"
+#include "shell/app_snackbar.h"
+#include "shell/app_style.h"
+#include "shell/master_page.h"
+#include "shell/my_app.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+QsoRecord contact(const QString& callsign, const QString& grid) {
+    QsoFields fields;
+    fields.callsign = callsign;
+    fields.grid = grid;
+    fields.satellite = QStringLiteral("RS-44");
+    fields.qsoDate = QStringLiteral("20261215");
+    fields.timeOn = QStringLiteral("12:00");
+    return QsoRecord(fields, QDateTime(QDate(2026, 12, 15), QTime(12, 0), Qt::UTC));
+}
+
+void resetLook() {
+    GlobalData::languageCode = QStringLiteral("en");
+    GlobalData::isDarkMode = false;
+    GlobalData::fontScale = 1.0;
+    AppStyle::applyTheme();
+}
+
+// The map screen as the shell's first destination, over fakes and a local tile server.
+struct MapHarness {
+    FakePlatform fake;
+    SettingsManager settings{fake.preferences, fake.clock};
+    QsoStorageManager qsoStore{fake.paths, fake.clock};
+    GridHuntersManager hunters;
+    FakeLocationProvider location;
+    FakeTileServer tileServer;
+    std::unique_ptr<TileFetcher> tiles;
+    GridLocatorPage* page = nullptr;
+    std::unique_ptr<MyApp> app;
+
+    MapHarness() {
+        fake.clock.set(QDateTime(QDate(2026, 12, 15), QTime(12, 0), Qt::UTC));
+        tileServer.writeNumbers = true;
+        TileFetcher::Options options;
+        options.lightTemplate = tileServer.lightTemplate();
+        options.darkTemplate = tileServer.darkTemplate();
+        tiles = std::make_unique<TileFetcher>(options);
+    }
+    FakePreferencesStore& store() { return fake.preferences.store; }
+    void hunting(bool on) {
+        store().setBool(prefkeys::gridHuntingEnabled, on);
+        store().setBool(prefkeys::placeWorkedGrids, on);
+        store().setBool(prefkeys::placeCoverageCircles, on);
+        store().setBool(prefkeys::placeGridLines, true);
+    }
+    GridLocatorPage* open(QSize size = QSize(1000, 800)) {
+        ShellHooks hooks;
+        hooks.destinations[0] = [this](QWidget* parent) {
+            GridLocatorServices s;
+            s.settings = &settings;
+            s.hunters = &hunters;
+            s.qsoStore = &qsoStore;
+            s.location = &location;
+            s.tiles = tiles.get();
+            return page = new GridLocatorPage(s, parent);
+        };
+        app = std::make_unique<MyApp>(hooks, &store());
+        app->window()->resize(size);
+        app->show();
+        if (page == nullptr ||
+            !QTest::qWaitFor([this] { return !page->isLoading() && page->mapView()->isReady(); })) {
+            return nullptr;
+        }
+        QTest::qWait(20); // the first fix and the layout after it
+        return page;
+    }
+    QString text(const char* name) const {
+        auto* label = page->findChild<QLabel*>(QString::fromLatin1(name));
+        return label != nullptr && label->isVisibleTo(page) ? label->text() : QString();
+    }
+    QString snack() const {
+        AppSnackBar* bar = AppSnackBar::current(page);
+        return bar != nullptr ? bar->text() : QString();
+    }
+    void camera(GeoPoint centre, double zoom) {
+        page->mapView()->moveCamera(centre, zoom);
+        Q_EMIT page->mapView()->moveEnded();
+    }
+};
+} // namespace
+
+class TestGridLocatorPage : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { resetLook(); }
+    void zoomButtonsStopAtTheLimits();
+    void gridInputJumps_data();
+    void gridInputJumps();
+    void gridFollowsTheZoomAndTheWheel();
+    void workedGridsFromTheLog();
+    void failingProviderIsAskedLessOften();
+    void firstFixOutcomes_data();
+    void firstFixOutcomes();
+    void screenshots_data();
+    void screenshots();
+};
+
+void TestGridLocatorPage::zoomButtonsStopAtTheLimits() {
+    MapHarness h;
+    QVERIFY(h.open());
+    h.camera({48, 11}, 1.3);
+    QToolButton* zoomOut = h.page->findChild<QToolButton*>(QStringLiteral("zoom_out"));
+    QToolButton* zoomIn = h.page->findChild<QToolButton*>(QStringLiteral("zoom_in"));
+    zoomOut->click();
+    QCOMPARE(h.page->zoom(), 1.3);
+    h.camera({48, 11}, 14.5);
+    zoomIn->click();
+    QCOMPARE(h.page->zoom(), 14.5);
+    h.camera({48, 11}, 5);
+    zoomIn->click();
+    QCOMPARE(h.page->zoom(), 6.0);
+    // The details follow the move at once: locator of the centre at the zoom's precision.
+    QCOMPARE(h.text("mapZoomLine"), QStringLiteral("Zoom: 6.0"));
+    QCOMPARE(h.text("mapCurrentLine"),
+             QStringLiteral("Current: ") + GridConverter::latLngToMaidenhead(h.page->centre(), 4));
+}
+
+void TestGridLocatorPage::gridInputJumps_data() {
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<bool>("located");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<double>("zoom");
+    QTest::newRow("FN20 from Oman") << "FN20" << true << true << 1.5;
+    QTest::newRow("JO31 without a position") << "jo31" << false << true << 8.0;
+    QTest::newRow("pair 490 km away") << " 48.1, 11.6 " << true << true << 6.5;
+    QTest::newRow("zz") << "zz" << true << false << 0.0;
+    QTest::newRow("longitude out of range") << "12.5,200" << true << false << 0.0;
+}
+
+void TestGridLocatorPage::gridInputJumps() {
+    QFETCH(QString, input);
+    QFETCH(bool, located);
+    QFETCH(bool, accepted);
+    QFETCH(double, zoom);
+    MapHarness h;
+    const GeoPoint oman{23.6, 58.4};
+    const GeoPoint duesseldorf{51.2, 6.8};
+    const bool nearby = input.contains(QLatin1Char(','));
+    if (located) {
+        const GeoPoint at = nearby ? duesseldorf : oman;
+        h.location.fix = LocationFix{at.latitude, at.longitude, 20};
+    }
+    QVERIFY(h.open());
+    h.camera({0, 0}, 3);
+    // Through the dialog, as the user types it.
+    h.page->showGridInputDialog();
+    auto* dialog = h.page->findChild<GridInputDialog*>();
+    QVERIFY(dialog != nullptr);
+    QTest::keyClicks(dialog->field(), input);
+    QTest::keyClick(dialog->field(), Qt::Key_Return);
+    QTest::qWait(10);
+    if (!accepted) {
+        QCOMPARE(h.snack(), QStringLiteral("Invalid input."));
+        QVERIFY(!h.page->pin());
+        QCOMPARE(h.page->zoom(), 3.0);
+        return;
+    }
+    const GeoPoint target = *CoordinateUtils::parseGridOrCoordinates(input);
+    QCOMPARE(*h.page->pin(), target);
+    QCOMPARE(h.page->zoom(), zoom);
+    if (located) {
+        const GeoPoint from = *h.page->currentLocation();
+        QVERIFY(std::abs(h.page->centre().latitude - (from.latitude + target.latitude) / 2) < 1e-6);
+        QVERIFY(std::abs(h.page->centre().longitude - (from.longitude + target.longitude) / 2) < 1e-6);
+        QVERIFY(h.text("mapDistanceLine").startsWith(QStringLiteral("Bearing distance: ")));
+    } else {
+        QVERIFY(std::abs(h.page->centre().latitude - target.latitude) < 1e-6);
+        QVERIFY(h.text("mapDistanceLine").isEmpty());
+    }
+    QCOMPARE(h.text("mapPinLine"),
+             QStringLiteral("Pinpoint clicked: ") + GridConverter::latLngToMaidenhead(target, 8));
+    // Back to where the map was, and the pin goes.
+    auto* back = h.page->findChild<QToolButton*>(QStringLiteral("center_north"));
+    QCOMPARE(back->toolTip(), QStringLiteral("Return to previous view"));
+    back->click();
+    QVERIFY(!h.page->pin());
+    QCOMPARE(h.page->zoom(), 3.0);
+    QVERIFY(back->isHidden());
+}
+
+void TestGridLocatorPage::gridFollowsTheZoomAndTheWheel() {
+    MapHarness h;
+    h.hunting(false);
+    h.store().setBool(prefkeys::placeGridLines, true);
+    QVERIFY(h.open());
+    h.camera({50, 10}, 3.0);
+    h.page->toggleGrid();
+    QVERIFY(h.page->gridShown());
+    QVERIFY(h.page->gridLineCount() > 0);
+    QVERIFY(!h.page->gridLabels().isEmpty());
+    for (const GridLabel& label : h.page->gridLabels()) {
+        QCOMPARE(label.text.size(), 2);
+    }
+    QVERIFY(h.page->gridLabels().size() <= 36);
+
+    h.camera({50, 10}, 10.5);
+    QVERIFY(!h.page->gridLabels().isEmpty());
+    for (const GridLabel& label : h.page->gridLabels()) {
+        QCOMPARE(label.text.size(), 6);
+    }
+
+    // A wheel zoom counts as a finished move once the wheel rests.
+    MapView* view = h.page->mapView();
+    const QPointF middle(view->width() / 2.0, view->height() / 2.0);
+    QWheelEvent wheel(middle, view->mapToGlobal(middle), QPoint(), QPoint(0, -120 * 4), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view, &wheel);
+    QCOMPARE(h.page->zoom(), 10.5); // not yet
+    QVERIFY(QTest::qWaitFor([&] { return h.page->zoom() == 8.5; }, MapView::kSettleMs * 5));
+    QCOMPARE(h.text("mapZoomLine"), QStringLiteral("Zoom: 8.5"));
+    for (const GridLabel& label : h.page->gridLabels()) {
+        QCOMPARE(label.text.size(), 6);
+    }
+
+    // Off again: nothing of the grid stays.
+    h.page->toggleGrid();
+    QCOMPARE(h.page->gridLineCount(), 0);
+    QVERIFY(h.page->gridLabels().isEmpty());
+}
+
+void TestGridLocatorPage::workedGridsFromTheLog() {
+    MapHarness h;
+    h.hunting(true);
+    h.location.fix = LocationFix{51.5, -0.12, 10};
+    QVERIFY(runTask(h.qsoStore.saveQso(contact(QStringLiteral("W1AW"), QStringLiteral("fn20")))));
+    QVERIFY(runTask(h.qsoStore.saveQso(contact(QStringLiteral("K2XYZ"), QStringLiteral("FN20xr")))));
+    QVERIFY(runTask(h.qsoStore.saveQso(contact(QStringLiteral("N0CALL"), QStringLiteral("FN2")))));
+    QVERIFY(h.open());
+    QCOMPARE(h.hunters.workedGrids(), QStringList{QStringLiteral("FN20")});
+
+    // The grid overlay fits the view to the one worked square and marks it.
+    h.page->toggleGrid();
+    QCOMPARE(h.page->zoom(), 8.0);
+    QCOMPARE(h.text("mapWorkedLine"), QStringLiteral("Worked Grids: 1"));
+    MapView* view = h.page->mapView();
+    const QPointF marker =
+        view->camera().geoToScreen(*GridHuntersManager::getGridCenter(QStringLiteral("FN20")));
+    QTest::mouseClick(view, Qt::LeftButton, {}, marker.toPoint());
+    QCOMPARE(h.page->clickedGrid(), QStringLiteral("FN20"));
+    QCOMPARE(h.text("mapClickedGridTitle"), QStringLiteral("Clicked Grid: FN20"));
+    QCOMPARE(h.text("mapClickedGridCalls"), QStringLiteral("K2XYZ, W1AW"));
+    QVERIFY(h.text("mapClickedGridFacts").contains(QStringLiteral("QSO's: 2")));
+    QVERIFY(!h.page->pin()); // the click went to the marker, not the map
+
+    // A newly saved contact shows without reading the log again.
+    QVERIFY(runTask(h.qsoStore.saveQso(contact(QStringLiteral("JA1ABC"), QStringLiteral("PM95")))));
+    QCOMPARE(h.text("mapWorkedLine"), QStringLiteral("Worked Grids: 2"));
+    QCOMPARE(h.hunters.workedGrids().first(), QStringLiteral("PM95"));
+
+    // The close cross clears the click.
+    h.page->findChild<QToolButton*>(QStringLiteral("clickedGridClose"))->click();
+    QVERIFY(h.page->clickedGrid().isEmpty());
+    QVERIFY(h.text("mapClickedGridTitle").isEmpty());
+
+    // Hunting switched off in the settings: the overlay shows no worked grids at all.
+    h.hunting(false);
+    GridHuntersNotifier::instance().notifySettingsChanged();
+    QVERIFY(QTest::qWaitFor([&] { return h.text("mapWorkedLine").isEmpty(); }));
+    QVERIFY(h.hunters.workedGrids().isEmpty());
+}
+
+void TestGridLocatorPage::failingProviderIsAskedLessOften() {
+    FakeLocationProvider provider; // gives no position
+    LocationPoller poller(provider);
+    QList<int> askedOn;
+    for (int tick = 1; tick <= 100; ++tick) {
+        const int before = provider.positionRequests;
+        runTask(poller.tick());
+        if (provider.positionRequests != before) {
+            askedOn.append(tick);
+        }
+    }
+    QCOMPARE(askedOn, (QList<int>{1, 2, 3, 34, 65, 96}));
+    // A position resets the back-off.
+    provider.fix = LocationFix{10, 20, 5};
+    for (int tick = 101; tick <= 127; ++tick) {
+        runTask(poller.tick());
+    }
+    QCOMPARE(poller.failures(), 0);
+    QCOMPARE(poller.lastFix()->longitude, 20.0);
+    const int before = provider.positionRequests;
+    runTask(poller.tick());
+    QCOMPARE(provider.positionRequests, before + 1);
+}
+
+void TestGridLocatorPage::firstFixOutcomes_data() {
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<int>("permission");
+    QTest::newRow("service off") << false << int(LocationPermission::granted);
+    QTest::newRow("refused") << true << int(LocationPermission::denied);
+    QTest::newRow("refused for good") << true << int(LocationPermission::deniedForever);
+}
+
+void TestGridLocatorPage::firstFixOutcomes() {
+    QFETCH(bool, enabled);
+    QFETCH(int, permission);
+    MapHarness h;
+    h.location.enabled = enabled;
+    h.location.permission = static_cast<LocationPermission>(permission);
+    h.location.fix = LocationFix{1, 2, 3};
+    QVERIFY(h.open());
+    // No made-up position: without a fix there is no "You" and no "You are here".
+    QVERIFY(!h.page->currentLocation());
+    QVERIFY(h.text("mapYouLine").isEmpty());
+    QCOMPARE(h.location.positionRequests, 0);
+    const LabelKey expected = !enabled ? LabelKey::locationServicesDisabled
+                              : permission == int(LocationPermission::denied)
+                                  ? LabelKey::locationEnhancesTracking
+                                  : LabelKey::locationEnableInstructions;
+    QCOMPARE(h.snack(), labels::tr(expected));
+}
+
+void TestGridLocatorPage::screenshots_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QString>("language");
+    QTest::newRow("light_en") << false << QStringLiteral("en");
+    QTest::newRow("dark_en") << true << QStringLiteral("en");
+    QTest::newRow("light_ar") << false << QStringLiteral("ar");
+}
+
+void TestGridLocatorPage::screenshots() {
+    QFETCH(bool, dark);
+    QFETCH(QString, language);
+    if (shots::folder().isEmpty()) {
+        QSKIP("KESTROVA_SHOTS names no folder");
+    }
+    GlobalData::isDarkMode = dark;
+    GlobalData::languageCode = language;
+    AppStyle::applyTheme();
+    MapHarness h;
+    h.hunting(true);
+    h.store().setString(prefkeys::defaultGridLocation, QStringLiteral("JO31ne"));
+    h.location.fix = LocationFix{52.37, 4.9, 15};
+    for (const auto& [call, grid] :
+         {std::pair{"W1AW", "FN31pr"}, std::pair{"K2XYZ", "FN20xr"}, std::pair{"VK2ABC", "QF56od"},
+          std::pair{"JA1XYZ", "PM95"}, std::pair{"ZS6ABC", "KG33"}, std::pair{"PY2ABC", "GG66"}}) {
+        QVERIFY(runTask(h.qsoStore.saveQso(contact(QString::fromLatin1(call), QString::fromLatin1(grid)))));
+    }
+    QVERIFY(h.open(QSize(1100, 800)));
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    const auto shoot = [&](const QString& name) {
+        QVERIFY(QTest::qWaitFor([&] { return h.tiles->inFlight() == 0; }, 10000));
+        QTest::qWait(50);
+        QVERIFY(shots::save(h.app->window(), QStringLiteral("map_%1_%2").arg(name, tag)));
+    };
+    h.page->toggleGrid(); // grid on, fitted to the worked grids
+    h.page->clickWorkedGrid(QStringLiteral("FN20"));
+    shoot(QStringLiteral("worked"));
+    h.page->clickWorkedGrid(QString());
+    h.store().setBool(prefkeys::placeWorkedGrids, false);
+    h.store().setBool(prefkeys::placeCoverageCircles, false);
+    GridHuntersNotifier::instance().notifySettingsChanged();
+    QTest::qWait(50);
+    for (const auto& [zoom, name] :
+         {std::pair{3.0, "grid_z3"}, std::pair{6.0, "grid_z6"}, std::pair{10.5, "grid_z10"}}) {
+        h.camera({52.37, 4.9}, zoom);
+        shoot(QString::fromLatin1(name));
+    }
+    h.page->handleGridInput(QStringLiteral("FN20"));
+    shoot(QStringLiteral("pin"));
+    h.page->showGridInputDialog();
+    auto* dialog = h.page->findChild<GridInputDialog*>();
+    QTest::keyClicks(dialog->field(), QStringLiteral("ll93eo"));
+    QTest::qWait(50);
+    QVERIFY(shots::save(h.app->window(), QStringLiteral("map_dialog_%1").arg(tag)));
+    dialog->reject();
+    h.app->window()->resize(520, 900);
+    shoot(QStringLiteral("narrow"));
+    resetLook();
+}
+
+QTEST_MAIN(TestGridLocatorPage)
+#include "tst_grid_locator_page.moc"
