@@ -93,14 +93,19 @@ void MapCamera::zoomAround(const QPointF& screenPoint, double newZoom) {
     moveTo(unproject(anchorWorld - offset, newZoom), newZoom);
 }
 
-void MapCamera::fitBounds(const GeoBounds& box, double padding) {
+void MapCamera::fitBounds(const GeoBounds& box, const QMarginsF& padding) {
     const QPointF a = project({box.north, box.west}, 0);
     const QPointF b = project({box.south, box.east}, 0);
     const double width = std::max(std::abs(b.x() - a.x()), 1e-9);
     const double height = std::max(std::abs(b.y() - a.y()), 1e-9);
-    const double availableW = std::max(m_viewport.width() - 2 * padding, 1.0);
-    const double availableH = std::max(m_viewport.height() - 2 * padding, 1.0);
-    const double zoom = std::log2(std::min(availableW / width, availableH / height));
-    const QPointF middle = (a + b) / 2.0;
-    moveTo(unproject(middle, 0), zoom);
+    const double availableW = std::max(m_viewport.width() - padding.left() - padding.right(), 1.0);
+    const double availableH = std::max(m_viewport.height() - padding.top() - padding.bottom(), 1.0);
+    const double zoom =
+        std::clamp(std::log2(std::min(availableW / width, availableH / height)), kMinZoom, kMaxZoom);
+    // The box's middle goes to the middle of the padded area, which is off the view's middle when
+    // the padding differs between sides.
+    const double scale = std::exp2(zoom);
+    const QPointF shift((padding.right() - padding.left()) / 2.0, (padding.bottom() - padding.top()) / 2.0);
+    const QPointF middle = (a + b) / 2.0 * scale + shift;
+    moveTo(unproject(middle, zoom), zoom);
 }

@@ -7,6 +7,7 @@
 #include "geo/geo_point.h"
 #include "map/geo_bounds.h"
 
+#include <QMarginsF>
 #include <QPointF>
 #include <QSizeF>
 
@@ -48,9 +49,9 @@ public:
     void panBy(const QPointF& screenDelta);
     // Zooms keeping the geographic point under `screenPoint` where it is.
     void zoomAround(const QPointF& screenPoint, double newZoom);
-    // Centres the box and picks the largest zoom that shows it with `padding` pixels to spare on
-    // every side.
-    void fitBounds(const GeoBounds& box, double padding);
+    // Picks the largest zoom that shows the box inside the view less `padding` (pixels on each
+    // side), and centres it there.
+    void fitBounds(const GeoBounds& box, const QMarginsF& padding);
 
 private:
     QSizeF m_viewport{256, 256};

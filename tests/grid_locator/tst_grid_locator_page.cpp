@@ -399,7 +399,7 @@ void TestGridLocatorPage::screenshots() {
     auto* dialog = h.page->findChild<GridInputDialog*>();
     QTest::keyClicks(dialog->field(), QStringLiteral("ll93eo"));
     QTest::qWait(50);
-    QVERIFY(shots::save(h.app->window(), QStringLiteral("map_dialog_%1").arg(tag)));
+    QVERIFY(shots::save(dialog, QStringLiteral("map_dialog_%1").arg(tag)));
     dialog->reject();
     h.app->window()->resize(520, 900);
     shoot(QStringLiteral("narrow"));

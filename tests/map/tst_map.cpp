@@ -137,13 +137,16 @@ void TestMap::zoomAroundKeepsThePointUnderThePointer() {
 void TestMap::fitBoundsShowsTheBox() {
     MapCamera camera = cameraAt({0, 0}, 3, {800, 600});
     const GeoBounds box{52.0, 35.0, 30.0, -10.0};
-    camera.fitBounds(box, 60);
-    // Both corners inside the padded view, and one side of the box touches the padding.
+    // More room kept at the top, as for a panel over the map.
+    camera.fitBounds(box, QMarginsF(60, 200, 60, 60));
+    // Both corners inside the padded view, the box centred in it, and one side touching it.
     const QPointF nw = camera.geoToScreen({box.north, box.west});
     const QPointF se = camera.geoToScreen({box.south, box.east});
-    QVERIFY(nw.x() >= 60 - 1e-6 && nw.y() >= 60 - 1e-6);
+    QVERIFY(nw.x() >= 60 - 1e-6 && nw.y() >= 200 - 1e-6);
     QVERIFY(se.x() <= 740 + 1e-6 && se.y() <= 540 + 1e-6);
-    QVERIFY(std::abs(nw.x() - 60) < 1e-6 || std::abs(nw.y() - 60) < 1e-6);
+    QVERIFY(std::abs((nw.x() - 60) - (740 - se.x())) < 1e-6);
+    QVERIFY(std::abs((nw.y() - 200) - (540 - se.y())) < 1e-6);
+    QVERIFY(std::abs(nw.x() - 60) < 1e-6 || std::abs(nw.y() - 200) < 1e-6);
 }
 
 void TestMap::panningWrapsAroundTheWorld() {

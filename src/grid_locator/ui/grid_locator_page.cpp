@@ -500,7 +500,9 @@ void GridLocatorPage::fitToWorkedGrids() {
             box.east = std::max(box.east, c.longitude);
             box.west = std::min(box.west, c.longitude);
         }
-        m_map->fitCamera(box, kFitPadding);
+        // The details panel covers the top of the map: the grids go below it.
+        const double top = m_panel->isVisible() ? m_panel->geometry().bottom() : 0.0;
+        m_map->fitCamera(box, QMarginsF(kFitPadding, top + kFitPadding, kFitPadding, kFitPadding));
     }
     forceUpdateBoundsFromController();
 }

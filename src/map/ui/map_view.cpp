@@ -53,7 +53,7 @@ void MapView::moveCamera(const GeoPoint& centre, double zoom) {
     cameraMoved();
 }
 
-void MapView::fitCamera(const GeoBounds& box, double padding) {
+void MapView::fitCamera(const GeoBounds& box, const QMarginsF& padding) {
     camera();
     m_camera.fitBounds(box, padding);
     cameraMoved();

@@ -26,7 +26,7 @@ public:
     bool isReady() const { return m_ready; }
     // Programmatic moves; they send no moveEnded.
     void moveCamera(const GeoPoint& centre, double zoom);
-    void fitCamera(const GeoBounds& box, double padding);
+    void fitCamera(const GeoBounds& box, const QMarginsF& padding);
 
     // Layers are drawn in the order added, above the tiles; not owned.
     void addLayer(MapLayer* layer);
