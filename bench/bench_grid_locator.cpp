@@ -1,11 +1,8 @@
 #include "core/preference_keys.h"
+#include "fakes/fake_platform.h"
 #include "grid_locator/grid_hunters_manager.h"
 #include "grid_locator/grid_overlay.h"
-#include "platform/preferences_store.h"
 #include "qso/qso_record.h"
-
-#include <QHash>
-#include <QVariant>
 
 #include <benchmark/benchmark.h>
 
@@ -14,32 +11,8 @@
 
 namespace {
 
-// Just enough of a preferences store to switch grid hunting on.
-class MemoryPreferences final : public PreferencesStore {
-public:
-    bool contains(const QString& key) const override { return m_values.contains(key); }
-    std::optional<QString> getString(const QString& key) const override {
-        return contains(key) ? std::optional(m_values.value(key).toString()) : std::nullopt;
-    }
-    std::optional<bool> getBool(const QString& key) const override {
-        return contains(key) ? std::optional(m_values.value(key).toBool()) : std::nullopt;
-    }
-    std::optional<qint64> getInt(const QString&) const override { return std::nullopt; }
-    std::optional<double> getDouble(const QString&) const override { return std::nullopt; }
-    std::optional<QStringList> getStringList(const QString&) const override { return std::nullopt; }
-    void setString(const QString& key, const QString& value) override { m_values.insert(key, value); }
-    void setBool(const QString& key, bool value) override { m_values.insert(key, value); }
-    void setInt(const QString& key, qint64 value) override { m_values.insert(key, value); }
-    void setDouble(const QString& key, double value) override { m_values.insert(key, value); }
-    void setStringList(const QString& key, const QStringList& value) override { m_values.insert(key, value); }
-    void remove(const QString& key) override { m_values.remove(key); }
-
-private:
-    QHash<QString, QVariant> m_values;
-};
-
 void switchHuntingOn(GridHuntersManager& manager) {
-    MemoryPreferences store;
+    FakePreferencesStore store;
     store.setBool(prefkeys::gridHuntingEnabled, true);
     store.setBool(prefkeys::placeWorkedGrids, true);
     store.setString(prefkeys::defaultGridLocation, QStringLiteral("JO22"));

@@ -94,6 +94,8 @@ GridLocatorPage::GridLocatorPage(GridLocatorServices services, QWidget* parent)
     m_mapArea = new QWidget(m_body);
     m_map = new MapView(m_services.tiles, m_mapArea);
     m_map->setObjectName(QStringLiteral("mapView"));
+    // Meridians and parallels are straight up and across on this projection.
+    m_gridLines.setAntialiased(false);
     m_map->addLayer(&m_gridLines);
     m_map->addLayer(&m_coverage);
     m_map->addLayer(&m_links);

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 QPolygonF projectAtZoom0(const QList<GeoPoint>& points) {
@@ -35,6 +36,14 @@ QPolygonF toScreen(const QPolygonF& worldAtZoom0, const MapCamera& camera) {
 
 namespace {
 QPen linePen(const MapLineStyle& style) {
+    // Lines up to two pixels wide are drawn one pixel wide with their opacity raised to lay down the
+    // same ink: the painter draws one-pixel lines on a fast path, while a 1.5-pixel line goes through
+    // the general outline filler, which is over ten times slower for hundreds of long lines.
+    if (style.width > 1.0 && style.width <= 2.0) {
+        QColor colour = style.colour;
+        colour.setAlphaF(std::min(1.0, colour.alphaF() * style.width));
+        return QPen(colour, 1.0);
+    }
     QPen pen(style.colour, style.width);
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
@@ -55,14 +64,27 @@ void PolylineLayer::add(const QList<GeoPoint>& points, const MapLineStyle& style
 
 void PolylineLayer::paint(QPainter& painter, const MapCamera& camera) const {
     painter.setBrush(Qt::NoBrush);
+    painter.setRenderHint(QPainter::Antialiasing, m_antialiased);
+    const QRectF view = QRectF(QPointF(0, 0), camera.viewport()).adjusted(-4, -4, 4, 4);
     for (const Line& line : m_lines) {
         const QPolygonF screen = toScreen(line.world, camera);
         if (!visible(screen, camera, line.style.width)) {
             continue;
         }
+        // A straight line up or across without smoothing is a thin rectangle: far cheaper to fill
+        // than to stroke.
+        if (!m_antialiased && screen.size() == 2 &&
+            (screen[0].x() == screen[1].x() || screen[0].y() == screen[1].y())) {
+            const double half = line.style.width / 2.0;
+            painter.fillRect(QRectF(screen[0], screen[1]).normalized().adjusted(-half, -half, half, half) &
+                                 view,
+                             line.style.colour);
+            continue;
+        }
         painter.setPen(linePen(line.style));
         painter.drawPolyline(screen);
     }
+    painter.setRenderHint(QPainter::Antialiasing, true);
 }
 
 void PolygonLayer::add(const QList<GeoPoint>& outline, const QColor& fill, const MapLineStyle& border) {
@@ -77,9 +99,17 @@ void PolygonLayer::paint(QPainter& painter, const MapCamera& camera) const {
         if (!visible(screen, camera, shape.border.width)) {
             continue;
         }
-        painter.setPen(shape.border.width > 0 ? linePen(shape.border) : QPen(Qt::NoPen));
+        // The fill of a large faint area gains nothing from smoothing; its outline does.
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(Qt::NoPen);
         painter.setBrush(shape.fill);
         painter.drawPolygon(screen);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        if (shape.border.width > 0) {
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(linePen(shape.border));
+            painter.drawPolygon(screen);
+        }
     }
 }
 

@@ -45,6 +45,8 @@ struct MapLineStyle {
 // Open lines, solid with round caps and joins.
 class PolylineLayer : public MapLayer {
 public:
+    // Lines that only ever run straight across or up the screen need no smoothing.
+    void setAntialiased(bool on) { m_antialiased = on; }
     void clear() { m_lines.clear(); }
     void add(const QList<GeoPoint>& points, const MapLineStyle& style);
     int count() const { return static_cast<int>(m_lines.size()); }
@@ -56,6 +58,7 @@ private:
         MapLineStyle style;
     };
     QList<Line> m_lines;
+    bool m_antialiased = true;
 };
 
 // Closed, filled outlines.

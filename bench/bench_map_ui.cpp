@@ -1,0 +1,101 @@
+// One frame of the map screen at 1600 x 1000: tiles, the grid overlay with its labels, the
+// coverage rings, and 500 worked squares with their markers and links, drawn into an image as the
+// screen draws itself. The tiles come from a local tile server before the clock starts.
+
+#include "core/global_data.h"
+#include "core/preference_keys.h"
+#include "core/settings_manager.h"
+#include "fakes/fake_location_provider.h"
+#include "fakes/fake_platform.h"
+#include "fakes/fake_tile_server.h"
+#include "geo/grid_converter.h"
+#include "grid_locator/grid_hunters_manager.h"
+#include "grid_locator/ui/grid_locator_page.h"
+#include "map/tile_fetcher.h"
+#include "map/ui/map_view.h"
+#include "qso/qso_record.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+// 500 squares in the view around `centre`: every other one of a block of 4-character squares.
+QList<QsoRecord> squaresAround(const GeoPoint& centre) {
+    QList<QsoRecord> log;
+    for (int row = -12; row < 13 && log.size() < 500; ++row) {
+        for (int column = -20; column < 20 && log.size() < 500; ++column) {
+            const GeoPoint point{centre.latitude + row * 1.0 + 0.5, centre.longitude + column * 2.0 + 1.0};
+            QsoFields fields;
+            fields.callsign = QStringLiteral("DL%1").arg(log.size());
+            fields.grid = GridConverter::latLngToMaidenhead(point, 4);
+            log.append(QsoRecord(fields, qint64(log.size())));
+        }
+    }
+    return log;
+}
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < timeoutMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return done();
+}
+} // namespace
+
+// Arg: zoom x 10. At 5.0 the 500 squares fill the view (16 labels after thinning); at 6.9 the grid
+// is at its densest, 64 labels, and most squares lie outside the view with their links crossing it.
+static void BM_MapFrame1600x1000(benchmark::State& state) {
+    const double zoom = static_cast<double>(state.range(0)) / 10.0;
+    const GeoPoint centre{50.0, 10.0};
+    FakePlatform fake;
+    SettingsManager settings{fake.preferences, fake.clock};
+    fake.preferences.store.setBool(prefkeys::gridHuntingEnabled, true);
+    fake.preferences.store.setBool(prefkeys::placeWorkedGrids, true);
+    fake.preferences.store.setBool(prefkeys::placeCoverageCircles, true);
+    fake.preferences.store.setBool(prefkeys::placeGridLines, true);
+    fake.preferences.store.setString(prefkeys::defaultGridLocation, QStringLiteral("JO40"));
+    GridHuntersManager hunters;
+    FakeLocationProvider location;
+    location.fix = LocationFix{48.1, 11.6, 10};
+    FakeTileServer server;
+    TileFetcher::Options options;
+    options.lightTemplate = server.lightTemplate();
+    TileFetcher tiles(options);
+    GridLocatorServices services;
+    services.settings = &settings;
+    services.hunters = &hunters;
+    services.location = &location;
+    services.tiles = &tiles;
+    GridLocatorPage page(services);
+    page.resize(1600, 1000 + 300);
+    page.show();
+    if (!waitUntil(
+            [&] { return !page.isLoading() && page.mapView()->isReady() && page.currentLocation(); })) {
+        state.SkipWithError("the map did not load");
+        return;
+    }
+    hunters.loadWorkedGrids(squaresAround(centre));
+    page.toggleGrid();
+    MapView* view = page.mapView();
+    view->resize(1600, 1000);
+    view->moveCamera(centre, zoom);
+    Q_EMIT view->moveEnded();
+    QImage image(view->size(), QImage::Format_ARGB32_Premultiplied);
+    if (!waitUntil([&] { return tiles.inFlight() == 0 && tiles.memoryBytesUsed() > 0; }, 40000)) {
+        state.SkipWithError("no tiles");
+        return;
+    }
+    for (auto _ : state) {
+        QPainter painter(&image);
+        view->paintMap(painter);
+    }
+    state.counters["labels"] = static_cast<double>(page.gridLabels().size());
+    state.counters["worked"] = static_cast<double>(hunters.workedGrids().size());
+}
+BENCHMARK(BM_MapFrame1600x1000)->Arg(50)->Arg(69)->Unit(benchmark::kMillisecond);
