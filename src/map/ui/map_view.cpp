@@ -92,8 +92,20 @@ void MapView::settleLater() {
     m_settle->start();
 }
 
-int MapView::tileZoom() const {
-    return std::clamp(static_cast<int>(std::lround(m_camera.zoom())), 0, 19);
+MapView::TileGrid MapView::tileGrid() const {
+    TileGrid grid;
+    grid.z = std::clamp(static_cast<int>(std::lround(m_camera.zoom())), 0, 19);
+    grid.n = 1 << grid.z;
+    grid.tileSize = MapCamera::kTileSize * std::exp2(m_camera.zoom() - grid.z);
+    const QSizeF view = m_camera.viewport();
+    grid.origin = MapCamera::project(m_camera.centre(), m_camera.zoom()) -
+                  QPointF(view.width() / 2.0, view.height() / 2.0);
+    grid.x0 = static_cast<int>(std::floor(grid.origin.x() / grid.tileSize));
+    grid.x1 = static_cast<int>(std::floor((grid.origin.x() + view.width()) / grid.tileSize));
+    grid.y0 = std::max(0, static_cast<int>(std::floor(grid.origin.y() / grid.tileSize)));
+    grid.y1 =
+        std::min(grid.n - 1, static_cast<int>(std::floor((grid.origin.y() + view.height()) / grid.tileSize)));
+    return grid;
 }
 
 void MapView::updateWantedTiles() {
@@ -101,16 +113,8 @@ void MapView::updateWantedTiles() {
         return;
     }
     camera();
-    const int z = tileZoom();
-    const int n = 1 << z;
-    const double tileSize = MapCamera::kTileSize * std::exp2(m_camera.zoom() - z);
-    const QPointF origin = MapCamera::project(m_camera.centre(), m_camera.zoom()) -
-                           QPointF(m_camera.viewport().width() / 2.0, m_camera.viewport().height() / 2.0);
-    const int x0 = static_cast<int>(std::floor(origin.x() / tileSize));
-    const int x1 = static_cast<int>(std::floor((origin.x() + m_camera.viewport().width()) / tileSize));
-    const int y0 = std::max(0, static_cast<int>(std::floor(origin.y() / tileSize)));
-    const int y1 =
-        std::min(n - 1, static_cast<int>(std::floor((origin.y() + m_camera.viewport().height()) / tileSize)));
+    const TileGrid grid = tileGrid();
+    const auto [z, n, tileSize, origin, x0, x1, y0, y1] = grid;
     const double cx = (origin.x() + m_camera.viewport().width() / 2.0) / tileSize;
     const double cy = (origin.y() + m_camera.viewport().height() / 2.0) / tileSize;
     struct Wanted {
@@ -158,16 +162,8 @@ void MapView::paintTiles(QPainter& painter) const {
     if (m_tiles == nullptr) {
         return;
     }
-    const int z = tileZoom();
-    const int n = 1 << z;
-    const double tileSize = MapCamera::kTileSize * std::exp2(m_camera.zoom() - z);
-    const QPointF origin = MapCamera::project(m_camera.centre(), m_camera.zoom()) -
-                           QPointF(m_camera.viewport().width() / 2.0, m_camera.viewport().height() / 2.0);
-    const int x0 = static_cast<int>(std::floor(origin.x() / tileSize));
-    const int x1 = static_cast<int>(std::floor((origin.x() + m_camera.viewport().width()) / tileSize));
-    const int y0 = std::max(0, static_cast<int>(std::floor(origin.y() / tileSize)));
-    const int y1 =
-        std::min(n - 1, static_cast<int>(std::floor((origin.y() + m_camera.viewport().height()) / tileSize)));
+    const TileGrid grid = tileGrid();
+    const auto [z, n, tileSize, origin, x0, x1, y0, y1] = grid;
     // Scaled tiles are smoothed only when the scale is far from 1, where it shows.
     const bool exact = std::abs(tileSize - MapCamera::kTileSize) < 0.5;
     painter.setRenderHint(QPainter::SmoothPixmapTransform, !exact);

@@ -65,7 +65,16 @@ private:
     void cameraMoved();
     void settleLater();
     void updateWantedTiles();
-    int tileZoom() const;
+    // The tiles that cover the view: their zoom, count per side, size on screen (pixels), the
+    // view's top left in world pixels, and the first and last column and row (columns unwrapped).
+    struct TileGrid {
+        int z;
+        int n;
+        double tileSize;
+        QPointF origin;
+        int x0, x1, y0, y1;
+    };
+    TileGrid tileGrid() const;
     void paintTiles(QPainter& painter) const;
     bool paintFromAncestor(QPainter& painter, const TileKey& key, const QRectF& target) const;
 
