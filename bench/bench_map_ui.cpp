@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
@@ -91,11 +92,37 @@ static void BM_MapFrame1600x1000(benchmark::State& state) {
         state.SkipWithError("no tiles");
         return;
     }
+    // Arg 1: frames of a mouse drag, which shift the layers' picture; arg 0: frames after a change,
+    // which draw every layer (the zoom is nudged each time so that nothing is reused).
+    const bool dragging = state.range(1) == 1;
+    const auto mouse = [view](QEvent::Type type, QPointF at, Qt::MouseButton button,
+                              Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, view->mapToGlobal(at), button, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &event);
+    };
+    if (dragging) {
+        mouse(QEvent::MouseButtonPress, {800, 500}, Qt::LeftButton, Qt::LeftButton);
+    }
+    int frame = 0;
     for (auto _ : state) {
+        ++frame;
+        if (dragging) {
+            mouse(QEvent::MouseMove, {800.0 + (frame % 40) * 3, 500.0 - (frame % 40)}, Qt::NoButton,
+                  Qt::LeftButton);
+        } else {
+            view->moveCamera(centre, zoom + (frame % 2) * 1e-6);
+        }
         QPainter painter(&image);
         view->paintMap(painter);
     }
+    if (dragging) {
+        mouse(QEvent::MouseButtonRelease, {800, 500}, Qt::LeftButton, Qt::NoButton);
+    }
     state.counters["labels"] = static_cast<double>(page.gridLabels().size());
     state.counters["worked"] = static_cast<double>(hunters.workedGrids().size());
+    state.counters["layerDraws"] = static_cast<double>(view->overlayRenders());
 }
-BENCHMARK(BM_MapFrame1600x1000)->Arg(50)->Arg(69)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapFrame1600x1000)
+    ->ArgsProduct({{50, 69}, {0, 1}})
+    ->ArgNames({"zoom10", "drag"})
+    ->Unit(benchmark::kMillisecond);

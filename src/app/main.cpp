@@ -84,6 +84,10 @@ private:
         options.lightTemplate = platform.endpoints.tilesLight;
         options.darkTemplate = platform.endpoints.tilesDark;
         options.cacheDir = platform.paths->cache() + QStringLiteral("/tiles");
+        // The tile cache on disk is 256 MB unless KESTROVA_TILE_CACHE_MB says otherwise.
+        if (const int megabytes = qEnvironmentVariableIntValue("KESTROVA_TILE_CACHE_MB"); megabytes > 0) {
+            options.diskCacheBytes = qint64(megabytes) * 1024 * 1024;
+        }
         return options;
     }
 };

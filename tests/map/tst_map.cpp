@@ -60,6 +60,7 @@ private Q_SLOTS:
     void memoryCacheIsBounded();
     void missingTileIsDrawnFromALowerZoom();
     void viewInputMovesTheCamera();
+    void dragShiftsTheLayersPicture();
 };
 
 void TestMap::projectionRoundTrips_data() {
@@ -327,6 +328,69 @@ void TestMap::viewInputMovesTheCamera() {
     QTest::mouseDClick(&view, Qt::LeftButton, {}, QPoint(300, 200));
     QCOMPARE(view.camera().zoom(), 4.0);
     QVERIFY(ended.size() >= 3);
+}
+
+void TestMap::dragShiftsTheLayersPicture() {
+    const auto render = [](MapView& view) {
+        QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        view.paintMap(painter);
+        return image;
+    };
+    PolylineLayer lines;
+    lines.add({{40, 0}, {50, 20}, {45, 30}}, {Qt::red, 3});
+    MarkerLayer markers;
+    markers.add({{47, 12}, {20, 20}, [](QPainter& p, const QRectF& box) { p.fillRect(box, Qt::black); }, {}});
+    MapView view(nullptr);
+    view.resize(500, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.addLayer(&lines);
+    view.addLayer(&markers);
+    view.moveCamera({45, 15}, 4);
+    const auto dragTo = [&view](QPointF to) {
+        QMouseEvent move(QEvent::MouseMove, to, view.mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(&view, &move);
+    };
+    // Drawn straight onto the view outside a drag.
+    render(view);
+    QCOMPARE(view.overlayRenders(), 0);
+
+    // In a drag the picture is made once and shifted; it shows what a fresh drawing would.
+    QTest::mousePress(&view, Qt::LeftButton, {}, QPoint(250, 200));
+    dragTo({240, 200});
+    render(view);
+    QCOMPARE(view.overlayRenders(), 1);
+    dragTo({190, 235});
+    const QImage shifted = render(view);
+    QCOMPARE(view.overlayRenders(), 1);
+    MapView fresh(nullptr);
+    fresh.resize(500, 400);
+    fresh.addLayer(&lines);
+    fresh.addLayer(&markers);
+    fresh.moveCamera(view.camera().centre(), 4);
+    // The same picture, give or take a rounding step of the smoothing along the line's edges.
+    const QImage expected = render(fresh);
+    int differing = 0;
+    for (int y = 0; y < expected.height(); ++y) {
+        for (int x = 0; x < expected.width(); ++x) {
+            const QRgb a = shifted.pixel(x, y);
+            const QRgb b = expected.pixel(x, y);
+            differing += std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                   std::abs(qBlue(a) - qBlue(b))}) > 8;
+        }
+    }
+    QCOMPARE(differing, 0);
+
+    // A changed layer, or a drag past the margin, makes it again.
+    markers.add({{44, 18}, {10, 10}, [](QPainter& p, const QRectF& box) { p.fillRect(box, Qt::blue); }, {}});
+    render(view);
+    QCOMPARE(view.overlayRenders(), 2);
+    dragTo({190 - MapView::kOverlayMargin - 20, 235});
+    render(view);
+    QCOMPARE(view.overlayRenders(), 3);
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(190 - MapView::kOverlayMargin - 20, 235));
 }
 
 QTEST_MAIN(TestMap)

@@ -59,6 +59,7 @@ bool visible(const QPolygonF& screen, const MapCamera& camera, double margin) {
 void PolylineLayer::add(const QList<GeoPoint>& points, const MapLineStyle& style) {
     if (points.size() >= 2) {
         m_lines.append({projectAtZoom0(points), style});
+        changed();
     }
 }
 
@@ -90,6 +91,7 @@ void PolylineLayer::paint(QPainter& painter, const MapCamera& camera) const {
 void PolygonLayer::add(const QList<GeoPoint>& outline, const QColor& fill, const MapLineStyle& border) {
     if (outline.size() >= 3) {
         m_shapes.append({projectAtZoom0(outline), fill, border});
+        changed();
     }
 }
 

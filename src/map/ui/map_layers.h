@@ -26,10 +26,19 @@ public:
         return false;
     }
     bool isShown() const { return m_shown; }
-    void setShown(bool shown) { m_shown = shown; }
+    void setShown(bool shown) {
+        m_shown = shown;
+        changed();
+    }
+    // Goes up with every change of what the layer draws, so a view knows when its picture is stale.
+    quint64 revision() const { return m_revision; }
+
+protected:
+    void changed() { ++m_revision; }
 
 private:
     bool m_shown = true;
+    quint64 m_revision = 0;
 };
 
 // Where a geographic outline lands on the screen: shifted by whole turns so its first point is in
@@ -46,8 +55,14 @@ struct MapLineStyle {
 class PolylineLayer : public MapLayer {
 public:
     // Lines that only ever run straight across or up the screen need no smoothing.
-    void setAntialiased(bool on) { m_antialiased = on; }
-    void clear() { m_lines.clear(); }
+    void setAntialiased(bool on) {
+        m_antialiased = on;
+        changed();
+    }
+    void clear() {
+        m_lines.clear();
+        changed();
+    }
     void add(const QList<GeoPoint>& points, const MapLineStyle& style);
     int count() const { return static_cast<int>(m_lines.size()); }
     void paint(QPainter& painter, const MapCamera& camera) const override;
@@ -64,7 +79,10 @@ private:
 // Closed, filled outlines.
 class PolygonLayer : public MapLayer {
 public:
-    void clear() { m_shapes.clear(); }
+    void clear() {
+        m_shapes.clear();
+        changed();
+    }
     void add(const QList<GeoPoint>& outline, const QColor& fill, const MapLineStyle& border);
     int count() const { return static_cast<int>(m_shapes.size()); }
     void paint(QPainter& painter, const MapCamera& camera) const override;
@@ -88,8 +106,14 @@ struct MapMarker {
 
 class MarkerLayer : public MapLayer {
 public:
-    void clear() { m_markers.clear(); }
-    void add(MapMarker marker) { m_markers.append(std::move(marker)); }
+    void clear() {
+        m_markers.clear();
+        changed();
+    }
+    void add(MapMarker marker) {
+        m_markers.append(std::move(marker));
+        changed();
+    }
     int count() const { return static_cast<int>(m_markers.size()); }
     const QList<MapMarker>& markers() const { return m_markers; }
     void paint(QPainter& painter, const MapCamera& camera) const override;

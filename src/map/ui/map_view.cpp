@@ -190,11 +190,7 @@ void MapView::paintMap(QPainter& painter) {
     painter.fillRect(rect(), m_background);
     paintTiles(painter);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    for (const MapLayer* layer : std::as_const(m_layers)) {
-        if (layer->isShown()) {
-            layer->paint(painter, m_camera);
-        }
-    }
+    paintOverlay(painter);
     if (!m_attribution.isEmpty()) {
         QFont font = this->font();
         font.setPointSizeF(std::max(7.0, font.pointSizeF() * 0.8));
@@ -208,6 +204,66 @@ void MapView::paintMap(QPainter& painter) {
         painter.setPen(QColor(0x33, 0x33, 0x33));
         painter.drawText(box, Qt::AlignCenter, m_attribution);
     }
+}
+
+quint64 MapView::layersRevision() const {
+    quint64 sum = 0;
+    for (const MapLayer* layer : m_layers) {
+        sum += layer->revision();
+    }
+    return sum;
+}
+
+void MapView::paintOverlay(QPainter& painter) {
+    const QSizeF view = m_camera.viewport();
+    const double world = MapCamera::worldSize(m_camera.zoom());
+    const QPointF origin = MapCamera::project(m_camera.centre(), m_camera.zoom()) -
+                           QPointF(view.width() / 2.0, view.height() / 2.0);
+    QPointF at = m_overlayOrigin - origin;
+    at.rx() -= std::round(at.x() / world) * world; // the same place one turn round the world
+    // Where the picture lands, to the whole pixel: a part-pixel error lasts only until the move ends.
+    const QPoint shift(static_cast<int>(std::lround(at.x())), static_cast<int>(std::lround(at.y())));
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const bool stale = m_overlay.isNull() || m_overlayZoom != m_camera.zoom() || m_overlayView != size() ||
+                       m_overlay.devicePixelRatioF() != ratio || m_overlayRevision != layersRevision() ||
+                       std::abs(shift.x() + kOverlayMargin) > kOverlayMargin ||
+                       std::abs(shift.y() + kOverlayMargin) > kOverlayMargin;
+    if (stale && !m_dragging) {
+        // Outside a drag the picture would not be reused before the next change: draw directly.
+        m_overlay = QImage();
+        for (const MapLayer* layer : std::as_const(m_layers)) {
+            if (layer->isShown()) {
+                layer->paint(painter, m_camera);
+            }
+        }
+        return;
+    }
+    if (stale) {
+        MapCamera wide = m_camera;
+        wide.setViewport(view + QSizeF(2.0 * kOverlayMargin, 2.0 * kOverlayMargin));
+        const QSize pixels = (wide.viewport() * ratio).toSize();
+        if (m_overlay.size() != pixels) {
+            m_overlay = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        }
+        m_overlay.setDevicePixelRatio(ratio);
+        m_overlay.fill(Qt::transparent);
+        QPainter layers(&m_overlay);
+        layers.setFont(painter.font());
+        layers.setRenderHint(QPainter::Antialiasing, true);
+        for (const MapLayer* layer : std::as_const(m_layers)) {
+            if (layer->isShown()) {
+                layer->paint(layers, wide);
+            }
+        }
+        m_overlayOrigin = origin - QPointF(kOverlayMargin, kOverlayMargin);
+        m_overlayZoom = m_camera.zoom();
+        m_overlayView = size();
+        m_overlayRevision = layersRevision();
+        ++m_overlayRenders;
+        painter.drawImage(QPointF(-kOverlayMargin, -kOverlayMargin), m_overlay);
+        return;
+    }
+    painter.drawImage(QPointF(shift), m_overlay);
 }
 
 void MapView::paintEvent(QPaintEvent*) {

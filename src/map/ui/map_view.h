@@ -9,6 +9,7 @@
 #include "map/tile_fetcher.h"
 
 #include <QColor>
+#include <QImage>
 #include <QList>
 #include <QWidget>
 
@@ -39,6 +40,13 @@ public:
 
     // The whole frame (tiles, layers, attribution) at the widget's size.
     void paintMap(QPainter& painter);
+    // While the map is dragged, the layers are drawn once into a picture with a margin of this many
+    // pixels around the view, and frames shift that picture instead of drawing every layer again.
+    // It is drawn afresh when a layer changes, the zoom changes or the drag leaves the margin;
+    // outside a drag the layers are drawn straight onto the view.
+    static constexpr int kOverlayMargin = 128;
+    // How often the layers' picture was made (for tests and measurements).
+    int overlayRenders() const { return m_overlayRenders; }
 
     QSize sizeHint() const override { return {800, 600}; }
 
@@ -75,6 +83,8 @@ private:
         int x0, x1, y0, y1;
     };
     TileGrid tileGrid() const;
+    void paintOverlay(QPainter& painter);
+    quint64 layersRevision() const;
     void paintTiles(QPainter& painter) const;
     bool paintFromAncestor(QPainter& painter, const TileKey& key, const QRectF& target) const;
 
@@ -90,4 +100,12 @@ private:
     QPointF m_dragLast;
     QPointF m_pressAt;
     QTimer* m_settle = nullptr;
+
+    // The layers' picture and what it was drawn for.
+    QImage m_overlay;
+    QPointF m_overlayOrigin; // world pixel of its top left
+    double m_overlayZoom = -1;
+    QSize m_overlayView;
+    quint64 m_overlayRevision = 0;
+    int m_overlayRenders = 0;
 };
