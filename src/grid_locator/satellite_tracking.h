@@ -1,0 +1,57 @@
+#pragma once
+
+// Live satellite positions for the map: where each enabled satellite is now, from this computer's
+// orbit engine whenever current elements are at hand, otherwise from N2YO's positions service.
+
+#include "geo/geo_point.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// Where a position came from, for the details line and the marker's tooltip.
+enum class PositionSource { orbitEngine, n2yo };
+
+// One sample of a satellite's place.
+struct TrackedPosition {
+    QString name;
+    GeoPoint position;        // sub-satellite point, degrees
+    double altitudeKm = 408;  // above the Earth; outside 0..2000 km replaced by 408
+    QDateTime timestamp;      // the sample's instant (UTC)
+    double velocityKmS = 0;   // ground speed
+    double footprintRadiusDeg = 0;
+    PositionSource source = PositionSource::orbitEngine;
+};
+
+namespace tracking {
+
+inline constexpr double kFallbackAltitudeKm = 408.0;
+
+// The altitude as the map uses it: a value not above 0, above 2000 km or not finite becomes 408.
+double usableAltitudeKm(double altitudeKm);
+// Angular radius (degrees of arc) of the area that sees a satellite at this altitude.
+double footprintRadiusDeg(double altitudeKm);
+// Circular-orbit speed at this altitude, km/s.
+double circularSpeedKmS(double altitudeKm);
+
+// The text in the first pair of parentheses of a name ("LILACSAT-2 (CAS-3H)" -> "CAS-3H"), else the
+// whole name.
+QString shortName(const QString& name);
+
+// ARGB colour of a satellite, the same for a name for the whole run (and every run).
+quint32 satelliteColour(const QString& name);
+
+// Zoom that shows the operator and the selected satellite's footprint at once, from
+// d = 2 x distance + 2 x 111 x footprint radius (km): 1.5 for the widest up to 8 for the nearest.
+double initialTrackingZoom(double spanKm);
+
+// A ground track cut where it crosses the antimeridian (consecutive longitudes more than 180
+// degrees apart), keeping pieces of two points or more.
+QList<QList<GeoPoint>> splitGroundTrack(const QList<GeoPoint>& track);
+// A long track thinned for drawing: over 100 points, every tenth (first, eleventh, ...).
+QList<GeoPoint> thinGroundTrack(const QList<GeoPoint>& track);
+
+} // namespace tracking
