@@ -9,6 +9,7 @@
 #include "core/global_data.h"
 #include "core/settings_manager.h"
 #include "grid_locator/grid_hunters_manager.h"
+#include "grid_locator/satellite_position_fetcher.h"
 #include "grid_locator/ui/grid_locator_page.h"
 #include "help/tips_service.h"
 #include "help/ui/help_hooks.h"
@@ -58,7 +59,9 @@ struct Services {
         , autostart(Autostart::forThisUser())
         , elements(*platform.paths, *platform.clock, platform.endpoints, settings, &apiHitCounter)
         , qsoStore(*platform.paths, *platform.clock)
-        , tiles(tileOptions(platform)) {
+        , tiles(tileOptions(platform))
+        , satellites(network, settings, *platform.clock, &elements,
+                     SatellitePositionFetcher::Options{platform.endpoints.n2yoApiBase}) {
         AmsatStatusService::setInstance(&amsat);
     }
 
@@ -77,6 +80,7 @@ struct Services {
     QsoStorageManager qsoStore;
     GridHuntersManager hunters;
     TileFetcher tiles;
+    SatellitePositionFetcher satellites; // the map's live satellites
 
 private:
     static TileFetcher::Options tileOptions(const Platform& platform) {
@@ -119,6 +123,9 @@ ShellHooks makeShellHooks(const Platform& platform, Services& services) {
         pageServices.qsoStore = &services.qsoStore;
         pageServices.location = platform.locationProvider;
         pageServices.tiles = &services.tiles;
+        pageServices.satellites = &services.satellites;
+        pageServices.apiHitCounter = &services.apiHitCounter;
+        pageServices.clock = platform.clock;
         return new GridLocatorPage(pageServices, parent);
     };
     hooks.destinations[1] = [passScreenServices](QWidget* parent) {

@@ -473,6 +473,20 @@ enum class LabelKey {
     mapTipGoToCurrent,
     mapTipCloseClicked,
     mapAccessibleName,
+    trackNoSatellites,
+    trackAltitude,
+    trackSpeed,
+    trackSourceEngine,
+    trackSourceN2yo,
+    trackRealTime,
+    trackDetails,
+    trackSatellite,
+    trackBanner,
+    mapTipTrackingOn,
+    mapTipTrackingOff,
+    mapTipGroundTrackOn,
+    mapTipGroundTrackOff,
+    trackTooltip,
 };
 
-inline constexpr int kLabelKeyCount = 470;
+inline constexpr int kLabelKeyCount = 484;

@@ -475,6 +475,20 @@ const LabelEntry kEntries[] = {
     {LabelKey::mapTipGoToCurrent, "الانتقال إلى موقعي"},
     {LabelKey::mapTipCloseClicked, "إغلاق"},
     {LabelKey::mapAccessibleName, "خريطة العالم. اسحب أو استخدم مفاتيح الأسهم للتحريك، والعجلة أو + و − للتكبير والتصغير، وانقر لتثبيت نقطة."},
+    {LabelKey::trackNoSatellites, "لا توجد أقمار. راجع الإعدادات أو تحقّق من صلاحية مفتاح N2YO API."},
+    {LabelKey::trackAltitude, "{km} km"},
+    {LabelKey::trackSpeed, "{speed} km/s"},
+    {LabelKey::trackSourceEngine, "محسوب على هذا الحاسوب"},
+    {LabelKey::trackSourceN2yo, "من N2YO"},
+    {LabelKey::trackRealTime, "تتبّع {name}: الموقع في الوقت الفعلي ({source})"},
+    {LabelKey::trackDetails, "{name}، المسافة: {distance} km، الارتفاع: {elevation}°، الاتجاه: {bearing}° ({source})"},
+    {LabelKey::trackSatellite, "القمر الصناعي"},
+    {LabelKey::trackBanner, "منطقة تغطية {name} تقترب من موقعك / وصلت إليه!"},
+    {LabelKey::mapTipTrackingOn, "إظهار الأقمار في الوقت الفعلي"},
+    {LabelKey::mapTipTrackingOff, "إخفاء الأقمار في الوقت الفعلي"},
+    {LabelKey::mapTipGroundTrackOn, "إظهار المسار الأرضي"},
+    {LabelKey::mapTipGroundTrackOff, "إخفاء المسار الأرضي"},
+    {LabelKey::trackTooltip, "{name}: الموقع {source}"},
 };
 
 const char* const kFeatures[] = {

@@ -475,6 +475,20 @@ const LabelEntry kEntries[] = {
     {LabelKey::mapTipGoToCurrent, "Zu meinem Standort springen"},
     {LabelKey::mapTipCloseClicked, "Schließen"},
     {LabelKey::mapAccessibleName, "Weltkarte. Zum Verschieben ziehen oder die Pfeiltasten verwenden, zum Zoomen das Mausrad oder + und −, zum Markieren eines Punkts klicken."},
+    {LabelKey::trackNoSatellites, "Keine Satelliten. Prüfen Sie die Einstellungen oder validieren Sie den N2YO-API-Schlüssel."},
+    {LabelKey::trackAltitude, "{km} km"},
+    {LabelKey::trackSpeed, "{speed} km/s"},
+    {LabelKey::trackSourceEngine, "auf diesem Computer berechnet"},
+    {LabelKey::trackSourceN2yo, "von N2YO"},
+    {LabelKey::trackRealTime, "Verfolgung von {name}: Echtzeitposition ({source})"},
+    {LabelKey::trackDetails, "{name}, Entfernung: {distance} km, Elevation: {elevation}°, Richtung: {bearing}° ({source})"},
+    {LabelKey::trackSatellite, "Satellit"},
+    {LabelKey::trackBanner, "Die Ausleuchtzone von {name} nähert sich Ihrem Standort / hat ihn erreicht!"},
+    {LabelKey::mapTipTrackingOn, "Live-Satelliten anzeigen"},
+    {LabelKey::mapTipTrackingOff, "Live-Satelliten ausblenden"},
+    {LabelKey::mapTipGroundTrackOn, "Bodenspur anzeigen"},
+    {LabelKey::mapTipGroundTrackOff, "Bodenspur ausblenden"},
+    {LabelKey::trackTooltip, "{name}: Position {source}"},
 };
 
 const char* const kFeatures[] = {

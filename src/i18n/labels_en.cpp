@@ -475,6 +475,20 @@ const LabelEntry kEntries[] = {
     {LabelKey::mapTipGoToCurrent, "Go to my location"},
     {LabelKey::mapTipCloseClicked, "Close"},
     {LabelKey::mapAccessibleName, "World map. Drag or use the arrow keys to move, the wheel or + and − to zoom, click to pin a point."},
+    {LabelKey::trackNoSatellites, "No satellites. Check Settings or Validate N2YO API key."},
+    {LabelKey::trackAltitude, "{km} km"},
+    {LabelKey::trackSpeed, "{speed} km/s"},
+    {LabelKey::trackSourceEngine, "computed on this computer"},
+    {LabelKey::trackSourceN2yo, "from N2YO"},
+    {LabelKey::trackRealTime, "{name} Tracking: Real-time position ({source})"},
+    {LabelKey::trackDetails, "{name}, Distance: {distance}km, Elevation: {elevation}°, Bearing: {bearing}° ({source})"},
+    {LabelKey::trackSatellite, "Satellite"},
+    {LabelKey::trackBanner, "{name} footprint approaching / approached your location!"},
+    {LabelKey::mapTipTrackingOn, "Show live satellites"},
+    {LabelKey::mapTipTrackingOff, "Hide live satellites"},
+    {LabelKey::mapTipGroundTrackOn, "Show the ground track"},
+    {LabelKey::mapTipGroundTrackOff, "Hide the ground track"},
+    {LabelKey::trackTooltip, "{name}: position {source}"},
 };
 
 const char* const kFeatures[] = {

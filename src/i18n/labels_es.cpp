@@ -475,6 +475,20 @@ const LabelEntry kEntries[] = {
     {LabelKey::mapTipGoToCurrent, "Ir a mi ubicación"},
     {LabelKey::mapTipCloseClicked, "Cerrar"},
     {LabelKey::mapAccessibleName, "Mapa del mundo. Arrastra o usa las flechas para desplazarte, la rueda o + y − para hacer zoom, y pulsa para marcar un punto."},
+    {LabelKey::trackNoSatellites, "No hay satélites. Revisa los Ajustes o valida la clave de la API de N2YO."},
+    {LabelKey::trackAltitude, "{km} km"},
+    {LabelKey::trackSpeed, "{speed} km/s"},
+    {LabelKey::trackSourceEngine, "calculada en este ordenador"},
+    {LabelKey::trackSourceN2yo, "obtenida de N2YO"},
+    {LabelKey::trackRealTime, "Seguimiento de {name}: posición en tiempo real ({source})"},
+    {LabelKey::trackDetails, "{name}, Distancia: {distance} km, Elevación: {elevation}°, Rumbo: {bearing}° ({source})"},
+    {LabelKey::trackSatellite, "Satélite"},
+    {LabelKey::trackBanner, "¡La zona de cobertura de {name} se acerca a tu ubicación / ya la ha alcanzado!"},
+    {LabelKey::mapTipTrackingOn, "Mostrar los satélites en vivo"},
+    {LabelKey::mapTipTrackingOff, "Ocultar los satélites en vivo"},
+    {LabelKey::mapTipGroundTrackOn, "Mostrar la traza terrestre"},
+    {LabelKey::mapTipGroundTrackOff, "Ocultar la traza terrestre"},
+    {LabelKey::trackTooltip, "{name}: posición {source}"},
 };
 
 const char* const kFeatures[] = {

@@ -475,6 +475,20 @@ const LabelEntry kEntries[] = {
     {LabelKey::mapTipGoToCurrent, "Aller à ma position"},
     {LabelKey::mapTipCloseClicked, "Fermer"},
     {LabelKey::mapAccessibleName, "Carte du monde. Faites glisser la carte ou utilisez les flèches pour vous déplacer, la molette ou + et − pour zoomer, cliquez pour épingler un point."},
+    {LabelKey::trackNoSatellites, "Aucun satellite. Vérifiez les Réglages ou validez la clé API N2YO."},
+    {LabelKey::trackAltitude, "{km} km"},
+    {LabelKey::trackSpeed, "{speed} km/s"},
+    {LabelKey::trackSourceEngine, "calculée sur cet ordinateur"},
+    {LabelKey::trackSourceN2yo, "fournie par N2YO"},
+    {LabelKey::trackRealTime, "Suivi de {name} : position en temps réel ({source})"},
+    {LabelKey::trackDetails, "{name}, Distance : {distance} km, Élévation : {elevation}°, Azimut : {bearing}° ({source})"},
+    {LabelKey::trackSatellite, "Satellite"},
+    {LabelKey::trackBanner, "La zone de couverture de {name} s'approche de votre position / l'a atteinte !"},
+    {LabelKey::mapTipTrackingOn, "Afficher les satellites en direct"},
+    {LabelKey::mapTipTrackingOff, "Masquer les satellites en direct"},
+    {LabelKey::mapTipGroundTrackOn, "Afficher la trace au sol"},
+    {LabelKey::mapTipGroundTrackOff, "Masquer la trace au sol"},
+    {LabelKey::trackTooltip, "{name} : position {source}"},
 };
 
 const char* const kFeatures[] = {

@@ -475,6 +475,20 @@ const LabelEntry kEntries[] = {
     {LabelKey::mapTipGoToCurrent, "Vai alla mia posizione"},
     {LabelKey::mapTipCloseClicked, "Chiudi"},
     {LabelKey::mapAccessibleName, "Mappa del mondo. Trascina o usa le frecce per spostarti, la rotellina o + e − per lo zoom, fai clic per segnare un punto."},
+    {LabelKey::trackNoSatellites, "Nessun satellite. Controlla le Impostazioni o verifica la chiave API N2YO."},
+    {LabelKey::trackAltitude, "{km} km"},
+    {LabelKey::trackSpeed, "{speed} km/s"},
+    {LabelKey::trackSourceEngine, "calcolata su questo computer"},
+    {LabelKey::trackSourceN2yo, "fornita da N2YO"},
+    {LabelKey::trackRealTime, "Tracciamento di {name}: posizione in tempo reale ({source})"},
+    {LabelKey::trackDetails, "{name}, Distanza: {distance} km, Elevazione: {elevation}°, Azimut: {bearing}° ({source})"},
+    {LabelKey::trackSatellite, "Satellite"},
+    {LabelKey::trackBanner, "L'area di copertura di {name} si sta avvicinando alla tua posizione / l'ha raggiunta!"},
+    {LabelKey::mapTipTrackingOn, "Mostra i satelliti in tempo reale"},
+    {LabelKey::mapTipTrackingOff, "Nascondi i satelliti in tempo reale"},
+    {LabelKey::mapTipGroundTrackOn, "Mostra la traccia al suolo"},
+    {LabelKey::mapTipGroundTrackOff, "Nascondi la traccia al suolo"},
+    {LabelKey::trackTooltip, "{name}: posizione {source}"},
 };
 
 const char* const kFeatures[] = {

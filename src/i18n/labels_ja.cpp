@@ -475,6 +475,20 @@ const LabelEntry kEntries[] = {
     {LabelKey::mapTipGoToCurrent, "現在地へ移動"},
     {LabelKey::mapTipCloseClicked, "閉じる"},
     {LabelKey::mapAccessibleName, "世界地図。ドラッグまたは矢印キーで移動、ホイールまたは + と − でズーム、クリックで地点をピン留めします。"},
+    {LabelKey::trackNoSatellites, "衛星がありません。設定を確認するか、N2YO APIキーを検証してください。"},
+    {LabelKey::trackAltitude, "{km} km"},
+    {LabelKey::trackSpeed, "{speed} km/s"},
+    {LabelKey::trackSourceEngine, "このコンピューターで計算"},
+    {LabelKey::trackSourceN2yo, "N2YOから取得"},
+    {LabelKey::trackRealTime, "{name}の追跡：リアルタイム位置（{source}）"},
+    {LabelKey::trackDetails, "{name}、距離：{distance} km、仰角：{elevation}°、方位：{bearing}°（{source}）"},
+    {LabelKey::trackSatellite, "衛星"},
+    {LabelKey::trackBanner, "{name}のカバレッジ範囲が現在地に接近中／到達しました！"},
+    {LabelKey::mapTipTrackingOn, "リアルタイムの衛星を表示"},
+    {LabelKey::mapTipTrackingOff, "リアルタイムの衛星を非表示"},
+    {LabelKey::mapTipGroundTrackOn, "地上軌跡を表示"},
+    {LabelKey::mapTipGroundTrackOff, "地上軌跡を非表示"},
+    {LabelKey::trackTooltip, "{name}：位置（{source}）"},
 };
 
 const char* const kFeatures[] = {

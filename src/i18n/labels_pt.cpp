@@ -475,6 +475,20 @@ const LabelEntry kEntries[] = {
     {LabelKey::mapTipGoToCurrent, "Ir para a minha localização"},
     {LabelKey::mapTipCloseClicked, "Fechar"},
     {LabelKey::mapAccessibleName, "Mapa-múndi. Arraste ou use as setas para mover, a roda do mouse ou + e − para zoom, clique para marcar um ponto."},
+    {LabelKey::trackNoSatellites, "Nenhum satélite. Verifique as Configurações ou valide a chave da API da N2YO."},
+    {LabelKey::trackAltitude, "{km} km"},
+    {LabelKey::trackSpeed, "{speed} km/s"},
+    {LabelKey::trackSourceEngine, "calculada neste computador"},
+    {LabelKey::trackSourceN2yo, "obtida da N2YO"},
+    {LabelKey::trackRealTime, "Acompanhamento de {name}: posição em tempo real ({source})"},
+    {LabelKey::trackDetails, "{name}, Distância: {distance} km, Elevação: {elevation}°, Azimute: {bearing}° ({source})"},
+    {LabelKey::trackSatellite, "Satélite"},
+    {LabelKey::trackBanner, "A área de cobertura de {name} está se aproximando da sua localização / já a alcançou!"},
+    {LabelKey::mapTipTrackingOn, "Mostrar os satélites em tempo real"},
+    {LabelKey::mapTipTrackingOff, "Ocultar os satélites em tempo real"},
+    {LabelKey::mapTipGroundTrackOn, "Mostrar a trajetória no solo"},
+    {LabelKey::mapTipGroundTrackOff, "Ocultar a trajetória no solo"},
+    {LabelKey::trackTooltip, "{name}: posição {source}"},
 };
 
 const char* const kFeatures[] = {

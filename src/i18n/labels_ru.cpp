@@ -475,6 +475,20 @@ const LabelEntry kEntries[] = {
     {LabelKey::mapTipGoToCurrent, "Перейти к моему местоположению"},
     {LabelKey::mapTipCloseClicked, "Закрыть"},
     {LabelKey::mapAccessibleName, "Карта мира. Перетаскивайте её или используйте стрелки для перемещения, колесо мыши или + и − для масштабирования, щёлкните, чтобы отметить точку."},
+    {LabelKey::trackNoSatellites, "Нет спутников. Проверьте настройки или API-ключ N2YO."},
+    {LabelKey::trackAltitude, "{km} км"},
+    {LabelKey::trackSpeed, "{speed} км/с"},
+    {LabelKey::trackSourceEngine, "рассчитано на этом компьютере"},
+    {LabelKey::trackSourceN2yo, "по данным N2YO"},
+    {LabelKey::trackRealTime, "Отслеживание {name}: положение в реальном времени ({source})"},
+    {LabelKey::trackDetails, "{name}, Расстояние: {distance} км, Угол места: {elevation}°, Азимут: {bearing}° ({source})"},
+    {LabelKey::trackSatellite, "Спутник"},
+    {LabelKey::trackBanner, "Зона покрытия {name} приближается к вашему местоположению / уже достигла его!"},
+    {LabelKey::mapTipTrackingOn, "Показать спутники в реальном времени"},
+    {LabelKey::mapTipTrackingOff, "Скрыть спутники в реальном времени"},
+    {LabelKey::mapTipGroundTrackOn, "Показать наземную трассу"},
+    {LabelKey::mapTipGroundTrackOff, "Скрыть наземную трассу"},
+    {LabelKey::trackTooltip, "{name}: положение {source}"},
 };
 
 const char* const kFeatures[] = {

@@ -475,6 +475,20 @@ const LabelEntry kEntries[] = {
     {LabelKey::mapTipGoToCurrent, "转到我的位置"},
     {LabelKey::mapTipCloseClicked, "关闭"},
     {LabelKey::mapAccessibleName, "世界地图。拖动或使用方向键移动，滚轮或 + 和 − 缩放，点击以标记一个点。"},
+    {LabelKey::trackNoSatellites, "没有卫星。请检查设置或验证N2YO API密钥。"},
+    {LabelKey::trackAltitude, "{km} km"},
+    {LabelKey::trackSpeed, "{speed} km/s"},
+    {LabelKey::trackSourceEngine, "由本机计算"},
+    {LabelKey::trackSourceN2yo, "来自N2YO"},
+    {LabelKey::trackRealTime, "{name}跟踪：实时位置（{source}）"},
+    {LabelKey::trackDetails, "{name}，距离：{distance} km，仰角：{elevation}°，方位：{bearing}°（{source}）"},
+    {LabelKey::trackSatellite, "卫星"},
+    {LabelKey::trackBanner, "{name}的覆盖区正在接近/已到达您的位置！"},
+    {LabelKey::mapTipTrackingOn, "显示实时卫星"},
+    {LabelKey::mapTipTrackingOff, "隐藏实时卫星"},
+    {LabelKey::mapTipGroundTrackOn, "显示星下点轨迹"},
+    {LabelKey::mapTipGroundTrackOff, "隐藏星下点轨迹"},
+    {LabelKey::trackTooltip, "{name}：位置（{source}）"},
 };
 
 const char* const kFeatures[] = {

@@ -5,6 +5,7 @@
 #include "core/notifiers.h"
 #include "core/preference_keys.h"
 #include "core/settings_manager.h"
+#include "fakes/fake_http_server.h"
 #include "fakes/fake_location_provider.h"
 #include "fakes/fake_platform.h"
 #include "fakes/fake_tile_server.h"
@@ -14,20 +15,28 @@
 #include "geo/grid_converter.h"
 #include "grid_locator/grid_hunters_manager.h"
 #include "grid_locator/location_poller.h"
+#include "grid_locator/satellite_position_fetcher.h"
 #include "grid_locator/ui/grid_input_dialog.h"
 #include "grid_locator/ui/grid_locator_page.h"
+#include "grid_locator/ui/satellite_tracker.h"
 #include "i18n/globallables.h"
 #include "map/tile_fetcher.h"
 #include "map/ui/map_view.h"
+#include "n2yo/api_hit_counter.h"
+#include "orbit/element_store.h"
+#include "orbit/satellite_model.h"
 #include "qso/qso_storage_manager.h"
 #include "shell/app_snackbar.h"
 #include "shell/app_style.h"
 #include "shell/master_page.h"
 #include "shell/my_app.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkAccessManager>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -61,6 +70,12 @@ struct MapHarness {
     FakeLocationProvider location;
     FakeTileServer tileServer;
     std::unique_ptr<TileFetcher> tiles;
+    // Live satellites: elements from a local stand-in of CelesTrak, N2YO a server that records.
+    ApiHitCounter counter{settings, fake.clock};
+    FakeHttpServer n2yo;
+    std::unique_ptr<orbit::ElementStore> elements;
+    QNetworkAccessManager network;
+    std::unique_ptr<SatellitePositionFetcher> satellites;
     GridLocatorPage* page = nullptr;
     std::unique_ptr<MyApp> app;
 
@@ -88,6 +103,9 @@ struct MapHarness {
             s.qsoStore = &qsoStore;
             s.location = &location;
             s.tiles = tiles.get();
+            s.satellites = satellites.get();
+            s.apiHitCounter = &counter;
+            s.clock = &fake.clock;
             return page = new GridLocatorPage(s, parent);
         };
         app = std::make_unique<MyApp>(hooks, &store());
@@ -107,6 +125,31 @@ struct MapHarness {
     QString snack() const {
         AppSnackBar* bar = AppSnackBar::current(page);
         return bar != nullptr ? bar->text() : QString();
+    }
+    // The 77 satellites' elements of 29 February 2024, with the clock a day later.
+    bool withSatellites() {
+        fake.clock.set(QDateTime(QDate(2024, 3, 1), QTime(12, 0), Qt::UTC));
+        store().setString(prefkeys::n2yoApiKey, QStringLiteral("TESTKEY-123"));
+        FakeHttpServer celestrak;
+        QFile sets(QStringLiteral(KESTROVA_TEST_FIXTURES "/orbit/amateur_77.tle"));
+        if (!sets.open(QIODevice::ReadOnly)) {
+            return false;
+        }
+        FakeHttpResponse answer;
+        answer.headers = {{"Content-Type", "text/plain"}};
+        answer.body = sets.readAll();
+        celestrak.setDefaultResponse(answer);
+        Endpoints endpoints = Endpoints::defaults();
+        endpoints.celestrakBase = celestrak.baseUrl();
+        endpoints.n2yoApiBase = n2yo.baseUrl();
+        elements =
+            std::make_unique<orbit::ElementStore>(fake.paths, fake.clock, endpoints, settings, &counter);
+        if (runTask(elements->refreshFromCelestrak()).outcome != orbit::ElementFetch::fetched) {
+            return false;
+        }
+        satellites = std::make_unique<SatellitePositionFetcher>(
+            network, settings, fake.clock, elements.get(), SatellitePositionFetcher::Options{n2yo.baseUrl()});
+        return true;
     }
     void camera(GeoPoint centre, double zoom) {
         page->mapView()->moveCamera(centre, zoom);
@@ -128,6 +171,7 @@ private Q_SLOTS:
     void failingProviderIsAskedLessOften();
     void firstFixOutcomes_data();
     void firstFixOutcomes();
+    void trackingFromTheOrbitEngine();
     void screenshots_data();
     void screenshots();
 };
@@ -345,6 +389,70 @@ void TestGridLocatorPage::firstFixOutcomes() {
                                   ? LabelKey::locationEnhancesTracking
                                   : LabelKey::locationEnableInstructions;
     QCOMPARE(h.snack(), labels::tr(expected));
+}
+
+void TestGridLocatorPage::trackingFromTheOrbitEngine() {
+    MapHarness h;
+    QVERIFY(h.withSatellites());
+    h.location.fix = LocationFix{48.1, 11.6, 10};
+    QVERIFY(h.open());
+    SatelliteTracker* tracker = h.page->tracker();
+    QVERIFY(tracker != nullptr);
+    auto* toggle = h.page->findChild<QToolButton*>(QStringLiteral("toggle_iss"));
+    toggle->click();
+    QVERIFY(QTest::qWaitFor([&] { return !tracker->positions().isEmpty() && !tracker->updating(); }));
+
+    // Every enabled satellite from this computer's engine: not one request to N2YO.
+    QCOMPARE(tracker->positions().size(), tracker->enabledSatellites().size());
+    QVERIFY(h.n2yo.requests().isEmpty());
+    QCOMPARE(tracker->selected(), QStringLiteral("ISS"));
+    QCOMPARE(tracker->markerLayer().count(), tracker->positions().size());
+    QCOMPARE(tracker->footprintLayer().count(), tracker->positions().size());
+
+    // The ISS's marker sits where the engine puts it, to the pixel.
+    const auto iss = h.elements->elementsFor(25544);
+    QVERIFY(iss.has_value());
+    const orbit::SatellitePosition engine =
+        orbit::SatelliteModel(iss->set).positionAt(h.fake.clock.nowUtc().toSecsSinceEpoch());
+    const TrackedPosition shown = tracker->positions().value(QStringLiteral("ISS"));
+    const MapCamera& camera = h.page->mapView()->camera();
+    const QPointF expected =
+        camera.geoToScreenNearest({engine.subPoint.latitudeDeg, engine.subPoint.longitudeDeg});
+    const QPointF drawn = camera.geoToScreenNearest(shown.position);
+    QVERIFY2(std::abs(expected.x() - drawn.x()) < 1 && std::abs(expected.y() - drawn.y()) < 1,
+             qPrintable(QStringLiteral("%1,%2 vs %3,%4")
+                            .arg(drawn.x())
+                            .arg(drawn.y())
+                            .arg(expected.x())
+                            .arg(expected.y())));
+    QVERIFY(h.text("mapSatelliteLine").startsWith(QStringLiteral("ISS, Distance: ")));
+    QVERIFY(h.text("mapSatelliteLine").contains(QStringLiteral("computed on this computer")));
+
+    // The ground track: 90 minutes from the engine.
+    auto* groundTrack = h.page->findChild<QToolButton*>(QStringLiteral("toggle_ground_track"));
+    QVERIFY(!groundTrack->isHidden());
+    groundTrack->click();
+    QVERIFY(QTest::qWaitFor([&] { return tracker->groundTrackPoints() > 0; }));
+    QCOMPARE(tracker->groundTrackPoints(), 540);
+    QVERIFY(tracker->groundTrackLayer().count() >= 1);
+    QVERIFY(h.n2yo.requests().isEmpty());
+
+    // Hidden by the shell, tracking rests; shown again, it goes on.
+    h.app->shell()->setCurrentIndex(1);
+    QVERIFY(tracker->trackingOn());
+    h.fake.clock.advanceSecs(60);
+    const GeoPoint before = tracker->positions().value(QStringLiteral("ISS")).position;
+    QTest::qWait(SatelliteTracker::kPollMs * 2);
+    QCOMPARE(tracker->positions().value(QStringLiteral("ISS")).position, before);
+    h.app->shell()->setCurrentIndex(0);
+    QVERIFY(QTest::qWaitFor(
+        [&] { return tracker->positions().value(QStringLiteral("ISS")).position != before; }));
+
+    // Off: everything of the layer goes.
+    toggle->click();
+    QVERIFY(QTest::qWaitFor([&] { return !tracker->trackingOn(); }));
+    QCOMPARE(tracker->markerLayer().count(), 0);
+    QVERIFY(h.text("mapSatelliteLine").isEmpty());
 }
 
 void TestGridLocatorPage::screenshots_data() {

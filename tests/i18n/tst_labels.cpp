@@ -27,11 +27,12 @@ bool mayEqualEnglish(const QString& code, const QString& key) {
     };
     // Format masks and labels made of the trade's abbreviations only (compass points among them).
     static const QSet<QString> anywhere = {
-        QStringLiteral("appTitle"),    QStringLiteral("homeTimeHint"), QStringLiteral("homeDateHint"),
-        QStringLiteral("sheetAosUtc"), QStringLiteral("sheetLosUtc"),  QStringLiteral("predictionsN2yo"),
-        QStringLiteral("dirN"),        QStringLiteral("dirNE"),        QStringLiteral("dirE"),
-        QStringLiteral("dirSE"),       QStringLiteral("dirS"),         QStringLiteral("dirSW"),
-        QStringLiteral("dirW"),        QStringLiteral("dirNW"),        QStringLiteral("mapMarkerQth")};
+        QStringLiteral("appTitle"),      QStringLiteral("homeTimeHint"), QStringLiteral("homeDateHint"),
+        QStringLiteral("sheetAosUtc"),   QStringLiteral("sheetLosUtc"),  QStringLiteral("predictionsN2yo"),
+        QStringLiteral("dirN"),          QStringLiteral("dirNE"),        QStringLiteral("dirE"),
+        QStringLiteral("dirSE"),         QStringLiteral("dirS"),         QStringLiteral("dirSW"),
+        QStringLiteral("dirW"),          QStringLiteral("dirNW"),        QStringLiteral("mapMarkerQth"),
+        QStringLiteral("trackAltitude"), QStringLiteral("trackSpeed")};
     return anywhere.contains(key) || reviewed.value(code).contains(key);
 }
 

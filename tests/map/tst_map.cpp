@@ -340,7 +340,8 @@ void TestMap::dragShiftsTheLayersPicture() {
     PolylineLayer lines;
     lines.add({{40, 0}, {50, 20}, {45, 30}}, {Qt::red, 3});
     MarkerLayer markers;
-    markers.add({{47, 12}, {20, 20}, [](QPainter& p, const QRectF& box) { p.fillRect(box, Qt::black); }, {}});
+    markers.add(
+        {{47, 12}, {20, 20}, [](QPainter& p, const QRectF& box) { p.fillRect(box, Qt::black); }, {}, {}});
     MapView view(nullptr);
     view.resize(500, 400);
     view.show();
@@ -384,7 +385,8 @@ void TestMap::dragShiftsTheLayersPicture() {
     QCOMPARE(differing, 0);
 
     // A changed layer, or a drag past the margin, makes it again.
-    markers.add({{44, 18}, {10, 10}, [](QPainter& p, const QRectF& box) { p.fillRect(box, Qt::blue); }, {}});
+    markers.add(
+        {{44, 18}, {10, 10}, [](QPainter& p, const QRectF& box) { p.fillRect(box, Qt::blue); }, {}, {}});
     render(view);
     QCOMPARE(view.overlayRenders(), 2);
     dragTo({190 - MapView::kOverlayMargin - 20, 235});

@@ -14,6 +14,7 @@
 #include "grid_locator/location_poller.h"
 #include "grid_locator/ui/grid_input_dialog.h"
 #include "grid_locator/ui/map_markers.h"
+#include "grid_locator/ui/satellite_tracker.h"
 #include "i18n/globallables.h"
 #include "map/tile_fetcher.h"
 #include "map/ui/map_view.h"
@@ -100,7 +101,22 @@ GridLocatorPage::GridLocatorPage(GridLocatorServices services, QWidget* parent)
     m_map->addLayer(&m_coverage);
     m_map->addLayer(&m_links);
     m_map->addLayer(&m_distance);
+    if (m_services.satellites != nullptr) {
+        SatelliteTrackerServices trackerServices;
+        trackerServices.fetcher = m_services.satellites;
+        trackerServices.settings = m_services.settings;
+        trackerServices.counter = m_services.apiHitCounter;
+        trackerServices.clock = m_services.clock;
+        m_tracker = new SatelliteTracker(trackerServices, this);
+        m_map->addLayer(&m_tracker->groundTrackLayer());
+        m_map->addLayer(&m_tracker->arrowLayer());
+        m_map->addLayer(&m_tracker->footprintLayer());
+    }
     m_map->addLayer(&m_workedMarkers);
+    m_map->addLayer(&m_labelMarkers);
+    if (m_tracker != nullptr) {
+        m_map->addLayer(&m_tracker->markerLayer());
+    }
     m_map->addLayer(&m_markers);
     m_body->addWidget(m_mapArea);
     connect(m_map, &MapView::ready, this, &GridLocatorPage::onMapReady);
@@ -163,12 +179,19 @@ GridLocatorPage::GridLocatorPage(GridLocatorServices services, QWidget* parent)
     clicked->addWidget(m_clickedFacts);
     panel->addWidget(m_clickedBox);
 
+    m_satelliteLine = panelLabel(m_panel);
+    m_satelliteLine->setObjectName(QStringLiteral("mapSatelliteLine"));
+    m_alertBanner = panelLabel(m_panel, QFont::Bold);
+    m_alertBanner->setObjectName(QStringLiteral("mapPassAlert"));
+    m_alertBanner->setAlignment(Qt::AlignCenter);
     m_pinLine = panelLabel(m_panel);
     m_pinLine->setObjectName(QStringLiteral("mapPinLine"));
     m_distanceLine = panelLabel(m_panel);
     m_distanceLine->setObjectName(QStringLiteral("mapDistanceLine"));
     panel->addWidget(m_pinLine);
     panel->addWidget(m_distanceLine);
+    panel->addWidget(m_satelliteLine);
+    panel->addWidget(m_alertBanner);
 
     // Buttons at the bottom right, top to bottom.
     m_buttons = new QWidget(m_mapArea);
@@ -187,6 +210,20 @@ GridLocatorPage::GridLocatorPage(GridLocatorServices services, QWidget* parent)
         buttons->addWidget(button);
         return button;
     };
+    m_toggleTracking = addButton("toggle_iss", [this] {
+        if (m_tracker != nullptr && !m_tracker->updating()) {
+            if (!m_tracker->trackingOn()) {
+                m_tracker->setObserver(m_currentLocation, m_qthText);
+                m_tracker->setZoom(m_zoom);
+            }
+            spawn(m_tracker->setTracking(!m_tracker->trackingOn()));
+        }
+    });
+    m_toggleGroundTrack = addButton("toggle_ground_track", [this] {
+        if (m_tracker != nullptr) {
+            m_tracker->toggleGroundTrack();
+        }
+    });
     m_toggleGrid = addButton("toggle_grid", [this] { toggleGrid(); });
     m_enterGrid = addButton("enter_grid", [this] { showGridInputDialog(); });
     m_zoomIn = addButton("zoom_in", [this] { zoomBy(1); });
@@ -225,6 +262,16 @@ GridLocatorPage::GridLocatorPage(GridLocatorServices services, QWidget* parent)
     connect(&GridHuntersNotifier::instance(), &ChangeNotifier::changed, this,
             [this] { spawn(loadSettings(true)); });
     connect(&ThemeNotifier::instance(), &ChangeNotifier::changed, this, &GridLocatorPage::applyTheme);
+    if (m_tracker != nullptr) {
+        connect(&SatelliteSettingsNotifier::instance(), &ChangeNotifier::changed, this,
+                [this] { spawn(m_tracker->settingsChanged()); });
+        connect(m_tracker, &SatelliteTracker::changed, this, [this] {
+            refreshButtons();
+            refreshDetails();
+        });
+        connect(m_tracker, &SatelliteTracker::cameraWanted, this,
+                [this](const GeoPoint& centre, double zoom) { moveCamera(centre, zoom); });
+    }
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         static Qt::ApplicationState previous = Qt::ApplicationActive;
         if (state == Qt::ApplicationActive && previous != Qt::ApplicationActive) {
@@ -336,6 +383,9 @@ QCoro::Task<void> GridLocatorPage::loadSettings(bool refit) {
     const QString qthText = store->stringOr(prefkeys::defaultGridLocation, QString()).trimmed();
     m_qthText = qthText;
     m_qthLocation = qthText.isEmpty() ? std::nullopt : CoordinateUtils::parseGridOrCoordinates(qthText);
+    if (m_tracker != nullptr) {
+        m_tracker->setObserver(m_currentLocation, m_qthText);
+    }
     const bool huntingWasOn = m_services.hunters != nullptr && m_services.hunters->huntingEnabled();
     if (m_services.hunters != nullptr) {
         m_services.hunters->loadSettings(*store);
@@ -406,6 +456,9 @@ void GridLocatorPage::onMoveEnded() {
     }
     m_userMoved = true;
     forceUpdateBoundsFromController();
+    if (m_tracker != nullptr) {
+        m_tracker->setZoom(m_zoom);
+    }
     generateGridLines();
     rebuildWorkedGrids();
     refreshDetails();
@@ -424,6 +477,9 @@ void GridLocatorPage::forceUpdateBoundsFromController() {
 
 void GridLocatorPage::afterProgrammaticMove() {
     forceUpdateBoundsFromController();
+    if (m_tracker != nullptr) {
+        m_tracker->setZoom(m_zoom);
+    }
     generateGridLines();
     rebuildWorkedGrids();
     refreshDetails();
@@ -557,6 +613,9 @@ void GridLocatorPage::setCurrentLocation(const GeoPoint& point, double accuracyM
     const bool first = !m_currentLocation;
     m_currentLocation = point;
     m_currentAccuracy = accuracyM;
+    if (m_tracker != nullptr) {
+        m_tracker->setObserver(m_currentLocation, m_qthText);
+    }
     updateDistanceLine();
     rebuildWorkedGrids();
     rebuildMarkers();
@@ -668,15 +727,17 @@ void GridLocatorPage::rebuildWorkedGrids() {
 
 void GridLocatorPage::rebuildMarkers() {
     m_markers.clear();
+    m_labelMarkers.clear();
     if (m_gridLevel) {
         const GridLevel level = *m_gridLevel;
         for (const GridLabel& label : std::as_const(m_gridLabels)) {
-            m_markers.add({label.centre,
-                           MapMarkers::kGridLabelSize,
-                           [level, text = label.text](QPainter& painter, const QRectF& box) {
-                               MapMarkers::paintGridLabel(painter, box, text, level);
-                           },
-                           {}});
+            m_labelMarkers.add({label.centre,
+                                MapMarkers::kGridLabelSize,
+                                [level, text = label.text](QPainter& painter, const QRectF& box) {
+                                    MapMarkers::paintGridLabel(painter, box, text, level);
+                                },
+                                {},
+                                {}});
         }
     }
     if (m_qthLocation) {
@@ -685,12 +746,14 @@ void GridLocatorPage::rebuildMarkers() {
                        [text = labels::tr(LabelKey::mapMarkerQth)](QPainter& painter, const QRectF& box) {
                            MapMarkers::paintPlace(painter, box, text, MapMarkers::kQthColour);
                        },
+                       {},
                        {}});
     }
     if (m_pin) {
         m_markers.add({*m_pin,
                        MapMarkers::kPinSize,
                        [](QPainter& painter, const QRectF& box) { MapMarkers::paintPin(painter, box); },
+                       {},
                        {}});
     }
     if (m_currentLocation) {
@@ -699,6 +762,7 @@ void GridLocatorPage::rebuildMarkers() {
                        [text = labels::tr(LabelKey::mapMarkerYou)](QPainter& painter, const QRectF& box) {
                            MapMarkers::paintPlace(painter, box, text, MapMarkers::kYouColour);
                        },
+                       {},
                        {}});
     }
     m_map->update();
@@ -751,6 +815,21 @@ void GridLocatorPage::refreshDetails() {
     m_pinLine->setVisible(m_pin.has_value());
     if (m_pin) {
         m_pinLine->setText(labels::trArgs(LabelKey::mapPinpoint, {{"grid", locator8(*m_pin)}}));
+    }
+    const QString satelliteLine = m_tracker != nullptr ? m_tracker->detailsLine() : QString();
+    m_satelliteLine->setVisible(!satelliteLine.isEmpty());
+    m_satelliteLine->setText(satelliteLine);
+    const QString banner = m_tracker != nullptr ? m_tracker->alertBanner() : QString();
+    m_alertBanner->setVisible(!banner.isEmpty());
+    m_alertBanner->setText(banner);
+    if (!banner.isEmpty()) {
+        // Fades between full and a third as the warning blinks.
+        const double opacity = m_tracker->blinkOn() ? 0.95 : 0.3;
+        m_alertBanner->setStyleSheet(
+            QStringLiteral("QLabel { color: rgba(255,255,255,%1); background: rgba(20,120,20,%2); "
+                           "border: 1px solid rgba(10,80,10,%2); border-radius: 6px; padding: 4px; }")
+                .arg(qRound(255 * (m_tracker->blinkOn() ? 1.0 : 0.4)))
+                .arg(qRound(255 * opacity)));
     }
     const bool distanceShown = m_pin && m_currentLocation && m_pinDistanceKm > 0;
     m_distanceLine->setVisible(distanceShown);
@@ -861,6 +940,21 @@ void GridLocatorPage::resizeEvent(QResizeEvent* event) {
             refreshDetails();
         }
     });
+}
+
+void GridLocatorPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_tracker != nullptr) {
+        m_tracker->resume();
+    }
+}
+
+void GridLocatorPage::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // Hidden by the shell or covered by a pushed screen: live tracking rests until the map shows.
+    if (m_tracker != nullptr) {
+        m_tracker->pause();
+    }
 }
 
 void GridLocatorPage::changeEvent(QEvent* event) {

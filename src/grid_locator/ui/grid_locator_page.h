@@ -14,7 +14,11 @@
 #include <memory>
 #include <optional>
 
+class ApiHitCounter;
+class Clock;
 class GridHuntersManager;
+class SatellitePositionFetcher;
+class SatelliteTracker;
 class LocationPoller;
 class LocationProvider;
 class MapView;
@@ -31,9 +35,12 @@ class TileFetcher;
 struct GridLocatorServices {
     SettingsManager* settings = nullptr;
     GridHuntersManager* hunters = nullptr;
-    QsoStorageManager* qsoStore = nullptr; // no worked grids when null
-    LocationProvider* location = nullptr;  // no "You" when null
-    TileFetcher* tiles = nullptr;          // no base map when null
+    QsoStorageManager* qsoStore = nullptr;          // no worked grids when null
+    LocationProvider* location = nullptr;           // no "You" when null
+    TileFetcher* tiles = nullptr;                   // no base map when null
+    SatellitePositionFetcher* satellites = nullptr; // no live satellites when null
+    ApiHitCounter* apiHitCounter = nullptr;
+    const Clock* clock = nullptr;
 };
 
 // The map destination: the world map with the Maidenhead grid, the home location, the operator's
@@ -46,6 +53,7 @@ public:
     ~GridLocatorPage() override;
 
     MapView* mapView() const { return m_map; }
+    SatelliteTracker* tracker() const { return m_tracker; }
     bool isLoading() const { return m_loading; }
     bool gridShown() const { return m_gridShown; }
     QString centreGrid() const { return m_centreGrid; }
@@ -78,6 +86,8 @@ Q_SIGNALS:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -128,8 +138,12 @@ private:
     QLabel* m_clickedCalls = nullptr;
     QLabel* m_clickedFacts = nullptr;
     QLabel* m_pinLine = nullptr;
+    QLabel* m_satelliteLine = nullptr;
+    QLabel* m_alertBanner = nullptr;
     QLabel* m_distanceLine = nullptr;
     QWidget* m_buttons = nullptr;
+    QToolButton* m_toggleTracking = nullptr;
+    QToolButton* m_toggleGroundTrack = nullptr;
     QToolButton* m_toggleGrid = nullptr;
     QToolButton* m_enterGrid = nullptr;
     QToolButton* m_zoomIn = nullptr;
@@ -144,7 +158,9 @@ private:
     PolylineLayer m_links;
     PolylineLayer m_distance;
     MarkerLayer m_workedMarkers;
-    MarkerLayer m_markers;
+    MarkerLayer m_labelMarkers; // grid labels
+    MarkerLayer m_markers;      // QTH, pin, You
+    SatelliteTracker* m_tracker = nullptr;
 
     // Screen state.
     bool m_loading = true;

@@ -146,3 +146,12 @@ bool MarkerLayer::click(const QPointF& screen, const MapCamera& camera) {
     }
     return false;
 }
+
+QString MarkerLayer::toolTipAt(const QPointF& screen, const MapCamera& camera) const {
+    for (auto it = m_markers.crbegin(); it != m_markers.crend(); ++it) {
+        if (!it->toolTip.isEmpty() && markerBox(*it, camera).contains(screen)) {
+            return it->toolTip;
+        }
+    }
+    return {};
+}

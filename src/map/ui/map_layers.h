@@ -10,6 +10,7 @@
 #include <QList>
 #include <QPolygonF>
 #include <QSizeF>
+#include <QString>
 
 #include <functional>
 
@@ -24,6 +25,12 @@ public:
         Q_UNUSED(screen)
         Q_UNUSED(camera)
         return false;
+    }
+    // What a resting pointer shows at a screen point; empty for nothing.
+    virtual QString toolTipAt(const QPointF& screen, const MapCamera& camera) const {
+        Q_UNUSED(screen)
+        Q_UNUSED(camera)
+        return {};
     }
     bool isShown() const { return m_shown; }
     void setShown(bool shown) {
@@ -102,6 +109,7 @@ struct MapMarker {
     QSizeF size;
     std::function<void(QPainter&, const QRectF& box)> paint;
     std::function<void()> onClick; // empty when the marker takes no clicks
+    QString toolTip;               // shown when the pointer rests on it; empty for none
 };
 
 class MarkerLayer : public MapLayer {
@@ -119,6 +127,7 @@ public:
     void paint(QPainter& painter, const MapCamera& camera) const override;
     // The topmost clickable marker under the point takes the click.
     bool click(const QPointF& screen, const MapCamera& camera) override;
+    QString toolTipAt(const QPointF& screen, const MapCamera& camera) const override;
 
 private:
     QList<MapMarker> m_markers;

@@ -2,10 +2,12 @@
 
 #include "map/ui/map_layers.h"
 
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -264,6 +266,24 @@ void MapView::paintOverlay(QPainter& painter) {
         return;
     }
     painter.drawImage(QPointF(shift), m_overlay);
+}
+
+bool MapView::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        for (auto it = m_layers.crbegin(); it != m_layers.crend(); ++it) {
+            if ((*it)->isShown()) {
+                if (const QString tip = (*it)->toolTipAt(help->pos(), camera()); !tip.isEmpty()) {
+                    QToolTip::showText(help->globalPos(), tip, this);
+                    return true;
+                }
+            }
+        }
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void MapView::paintEvent(QPaintEvent*) {

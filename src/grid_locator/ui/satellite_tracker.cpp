@@ -1,0 +1,585 @@
+#include "grid_locator/ui/satellite_tracker.h"
+
+#include "core/async.h"
+#include "core/settings_manager.h"
+#include "geo/coordinate_utils.h"
+#include "grid_locator/satellite_position_fetcher.h"
+#include "i18n/globallables.h"
+#include "n2yo/api_hit_counter.h"
+#include "platform/clock.h"
+#include "shell/app_snackbar.h"
+#include "shell/icon_font.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+#include <QWidget>
+
+#include <cmath>
+
+namespace {
+// A ground track is fetched again after this long.
+constexpr qint64 kGroundTrackAgeSecs = 180;
+// Footprints follow the zoom only when it moved this much (their outline width depends on it).
+constexpr double kFootprintZoomStep = 0.1;
+
+struct MarkerSize {
+    double disc;
+    double text;
+};
+MarkerSize markerSizeFor(double zoom) {
+    if (zoom >= 10) {
+        return {32, 12};
+    }
+    if (zoom >= 8) {
+        return {28, 11};
+    }
+    if (zoom >= 6) {
+        return {24, 10};
+    }
+    if (zoom >= 4) {
+        return {20, 9};
+    }
+    if (zoom >= 2) {
+        return {16, 8};
+    }
+    return {12, 7};
+}
+
+double outlineWidthFor(double zoom) {
+    return zoom < 3 ? 0.1 : zoom < 5 ? 0.3 : 0.5;
+}
+
+QColor withAlpha(quint32 argb, double alpha) {
+    QColor colour = QColor::fromRgba(argb);
+    colour.setAlphaF(alpha);
+    return colour;
+}
+
+QString shown(double value, int decimals) {
+    return std::isfinite(value) ? QString::number(value, 'f', decimals) : QStringLiteral("---");
+}
+
+// A satellite's marker: a disc with the satellite icon and a glow, and under it a label with the
+// short name and, zoomed in, altitude and speed.
+void paintSatellite(QPainter& painter, const QRectF& box, const TrackedPosition& position, bool selected,
+                    const MarkerSize& size, bool details) {
+    const QColor colour = QColor::fromRgba(tracking::satelliteColour(position.name));
+    const double d = size.disc;
+    const QRectF disc(box.center().x() - d / 2, box.top() + 4, d, d);
+    // The glow: a few widening rings fading out.
+    const QColor glow = selected ? QColor(255, 235, 59) : colour;
+    for (int ring = 3; ring >= 1; --ring) {
+        QColor faded = glow;
+        faded.setAlphaF((selected ? 0.8 : 0.6) / (ring + 1));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(faded);
+        painter.drawEllipse(disc.adjusted(-ring * 2.5, -ring * 2.5, ring * 2.5, ring * 2.5));
+    }
+    painter.setBrush(colour);
+    painter.setPen(QPen(selected ? QColor(255, 235, 59) : QColor(Qt::white), selected ? 3 : 2));
+    painter.drawEllipse(disc);
+    const int iconSize = qMax(6, qRound(d * 0.65));
+    painter.drawPixmap(QPointF(disc.center().x() - iconSize / 2.0, disc.center().y() - iconSize / 2.0),
+                       IconFont::pixmap(QStringLiteral("satellite_alt"), iconSize, Qt::white,
+                                        painter.device()->devicePixelRatioF()));
+
+    QStringList lines{tracking::shortName(position.name)};
+    if (details) {
+        if (std::isfinite(position.altitudeKm)) {
+            lines << labels::trArgs(LabelKey::trackAltitude,
+                                    {{"km", QString::number(position.altitudeKm, 'f', 0)}});
+        }
+        if (std::isfinite(position.velocityKmS)) {
+            lines << labels::trArgs(LabelKey::trackSpeed,
+                                    {{"speed", QString::number(position.velocityKmS, 'f', 1)}});
+        }
+    }
+    QFont bold = painter.font();
+    bold.setPointSizeF(size.text);
+    bold.setBold(true);
+    QFont small = bold;
+    small.setBold(false);
+    small.setPointSizeF(std::max(5.0, size.text - 2));
+    const QFontMetricsF boldMetrics(bold);
+    const QFontMetricsF smallMetrics(small);
+    double width = boldMetrics.horizontalAdvance(lines.first());
+    for (int i = 1; i < lines.size(); ++i) {
+        width = std::max(width, smallMetrics.horizontalAdvance(lines.at(i)));
+    }
+    width = std::min(width + 8, 120.0);
+    const double height = boldMetrics.height() + (lines.size() - 1) * smallMetrics.height() + 4;
+    const QRectF label(box.center().x() - width / 2, disc.bottom() + 3, width, height);
+    painter.setPen(selected ? QPen(QColor(255, 152, 0), 2) : QPen(Qt::white, 1));
+    painter.setBrush(selected ? QColor::fromRgbF(1.0, 0.92, 0.23, 0.9) : withAlpha(colour.rgba(), 0.9));
+    painter.drawRoundedRect(label, 6, 6);
+    painter.setPen(selected ? Qt::black : Qt::white);
+    QRectF line(label.left() + 2, label.top() + 2, label.width() - 4, boldMetrics.height());
+    painter.setFont(bold);
+    painter.drawText(line, Qt::AlignCenter,
+                     boldMetrics.elidedText(lines.first(), Qt::ElideRight, line.width()));
+    painter.setFont(small);
+    for (int i = 1; i < lines.size(); ++i) {
+        line = QRectF(line.left(), line.bottom(), line.width(), smallMetrics.height());
+        painter.drawText(line, Qt::AlignCenter, lines.at(i));
+    }
+}
+} // namespace
+
+SatelliteTracker::SatelliteTracker(SatelliteTrackerServices services, QWidget* context)
+    : QObject(context)
+    , m_services(services)
+    , m_context(context) {
+    m_poll = new QTimer(this);
+    m_poll->setInterval(kPollMs);
+    connect(m_poll, &QTimer::timeout, this, [this] {
+        spawn([](SatelliteTracker* self) -> QCoro::Task<void> {
+            const auto alive = self->m_alive;
+            co_await self->reloadEnabled();
+            if (*alive) {
+                co_await self->updateSatellitePositions();
+            }
+        }(this));
+    });
+    m_groundTrackTimer = new QTimer(this);
+    m_groundTrackTimer->setInterval(kGroundTrackRefreshMs);
+    connect(m_groundTrackTimer, &QTimer::timeout, this, [this] {
+        if (!m_tracking || !m_groundTrackShown || m_selected.isEmpty()) {
+            m_groundTrackTimer->stop();
+            return;
+        }
+        m_groundTrackFetchedAt = QDateTime();
+        spawn(updateGroundTrack());
+    });
+    m_blinkTimer = new QTimer(this);
+    m_blinkTimer->setInterval(kBlinkMs);
+    connect(m_blinkTimer, &QTimer::timeout, this, [this] {
+        if (!m_alertActive) {
+            m_blinkTimer->stop();
+            return;
+        }
+        m_blink = !m_blink;
+        Q_EMIT changed();
+    });
+}
+
+SatelliteTracker::~SatelliteTracker() {
+    *m_alive = false;
+}
+
+QDateTime SatelliteTracker::nowUtc() const {
+    return nowUtcOr(m_services.clock);
+}
+
+int SatelliteTracker::groundTrackPoints() const {
+    return static_cast<int>(m_groundTrack.size());
+}
+
+void SatelliteTracker::setObserver(const std::optional<GeoPoint>& current, const QString& homeText) {
+    m_current = current;
+    m_homeText = homeText;
+    if (m_tracking) {
+        calculateLookAngles();
+        runInitialZoom();
+    }
+}
+
+void SatelliteTracker::setZoom(double zoom) {
+    m_zoom = zoom;
+    if (!m_tracking) {
+        return;
+    }
+    rebuildMarkers();
+    if (std::abs(zoom - m_footprintZoom) > kFootprintZoomStep) {
+        rebuildFootprints();
+    }
+}
+
+QCoro::Task<void> SatelliteTracker::reloadEnabled() {
+    if (m_services.settings == nullptr) {
+        co_return;
+    }
+    const auto alive = m_alive;
+    const QStringList names = co_await m_services.settings->getEnabledSatellites();
+    if (*alive) {
+        applyEnabled(names);
+    }
+}
+
+void SatelliteTracker::applyEnabled(const QStringList& names) {
+    if (names == m_enabled) {
+        return;
+    }
+    m_enabled = names;
+    if (!m_selected.isEmpty() && (!m_enabled.contains(m_selected) || !m_positions.contains(m_selected))) {
+        m_selected.clear();
+        selectDefault();
+    }
+}
+
+QCoro::Task<void> SatelliteTracker::setTracking(bool on) {
+    const auto alive = m_alive;
+    if (!on) {
+        stopTimers();
+        m_tracking = false;
+        m_positions.clear();
+        m_selected.clear();
+        m_groundTrack.clear();
+        m_groundTrackFetchedAt = QDateTime();
+        m_groundTrackShown = false;
+        m_slantRangeKm = m_elevationDeg = m_azimuthDeg = 0;
+        m_filter.reset();
+        m_groundTrackLayer.clear();
+        m_arrowLayer.clear();
+        m_footprintLayer.clear();
+        m_markerLayer.clear();
+        if (m_viewBeforeTracking) {
+            Q_EMIT cameraWanted(m_viewBeforeTracking->first, m_viewBeforeTracking->second);
+            m_viewBeforeTracking.reset();
+        }
+        Q_EMIT changed();
+        co_return;
+    }
+    co_await reloadEnabled();
+    if (!*alive) {
+        co_return;
+    }
+    if (m_services.fetcher != nullptr) {
+        m_services.fetcher->clearApiKeyCache();
+    }
+    m_tracking = true;
+    m_failures = 0;
+    m_noSatellitesWarned = false;
+    m_filter.reset();
+    m_initialZoomPending = true;
+    m_initialZoomDone = false;
+    m_paused = false;
+    Q_EMIT changed();
+    stopTimers();
+    m_poll->start();
+    m_groundTrackTimer->start();
+    co_await updateSatellitePositions();
+}
+
+void SatelliteTracker::stopTimers() {
+    m_poll->stop();
+    m_groundTrackTimer->stop();
+    m_blinkTimer->stop();
+    m_alertActive = false;
+    m_blink = false;
+    m_groundTrackFetchedAt = QDateTime();
+}
+
+void SatelliteTracker::pause() {
+    if (!m_tracking || m_paused) {
+        return;
+    }
+    m_paused = true;
+    stopTimers();
+    Q_EMIT changed();
+}
+
+void SatelliteTracker::resume() {
+    if (!m_paused) {
+        return;
+    }
+    m_paused = false;
+    if (m_tracking && !m_enabled.isEmpty()) {
+        m_poll->start();
+        m_groundTrackTimer->start();
+        spawn(updateSatellitePositions());
+    }
+}
+
+QCoro::Task<void> SatelliteTracker::settingsChanged() {
+    if (!m_tracking) {
+        co_return;
+    }
+    const auto alive = m_alive;
+    if (m_services.fetcher != nullptr) {
+        m_services.fetcher->clearApiKeyCache();
+    }
+    co_await reloadEnabled();
+    if (*alive) {
+        co_await updateSatellitePositions();
+    }
+}
+
+QCoro::Task<void> SatelliteTracker::updateSatellitePositions() {
+    if (!m_tracking || m_updating || m_paused || m_services.fetcher == nullptr) {
+        co_return;
+    }
+    const auto alive = m_alive;
+    m_updating = true;
+    Q_EMIT changed();
+    if (m_services.counter != nullptr) {
+        co_await m_services.counter->checkAndResetIfNeeded();
+        if (!*alive) {
+            co_return;
+        }
+    }
+    const bool force = m_positions.isEmpty();
+    const SatellitePositionFetcher::Cycle cycle =
+        co_await m_services.fetcher->fetchCurrentPositions(m_enabled, m_homeText, force);
+    if (!*alive) {
+        co_return;
+    }
+    if (cycle.apiCallCount > 0 && m_services.counter != nullptr) {
+        co_await m_services.counter->incrementByAndCheck(m_context, cycle.apiCallCount);
+        if (!*alive) {
+            co_return;
+        }
+    }
+    m_updating = false;
+    if (!m_tracking) {
+        Q_EMIT changed();
+        co_return;
+    }
+    if (!cycle.positions.isEmpty()) {
+        m_failures = 0;
+        for (const TrackedPosition& position : cycle.positions) {
+            m_predictor.addPosition(position);
+        }
+        m_positions = cycle.positions;
+    } else {
+        ++m_failures;
+        if (m_positions.isEmpty() && m_failures > kMaxFailures && !m_noSatellitesWarned) {
+            m_noSatellitesWarned = true;
+            AppSnackBar::info(m_context, labels::tr(LabelKey::trackNoSatellites));
+            co_await setTracking(false);
+            co_return;
+        }
+    }
+    selectDefault();
+    rebuildFeatures();
+    runInitialZoom();
+    Q_EMIT changed();
+}
+
+void SatelliteTracker::selectDefault() {
+    if (!m_selected.isEmpty() && m_positions.contains(m_selected)) {
+        return;
+    }
+    if (m_positions.contains(QStringLiteral("ISS"))) {
+        m_selected = QStringLiteral("ISS");
+        return;
+    }
+    m_selected.clear();
+    for (const QString& name : std::as_const(m_enabled)) {
+        if (m_positions.contains(name)) {
+            m_selected = name;
+            return;
+        }
+    }
+}
+
+void SatelliteTracker::select(const QString& name) {
+    if (!m_positions.contains(name)) {
+        return;
+    }
+    m_selected = name;
+    m_filter.reset();
+    m_groundTrack.clear();
+    m_groundTrackFetchedAt = QDateTime();
+    m_predictor.clear();
+    rebuildFeatures();
+    if (m_groundTrackShown) {
+        QTimer::singleShot(300, this, [this] { spawn(updateGroundTrack()); });
+    }
+    Q_EMIT changed();
+}
+
+void SatelliteTracker::toggleGroundTrack() {
+    m_groundTrackShown = !m_groundTrackShown;
+    if (m_groundTrackShown) {
+        m_groundTrackFetchedAt = QDateTime();
+        QTimer::singleShot(300, this, [this] { spawn(updateGroundTrack()); });
+        m_groundTrackTimer->start();
+    } else {
+        m_groundTrack.clear();
+        rebuildGroundTrack();
+    }
+    Q_EMIT changed();
+}
+
+QCoro::Task<void> SatelliteTracker::updateGroundTrack() {
+    if (m_selected.isEmpty() || !m_tracking || !m_groundTrackShown || m_services.fetcher == nullptr) {
+        m_groundTrack.clear();
+        rebuildGroundTrack();
+        co_return;
+    }
+    const QDateTime now = nowUtc();
+    if (m_groundTrackOf == m_selected && m_groundTrackFetchedAt.isValid() &&
+        m_groundTrackFetchedAt.secsTo(now) <= kGroundTrackAgeSecs) {
+        co_return;
+    }
+    const auto alive = m_alive;
+    const QString name = m_selected;
+    const GeoPoint observer = m_current.value_or(GeoPoint{});
+    const std::optional<QList<GeoPoint>> track =
+        co_await m_services.fetcher->fetchGroundTrack(name, observer.latitude, observer.longitude);
+    if (!*alive || name != m_selected) {
+        co_return;
+    }
+    if (track && !track->isEmpty()) {
+        m_groundTrack = *track;
+        m_groundTrackOf = name;
+        m_groundTrackFetchedAt = now;
+    }
+    rebuildGroundTrack();
+    Q_EMIT changed();
+}
+
+void SatelliteTracker::rebuildGroundTrack() {
+    m_groundTrackLayer.clear();
+    if (!m_tracking || !m_groundTrackShown || m_groundTrack.isEmpty() || m_groundTrackOf != m_selected) {
+        return;
+    }
+    const QColor colour = withAlpha(tracking::satelliteColour(m_selected), 0.7);
+    for (const QList<GeoPoint>& piece :
+         tracking::splitGroundTrack(tracking::thinGroundTrack(m_groundTrack))) {
+        m_groundTrackLayer.add(piece, {colour, 2.5});
+    }
+}
+
+void SatelliteTracker::rebuildFeatures() {
+    if (!m_tracking) {
+        return;
+    }
+    rebuildFootprints();
+    rebuildMarkers();
+    calculateLookAngles();
+    checkPassAlert();
+    rebuildGroundTrack();
+}
+
+void SatelliteTracker::rebuildFootprints() {
+    m_footprintLayer.clear();
+    m_footprintZoom = m_zoom;
+    const double width = outlineWidthFor(m_zoom);
+    for (const QString& name : std::as_const(m_enabled)) {
+        const auto it = m_positions.constFind(name);
+        if (it == m_positions.cend()) {
+            continue;
+        }
+        const quint32 colour = tracking::satelliteColour(name);
+        m_footprintLayer.add(CoordinateUtils::generateSatelliteFootprint(it->position, it->altitudeKm),
+                             withAlpha(colour, 0.15), {withAlpha(colour, 0.5), width});
+    }
+}
+
+void SatelliteTracker::rebuildMarkers() {
+    m_markerLayer.clear();
+    if (!m_tracking) {
+        return;
+    }
+    const MarkerSize size = markerSizeFor(m_zoom);
+    const bool details = m_zoom >= 4;
+    // The selected satellite last, so that it is drawn over the others.
+    QStringList order;
+    for (const QString& name : std::as_const(m_enabled)) {
+        if (m_positions.contains(name) && name != m_selected) {
+            order.append(name);
+        }
+    }
+    if (m_positions.contains(m_selected)) {
+        order.append(m_selected);
+    }
+    for (const QString& name : std::as_const(order)) {
+        const TrackedPosition position = m_positions.value(name);
+        const bool selected = name == m_selected;
+        MapMarker marker;
+        marker.point = position.position;
+        marker.size = QSizeF(60 + size.disc, 35 + size.disc);
+        marker.paint = [position, selected, size, details](QPainter& painter, const QRectF& box) {
+            paintSatellite(painter, box, position, selected, size, details);
+        };
+        marker.onClick = [this, name] { select(name); };
+        marker.toolTip = labels::trArgs(LabelKey::trackTooltip,
+                                        {{"name", name},
+                                         {"source", labels::tr(position.source == PositionSource::orbitEngine
+                                                                   ? LabelKey::trackSourceEngine
+                                                                   : LabelKey::trackSourceN2yo)}});
+        m_markerLayer.add(std::move(marker));
+    }
+}
+
+void SatelliteTracker::calculateLookAngles() {
+    m_arrowLayer.clear();
+    const auto it = m_positions.constFind(m_selected);
+    if (it == m_positions.cend() || !m_current) {
+        m_slantRangeKm = m_elevationDeg = m_azimuthDeg = 0;
+        return;
+    }
+    m_slantRangeKm = lookangles::slantRangeKm(*m_current, 0, it->position, it->altitudeKm);
+    m_azimuthDeg = CoordinateUtils::calculateBearingWithDateLine(*m_current, it->position);
+    m_elevationDeg = m_filter.apply(
+        lookangles::elevationDeg(*m_current, 0, it->position, it->altitudeKm, m_filter.last()));
+    const DirectionArrow arrow = buildDirectionalArrow(*m_current, it->position, m_elevationDeg);
+    for (const QList<GeoPoint>& line : arrow.lines) {
+        m_arrowLayer.add(line, {QColor::fromRgba(arrow.colour), 4});
+    }
+}
+
+void SatelliteTracker::checkPassAlert() {
+    const auto it = m_positions.constFind(m_selected);
+    if (it == m_positions.cend() || !m_current) {
+        return;
+    }
+    m_predictor.addPosition(*it);
+    const PassAlertCheck check = checkUpcomingFootprintPass(m_predictor, *it, *m_current);
+    if (check.alert && !m_alertActive) {
+        m_alertActive = true;
+        m_blink = true;
+        m_blinkTimer->start();
+    } else if (!check.alert && m_alertActive && (check.nowKm > 200 || !check.approaching)) {
+        m_alertActive = false;
+        m_blink = false;
+        m_blinkTimer->stop();
+    }
+}
+
+void SatelliteTracker::runInitialZoom() {
+    if (!m_initialZoomPending || m_initialZoomDone || !m_current) {
+        return;
+    }
+    const auto it = m_positions.constFind(m_selected);
+    if (it == m_positions.cend()) {
+        return;
+    }
+    const GeoPoint centre{(m_current->latitude + it->position.latitude) / 2.0,
+                          (m_current->longitude + it->position.longitude) / 2.0};
+    const double span = 2 * CoordinateUtils::calculateDistanceWithDateLine(*m_current, it->position) +
+                        2 * 111 * it->footprintRadiusDeg;
+    m_initialZoomDone = true;
+    m_initialZoomPending = false;
+    Q_EMIT cameraWanted(centre, tracking::initialTrackingZoom(span));
+}
+
+QString SatelliteTracker::detailsLine() const {
+    const auto it = m_positions.constFind(m_selected);
+    if (!m_tracking || it == m_positions.cend()) {
+        return {};
+    }
+    const QString source = labels::tr(it->source == PositionSource::orbitEngine ? LabelKey::trackSourceEngine
+                                                                                : LabelKey::trackSourceN2yo);
+    if (!m_current) {
+        return labels::trArgs(LabelKey::trackRealTime, {{"name", m_selected}, {"source", source}});
+    }
+    return labels::trArgs(LabelKey::trackDetails, {{"name", m_selected},
+                                                   {"distance", shown(m_slantRangeKm, 1)},
+                                                   {"elevation", shown(m_elevationDeg, 1)},
+                                                   {"bearing", shown(m_azimuthDeg, 0)},
+                                                   {"source", source}});
+}
+
+QString SatelliteTracker::alertBanner() const {
+    if (!m_alertActive || !m_current) {
+        return {};
+    }
+    const QString satellite = QStringLiteral("\U0001F6F0\uFE0F");
+    const QString name = m_selected.isEmpty() ? labels::tr(LabelKey::trackSatellite) : m_selected;
+    return satellite + QLatin1Char(' ') + labels::trArgs(LabelKey::trackBanner, {{"name", name}}) +
+           QLatin1Char(' ') + satellite;
+}

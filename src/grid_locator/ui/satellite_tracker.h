@@ -1,0 +1,151 @@
+#pragma once
+
+// The map's live satellite layer: every enabled satellite at its sub-satellite point with a marker
+// and its footprint, and for the selected one its ground track, an arrow from the operator, its
+// distance, elevation and azimuth, and a blinking warning before its footprint reaches the operator.
+// Positions are asked for every half second; the fetcher decides where they come from.
+
+#include "geo/geo_point.h"
+#include "grid_locator/iss_trajectory_predictor.h"
+#include "grid_locator/satellite_tracking.h"
+#include "map/ui/map_layers.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class ApiHitCounter;
+class Clock;
+class QTimer;
+class QWidget;
+class SatellitePositionFetcher;
+class SettingsManager;
+
+struct SatelliteTrackerServices {
+    SatellitePositionFetcher* fetcher = nullptr;
+    SettingsManager* settings = nullptr;
+    ApiHitCounter* counter = nullptr; // requests are not counted when null
+    const Clock* clock = nullptr;
+};
+
+class SatelliteTracker : public QObject {
+    Q_OBJECT
+public:
+    // `context` is the screen: messages show there.
+    SatelliteTracker(SatelliteTrackerServices services, QWidget* context);
+    ~SatelliteTracker() override;
+
+    static constexpr int kPollMs = 500;
+    static constexpr int kGroundTrackRefreshMs = 300000;
+    static constexpr int kBlinkMs = 500;
+    // Empty cycles in a row after which tracking gives up.
+    static constexpr int kMaxFailures = 4;
+
+    // The layers, to be stacked by the map in this order among its own.
+    PolylineLayer& groundTrackLayer() { return m_groundTrackLayer; }
+    PolylineLayer& arrowLayer() { return m_arrowLayer; }
+    PolygonLayer& footprintLayer() { return m_footprintLayer; }
+    MarkerLayer& markerLayer() { return m_markerLayer; }
+
+    bool trackingOn() const { return m_tracking; }
+    bool updating() const { return m_updating; }
+    bool groundTrackShown() const { return m_groundTrackShown; }
+    QString selected() const { return m_selected; }
+    const QHash<QString, TrackedPosition>& positions() const { return m_positions; }
+    QStringList enabledSatellites() const { return m_enabled; }
+    bool alertActive() const { return m_alertActive; }
+    bool blinkOn() const { return m_blink; }
+    int groundTrackPoints() const;
+
+    // What the map knows of the operator: the current position (none when unknown) and the home
+    // location text.
+    void setObserver(const std::optional<GeoPoint>& current, const QString& homeText);
+    // The camera's zoom, for marker and outline sizes; footprints are rebuilt when it moves by more
+    // than 0.1.
+    void setZoom(double zoom);
+
+    // Switching on reloads the enabled satellites and starts the half-second poll.
+    QCoro::Task<void> setTracking(bool on);
+    void toggleGroundTrack();
+    void select(const QString& name);
+    // The map is hidden or covered: the timers stop, and start again with the same choices.
+    void pause();
+    void resume();
+    // The enabled satellites or the N2YO key changed in the settings.
+    QCoro::Task<void> settingsChanged();
+
+    // One cycle: positions for every enabled satellite, then the drawing.
+    QCoro::Task<void> updateSatellitePositions();
+    QCoro::Task<void> updateGroundTrack();
+
+    // The details line of the selected satellite (empty when none).
+    QString detailsLine() const;
+    QString alertBanner() const;
+
+Q_SIGNALS:
+    // Something shown changed: buttons, details, layers.
+    void changed();
+    // The map should show this view (the first fix of a tracking session, or the view before it).
+    void cameraWanted(const GeoPoint& centre, double zoom);
+
+private:
+    QCoro::Task<void> reloadEnabled();
+    void applyEnabled(const QStringList& names);
+    void selectDefault();
+    void rebuildFeatures();
+    void rebuildMarkers();
+    void rebuildFootprints();
+    void rebuildGroundTrack();
+    void calculateLookAngles();
+    void checkPassAlert();
+    void runInitialZoom();
+    void stopTimers();
+    QDateTime nowUtc() const;
+
+    SatelliteTrackerServices m_services;
+    QPointer<QWidget> m_context;
+    QTimer* m_poll = nullptr;
+    QTimer* m_groundTrackTimer = nullptr;
+    QTimer* m_blinkTimer = nullptr;
+
+    PolylineLayer m_groundTrackLayer;
+    PolylineLayer m_arrowLayer;
+    PolygonLayer m_footprintLayer;
+    MarkerLayer m_markerLayer;
+
+    QStringList m_enabled;
+    QHash<QString, TrackedPosition> m_positions;
+    QString m_selected;
+    bool m_tracking = false;
+    bool m_updating = false;
+    int m_failures = 0;
+    bool m_noSatellitesWarned = false;
+    std::optional<std::pair<GeoPoint, double>> m_viewBeforeTracking;
+    bool m_initialZoomPending = false;
+    bool m_initialZoomDone = false;
+    QList<GeoPoint> m_groundTrack;
+    QString m_groundTrackOf;
+    QDateTime m_groundTrackFetchedAt;
+    bool m_groundTrackShown = false;
+    bool m_alertActive = false;
+    bool m_blink = false;
+    bool m_paused = false;
+
+    std::optional<GeoPoint> m_current;
+    QString m_homeText;
+    double m_zoom = 3.0;
+    double m_footprintZoom = -1;
+
+    ISSTrajectoryPredictor m_predictor;
+    ElevationFilter m_filter;
+    double m_slantRangeKm = 0;
+    double m_elevationDeg = 0;
+    double m_azimuthDeg = 0;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
