@@ -1,0 +1,390 @@
+#include "grid_locator/satellite_position_fetcher.h"
+
+#include "catalogue/satellite_defaults.h"
+#include "core/error_sanitizer.h"
+#include "core/http_helpers.h"
+#include "core/preference_keys.h"
+#include "core/settings_manager.h"
+#include "geo/coordinate_utils.h"
+#include "n2yo/n2yo_service.h"
+#include "orbit/element_store.h"
+#include "orbit/local_predictions.h"
+#include "orbit/satellite_model.h"
+#include "platform/clock.h"
+#include "platform/preferences_store.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QUrl>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace {
+constexpr qint64 kKeyCacheSecs = 5 * 60;
+constexpr qint64 kHourMs = 3600 * 1000;
+// A buffer whose last sample is older than this is fetched again.
+constexpr qint64 kBufferGraceMs = 5000;
+constexpr qint64 kFarthestSampleMs = 999999;
+constexpr double kFastestGroundSpeedKmS = 20;
+constexpr int kGroundTrackStepSecs = 10;
+// 300 samples of about 250 bytes each; anything far beyond that is no positions answer.
+constexpr qint64 kMaxBodyBytes = 1024 * 1024;
+
+std::optional<double> finiteNumber(const QJsonObject& object, const QString& key) {
+    const QJsonValue value = object.value(key);
+    if (!value.isDouble() || !std::isfinite(value.toDouble())) {
+        return std::nullopt;
+    }
+    return value.toDouble();
+}
+
+// The samples of a positions answer in order; elements that cannot be read are left out.
+QList<TrackedPosition> parsePositions(const QByteArray& body, const QString& name,
+                                      std::optional<double> previousLongitude) {
+    QList<TrackedPosition> samples;
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(safeHttpBody(body).toUtf8(), &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+        return samples;
+    }
+    const QJsonValue list = document.object().value(QStringLiteral("positions"));
+    if (!list.isArray()) {
+        return samples;
+    }
+    std::optional<GeoPoint> previousReported;
+    qint64 previousSeconds = 0;
+    for (const QJsonValue& value : list.toArray()) {
+        const QJsonObject element = value.toObject();
+        const auto latitude = finiteNumber(element, QStringLiteral("satlatitude"));
+        const auto longitude = finiteNumber(element, QStringLiteral("satlongitude"));
+        const auto altitude = finiteNumber(element, QStringLiteral("sataltitude"));
+        const auto timestamp = finiteNumber(element, QStringLiteral("timestamp"));
+        if (!latitude || !longitude || !altitude || !timestamp || std::abs(*latitude) > 90 ||
+            std::abs(*longitude) > 180 || *timestamp != std::trunc(*timestamp) ||
+            std::abs(*timestamp) > 1e12) {
+            continue;
+        }
+        const qint64 seconds = static_cast<qint64>(*timestamp);
+        const GeoPoint reported{*latitude, *longitude};
+        TrackedPosition sample;
+        sample.name = name;
+        sample.position = {*latitude, CoordinateUtils::normalizeLongitude(previousLongitude, *longitude)};
+        sample.altitudeKm = tracking::usableAltitudeKm(*altitude);
+        sample.timestamp = QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
+        sample.velocityKmS = tracking::circularSpeedKmS(sample.altitudeKm);
+        // Ground speed from the reported points (not the held marker longitude), over the samples' own
+        // spacing, which is one second at N2YO.
+        if (previousReported && seconds > previousSeconds) {
+            const double speed = CoordinateUtils::calculateDistanceWithDateLine(*previousReported, reported) /
+                                 double(seconds - previousSeconds);
+            if (std::isfinite(speed) && speed <= kFastestGroundSpeedKmS) {
+                sample.velocityKmS = speed;
+            }
+        }
+        sample.footprintRadiusDeg = tracking::footprintRadiusDeg(sample.altitudeKm);
+        sample.source = PositionSource::n2yo;
+        samples.append(sample);
+        previousLongitude = sample.position.longitude;
+        previousReported = reported;
+        previousSeconds = seconds;
+    }
+    return samples;
+}
+
+// The sample nearest to `now`: the walk stops once samples lie ahead and only get farther.
+std::optional<TrackedPosition> closestSample(const QList<TrackedPosition>& samples, const QDateTime& now) {
+    const qint64 nowMs = now.toMSecsSinceEpoch();
+    const TrackedPosition* best = nullptr;
+    qint64 bestDiff = std::numeric_limits<qint64>::max();
+    for (const TrackedPosition& sample : samples) {
+        const qint64 at = sample.timestamp.toMSecsSinceEpoch();
+        const qint64 diff = std::abs(at - nowMs);
+        if (diff < bestDiff) {
+            best = &sample;
+            bestDiff = diff;
+        } else if (at > nowMs) {
+            break;
+        }
+    }
+    if (best == nullptr || bestDiff > kFarthestSampleMs) {
+        return std::nullopt;
+    }
+    return *best;
+}
+
+bool bufferValid(const QList<TrackedPosition>& samples, const QDateTime& now) {
+    return !samples.isEmpty() &&
+           samples.last().timestamp.toMSecsSinceEpoch() > now.toMSecsSinceEpoch() - kBufferGraceMs;
+}
+
+// A model of the satellite when its elements are current enough to trust: within 14 days of their
+// epoch either way (an epoch far ahead means a wrong clock, not fresh elements).
+std::optional<orbit::SatelliteModel> currentModel(orbit::ElementStore* store, int noradId,
+                                                  const QDateTime& now) {
+    if (store == nullptr) {
+        return std::nullopt;
+    }
+    const std::optional<orbit::StoredElements> stored = store->elementsFor(noradId);
+    if (!stored || !(std::abs(stored->ageDays(now)) <= orbit::kOldElementDays)) {
+        return std::nullopt;
+    }
+    orbit::SatelliteModel model(stored->set);
+    if (model.initError() != orbit::Sgp4Error::none) {
+        return std::nullopt;
+    }
+    return model;
+}
+
+std::optional<TrackedPosition> engineSample(const orbit::SatelliteModel& model, const QString& name,
+                                            const QDateTime& at) {
+    const orbit::SatellitePosition computed = model.positionAt(at.toMSecsSinceEpoch() / 1000.0);
+    if (computed.error != orbit::Sgp4Error::none) {
+        return std::nullopt;
+    }
+    TrackedPosition sample;
+    sample.name = name;
+    sample.position = {computed.subPoint.latitudeDeg, computed.subPoint.longitudeDeg};
+    sample.altitudeKm = tracking::usableAltitudeKm(computed.subPoint.altitudeKm);
+    sample.timestamp = at.toUTC();
+    // Speed of the sub-satellite point: the horizontal part of the Earth-fixed velocity brought down
+    // to the ground, the same quantity N2YO's consecutive samples give.
+    const orbit::Vec3& r = computed.earthFixed.position;
+    const orbit::Vec3& v = computed.earthFixed.velocity;
+    const double radius = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
+    const double radial = (v[0] * r[0] + v[1] * r[1] + v[2] * r[2]) / radius;
+    const double horizontal =
+        std::sqrt(std::max(0.0, v[0] * v[0] + v[1] * v[1] + v[2] * v[2] - radial * radial));
+    const double ground = horizontal * CoordinateUtils::kEarthRadiusKm / radius;
+    sample.velocityKmS = std::isfinite(ground) && ground <= kFastestGroundSpeedKmS
+                             ? ground
+                             : tracking::circularSpeedKmS(sample.altitudeKm);
+    sample.footprintRadiusDeg = tracking::footprintRadiusDeg(sample.altitudeKm);
+    sample.source = PositionSource::orbitEngine;
+    return sample;
+}
+} // namespace
+
+SatellitePositionFetcher::SatellitePositionFetcher(QNetworkAccessManager& network, SettingsManager& settings,
+                                                   const Clock& clock, orbit::ElementStore* elements,
+                                                   Options options)
+    : m_network(network)
+    , m_settings(settings)
+    , m_clock(clock)
+    , m_elements(elements)
+    , m_options(std::move(options)) {}
+
+SatellitePositionFetcher::~SatellitePositionFetcher() {
+    *m_alive = false;
+}
+
+void SatellitePositionFetcher::clearApiKeyCache() {
+    m_apiKeyCache.clear();
+    m_apiKeyReadAt = QDateTime();
+    m_lastKey.clear();
+    m_apiEnabled = true;
+    m_buffers.clear();
+}
+
+int SatellitePositionFetcher::requestsInLastHour() const {
+    const qint64 since = m_clock.nowMs() - kHourMs;
+    int count = 0;
+    for (const qint64 at : m_requestTimesMs) {
+        if (at > since) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+bool SatellitePositionFetcher::underHourlyCap() {
+    const qint64 now = m_clock.nowMs();
+    // Times ahead of the clock (a clock set back) would otherwise block requests for up to an hour.
+    std::erase_if(m_requestTimesMs, [now](qint64 at) { return at <= now - kHourMs || at > now; });
+    return int(m_requestTimesMs.size()) < m_options.hourlyRequestCap;
+}
+
+QCoro::Task<QString> SatellitePositionFetcher::apiKey(bool forceRefresh) {
+    const QDateTime now = m_clock.nowUtc();
+    if (!forceRefresh && m_apiKeyReadAt.isValid() && m_apiKeyReadAt <= now &&
+        m_apiKeyReadAt.secsTo(now) < kKeyCacheSecs) {
+        // A copy: QCoro's return_value moves out of any non-const lvalue, the cache included.
+        co_return QString(m_apiKeyCache);
+    }
+    const auto alive = m_alive;
+    QString key;
+    try {
+        PreferencesStore* store = co_await m_settings.initPrefs();
+        key = store->stringOr(prefkeys::n2yoApiKey, QString());
+    } catch (const std::exception&) {
+        key.clear(); // an unreadable store counts as no key
+    }
+    if (!*alive) {
+        co_return key;
+    }
+    rememberSecret(key);
+    m_apiKeyCache = key;
+    m_apiKeyReadAt = now;
+    co_return key;
+}
+
+std::optional<TrackedPosition> SatellitePositionFetcher::fromEngine(const QString& name, int noradId,
+                                                                    const QDateTime& at) const {
+    const std::optional<orbit::SatelliteModel> model = currentModel(m_elements, noradId, at);
+    if (!model) {
+        return std::nullopt;
+    }
+    return engineSample(*model, name, at);
+}
+
+QCoro::Task<SatellitePositionFetcher::Cycle>
+SatellitePositionFetcher::fetchCurrentPositions(QStringList names, QString observerText, bool forceRefresh) {
+    const auto alive = m_alive;
+    const QString key = co_await apiKey(forceRefresh);
+    if (!*alive) {
+        co_return Cycle{};
+    }
+    if (key != m_lastKey) {
+        m_lastKey = key;
+        m_buffers.clear();
+        m_apiEnabled = true;
+    }
+    names.removeDuplicates();
+    for (auto it = m_buffers.begin(); it != m_buffers.end();) {
+        it = names.contains(it.key()) ? std::next(it) : m_buffers.erase(it);
+    }
+    const GeoPoint observer = CoordinateUtils::parseGridOrCoordinates(observerText).value_or(GeoPoint{});
+    const QDateTime now = m_clock.nowUtc();
+
+    struct Pending {
+        QString name;
+        QCoro::Task<std::optional<TrackedPosition>> task;
+        std::unique_ptr<bool> requested;
+    };
+    Cycle cycle;
+    std::vector<Pending> pending;
+    for (const QString& name : names) {
+        const std::optional<int> noradId = SatelliteData::getNoradId(name);
+        if (!noradId) {
+            continue;
+        }
+        if (std::optional<TrackedPosition> computed = fromEngine(name, *noradId, now)) {
+            Buffer& buffer = m_buffers[name];
+            computed->position.longitude =
+                CoordinateUtils::normalizeLongitude(buffer.lastLongitude, computed->position.longitude);
+            buffer.lastLongitude = computed->position.longitude;
+            cycle.positions.insert(name, *computed);
+            continue;
+        }
+        // Each request starts here and runs to its first wait, so all of them are in flight together.
+        auto requested = std::make_unique<bool>(false);
+        auto task = fromN2yo(name, *noradId, observer, key, forceRefresh, requested.get());
+        pending.push_back(Pending{name, std::move(task), std::move(requested)});
+    }
+    for (Pending& each : pending) {
+        const std::optional<TrackedPosition> sample = co_await std::move(each.task);
+        if (!*alive) {
+            co_return Cycle{};
+        }
+        if (*each.requested) {
+            ++cycle.apiCallCount;
+        }
+        if (sample) {
+            cycle.positions.insert(each.name, *sample);
+        }
+    }
+    co_return cycle;
+}
+
+QCoro::Task<std::optional<TrackedPosition>> SatellitePositionFetcher::fromN2yo(QString name, int noradId,
+                                                                               GeoPoint observer, QString key,
+                                                                               bool forceRefresh,
+                                                                               bool* requested) {
+    if (key.isEmpty() || !m_apiEnabled) {
+        co_return std::nullopt;
+    }
+    const QDateTime now = m_clock.nowUtc();
+    const QList<TrackedPosition> held = m_buffers.value(name).samples;
+    const bool valid = bufferValid(held, now);
+    if (valid && !forceRefresh) {
+        co_return closestSample(held, now);
+    }
+    if (!underHourlyCap()) {
+        // Over the hour's budget: no request, and none queued for later.
+        co_return valid ? closestSample(held, now) : std::nullopt;
+    }
+    m_requestTimesMs.push_back(now.toMSecsSinceEpoch());
+    *requested = true;
+
+    const auto alive = m_alive;
+    const QString path = QStringLiteral("/rest/v1/satellite/positions/%1/%2/%3/0/%4/&apiKey=%5")
+                             .arg(noradId)
+                             .arg(N2YOService::coordinateText(observer.latitude),
+                                  N2YOService::coordinateText(observer.longitude))
+                             .arg(m_options.positionSeconds)
+                             .arg(QString::fromLatin1(QUrl::toPercentEncoding(key, "-._~")));
+    const QNetworkRequest request(QUrl(m_options.n2yoApiBase + path));
+    const std::chrono::milliseconds limit(m_options.timeoutMs);
+    const HttpResult result =
+        co_await httpGet(m_network, request, limit, kMaxBodyBytes, Redirects::sameOrigin);
+    if (!*alive || result.failure != HttpFailure::none) {
+        co_return std::nullopt;
+    }
+    if (result.status == 401 || result.status == 403) {
+        m_apiEnabled = false;
+        m_buffers.clear();
+        co_return std::nullopt;
+    }
+    // An answer that arrives after a refusal or a change of key belongs to no current cycle.
+    if (result.status != 200 || !m_apiEnabled || key != m_lastKey) {
+        co_return std::nullopt;
+    }
+    Buffer& buffer = m_buffers[name];
+    QList<TrackedPosition> samples = parsePositions(result.body, name, buffer.lastLongitude);
+    if (samples.isEmpty()) {
+        co_return std::nullopt;
+    }
+    buffer.lastLongitude = samples.last().position.longitude;
+    buffer.samples = std::move(samples);
+    co_return closestSample(buffer.samples, m_clock.nowUtc());
+}
+
+QCoro::Task<std::optional<QList<GeoPoint>>>
+SatellitePositionFetcher::fetchGroundTrack(QString name, double observerLatitude, double observerLongitude) {
+    // The track comes from the engine or from the buffer a positions request already filled, so the
+    // observer does not matter here.
+    Q_UNUSED(observerLatitude);
+    Q_UNUSED(observerLongitude);
+    const std::optional<int> noradId = SatelliteData::getNoradId(name);
+    if (!noradId) {
+        co_return std::nullopt;
+    }
+    const QDateTime now = m_clock.nowUtc();
+    QList<GeoPoint> track;
+    if (const std::optional<orbit::SatelliteModel> model = currentModel(m_elements, *noradId, now)) {
+        const int points = m_options.groundTrackMinutes * 60 / kGroundTrackStepSecs;
+        track.reserve(points);
+        for (int i = 0; i < points; ++i) {
+            if (const auto sample =
+                    engineSample(*model, name, now.addSecs(qint64(i) * kGroundTrackStepSecs))) {
+                track.append(sample->position);
+            }
+        }
+    } else {
+        // The sample of the current second counts as "now" though it began a fraction earlier.
+        const qint64 from = now.toMSecsSinceEpoch() - 1000;
+        for (const TrackedPosition& sample : m_buffers.value(name).samples) {
+            if (sample.timestamp.toMSecsSinceEpoch() > from) {
+                track.append(sample.position);
+            }
+        }
+    }
+    if (track.isEmpty()) {
+        co_return std::nullopt;
+    }
+    co_return track;
+}
