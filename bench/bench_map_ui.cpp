@@ -5,20 +5,28 @@
 #include "core/global_data.h"
 #include "core/preference_keys.h"
 #include "core/settings_manager.h"
+#include "fakes/fake_http_server.h"
 #include "fakes/fake_location_provider.h"
 #include "fakes/fake_platform.h"
 #include "fakes/fake_tile_server.h"
+#include "fakes/run_task.h"
 #include "geo/grid_converter.h"
 #include "grid_locator/grid_hunters_manager.h"
+#include "grid_locator/satellite_position_fetcher.h"
 #include "grid_locator/ui/grid_locator_page.h"
+#include "grid_locator/ui/satellite_tracker.h"
 #include "map/tile_fetcher.h"
 #include "map/ui/map_view.h"
+#include "n2yo/api_hit_counter.h"
+#include "orbit/element_store.h"
 #include "qso/qso_record.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QMouseEvent>
+#include <QNetworkAccessManager>
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
@@ -126,3 +134,45 @@ BENCHMARK(BM_MapFrame1600x1000)
     ->ArgsProduct({{50, 69}, {0, 1}})
     ->ArgNames({"zoom10", "drag"})
     ->Unit(benchmark::kMillisecond);
+
+// One half-second tick of live tracking with the 77 satellites enabled by default, all computed on
+// this computer: positions, 77 footprints of 4,321 points, the markers, the selected satellite's
+// look angles, arrow and pass warning. No network.
+static void BM_TrackingTick77(benchmark::State& state) {
+    FakePlatform fake;
+    fake.clock.set(QDateTime(QDate(2024, 3, 1), QTime(12, 0), Qt::UTC));
+    SettingsManager settings{fake.preferences, fake.clock};
+    ApiHitCounter counter{settings, fake.clock};
+    FakeHttpServer celestrak;
+    QFile sets(QStringLiteral(KESTROVA_TEST_FIXTURES "/orbit/amateur_77.tle"));
+    if (!sets.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("no element sets");
+        return;
+    }
+    FakeHttpResponse answer;
+    answer.headers = {{"Content-Type", "text/plain"}};
+    answer.body = sets.readAll();
+    celestrak.setDefaultResponse(answer);
+    Endpoints endpoints = Endpoints::defaults();
+    endpoints.celestrakBase = celestrak.baseUrl();
+    endpoints.n2yoApiBase = celestrak.baseUrl();
+    orbit::ElementStore elements(fake.paths, fake.clock, endpoints, settings, &counter);
+    runTask(elements.refreshFromCelestrak());
+    QNetworkAccessManager network;
+    SatellitePositionFetcher fetcher(network, settings, fake.clock, &elements,
+                                     SatellitePositionFetcher::Options{celestrak.baseUrl()});
+    QWidget context;
+    SatelliteTracker tracker({&fetcher, &settings, &counter, &fake.clock}, &context);
+    tracker.setObserver(GeoPoint{48.1, 11.6}, QStringLiteral("JN58"));
+    tracker.setZoom(3);
+    runTask(tracker.setTracking(true));
+    const int requestsBefore = static_cast<int>(celestrak.requests().size());
+    for (auto _ : state) {
+        fake.clock.advanceMs(500);
+        runTask(tracker.updateSatellitePositions());
+    }
+    state.counters["satellites"] = static_cast<double>(tracker.positions().size());
+    state.counters["requests"] = static_cast<double>(celestrak.requests().size() - requestsBefore);
+    runTask(tracker.setTracking(false));
+}
+BENCHMARK(BM_TrackingTick77)->Unit(benchmark::kMillisecond);

@@ -273,10 +273,10 @@ SatellitePositionFetcher::fetchCurrentPositions(QStringList names, QString obser
             continue;
         }
         if (std::optional<TrackedPosition> computed = fromEngine(name, *noradId, now)) {
-            Buffer& buffer = m_buffers[name];
-            computed->position.longitude =
-                CoordinateUtils::normalizeLongitude(buffer.lastLongitude, computed->position.longitude);
-            buffer.lastLongitude = computed->position.longitude;
+            // The engine's positions are exact, so its crossing of the antimeridian is a move like any
+            // other: the jump filter for reported samples would hold the marker at the line for some
+            // ten minutes.
+            m_buffers[name].lastLongitude = computed->position.longitude;
             cycle.positions.insert(name, *computed);
             continue;
         }

@@ -172,6 +172,8 @@ private Q_SLOTS:
     void firstFixOutcomes_data();
     void firstFixOutcomes();
     void trackingFromTheOrbitEngine();
+    void trackingScreenshots_data();
+    void trackingScreenshots();
     void screenshots_data();
     void screenshots();
 };
@@ -453,6 +455,47 @@ void TestGridLocatorPage::trackingFromTheOrbitEngine() {
     QVERIFY(QTest::qWaitFor([&] { return !tracker->trackingOn(); }));
     QCOMPARE(tracker->markerLayer().count(), 0);
     QVERIFY(h.text("mapSatelliteLine").isEmpty());
+}
+
+void TestGridLocatorPage::trackingScreenshots_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+void TestGridLocatorPage::trackingScreenshots() {
+    QFETCH(bool, dark);
+    if (shots::folder().isEmpty()) {
+        QSKIP("KESTROVA_SHOTS names no folder");
+    }
+    GlobalData::isDarkMode = dark;
+    AppStyle::applyTheme();
+    MapHarness h;
+    QVERIFY(h.withSatellites());
+    // The operator stands where the ISS will be in two minutes: its footprint is on the way.
+    const auto iss = h.elements->elementsFor(25544);
+    const orbit::SatellitePosition ahead =
+        orbit::SatelliteModel(iss->set).positionAt(h.fake.clock.nowUtc().toSecsSinceEpoch() + 120);
+    h.location.fix = LocationFix{ahead.subPoint.latitudeDeg, ahead.subPoint.longitudeDeg, 10};
+    QVERIFY(h.open(QSize(1100, 800)));
+    SatelliteTracker* tracker = h.page->tracker();
+    h.page->findChild<QToolButton*>(QStringLiteral("toggle_iss"))->click();
+    QVERIFY(QTest::qWaitFor([&] { return !tracker->positions().isEmpty() && !tracker->updating(); }));
+    for (int i = 0; i < 3; ++i) {
+        h.fake.clock.advanceSecs(2);
+        runTask(tracker->updateSatellitePositions());
+    }
+    h.page->findChild<QToolButton*>(QStringLiteral("toggle_ground_track"))->click();
+    QVERIFY(QTest::qWaitFor([&] { return tracker->groundTrackPoints() > 0; }));
+    QVERIFY(tracker->alertActive());
+    QVERIFY(QTest::qWaitFor([&] { return h.tiles->inFlight() == 0; }, 10000));
+    QTest::qWait(50);
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    QVERIFY(shots::save(h.app->window(), QStringLiteral("map_tracking_%1").arg(tag)));
+    h.camera({30, 0}, 1.5);
+    QTest::qWait(50);
+    QVERIFY(shots::save(h.app->window(), QStringLiteral("map_tracking_world_%1").arg(tag)));
+    resetLook();
 }
 
 void TestGridLocatorPage::screenshots_data() {

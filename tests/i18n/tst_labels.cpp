@@ -19,9 +19,11 @@ bool mayEqualEnglish(const QString& code, const QString& key) {
         {QStringLiteral("fr"),
          {QStringLiteral("pageNotifications"), QStringLiteral("sectionSatellites"),
           QStringLiteral("predDate"), QStringLiteral("settingMinutesValue"), QStringLiteral("amsatSource"),
-          QStringLiteral("passMode"), QStringLiteral("qualityExcellent")}},
+          QStringLiteral("passMode"), QStringLiteral("qualityExcellent"), QStringLiteral("trackSatellite")}},
         {QStringLiteral("de"), {QStringLiteral("typeDigital")}},
-        {QStringLiteral("it"), {QStringLiteral("settingMinutesValue"), QStringLiteral("mapZoom")}},
+        {QStringLiteral("it"),
+         {QStringLiteral("settingMinutesValue"), QStringLiteral("mapZoom"),
+          QStringLiteral("trackSatellite")}},
         {QStringLiteral("pt"),
          {QStringLiteral("settingMinutesValue"), QStringLiteral("typeDigital"), QStringLiteral("mapZoom")}},
     };
