@@ -842,6 +842,23 @@ void GridLocatorPage::refreshDetails() {
 
 void GridLocatorPage::refreshButtons() {
     const QColor iconColour = GlobalData::isDarkMode ? QColor(Qt::white) : QColor(0x1F, 0x3A, 0x5F);
+    const QColor onColour(0x43, 0xA0, 0x47);
+    const bool tracking = m_tracker != nullptr && m_tracker->trackingOn();
+    const bool updating = m_tracker != nullptr && m_tracker->updating();
+    m_toggleTracking->setVisible(m_tracker != nullptr);
+    // Busy while positions are on their way: the button waits for them.
+    m_toggleTracking->setEnabled(!updating);
+    m_toggleTracking->setIcon(
+        IconFont::icon(updating ? QStringLiteral("hourglass_empty") : QStringLiteral("satellite_alt"),
+                       tracking ? onColour : iconColour, 22));
+    m_toggleTracking->setToolTip(
+        labels::tr(tracking ? LabelKey::mapTipTrackingOff : LabelKey::mapTipTrackingOn));
+    const bool trackShown = m_tracker != nullptr && m_tracker->groundTrackShown();
+    m_toggleGroundTrack->setVisible(tracking && !m_tracker->selected().isEmpty());
+    m_toggleGroundTrack->setIcon(
+        IconFont::icon(QStringLiteral("timeline"), trackShown ? onColour : iconColour, 22));
+    m_toggleGroundTrack->setToolTip(
+        labels::tr(trackShown ? LabelKey::mapTipGroundTrackOff : LabelKey::mapTipGroundTrackOn));
     m_toggleGrid->setIcon(
         IconFont::icon(m_gridShown ? QStringLiteral("grid_on") : QStringLiteral("grid_off"), iconColour, 22));
     m_toggleGrid->setToolTip(labels::tr(m_gridShown ? LabelKey::mapTipHideGrid : LabelKey::mapTipShowGrid) +
