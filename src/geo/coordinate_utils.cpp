@@ -122,7 +122,9 @@ double CoordinateUtils::normalizeLongitude(std::optional<double> previous, doubl
     return std::abs(clamped - *previous) > 300.0 ? *previous : clamped;
 }
 
-QList<GeoPoint> CoordinateUtils::generateGeodesicBoundary(const GeoPoint& centre, double radiusMetres) {
+QList<GeoPoint> CoordinateUtils::generateGeodesicBoundary(const GeoPoint& centre, double radiusMetres,
+                                                          int stride) {
+    stride = std::clamp(stride, 1, kCirclePoints - 1);
     const double delta = radiusMetres / kEquatorialRadiusM;
     const double latC = centre.latitude * kDegToRad;
     const double sinLatC = std::sin(latC);
@@ -131,22 +133,26 @@ QList<GeoPoint> CoordinateUtils::generateGeodesicBoundary(const GeoPoint& centre
     const double cosDelta = std::cos(delta);
     const BearingTable& bearings = bearingTable();
     QList<GeoPoint> ring;
-    ring.reserve(kCirclePoints);
-    for (int i = 0; i < kCirclePoints; ++i) {
+    ring.reserve(kCirclePoints / stride + 2);
+    for (int i = 0;; i = std::min(i + stride, kCirclePoints - 1)) {
         const double sinLat = sinLatC * cosDelta + cosLatC * sinDelta * bearings.cosTheta[i];
         const double lon =
             centre.longitude * kDegToRad +
             geo_math::atan2(bearings.sinTheta[i] * sinDelta * cosLatC, cosDelta - sinLatC * sinLat);
         ring.append({std::asin(sinLat) * kRadToDeg, lon * kRadToDeg});
+        if (i == kCirclePoints - 1) {
+            break; // the first point again, which closes the ring
+        }
     }
     return ring;
 }
 
-QList<GeoPoint> CoordinateUtils::generateSatelliteFootprint(const GeoPoint& subPoint, double altitudeKm) {
+QList<GeoPoint> CoordinateUtils::generateSatelliteFootprint(const GeoPoint& subPoint, double altitudeKm,
+                                                            int stride) {
     constexpr double earthKm = kEquatorialRadiusM / 1000.0;
     const double altitude = std::isfinite(altitudeKm) && altitudeKm > 0.0 ? altitudeKm : 0.0;
     const double radiusMetres = std::acos(earthKm / (altitude + earthKm)) * kEquatorialRadiusM;
-    return generateGeodesicBoundary(subPoint, radiusMetres);
+    return generateGeodesicBoundary(subPoint, radiusMetres, stride);
 }
 
 QList<QList<GeoPoint>> CoordinateUtils::greatCircleSegments(const GeoPoint& from, const GeoPoint& to,

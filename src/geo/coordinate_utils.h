@@ -42,11 +42,13 @@ double normalizeLongitude(std::optional<double> previous, double newLongitude);
 
 // Circle of the given radius (metres) around a centre, kCirclePoints points with the first
 // repeated at the end. Longitudes are not wrapped, so a circle over the date line stays one ring.
-QList<GeoPoint> generateGeodesicBoundary(const GeoPoint& centre, double radiusMetres);
+// A stride above 1 keeps every stride-th bearing (and still closes the ring), for outlines that are
+// only drawn.
+QList<GeoPoint> generateGeodesicBoundary(const GeoPoint& centre, double radiusMetres, int stride = 1);
 
 // Area from which a satellite at altitudeKm above subPoint is above the horizon. A negative or
 // non-finite altitude gives a circle of radius 0 rather than NaN points.
-QList<GeoPoint> generateSatelliteFootprint(const GeoPoint& subPoint, double altitudeKm);
+QList<GeoPoint> generateSatelliteFootprint(const GeoPoint& subPoint, double altitudeKm, int stride = 1);
 
 // How a great-circle line is sampled for drawing.
 struct GreatCircleStyle {

@@ -1,5 +1,7 @@
 #include "map/map_camera.h"
 
+#include "geo/fast_math.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -23,7 +25,10 @@ QPointF MapCamera::project(const GeoPoint& point, double zoom) {
     const double size = worldSize(zoom);
     const double lat = std::clamp(point.latitude, -kMaxLatitude, kMaxLatitude) * kPi / 180.0;
     const double x = (point.longitude + 180.0) / 360.0 * size;
-    const double y = (1.0 - std::log(std::tan(lat) + 1.0 / std::cos(lat)) / kPi) / 2.0 * size;
+    // ln(tan(pi/4 + lat/2)) written as atanh(sin lat): one sine and one logarithm per point, which
+    // matters for outlines of thousands of points rebuilt twice a second.
+    const double sine = geo_math::sincos(lat).sin;
+    const double y = (1.0 - 0.5 * std::log((1.0 + sine) / (1.0 - sine)) / kPi) / 2.0 * size;
     return {x, y};
 }
 

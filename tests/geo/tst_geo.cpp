@@ -370,6 +370,16 @@ private Q_SLOTS:
         }
         // Longitudes are left unwrapped, so a ring over the date line stays one polygon.
         QCOMPARE(maxLongitude > 180.0, centre.longitude == 179.0);
+        // A ring for drawing keeps every fourth (or seventh) bearing and still closes on the first.
+        for (const int stride : {4, 7}) {
+            const QList<GeoPoint> sparse =
+                CoordinateUtils::generateSatelliteFootprint(centre, altitudeKm, stride);
+            QCOMPARE(sparse.size(), (CoordinateUtils::kCirclePoints - 2) / stride + 2);
+            for (qsizetype i = 0; i + 1 < sparse.size(); ++i) {
+                QCOMPARE(sparse.at(i), ring.at(i * stride));
+            }
+            QCOMPARE(sparse.last(), ring.last());
+        }
     }
 
     void greatCircleLines_data() {

@@ -23,6 +23,8 @@ namespace {
 constexpr qint64 kGroundTrackAgeSecs = 180;
 // Footprints follow the zoom only when it moved this much (their outline width depends on it).
 constexpr double kFootprintZoomStep = 0.1;
+// Outline points drawn: one in this many of the footprint's.
+constexpr int kFootprintStride = 4;
 
 struct MarkerSize {
     double disc;
@@ -464,8 +466,12 @@ void SatelliteTracker::rebuildFootprints() {
             continue;
         }
         const quint32 colour = tracking::satelliteColour(name);
-        m_footprintLayer.add(CoordinateUtils::generateSatelliteFootprint(it->position, it->altitudeKm),
-                             withAlpha(colour, 0.15), {withAlpha(colour, 0.5), width});
+        // Every fourth bearing of the outline (a third of a degree apart) is drawn: the edge then
+        // strays from the true circle by about ten metres, far below a pixel at any zoom the map has,
+        // and the outlines are rebuilt twice a second.
+        const QList<GeoPoint> drawn =
+            CoordinateUtils::generateSatelliteFootprint(it->position, it->altitudeKm, kFootprintStride);
+        m_footprintLayer.add(drawn, withAlpha(colour, 0.15), {withAlpha(colour, 0.5), width});
     }
 }
 
