@@ -224,7 +224,18 @@ DirectionArrow buildDirectionalArrow(const GeoPoint& observer, const GeoPoint& s
 }
 
 PassAlertCheck checkUpcomingFootprintPass(const ISSTrajectoryPredictor& predictor,
-                                          const TrackedPosition& sample, const GeoPoint& observer) {
+                                          const TrackedPosition& sample, const GeoPoint& observer,
+                                          const ExactPath& exact) {
+    // The simple extrapolation strays by hundreds of kilometres in five minutes; the orbit engine's
+    // path, where there is one, does not.
+    const auto ahead = [&](double seconds) {
+        if (exact) {
+            if (const std::optional<GeoPoint> point = exact(seconds)) {
+                return *point;
+            }
+        }
+        return predictor.predictPosition(sample, seconds);
+    };
     // The fetcher always fills the radius; a sample built elsewhere may not.
     const double radius = std::isfinite(sample.footprintRadiusDeg) && sample.footprintRadiusDeg > 0.0
                               ? sample.footprintRadiusDeg
@@ -236,19 +247,22 @@ PassAlertCheck checkUpcomingFootprintPass(const ISSTrajectoryPredictor& predicto
 
     constexpr int kStepS = 15;
     constexpr int kHorizonS = 300;
-    QList<double> ahead;
-    ahead.reserve(kHorizonS / kStepS);
+    QList<double> distances;
+    distances.reserve(kHorizonS / kStepS);
     for (int t = kStepS; t <= kHorizonS; t += kStepS) {
-        ahead.append(
-            CoordinateUtils::calculateDistanceWithDateLine(observer, predictor.predictPosition(sample, t)) -
-            edgeKm);
+        distances.append(CoordinateUtils::calculateDistanceWithDateLine(observer, ahead(t)) - edgeKm);
     }
-    check.minimumKm = *std::min_element(ahead.cbegin(), ahead.cend());
+    check.minimumKm = *std::min_element(distances.cbegin(), distances.cend());
 
-    const VelocityVector v = predictor.calculateVelocityVector();
-    double heading = std::atan2(v.lngChange, v.latChange) * kRadToDeg;
-    if (heading < 0.0) {
-        heading += 360.0;
+    double heading = 0;
+    if (const std::optional<GeoPoint> next = exact ? exact(kStepS) : std::nullopt) {
+        heading = CoordinateUtils::calculateBearingWithDateLine(sample.position, *next);
+    } else {
+        const VelocityVector v = predictor.calculateVelocityVector();
+        heading = std::atan2(v.lngChange, v.latChange) * kRadToDeg;
+        if (heading < 0.0) {
+            heading += 360.0;
+        }
     }
     const double bearing = CoordinateUtils::calculateBearingWithDateLine(sample.position, observer);
     double angle = std::fmod(std::abs(bearing - heading), 360.0);
@@ -256,8 +270,8 @@ PassAlertCheck checkUpcomingFootprintPass(const ISSTrajectoryPredictor& predicto
         angle = 360.0 - angle;
     }
     check.approaching = angle <= 90.0;
-    if (ahead.size() > 3) {
-        check.approaching = check.approaching && check.nowKm > ahead.at(1);
+    if (distances.size() > 3) {
+        check.approaching = check.approaching && check.nowKm > distances.at(1);
     }
     check.alert = (check.approaching && check.minimumKm <= 80.0) || check.minimumKm <= 30.0;
     return check;

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QRgb>
 
+#include <functional>
 #include <optional>
 
 struct VelocityVector {
@@ -64,15 +65,20 @@ struct DirectionArrow {
     QList<QList<GeoPoint>> lines;
     QRgb colour = 0;
 };
-DirectionArrow buildDirectionalArrow(const GeoPoint& observer, const GeoPoint& satellite, double elevationDeg);
+DirectionArrow buildDirectionalArrow(const GeoPoint& observer, const GeoPoint& satellite,
+                                     double elevationDeg);
 
 // Whether the satellite's footprint is about to reach the operator, from its position, its
 // predicted positions over the next five minutes and its heading.
 struct PassAlertCheck {
     bool alert = false;
     bool approaching = false;
-    double nowKm = 0;         // operator's distance from the footprint's edge now
-    double minimumKm = 0;     // the least over the predictions
+    double nowKm = 0;     // operator's distance from the footprint's edge now
+    double minimumKm = 0; // the least over the predictions
 };
-PassAlertCheck checkUpcomingFootprintPass(const ISSTrajectoryPredictor& predictor, const TrackedPosition& sample,
-                                          const GeoPoint& observer);
+// Where the satellite will be `seconds` after the sample, exactly, where that is known (the orbit
+// engine); none lets the simple extrapolation answer.
+using ExactPath = std::function<std::optional<GeoPoint>(double seconds)>;
+PassAlertCheck checkUpcomingFootprintPass(const ISSTrajectoryPredictor& predictor,
+                                          const TrackedPosition& sample, const GeoPoint& observer,
+                                          const ExactPath& exact = {});

@@ -388,3 +388,12 @@ SatellitePositionFetcher::fetchGroundTrack(QString name, double observerLatitude
     }
     co_return track;
 }
+
+std::optional<GeoPoint> SatellitePositionFetcher::engineAt(const QString& name, const QDateTime& at) const {
+    const std::optional<int> noradId = SatelliteData::getNoradId(name);
+    if (!noradId) {
+        return std::nullopt;
+    }
+    const std::optional<TrackedPosition> position = fromEngine(name, *noradId, at);
+    return position ? std::optional<GeoPoint>(position->position) : std::nullopt;
+}

@@ -30,10 +30,10 @@ class ElementStore;
 class SatellitePositionFetcher {
 public:
     struct Options {
-        QString n2yoApiBase;          // scheme and host of the N2YO REST API
-        int positionSeconds = 300;    // seconds of positions per request (the service's maximum)
-        int hourlyRequestCap = 600;   // positions requests in any 60 minutes
-        int groundTrackMinutes = 90;  // length of a ground track from the orbit engine
+        QString n2yoApiBase;         // scheme and host of the N2YO REST API
+        int positionSeconds = 300;   // seconds of positions per request (the service's maximum)
+        int hourlyRequestCap = 600;  // positions requests in any 60 minutes
+        int groundTrackMinutes = 90; // length of a ground track from the orbit engine
         int timeoutMs = 10000;
     };
 
@@ -56,6 +56,10 @@ public:
     QCoro::Task<std::optional<QList<GeoPoint>>> fetchGroundTrack(QString name, double observerLatitude,
                                                                  double observerLongitude);
 
+    // Where the satellite is at an instant by this computer's orbit engine; none without current
+    // elements.
+    std::optional<GeoPoint> engineAt(const QString& name, const QDateTime& at) const;
+
     // Forget the key, re-enable requests after a refusal, empty the N2YO buffers.
     void clearApiKeyCache();
     // Requests N2YO refused with 401 or 403 until the key changes.
@@ -70,8 +74,8 @@ private:
     };
     QCoro::Task<QString> apiKey(bool forceRefresh);
     std::optional<TrackedPosition> fromEngine(const QString& name, int noradId, const QDateTime& at) const;
-    QCoro::Task<std::optional<TrackedPosition>> fromN2yo(QString name, int noradId, GeoPoint observer, QString key,
-                                                         bool forceRefresh, bool* requested);
+    QCoro::Task<std::optional<TrackedPosition>> fromN2yo(QString name, int noradId, GeoPoint observer,
+                                                         QString key, bool forceRefresh, bool* requested);
     bool underHourlyCap();
 
     QNetworkAccessManager& m_network;

@@ -18,10 +18,10 @@ enum class PositionSource { orbitEngine, n2yo };
 // One sample of a satellite's place.
 struct TrackedPosition {
     QString name;
-    GeoPoint position;        // sub-satellite point, degrees
-    double altitudeKm = 408;  // above the Earth; outside 0..2000 km replaced by 408
-    QDateTime timestamp;      // the sample's instant (UTC)
-    double velocityKmS = 0;   // ground speed
+    GeoPoint position;       // sub-satellite point, degrees
+    double altitudeKm = 408; // above the Earth; outside 0..2000 km replaced by 408
+    QDateTime timestamp;     // the sample's instant (UTC)
+    double velocityKmS = 0;  // ground speed
     double footprintRadiusDeg = 0;
     PositionSource source = PositionSource::orbitEngine;
 };

@@ -14,6 +14,7 @@
 #include "geo/coordinate_utils.h"
 #include "geo/grid_converter.h"
 #include "grid_locator/grid_hunters_manager.h"
+#include "grid_locator/iss_trajectory_predictor.h"
 #include "grid_locator/location_poller.h"
 #include "grid_locator/satellite_position_fetcher.h"
 #include "grid_locator/ui/grid_input_dialog.h"
@@ -172,6 +173,8 @@ private Q_SLOTS:
     void firstFixOutcomes_data();
     void firstFixOutcomes();
     void trackingFromTheOrbitEngine();
+    void emptyCyclesSwitchTrackingOff();
+    void extrapolationAgainstTheEngine();
     void trackingScreenshots_data();
     void trackingScreenshots();
     void screenshots_data();
@@ -455,6 +458,86 @@ void TestGridLocatorPage::trackingFromTheOrbitEngine() {
     QVERIFY(QTest::qWaitFor([&] { return !tracker->trackingOn(); }));
     QCOMPARE(tracker->markerLayer().count(), 0);
     QVERIFY(h.text("mapSatelliteLine").isEmpty());
+}
+
+void TestGridLocatorPage::emptyCyclesSwitchTrackingOff() {
+    MapHarness h;
+    // No elements at all, and N2YO answering with errors: every cycle comes back empty.
+    h.store().setString(prefkeys::n2yoApiKey, QStringLiteral("TESTKEY-123"));
+    h.n2yo.setDefaultResponse(FakeHttpResponse::json("{}", 500));
+    h.satellites = std::make_unique<SatellitePositionFetcher>(
+        h.network, h.settings, h.fake.clock, nullptr, SatellitePositionFetcher::Options{h.n2yo.baseUrl()});
+    QVERIFY(h.open());
+    SatelliteTracker* tracker = h.page->tracker();
+    runTask(tracker->setTracking(true));
+    for (int cycle = 2; cycle <= SatelliteTracker::kMaxFailures + 1 && tracker->trackingOn(); ++cycle) {
+        h.fake.clock.advanceSecs(400); // past any buffer
+        runTask(tracker->updateSatellitePositions());
+    }
+    QVERIFY(!tracker->trackingOn());
+    QCOMPARE(h.snack(), QStringLiteral("No satellites. Check Settings or Validate N2YO API key."));
+    QVERIFY(!h.n2yo.requests().isEmpty());
+}
+
+void TestGridLocatorPage::extrapolationAgainstTheEngine() {
+    // Three samples of the ISS a second apart, as the map hands them over, then five minutes ahead.
+    MapHarness h;
+    QVERIFY(h.withSatellites());
+    const auto iss = h.elements->elementsFor(25544);
+    QVERIFY(iss.has_value());
+    const orbit::SatelliteModel model(iss->set);
+    const qint64 start = h.fake.clock.nowUtc().toSecsSinceEpoch();
+    const auto sampleAt = [&](qint64 t) {
+        const orbit::SatellitePosition p = model.positionAt(static_cast<double>(t));
+        TrackedPosition sample;
+        sample.name = QStringLiteral("ISS");
+        sample.position = {p.subPoint.latitudeDeg, p.subPoint.longitudeDeg};
+        sample.altitudeKm = p.subPoint.altitudeKm;
+        sample.timestamp = QDateTime::fromSecsSinceEpoch(t, Qt::UTC);
+        return sample;
+    };
+    double worstKm = 0;
+    double sumKm = 0;
+    int count = 0;
+    for (qint64 offset = 0; offset < 5400; offset += 300) { // around one orbit
+        ISSTrajectoryPredictor predictor;
+        for (qint64 t = 0; t < 3; ++t) {
+            predictor.addPosition(sampleAt(start + offset + t));
+        }
+        const TrackedPosition last = sampleAt(start + offset + 2);
+        const orbit::SatellitePosition truth =
+            model.positionAt(static_cast<double>(start + offset + 2 + 300));
+        const double km = CoordinateUtils::calculateDistanceWithDateLine(
+            predictor.predictPosition(last, 300), {truth.subPoint.latitudeDeg, truth.subPoint.longitudeDeg});
+        worstKm = std::max(worstKm, km);
+        sumKm += km;
+        ++count;
+    }
+    qInfo("ISS five minutes ahead: the simple model strays %.0f km on average and at most %.0f km from the "
+          "orbit engine",
+          sumKm / count, worstKm);
+    // It ignores the Earth's turning (some 140 km at the equator in five minutes) and guesses where
+    // in its orbit the satellite is from its latitude alone, which is loose near the turning points.
+    QVERIFY2(worstKm < 1200 && sumKm / count < 600, qPrintable(QString::number(worstKm)));
+
+    // So the warning follows the engine's path where there is one: an operator the ISS reaches in
+    // four minutes is warned, one it left ten minutes ago is not.
+    ISSTrajectoryPredictor predictor;
+    for (qint64 t = 0; t < 3; ++t) {
+        predictor.addPosition(sampleAt(start + t));
+    }
+    const TrackedPosition now = sampleAt(start + 2);
+    const ExactPath exact = [&](double seconds) -> std::optional<GeoPoint> {
+        return sampleAt(start + 2 + qRound64(seconds)).position;
+    };
+    const GeoPoint ahead = sampleAt(start + 2 + 240 + 300).position; // footprint edge reaches it in time
+    const GeoPoint behind = sampleAt(start + 2 - 600).position;
+    const PassAlertCheck coming = checkUpcomingFootprintPass(predictor, now, ahead, exact);
+    QVERIFY(coming.approaching);
+    QVERIFY2(coming.alert, qPrintable(QString::number(coming.minimumKm)));
+    const PassAlertCheck gone = checkUpcomingFootprintPass(predictor, now, behind, exact);
+    QVERIFY(!gone.approaching);
+    QVERIFY(!gone.alert);
 }
 
 void TestGridLocatorPage::trackingScreenshots_data() {

@@ -534,7 +534,13 @@ void SatelliteTracker::checkPassAlert() {
         return;
     }
     m_predictor.addPosition(*it);
-    const PassAlertCheck check = checkUpcomingFootprintPass(m_predictor, *it, *m_current);
+    ExactPath exact;
+    if (it->source == PositionSource::orbitEngine && m_services.fetcher != nullptr) {
+        exact = [fetcher = m_services.fetcher, name = it->name, at = it->timestamp](double seconds) {
+            return fetcher->engineAt(name, at.addMSecs(qRound64(seconds * 1000)));
+        };
+    }
+    const PassAlertCheck check = checkUpcomingFootprintPass(m_predictor, *it, *m_current, exact);
     if (check.alert && !m_alertActive) {
         m_alertActive = true;
         m_blink = true;
