@@ -138,41 +138,165 @@ BENCHMARK(BM_MapFrame1600x1000)
 // One half-second tick of live tracking with the 77 satellites enabled by default, all computed on
 // this computer: positions, 77 footprints of 4,321 points, the markers, the selected satellite's
 // look angles, arrow and pass warning. No network.
+namespace {
+// The 77 satellites' elements of 29 February 2024 from a local stand-in of CelesTrak, with the
+// clock a day later, and a position fetcher over them.
+struct LocalElements {
+    FakeHttpServer celestrak;
+    std::unique_ptr<orbit::ElementStore> elements;
+    QNetworkAccessManager network;
+    std::unique_ptr<SatellitePositionFetcher> fetcher;
+
+    bool load(FakePlatform& fake, SettingsManager& settings, ApiHitCounter& counter) {
+        fake.clock.set(QDateTime(QDate(2024, 3, 1), QTime(12, 0), Qt::UTC));
+        QFile sets(QStringLiteral(KESTROVA_TEST_FIXTURES "/orbit/amateur_77.tle"));
+        if (!sets.open(QIODevice::ReadOnly)) {
+            return false;
+        }
+        FakeHttpResponse answer;
+        answer.headers = {{"Content-Type", "text/plain"}};
+        answer.body = sets.readAll();
+        celestrak.setDefaultResponse(answer);
+        Endpoints endpoints = Endpoints::defaults();
+        endpoints.celestrakBase = celestrak.baseUrl();
+        endpoints.n2yoApiBase = celestrak.baseUrl();
+        elements =
+            std::make_unique<orbit::ElementStore>(fake.paths, fake.clock, endpoints, settings, &counter);
+        if (runTask(elements->refreshFromCelestrak()).outcome != orbit::ElementFetch::fetched) {
+            return false;
+        }
+        fetcher = std::make_unique<SatellitePositionFetcher>(
+            network, settings, fake.clock, elements.get(),
+            SatellitePositionFetcher::Options{celestrak.baseUrl()});
+        return true;
+    }
+};
+} // namespace
+
 static void BM_TrackingTick77(benchmark::State& state) {
     FakePlatform fake;
-    fake.clock.set(QDateTime(QDate(2024, 3, 1), QTime(12, 0), Qt::UTC));
     SettingsManager settings{fake.preferences, fake.clock};
     ApiHitCounter counter{settings, fake.clock};
-    FakeHttpServer celestrak;
-    QFile sets(QStringLiteral(KESTROVA_TEST_FIXTURES "/orbit/amateur_77.tle"));
-    if (!sets.open(QIODevice::ReadOnly)) {
+    LocalElements local;
+    if (!local.load(fake, settings, counter)) {
         state.SkipWithError("no element sets");
         return;
     }
-    FakeHttpResponse answer;
-    answer.headers = {{"Content-Type", "text/plain"}};
-    answer.body = sets.readAll();
-    celestrak.setDefaultResponse(answer);
-    Endpoints endpoints = Endpoints::defaults();
-    endpoints.celestrakBase = celestrak.baseUrl();
-    endpoints.n2yoApiBase = celestrak.baseUrl();
-    orbit::ElementStore elements(fake.paths, fake.clock, endpoints, settings, &counter);
-    runTask(elements.refreshFromCelestrak());
-    QNetworkAccessManager network;
-    SatellitePositionFetcher fetcher(network, settings, fake.clock, &elements,
-                                     SatellitePositionFetcher::Options{celestrak.baseUrl()});
     QWidget context;
-    SatelliteTracker tracker({&fetcher, &settings, &counter, &fake.clock}, &context);
+    SatelliteTracker tracker({local.fetcher.get(), &settings, &counter, &fake.clock}, &context);
     tracker.setObserver(GeoPoint{48.1, 11.6}, QStringLiteral("JN58"));
-    tracker.setZoom(3);
+    // Zoomed out (3) a footprint moves a pixel in seconds and is mostly reused; zoomed in (8) every
+    // footprint is made anew on every tick.
+    tracker.setZoom(static_cast<double>(state.range(0)));
     runTask(tracker.setTracking(true));
-    const int requestsBefore = static_cast<int>(celestrak.requests().size());
+    const int requestsBefore = static_cast<int>(local.celestrak.requests().size());
     for (auto _ : state) {
         fake.clock.advanceMs(500);
         runTask(tracker.updateSatellitePositions());
     }
     state.counters["satellites"] = static_cast<double>(tracker.positions().size());
-    state.counters["requests"] = static_cast<double>(celestrak.requests().size() - requestsBefore);
+    state.counters["requests"] = static_cast<double>(local.celestrak.requests().size() - requestsBefore);
     runTask(tracker.setTracking(false));
 }
-BENCHMARK(BM_TrackingTick77)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrackingTick77)->Arg(3)->Arg(8)->ArgName("zoom")->Unit(benchmark::kMillisecond);
+
+// One frame of the map at 1600 x 1000 while the 77 satellites are tracked: markers, footprints and
+// the selected satellite's ground track and arrow over the tiles (arg 1: frames of a drag).
+static void BM_MapFrameTracking77(benchmark::State& state) {
+    FakePlatform fake;
+    SettingsManager settings{fake.preferences, fake.clock};
+    ApiHitCounter counter{settings, fake.clock};
+    LocalElements local;
+    if (!local.load(fake, settings, counter)) {
+        state.SkipWithError("no element sets");
+        return;
+    }
+    FakeLocationProvider location;
+    location.fix = LocationFix{48.1, 11.6, 10};
+    FakeTileServer server;
+    TileFetcher::Options options;
+    options.lightTemplate = server.lightTemplate();
+    TileFetcher tiles(options);
+    GridHuntersManager hunters;
+    GridLocatorServices services;
+    services.settings = &settings;
+    services.hunters = &hunters;
+    services.location = &location;
+    services.tiles = &tiles;
+    services.satellites = local.fetcher.get();
+    services.apiHitCounter = &counter;
+    services.clock = &fake.clock;
+    GridLocatorPage page(services);
+    page.resize(1600, 1300);
+    page.show();
+    if (!waitUntil(
+            [&] { return !page.isLoading() && page.mapView()->isReady() && page.currentLocation(); })) {
+        state.SkipWithError("the map did not load");
+        return;
+    }
+    SatelliteTracker* tracker = page.tracker();
+    runTask(tracker->setTracking(true));
+    tracker->toggleGroundTrack();
+    if (!waitUntil([&] { return tracker->groundTrackPoints() > 0; })) {
+        state.SkipWithError("no ground track");
+        return;
+    }
+    MapView* view = page.mapView();
+    view->resize(1600, 1000);
+    view->moveCamera({30, 10}, 2.0);
+    Q_EMIT view->moveEnded();
+    if (!waitUntil([&] { return tiles.inFlight() == 0 && tiles.memoryBytesUsed() > 0; }, 40000)) {
+        state.SkipWithError("no tiles");
+        return;
+    }
+    QImage image(view->size(), QImage::Format_ARGB32_Premultiplied);
+    const bool dragging = state.range(0) == 1;
+    const auto mouse = [view](QEvent::Type type, QPointF at, Qt::MouseButton button,
+                              Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, view->mapToGlobal(at), button, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &event);
+    };
+    if (dragging) {
+        mouse(QEvent::MouseButtonPress, {800, 500}, Qt::LeftButton, Qt::LeftButton);
+    }
+    int frame = 0;
+    for (auto _ : state) {
+        ++frame;
+        if (dragging) {
+            mouse(QEvent::MouseMove, {800.0 + (frame % 40) * 3, 500.0 - (frame % 40)}, Qt::NoButton,
+                  Qt::LeftButton);
+        } else {
+            view->moveCamera({30, 10}, 2.0 + (frame % 2) * 1e-6);
+        }
+        QPainter painter(&image);
+        view->paintMap(painter);
+    }
+    if (dragging) {
+        mouse(QEvent::MouseButtonRelease, {800, 500}, Qt::LeftButton, Qt::NoButton);
+    }
+    state.counters["satellites"] = static_cast<double>(tracker->positions().size());
+    runTask(tracker->setTracking(false));
+}
+BENCHMARK(BM_MapFrameTracking77)->Arg(0)->Arg(1)->ArgName("drag")->Unit(benchmark::kMillisecond);
+
+// Positions of the 77 satellites for one tick through the map's fetcher (elements looked up, the
+// orbit engine run), without drawing anything.
+static void BM_FetcherPositions77(benchmark::State& state) {
+    FakePlatform fake;
+    SettingsManager settings{fake.preferences, fake.clock};
+    ApiHitCounter counter{settings, fake.clock};
+    LocalElements local;
+    if (!local.load(fake, settings, counter)) {
+        state.SkipWithError("no element sets");
+        return;
+    }
+    const QStringList names = runTask(settings.getEnabledSatellites());
+    int found = 0;
+    for (auto _ : state) {
+        fake.clock.advanceMs(500);
+        found = static_cast<int>(
+            runTask(local.fetcher->fetchCurrentPositions(names, QString(), false)).positions.size());
+    }
+    state.counters["satellites"] = found;
+}
+BENCHMARK(BM_FetcherPositions77)->Unit(benchmark::kMicrosecond);

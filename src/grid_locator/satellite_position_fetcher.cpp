@@ -234,11 +234,26 @@ QCoro::Task<QString> SatellitePositionFetcher::apiKey(bool forceRefresh) {
 
 std::optional<TrackedPosition> SatellitePositionFetcher::fromEngine(const QString& name, int noradId,
                                                                     const QDateTime& at) const {
-    const std::optional<orbit::SatelliteModel> model = currentModel(m_elements, noradId, at);
-    if (!model) {
+    if (m_elements == nullptr) {
         return std::nullopt;
     }
-    return engineSample(*model, name, at);
+    // The model is set up once per element set: twice a second for every satellite adds up.
+    const std::optional<orbit::StoredElements> stored = m_elements->elementsFor(noradId);
+    if (!stored) {
+        return std::nullopt;
+    }
+    auto cached = m_models.find(noradId);
+    if (cached == m_models.end() || cached->line1 != stored->set.line1 ||
+        cached->line2 != stored->set.line2) {
+        const std::optional<orbit::SatelliteModel> model = currentModel(m_elements, noradId, at);
+        if (!model) {
+            return std::nullopt;
+        }
+        cached = m_models.insert(noradId, CachedModel{stored->set.line1, stored->set.line2, *model});
+    } else if (!(std::abs(stored->ageDays(at)) <= orbit::kOldElementDays)) {
+        return std::nullopt;
+    }
+    return engineSample(cached->model, name, at);
 }
 
 QCoro::Task<SatellitePositionFetcher::Cycle>

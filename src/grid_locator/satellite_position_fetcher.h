@@ -7,6 +7,7 @@
 // most 600 requests an hour on positions, skipping (never queueing) what would go over.
 
 #include "grid_locator/satellite_tracking.h"
+#include "orbit/satellite_model.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -89,5 +90,11 @@ private:
     bool m_apiEnabled = true;
     QHash<QString, Buffer> m_buffers;
     std::deque<qint64> m_requestTimesMs; // positions requests of the last hour
+    struct CachedModel {
+        QString line1;
+        QString line2;
+        orbit::SatelliteModel model;
+    };
+    mutable QHash<int, CachedModel> m_models; // by NORAD id
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -235,6 +235,7 @@ QCoro::Task<void> SatelliteTracker::setTracking(bool on) {
         m_groundTrackLayer.clear();
         m_arrowLayer.clear();
         m_footprintLayer.clear();
+        m_footprints.clear();
         m_markerLayer.clear();
         if (m_viewBeforeTracking) {
             Q_EMIT cameraWanted(m_viewBeforeTracking->first, m_viewBeforeTracking->second);
@@ -460,19 +461,32 @@ void SatelliteTracker::rebuildFootprints() {
     m_footprintLayer.clear();
     m_footprintZoom = m_zoom;
     const double width = outlineWidthFor(m_zoom);
+    const double pixelsPerWorld0 = MapCamera::worldSize(m_zoom) / MapCamera::kTileSize;
+    QHash<QString, Footprint> kept;
     for (const QString& name : std::as_const(m_enabled)) {
         const auto it = m_positions.constFind(name);
         if (it == m_positions.cend()) {
             continue;
         }
+        Footprint footprint = m_footprints.value(name);
+        const QPointF moved = MapCamera::project(it->position, 0) - MapCamera::project(footprint.centre, 0);
+        const bool stale = footprint.world.isEmpty() ||
+                           std::abs(footprint.altitudeKm - it->altitudeKm) > 1.0 ||
+                           std::hypot(moved.x(), moved.y()) * pixelsPerWorld0 >= 0.5;
+        if (stale) {
+            // Every fourth bearing of the outline (a third of a degree apart) is drawn: the edge then
+            // strays from the true circle by about ten metres, far below a pixel at any zoom the map
+            // has.
+            footprint = {it->position, it->altitudeKm,
+                         projectAtZoom0(CoordinateUtils::generateSatelliteFootprint(
+                             it->position, it->altitudeKm, kFootprintStride))};
+        }
         const quint32 colour = tracking::satelliteColour(name);
-        // Every fourth bearing of the outline (a third of a degree apart) is drawn: the edge then
-        // strays from the true circle by about ten metres, far below a pixel at any zoom the map has,
-        // and the outlines are rebuilt twice a second.
-        const QList<GeoPoint> drawn =
-            CoordinateUtils::generateSatelliteFootprint(it->position, it->altitudeKm, kFootprintStride);
-        m_footprintLayer.add(drawn, withAlpha(colour, 0.15), {withAlpha(colour, 0.5), width});
+        m_footprintLayer.addProjected(footprint.world, withAlpha(colour, 0.15),
+                                      {withAlpha(colour, 0.5), width});
+        kept.insert(name, footprint);
     }
+    m_footprints = kept;
 }
 
 void SatelliteTracker::rebuildMarkers() {

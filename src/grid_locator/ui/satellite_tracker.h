@@ -142,6 +142,15 @@ private:
     double m_zoom = 3.0;
     double m_footprintZoom = -1;
 
+    // Each footprint as last drawn, projected; reused while its satellite has moved less than half a
+    // pixel at the current zoom (a satellite crosses a pixel in seconds when zoomed out).
+    struct Footprint {
+        GeoPoint centre;
+        double altitudeKm;
+        QPolygonF world;
+    };
+    QHash<QString, Footprint> m_footprints;
+
     ISSTrajectoryPredictor m_predictor;
     ElevationFilter m_filter;
     double m_slantRangeKm = 0;

@@ -95,6 +95,14 @@ void PolygonLayer::add(const QList<GeoPoint>& outline, const QColor& fill, const
     }
 }
 
+void PolygonLayer::addProjected(const QPolygonF& worldAtZoom0, const QColor& fill,
+                                const MapLineStyle& border) {
+    if (worldAtZoom0.size() >= 3) {
+        m_shapes.append({worldAtZoom0, fill, border});
+        changed();
+    }
+}
+
 void PolygonLayer::paint(QPainter& painter, const MapCamera& camera) const {
     for (const Shape& shape : m_shapes) {
         const QPolygonF screen = toScreen(shape.world, camera);

@@ -91,6 +91,8 @@ public:
         changed();
     }
     void add(const QList<GeoPoint>& outline, const QColor& fill, const MapLineStyle& border);
+    // An outline already projected with projectAtZoom0 (kept by a caller that reuses it).
+    void addProjected(const QPolygonF& worldAtZoom0, const QColor& fill, const MapLineStyle& border);
     int count() const { return static_cast<int>(m_shapes.size()); }
     void paint(QPainter& painter, const MapCamera& camera) const override;
 
