@@ -9,6 +9,7 @@
 #include "fakes/fake_location_provider.h"
 #include "fakes/fake_platform.h"
 #include "fakes/fake_tile_server.h"
+#include "fakes/local_elements.h"
 #include "fakes/run_task.h"
 #include "geo/grid_converter.h"
 #include "grid_locator/grid_hunters_manager.h"
@@ -45,6 +46,35 @@ QList<QsoRecord> squaresAround(const GeoPoint& centre) {
         }
     }
     return log;
+}
+
+// Frames of the map into `image`: during a mouse drag (the layers' picture shifted), or each after
+// a change (the zoom nudged so that every layer is drawn).
+void paintFrames(benchmark::State& state, MapView* view, QImage& image, bool dragging, const GeoPoint& centre,
+                 double zoom) {
+    const auto mouse = [view](QEvent::Type type, QPointF at, Qt::MouseButton button,
+                              Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, view->mapToGlobal(at), button, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &event);
+    };
+    if (dragging) {
+        mouse(QEvent::MouseButtonPress, {800, 500}, Qt::LeftButton, Qt::LeftButton);
+    }
+    int frame = 0;
+    for (auto _ : state) {
+        ++frame;
+        if (dragging) {
+            mouse(QEvent::MouseMove, {800.0 + (frame % 40) * 3, 500.0 - (frame % 40)}, Qt::NoButton,
+                  Qt::LeftButton);
+        } else {
+            view->moveCamera(centre, zoom + (frame % 2) * 1e-6);
+        }
+        QPainter painter(&image);
+        view->paintMap(painter);
+    }
+    if (dragging) {
+        mouse(QEvent::MouseButtonRelease, {800, 500}, Qt::LeftButton, Qt::NoButton);
+    }
 }
 
 bool waitUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
@@ -101,31 +131,8 @@ static void BM_MapFrame1600x1000(benchmark::State& state) {
         return;
     }
     // Arg 1: frames of a mouse drag, which shift the layers' picture; arg 0: frames after a change,
-    // which draw every layer (the zoom is nudged each time so that nothing is reused).
-    const bool dragging = state.range(1) == 1;
-    const auto mouse = [view](QEvent::Type type, QPointF at, Qt::MouseButton button,
-                              Qt::MouseButtons buttons) {
-        QMouseEvent event(type, at, view->mapToGlobal(at), button, buttons, Qt::NoModifier);
-        QCoreApplication::sendEvent(view, &event);
-    };
-    if (dragging) {
-        mouse(QEvent::MouseButtonPress, {800, 500}, Qt::LeftButton, Qt::LeftButton);
-    }
-    int frame = 0;
-    for (auto _ : state) {
-        ++frame;
-        if (dragging) {
-            mouse(QEvent::MouseMove, {800.0 + (frame % 40) * 3, 500.0 - (frame % 40)}, Qt::NoButton,
-                  Qt::LeftButton);
-        } else {
-            view->moveCamera(centre, zoom + (frame % 2) * 1e-6);
-        }
-        QPainter painter(&image);
-        view->paintMap(painter);
-    }
-    if (dragging) {
-        mouse(QEvent::MouseButtonRelease, {800, 500}, Qt::LeftButton, Qt::NoButton);
-    }
+    // which draw every layer.
+    paintFrames(state, view, image, state.range(1) == 1, centre, zoom);
     state.counters["labels"] = static_cast<double>(page.gridLabels().size());
     state.counters["worked"] = static_cast<double>(hunters.workedGrids().size());
     state.counters["layerDraws"] = static_cast<double>(view->overlayRenders());
@@ -139,30 +146,13 @@ BENCHMARK(BM_MapFrame1600x1000)
 // this computer: positions, 77 footprints of 4,321 points, the markers, the selected satellite's
 // look angles, arrow and pass warning. No network.
 namespace {
-// The 77 satellites' elements of 29 February 2024 from a local stand-in of CelesTrak, with the
-// clock a day later, and a position fetcher over them.
-struct LocalElements {
-    FakeHttpServer celestrak;
-    std::unique_ptr<orbit::ElementStore> elements;
+// A position fetcher over the fixture's element sets.
+struct LocalFleet : LocalElements {
     QNetworkAccessManager network;
     std::unique_ptr<SatellitePositionFetcher> fetcher;
 
     bool load(FakePlatform& fake, SettingsManager& settings, ApiHitCounter& counter) {
-        fake.clock.set(QDateTime(QDate(2024, 3, 1), QTime(12, 0), Qt::UTC));
-        QFile sets(QStringLiteral(KESTROVA_TEST_FIXTURES "/orbit/amateur_77.tle"));
-        if (!sets.open(QIODevice::ReadOnly)) {
-            return false;
-        }
-        FakeHttpResponse answer;
-        answer.headers = {{"Content-Type", "text/plain"}};
-        answer.body = sets.readAll();
-        celestrak.setDefaultResponse(answer);
-        Endpoints endpoints = Endpoints::defaults();
-        endpoints.celestrakBase = celestrak.baseUrl();
-        endpoints.n2yoApiBase = celestrak.baseUrl();
-        elements =
-            std::make_unique<orbit::ElementStore>(fake.paths, fake.clock, endpoints, settings, &counter);
-        if (runTask(elements->refreshFromCelestrak()).outcome != orbit::ElementFetch::fetched) {
+        if (!LocalElements::load(fake, settings, counter, celestrak.baseUrl())) {
             return false;
         }
         fetcher = std::make_unique<SatellitePositionFetcher>(
@@ -177,7 +167,7 @@ static void BM_TrackingTick77(benchmark::State& state) {
     FakePlatform fake;
     SettingsManager settings{fake.preferences, fake.clock};
     ApiHitCounter counter{settings, fake.clock};
-    LocalElements local;
+    LocalFleet local;
     if (!local.load(fake, settings, counter)) {
         state.SkipWithError("no element sets");
         return;
@@ -206,7 +196,7 @@ static void BM_MapFrameTracking77(benchmark::State& state) {
     FakePlatform fake;
     SettingsManager settings{fake.preferences, fake.clock};
     ApiHitCounter counter{settings, fake.clock};
-    LocalElements local;
+    LocalFleet local;
     if (!local.load(fake, settings, counter)) {
         state.SkipWithError("no element sets");
         return;
@@ -250,30 +240,7 @@ static void BM_MapFrameTracking77(benchmark::State& state) {
         return;
     }
     QImage image(view->size(), QImage::Format_ARGB32_Premultiplied);
-    const bool dragging = state.range(0) == 1;
-    const auto mouse = [view](QEvent::Type type, QPointF at, Qt::MouseButton button,
-                              Qt::MouseButtons buttons) {
-        QMouseEvent event(type, at, view->mapToGlobal(at), button, buttons, Qt::NoModifier);
-        QCoreApplication::sendEvent(view, &event);
-    };
-    if (dragging) {
-        mouse(QEvent::MouseButtonPress, {800, 500}, Qt::LeftButton, Qt::LeftButton);
-    }
-    int frame = 0;
-    for (auto _ : state) {
-        ++frame;
-        if (dragging) {
-            mouse(QEvent::MouseMove, {800.0 + (frame % 40) * 3, 500.0 - (frame % 40)}, Qt::NoButton,
-                  Qt::LeftButton);
-        } else {
-            view->moveCamera({30, 10}, 2.0 + (frame % 2) * 1e-6);
-        }
-        QPainter painter(&image);
-        view->paintMap(painter);
-    }
-    if (dragging) {
-        mouse(QEvent::MouseButtonRelease, {800, 500}, Qt::LeftButton, Qt::NoButton);
-    }
+    paintFrames(state, view, image, state.range(0) == 1, {30, 10}, 2.0);
     state.counters["satellites"] = static_cast<double>(tracker->positions().size());
     runTask(tracker->setTracking(false));
 }
@@ -285,7 +252,7 @@ static void BM_FetcherPositions77(benchmark::State& state) {
     FakePlatform fake;
     SettingsManager settings{fake.preferences, fake.clock};
     ApiHitCounter counter{settings, fake.clock};
-    LocalElements local;
+    LocalFleet local;
     if (!local.load(fake, settings, counter)) {
         state.SkipWithError("no element sets");
         return;

@@ -9,6 +9,7 @@
 #include "fakes/fake_location_provider.h"
 #include "fakes/fake_platform.h"
 #include "fakes/fake_tile_server.h"
+#include "fakes/local_elements.h"
 #include "fakes/run_task.h"
 #include "fakes/screenshots.h"
 #include "geo/coordinate_utils.h"
@@ -74,7 +75,7 @@ struct MapHarness {
     // Live satellites: elements from a local stand-in of CelesTrak, N2YO a server that records.
     ApiHitCounter counter{settings, fake.clock};
     FakeHttpServer n2yo;
-    std::unique_ptr<orbit::ElementStore> elements;
+    LocalElements local;
     QNetworkAccessManager network;
     std::unique_ptr<SatellitePositionFetcher> satellites;
     GridLocatorPage* page = nullptr;
@@ -129,27 +130,13 @@ struct MapHarness {
     }
     // The 77 satellites' elements of 29 February 2024, with the clock a day later.
     bool withSatellites() {
-        fake.clock.set(QDateTime(QDate(2024, 3, 1), QTime(12, 0), Qt::UTC));
         store().setString(prefkeys::n2yoApiKey, QStringLiteral("TESTKEY-123"));
-        FakeHttpServer celestrak;
-        QFile sets(QStringLiteral(KESTROVA_TEST_FIXTURES "/orbit/amateur_77.tle"));
-        if (!sets.open(QIODevice::ReadOnly)) {
+        if (!local.load(fake, settings, counter, n2yo.baseUrl())) {
             return false;
         }
-        FakeHttpResponse answer;
-        answer.headers = {{"Content-Type", "text/plain"}};
-        answer.body = sets.readAll();
-        celestrak.setDefaultResponse(answer);
-        Endpoints endpoints = Endpoints::defaults();
-        endpoints.celestrakBase = celestrak.baseUrl();
-        endpoints.n2yoApiBase = n2yo.baseUrl();
-        elements =
-            std::make_unique<orbit::ElementStore>(fake.paths, fake.clock, endpoints, settings, &counter);
-        if (runTask(elements->refreshFromCelestrak()).outcome != orbit::ElementFetch::fetched) {
-            return false;
-        }
-        satellites = std::make_unique<SatellitePositionFetcher>(
-            network, settings, fake.clock, elements.get(), SatellitePositionFetcher::Options{n2yo.baseUrl()});
+        satellites =
+            std::make_unique<SatellitePositionFetcher>(network, settings, fake.clock, local.elements.get(),
+                                                       SatellitePositionFetcher::Options{n2yo.baseUrl()});
         return true;
     }
     void camera(GeoPoint centre, double zoom) {
@@ -415,7 +402,7 @@ void TestGridLocatorPage::trackingFromTheOrbitEngine() {
     QCOMPARE(tracker->footprintLayer().count(), tracker->positions().size());
 
     // The ISS's marker sits where the engine puts it, to the pixel.
-    const auto iss = h.elements->elementsFor(25544);
+    const auto iss = h.local.elements->elementsFor(25544);
     QVERIFY(iss.has_value());
     const orbit::SatellitePosition engine =
         orbit::SatelliteModel(iss->set).positionAt(h.fake.clock.nowUtc().toSecsSinceEpoch());
@@ -483,7 +470,7 @@ void TestGridLocatorPage::extrapolationAgainstTheEngine() {
     // Three samples of the ISS a second apart, as the map hands them over, then five minutes ahead.
     MapHarness h;
     QVERIFY(h.withSatellites());
-    const auto iss = h.elements->elementsFor(25544);
+    const auto iss = h.local.elements->elementsFor(25544);
     QVERIFY(iss.has_value());
     const orbit::SatelliteModel model(iss->set);
     const qint64 start = h.fake.clock.nowUtc().toSecsSinceEpoch();
@@ -556,7 +543,7 @@ void TestGridLocatorPage::trackingScreenshots() {
     MapHarness h;
     QVERIFY(h.withSatellites());
     // The operator stands where the ISS will be in two minutes: its footprint is on the way.
-    const auto iss = h.elements->elementsFor(25544);
+    const auto iss = h.local.elements->elementsFor(25544);
     const orbit::SatellitePosition ahead =
         orbit::SatelliteModel(iss->set).positionAt(h.fake.clock.nowUtc().toSecsSinceEpoch() + 120);
     h.location.fix = LocationFix{ahead.subPoint.latitudeDeg, ahead.subPoint.longitudeDeg, 10};

@@ -57,9 +57,15 @@ constexpr int kButtonSize = 40;
 
 const QColor kDistanceLineColour = QColor::fromRgbF(0.0, 140 / 255.0, 1.0, 0.8);
 
-QLabel* panelLabel(QWidget* parent, int weight = QFont::Normal) {
+// One line of the details panel, added to `into` when given.
+QLabel* panelLabel(QWidget* parent, const char* name, QBoxLayout* into = nullptr,
+                   int weight = QFont::Normal) {
     auto* label = AppStyle::wrappedLabel(QString(), 13, weight, parent);
     label->setTextFormat(Qt::PlainText);
+    label->setObjectName(QString::fromLatin1(name));
+    if (into != nullptr) {
+        into->addWidget(label);
+    }
     return label;
 }
 
@@ -135,27 +141,17 @@ GridLocatorPage::GridLocatorPage(GridLocatorServices services, QWidget* parent)
     auto* panel = new QVBoxLayout(m_panel);
     panel->setContentsMargins(10, 6, 10, 8);
     panel->setSpacing(2);
-    m_panelTitle = panelLabel(m_panel, QFont::Bold);
-    m_panelTitle->setObjectName(QStringLiteral("mapPanelTitle"));
-    panel->addWidget(m_panelTitle);
+    m_panelTitle = panelLabel(m_panel, "mapPanelTitle", panel, QFont::Bold);
     auto* currentRow = new QHBoxLayout();
-    m_currentLine = panelLabel(m_panel);
-    m_currentLine->setObjectName(QStringLiteral("mapCurrentLine"));
-    m_zoomLine = panelLabel(m_panel);
-    m_zoomLine->setObjectName(QStringLiteral("mapZoomLine"));
+    m_currentLine = panelLabel(m_panel, "mapCurrentLine");
+    m_zoomLine = panelLabel(m_panel, "mapZoomLine");
     m_zoomLine->setWordWrap(false);
     currentRow->addWidget(m_currentLine, 1);
     currentRow->addWidget(m_zoomLine, 0, Qt::AlignTop);
     panel->addLayout(currentRow);
-    m_youLine = panelLabel(m_panel);
-    m_youLine->setObjectName(QStringLiteral("mapYouLine"));
-    m_qthLine = panelLabel(m_panel);
-    m_qthLine->setObjectName(QStringLiteral("mapQthLine"));
-    m_workedLine = panelLabel(m_panel);
-    m_workedLine->setObjectName(QStringLiteral("mapWorkedLine"));
-    panel->addWidget(m_youLine);
-    panel->addWidget(m_qthLine);
-    panel->addWidget(m_workedLine);
+    m_youLine = panelLabel(m_panel, "mapYouLine", panel);
+    m_qthLine = panelLabel(m_panel, "mapQthLine", panel);
+    m_workedLine = panelLabel(m_panel, "mapWorkedLine", panel);
 
     m_clickedBox = new QFrame(m_panel);
     m_clickedBox->setObjectName(QStringLiteral("mapClickedGridBox"));
@@ -163,35 +159,22 @@ GridLocatorPage::GridLocatorPage(GridLocatorServices services, QWidget* parent)
     clicked->setContentsMargins(8, 4, 4, 6);
     clicked->setSpacing(2);
     auto* clickedHead = new QHBoxLayout();
-    m_clickedTitle = panelLabel(m_clickedBox, QFont::Bold);
-    m_clickedTitle->setObjectName(QStringLiteral("mapClickedGridTitle"));
+    m_clickedTitle = panelLabel(m_clickedBox, "mapClickedGridTitle", nullptr, QFont::Bold);
     m_clickedClose = AppStyle::iconButton(QStringLiteral("close"), QString(),
                                           QStringLiteral("clickedGridClose"), m_clickedBox);
     connect(m_clickedClose, &QToolButton::clicked, this, [this] { clickWorkedGrid(QString()); });
     clickedHead->addWidget(m_clickedTitle, 1);
     clickedHead->addWidget(m_clickedClose, 0, Qt::AlignTop);
     clicked->addLayout(clickedHead);
-    m_clickedCalls = panelLabel(m_clickedBox);
-    m_clickedCalls->setObjectName(QStringLiteral("mapClickedGridCalls"));
-    m_clickedFacts = panelLabel(m_clickedBox);
-    m_clickedFacts->setObjectName(QStringLiteral("mapClickedGridFacts"));
-    clicked->addWidget(m_clickedCalls);
-    clicked->addWidget(m_clickedFacts);
+    m_clickedCalls = panelLabel(m_clickedBox, "mapClickedGridCalls", clicked);
+    m_clickedFacts = panelLabel(m_clickedBox, "mapClickedGridFacts", clicked);
     panel->addWidget(m_clickedBox);
 
-    m_satelliteLine = panelLabel(m_panel);
-    m_satelliteLine->setObjectName(QStringLiteral("mapSatelliteLine"));
-    m_alertBanner = panelLabel(m_panel, QFont::Bold);
-    m_alertBanner->setObjectName(QStringLiteral("mapPassAlert"));
+    m_pinLine = panelLabel(m_panel, "mapPinLine", panel);
+    m_distanceLine = panelLabel(m_panel, "mapDistanceLine", panel);
+    m_satelliteLine = panelLabel(m_panel, "mapSatelliteLine", panel);
+    m_alertBanner = panelLabel(m_panel, "mapPassAlert", panel, QFont::Bold);
     m_alertBanner->setAlignment(Qt::AlignCenter);
-    m_pinLine = panelLabel(m_panel);
-    m_pinLine->setObjectName(QStringLiteral("mapPinLine"));
-    m_distanceLine = panelLabel(m_panel);
-    m_distanceLine->setObjectName(QStringLiteral("mapDistanceLine"));
-    panel->addWidget(m_pinLine);
-    panel->addWidget(m_distanceLine);
-    panel->addWidget(m_satelliteLine);
-    panel->addWidget(m_alertBanner);
 
     // Buttons at the bottom right, top to bottom.
     m_buttons = new QWidget(m_mapArea);
