@@ -9,6 +9,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
+
+#include <utility>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QUrl>
@@ -117,7 +119,9 @@ QCoro::Task<std::optional<AprsLocation>> AprsLocationLookup::lookup(QString call
         if (!running->done) {
             co_await qCoro(&running->latch, &async_detail::Latch::fired);
         }
-        co_return running->result;
+        // As a const lvalue: QCoro's promise moves from anything else, which would empty the answer
+        // shared with the waiters still to come.
+        co_return std::as_const(running->result);
     }
     if (!takeRequestSlot()) {
         co_return std::nullopt;

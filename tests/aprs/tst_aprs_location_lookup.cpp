@@ -192,10 +192,19 @@ void TstAprsLocationLookup::concurrentLookupsShareOneRequest() {
     rig.server.enqueue(slow);
     auto first = rig.lookup->lookup(QStringLiteral("oh7rda"), kKey);
     auto second = rig.lookup->lookup(QStringLiteral(" OH7RDA "), kKey);
+    auto third = rig.lookup->lookup(QStringLiteral("OH7RDA"), kKey);
     const auto a = runTask(std::move(first));
     const auto b = runTask(std::move(second));
-    QVERIFY(a && b);
-    QCOMPARE(b->latitude, a->latitude);
+    const auto c = runTask(std::move(third));
+    QVERIFY(a && b && c);
+    // Every waiter gets the whole answer, not one emptied by the waiter before it.
+    for (const auto& other : {b, c}) {
+        QCOMPARE(other->name, a->name);
+        QCOMPARE(other->latitude, a->latitude);
+        QCOMPARE(other->fetchedAt, a->fetchedAt);
+        QCOMPARE(other->comment, a->comment);
+    }
+    QCOMPARE(a->name, QStringLiteral("OH7RDA"));
     QCOMPARE(rig.server.requests().size(), 1);
 }
 
