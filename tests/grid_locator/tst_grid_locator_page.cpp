@@ -161,6 +161,7 @@ private Q_SLOTS:
     void firstFixOutcomes();
     void trackingFromTheOrbitEngine();
     void emptyCyclesSwitchTrackingOff();
+    void passWarningComesAndGoes();
     void extrapolationAgainstTheEngine();
     void trackingScreenshots_data();
     void trackingScreenshots();
@@ -464,6 +465,32 @@ void TestGridLocatorPage::emptyCyclesSwitchTrackingOff() {
     QVERIFY(!tracker->trackingOn());
     QCOMPARE(h.snack(), QStringLiteral("No satellites. Check Settings or Validate N2YO API key."));
     QVERIFY(!h.n2yo.requests().isEmpty());
+}
+
+void TestGridLocatorPage::passWarningComesAndGoes() {
+    MapHarness h;
+    QVERIFY(h.withSatellites());
+    // The operator stands where the ISS will be in five minutes.
+    const auto iss = h.local.elements->elementsFor(25544);
+    QVERIFY(iss.has_value());
+    const qint64 start = h.fake.clock.nowUtc().toSecsSinceEpoch();
+    const orbit::SatellitePosition ahead = orbit::SatelliteModel(iss->set).positionAt(start + 300);
+    h.location.fix = LocationFix{ahead.subPoint.latitudeDeg, ahead.subPoint.longitudeDeg, 10};
+    QVERIFY(h.open());
+    SatelliteTracker* tracker = h.page->tracker();
+    runTask(tracker->setTracking(true));
+    QCOMPARE(tracker->selected(), QStringLiteral("ISS"));
+    QVERIFY(tracker->alertActive());
+    QVERIFY(h.text("mapPassAlert")
+                .contains(QStringLiteral("ISS footprint approaching / approached your location!")));
+    // It blinks while it lasts.
+    const bool blink = tracker->blinkOn();
+    QVERIFY(QTest::qWaitFor([&] { return tracker->blinkOn() != blink; }, SatelliteTracker::kBlinkMs * 4));
+    // Twenty minutes on the ISS is thousands of kilometres away and going: the warning ends.
+    h.fake.clock.advanceSecs(20 * 60);
+    runTask(tracker->updateSatellitePositions());
+    QVERIFY(!tracker->alertActive());
+    QVERIFY(h.text("mapPassAlert").isEmpty());
 }
 
 void TestGridLocatorPage::extrapolationAgainstTheEngine() {
