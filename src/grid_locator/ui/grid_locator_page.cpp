@@ -255,13 +255,14 @@ GridLocatorPage::GridLocatorPage(GridLocatorServices services, QWidget* parent)
         connect(m_tracker, &SatelliteTracker::cameraWanted, this,
                 [this](const GeoPoint& centre, double zoom) { moveCamera(centre, zoom); });
     }
-    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        static Qt::ApplicationState previous = Qt::ApplicationActive;
-        if (state == Qt::ApplicationActive && previous != Qt::ApplicationActive) {
-            spawn(reloadWorkedGrids());
-        }
-        previous = state;
-    });
+    // Back from the background: the log may have changed elsewhere (an import, another copy).
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+            [this, previous = Qt::ApplicationActive](Qt::ApplicationState state) mutable {
+                if (state == Qt::ApplicationActive && previous != Qt::ApplicationActive) {
+                    spawn(reloadWorkedGrids());
+                }
+                previous = state;
+            });
     if (m_services.qsoStore != nullptr) {
         m_services.qsoStore->onQsoSaved = [self = QPointer(this)](const QsoRecord& record) {
             if (self) {
