@@ -161,31 +161,44 @@ struct LocalFleet : LocalElements {
         return true;
     }
 };
-} // namespace
 
-static void BM_TrackingTick77(benchmark::State& state) {
+// What the satellite benchmarks share: the fakes, the settings and the fleet.
+struct FleetRig {
     FakePlatform fake;
     SettingsManager settings{fake.preferences, fake.clock};
     ApiHitCounter counter{settings, fake.clock};
     LocalFleet local;
-    if (!local.load(fake, settings, counter)) {
-        state.SkipWithError("no element sets");
+
+    bool ready(benchmark::State& state) {
+        if (!local.load(fake, settings, counter)) {
+            state.SkipWithError("no element sets");
+            return false;
+        }
+        return true;
+    }
+};
+} // namespace
+
+static void BM_TrackingTick77(benchmark::State& state) {
+    FleetRig rig;
+    if (!rig.ready(state)) {
         return;
     }
     QWidget context;
-    SatelliteTracker tracker({local.fetcher.get(), &settings, &counter, &fake.clock}, &context);
+    SatelliteTracker tracker({rig.local.fetcher.get(), &rig.settings, &rig.counter, &rig.fake.clock},
+                             &context);
     tracker.setObserver(GeoPoint{48.1, 11.6}, QStringLiteral("JN58"));
     // Zoomed out (3) a footprint moves a pixel in seconds and is mostly reused; zoomed in (8) every
     // footprint is made anew on every tick.
     tracker.setZoom(static_cast<double>(state.range(0)));
     runTask(tracker.setTracking(true));
-    const int requestsBefore = static_cast<int>(local.celestrak.requests().size());
+    const int requestsBefore = static_cast<int>(rig.local.celestrak.requests().size());
     for (auto _ : state) {
-        fake.clock.advanceMs(500);
+        rig.fake.clock.advanceMs(500);
         runTask(tracker.updateSatellitePositions());
     }
     state.counters["satellites"] = static_cast<double>(tracker.positions().size());
-    state.counters["requests"] = static_cast<double>(local.celestrak.requests().size() - requestsBefore);
+    state.counters["requests"] = static_cast<double>(rig.local.celestrak.requests().size() - requestsBefore);
     runTask(tracker.setTracking(false));
 }
 BENCHMARK(BM_TrackingTick77)->Arg(3)->Arg(8)->ArgName("zoom")->Unit(benchmark::kMillisecond);
@@ -193,12 +206,8 @@ BENCHMARK(BM_TrackingTick77)->Arg(3)->Arg(8)->ArgName("zoom")->Unit(benchmark::k
 // One frame of the map at 1600 x 1000 while the 77 satellites are tracked: markers, footprints and
 // the selected satellite's ground track and arrow over the tiles (arg 1: frames of a drag).
 static void BM_MapFrameTracking77(benchmark::State& state) {
-    FakePlatform fake;
-    SettingsManager settings{fake.preferences, fake.clock};
-    ApiHitCounter counter{settings, fake.clock};
-    LocalFleet local;
-    if (!local.load(fake, settings, counter)) {
-        state.SkipWithError("no element sets");
+    FleetRig rig;
+    if (!rig.ready(state)) {
         return;
     }
     FakeLocationProvider location;
@@ -209,13 +218,13 @@ static void BM_MapFrameTracking77(benchmark::State& state) {
     TileFetcher tiles(options);
     GridHuntersManager hunters;
     GridLocatorServices services;
-    services.settings = &settings;
+    services.settings = &rig.settings;
     services.hunters = &hunters;
     services.location = &location;
     services.tiles = &tiles;
-    services.satellites = local.fetcher.get();
-    services.apiHitCounter = &counter;
-    services.clock = &fake.clock;
+    services.satellites = rig.local.fetcher.get();
+    services.apiHitCounter = &rig.counter;
+    services.clock = &rig.fake.clock;
     GridLocatorPage page(services);
     page.resize(1600, 1300);
     page.show();
@@ -249,20 +258,16 @@ BENCHMARK(BM_MapFrameTracking77)->Arg(0)->Arg(1)->ArgName("drag")->Unit(benchmar
 // Positions of the 77 satellites for one tick through the map's fetcher (elements looked up, the
 // orbit engine run), without drawing anything.
 static void BM_FetcherPositions77(benchmark::State& state) {
-    FakePlatform fake;
-    SettingsManager settings{fake.preferences, fake.clock};
-    ApiHitCounter counter{settings, fake.clock};
-    LocalFleet local;
-    if (!local.load(fake, settings, counter)) {
-        state.SkipWithError("no element sets");
+    FleetRig rig;
+    if (!rig.ready(state)) {
         return;
     }
-    const QStringList names = runTask(settings.getEnabledSatellites());
+    const QStringList names = runTask(rig.settings.getEnabledSatellites());
     int found = 0;
     for (auto _ : state) {
-        fake.clock.advanceMs(500);
+        rig.fake.clock.advanceMs(500);
         found = static_cast<int>(
-            runTask(local.fetcher->fetchCurrentPositions(names, QString(), false)).positions.size());
+            runTask(rig.local.fetcher->fetchCurrentPositions(names, QString(), false)).positions.size());
     }
     state.counters["satellites"] = found;
 }
