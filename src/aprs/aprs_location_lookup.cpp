@@ -10,10 +10,10 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 
-#include <utility>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QUrl>
+#include <utility>
 
 namespace {
 
