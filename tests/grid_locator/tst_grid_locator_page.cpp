@@ -11,6 +11,7 @@
 #include "fakes/fake_tile_server.h"
 #include "fakes/local_elements.h"
 #include "fakes/run_task.h"
+#include "fakes/screen_look.h"
 #include "fakes/screenshots.h"
 #include "geo/coordinate_utils.h"
 #include "geo/grid_converter.h"
@@ -54,13 +55,6 @@ QsoRecord contact(const QString& callsign, const QString& grid) {
     fields.qsoDate = QStringLiteral("20261215");
     fields.timeOn = QStringLiteral("12:00");
     return QsoRecord(fields, QDateTime(QDate(2026, 12, 15), QTime(12, 0), Qt::UTC));
-}
-
-void resetLook() {
-    GlobalData::languageCode = QStringLiteral("en");
-    GlobalData::isDarkMode = false;
-    GlobalData::fontScale = 1.0;
-    AppStyle::applyTheme();
 }
 
 // The map screen as the shell's first destination, over fakes and a local tile server.
@@ -150,7 +144,7 @@ class TestGridLocatorPage : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { resetLook(); }
+    void init() { shots::resetLook(); }
     void zoomButtonsStopAtTheLimits();
     void gridInputJumps_data();
     void gridInputJumps();
@@ -555,19 +549,15 @@ void TestGridLocatorPage::extrapolationAgainstTheEngine() {
 }
 
 void TestGridLocatorPage::trackingScreenshots_data() {
-    QTest::addColumn<bool>("dark");
-    QTest::newRow("light") << false;
-    QTest::newRow("dark") << true;
+    shots::addLookRows();
 }
 
 void TestGridLocatorPage::trackingScreenshots() {
-    QFETCH(bool, dark);
     if (shots::folder().isEmpty()) {
         QSKIP("KESTROVA_SHOTS names no folder");
     }
-    GlobalData::isDarkMode = dark;
-    AppStyle::applyTheme();
     MapHarness h;
+    shots::takeLookOfRow(h.store());
     QVERIFY(h.withSatellites());
     // The operator stands where the ISS will be in two minutes: its footprint is on the way.
     const auto iss = h.local.elements->elementsFor(25544);
@@ -592,27 +582,22 @@ void TestGridLocatorPage::trackingScreenshots() {
     h.camera({30, 0}, 1.5);
     QTest::qWait(50);
     QVERIFY(shots::save(h.app->window(), QStringLiteral("map_tracking_world_%1").arg(tag)));
-    resetLook();
+    h.app->window()->resize(520, 900);
+    QTest::qWait(50);
+    QVERIFY(shots::save(h.app->window(), QStringLiteral("map_tracking_narrow_%1").arg(tag)));
+    shots::resetLook();
 }
 
 void TestGridLocatorPage::screenshots_data() {
-    QTest::addColumn<bool>("dark");
-    QTest::addColumn<QString>("language");
-    QTest::newRow("light_en") << false << QStringLiteral("en");
-    QTest::newRow("dark_en") << true << QStringLiteral("en");
-    QTest::newRow("light_ar") << false << QStringLiteral("ar");
+    shots::addLookRows();
 }
 
 void TestGridLocatorPage::screenshots() {
-    QFETCH(bool, dark);
-    QFETCH(QString, language);
     if (shots::folder().isEmpty()) {
         QSKIP("KESTROVA_SHOTS names no folder");
     }
-    GlobalData::isDarkMode = dark;
-    GlobalData::languageCode = language;
-    AppStyle::applyTheme();
     MapHarness h;
+    shots::takeLookOfRow(h.store());
     h.hunting(true);
     h.store().setString(prefkeys::defaultGridLocation, QStringLiteral("JO31ne"));
     h.location.fix = LocationFix{52.37, 4.9, 15};
@@ -651,7 +636,7 @@ void TestGridLocatorPage::screenshots() {
     dialog->reject();
     h.app->window()->resize(520, 900);
     shoot(QStringLiteral("narrow"));
-    resetLook();
+    shots::resetLook();
 }
 
 QTEST_MAIN(TestGridLocatorPage)

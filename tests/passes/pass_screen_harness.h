@@ -10,6 +10,7 @@
 #include "fakes/fake_platform.h"
 #include "fakes/fake_share_sheet.h"
 #include "fakes/run_task.h"
+#include "fakes/screen_look.h"
 #include "fakes/screenshots.h"
 #include "n2yo/api_hit_counter.h"
 #include "notifications/notification_service.h"
@@ -51,27 +52,8 @@ inline QByteArray answer(const QList<QByteArray>& passes) {
            QByteArray::number(passes.size()) + R"(},"passes":[)" + list + "]}";
 }
 
-// The look every test starts from: English, light.
-inline void resetLook() {
-    GlobalData::languageCode = QStringLiteral("en");
-    GlobalData::isDarkMode = false;
-    AppStyle::applyTheme();
-}
-
-// The looks screenshots are taken in: light and dark, English and Arabic, text at 1.0 and 1.4.
-inline void addLookRows() {
-    QTest::addColumn<bool>("dark");
-    QTest::addColumn<QString>("language");
-    QTest::addColumn<double>("scale");
-    for (const auto& [dark, language] :
-         {std::pair{false, "en"}, std::pair{true, "en"}, std::pair{false, "ar"}, std::pair{true, "ar"}}) {
-        for (const double scale : {1.0, 1.4}) {
-            QTest::newRow(qPrintable(
-                QStringLiteral("%1_%2_s%3").arg(dark ? "dark" : "light", language).arg(qRound(scale * 10))))
-                << dark << QString::fromLatin1(language) << scale;
-        }
-    }
-}
+using shots::addLookRows;
+using shots::resetLook;
 
 // A pass screen in the whole shell as the shell's destination `Destination`, over fakes and a
 // local N2YO.
@@ -100,18 +82,7 @@ struct PassScreenHarness {
     }
     FakePreferencesStore& store() { return fake.preferences.store; }
     // The look of the current row of addLookRows(), for the process and the stored settings.
-    void takeLookOfRow() {
-        const bool dark = *static_cast<bool*>(QTest::qData("dark", qMetaTypeId<bool>()));
-        const QString language = *static_cast<QString*>(QTest::qData("language", qMetaTypeId<QString>()));
-        const double scale = *static_cast<double*>(QTest::qData("scale", qMetaTypeId<double>()));
-        GlobalData::isDarkMode = dark;
-        GlobalData::languageCode = language;
-        GlobalData::fontScale = scale;
-        AppStyle::applyTheme();
-        store().putRaw(prefkeys::darkModeEnabled, dark);
-        store().putRaw(prefkeys::languageCode, language);
-        store().putRaw(prefkeys::fontScale, scale);
-    }
+    void takeLookOfRow() { shots::takeLookOfRow(store()); }
     // The window at 520 px wide, drawn from the top a page at a time (at most `pages`) as
     // <prefix>_<row>_<n>; fails where the screen would need a sideways scroll.
     void shootNarrow(const QString& prefix, int pages) {
