@@ -146,6 +146,7 @@ class TestGridLocatorPage : public QObject {
 private Q_SLOTS:
     void init() { shots::resetLook(); }
     void zoomButtonsStopAtTheLimits();
+    void controlsStayAtTheRightInArabic();
     void gridInputJumps_data();
     void gridInputJumps();
     void gridFollowsTheZoomAndTheWheel();
@@ -181,6 +182,18 @@ void TestGridLocatorPage::zoomButtonsStopAtTheLimits() {
     QCOMPARE(h.text("mapZoomLine"), QStringLiteral("Zoom: 6.0"));
     QCOMPARE(h.text("mapCurrentLine"),
              QStringLiteral("Current: ") + GridConverter::latLngToMaidenhead(h.page->centre(), 4));
+}
+
+void TestGridLocatorPage::controlsStayAtTheRightInArabic() {
+    // The map does not mirror, so neither do its buttons; the details panel does.
+    GlobalData::languageCode = QStringLiteral("ar");
+    MapHarness h;
+    QVERIFY(h.open());
+    auto* buttons = h.page->findChild<QWidget*>(QStringLiteral("mapButtons"));
+    const QRect map = h.page->mapView()->geometry();
+    QVERIFY2(buttons->geometry().right() > map.width() - 60, qPrintable(QString::number(buttons->x())));
+    QCOMPARE(h.page->layoutDirection(), Qt::RightToLeft);
+    QCOMPARE(h.page->mapView()->layoutDirection(), Qt::LeftToRight);
 }
 
 void TestGridLocatorPage::gridInputJumps_data() {

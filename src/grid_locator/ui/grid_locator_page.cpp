@@ -922,9 +922,9 @@ void GridLocatorPage::placeOverlays() {
     m_panel->setGeometry(kPanelMargin, kPanelMargin, panelWidth, panelHeight);
     m_panel->raise();
     const QSize buttons = m_buttons->sizeHint();
-    // The attribution sits at the bottom left, so the buttons keep clear of the bottom edge.
-    const int x =
-        layoutDirection() == Qt::RightToLeft ? kPanelMargin : area.width() - buttons.width() - kPanelMargin;
+    // The map does not mirror in right-to-left languages, and neither do its controls: the buttons
+    // stay at the right, clear of the attribution at the bottom left.
+    const int x = area.width() - buttons.width() - kPanelMargin;
     m_buttons->setGeometry(x, area.height() - buttons.height() - 3 * kPanelMargin, buttons.width(),
                            buttons.height());
     m_buttons->raise();
