@@ -133,6 +133,15 @@ struct MapHarness {
                                                        SatellitePositionFetcher::Options{n2yo.baseUrl()});
         return true;
     }
+    // The window as map_<name>_<row>, once the tiles in view have come.
+    void shoot(const QString& name) {
+        QTest::qWait(50); // a resize or move settles and asks for its tiles first
+        QVERIFY(QTest::qWaitFor([this] { return tiles->inFlight() == 0; }, 10000));
+        QTest::qWait(50);
+        QVERIFY(
+            shots::save(app->window(),
+                        QStringLiteral("map_%1_%2").arg(name, QString::fromLatin1(QTest::currentDataTag()))));
+    }
     void camera(GeoPoint centre, double zoom) {
         page->mapView()->moveCamera(centre, zoom);
         Q_EMIT page->mapView()->moveEnded();
@@ -588,16 +597,11 @@ void TestGridLocatorPage::trackingScreenshots() {
     h.page->findChild<QToolButton*>(QStringLiteral("toggle_ground_track"))->click();
     QVERIFY(QTest::qWaitFor([&] { return tracker->groundTrackPoints() > 0; }));
     QVERIFY(tracker->alertActive());
-    QVERIFY(QTest::qWaitFor([&] { return h.tiles->inFlight() == 0; }, 10000));
-    QTest::qWait(50);
-    const QString tag = QString::fromLatin1(QTest::currentDataTag());
-    QVERIFY(shots::save(h.app->window(), QStringLiteral("map_tracking_%1").arg(tag)));
+    h.shoot(QStringLiteral("tracking"));
     h.camera({30, 0}, 1.5);
-    QTest::qWait(50);
-    QVERIFY(shots::save(h.app->window(), QStringLiteral("map_tracking_world_%1").arg(tag)));
+    h.shoot(QStringLiteral("tracking_world"));
     h.app->window()->resize(520, 900);
-    QTest::qWait(50);
-    QVERIFY(shots::save(h.app->window(), QStringLiteral("map_tracking_narrow_%1").arg(tag)));
+    h.shoot(QStringLiteral("tracking_narrow"));
     shots::resetLook();
 }
 
@@ -621,14 +625,9 @@ void TestGridLocatorPage::screenshots() {
     }
     QVERIFY(h.open(QSize(1100, 800)));
     const QString tag = QString::fromLatin1(QTest::currentDataTag());
-    const auto shoot = [&](const QString& name) {
-        QVERIFY(QTest::qWaitFor([&] { return h.tiles->inFlight() == 0; }, 10000));
-        QTest::qWait(50);
-        QVERIFY(shots::save(h.app->window(), QStringLiteral("map_%1_%2").arg(name, tag)));
-    };
     h.page->toggleGrid(); // grid on, fitted to the worked grids
     h.page->clickWorkedGrid(QStringLiteral("FN20"));
-    shoot(QStringLiteral("worked"));
+    h.shoot(QStringLiteral("worked"));
     h.page->clickWorkedGrid(QString());
     h.store().setBool(prefkeys::placeWorkedGrids, false);
     h.store().setBool(prefkeys::placeCoverageCircles, false);
@@ -637,10 +636,10 @@ void TestGridLocatorPage::screenshots() {
     for (const auto& [zoom, name] :
          {std::pair{3.0, "grid_z3"}, std::pair{6.0, "grid_z6"}, std::pair{10.5, "grid_z10"}}) {
         h.camera({52.37, 4.9}, zoom);
-        shoot(QString::fromLatin1(name));
+        h.shoot(QString::fromLatin1(name));
     }
     h.page->handleGridInput(QStringLiteral("FN20"));
-    shoot(QStringLiteral("pin"));
+    h.shoot(QStringLiteral("pin"));
     h.page->showGridInputDialog();
     auto* dialog = h.page->findChild<GridInputDialog*>();
     QTest::keyClicks(dialog->field(), QStringLiteral("ll93eo"));
@@ -648,7 +647,7 @@ void TestGridLocatorPage::screenshots() {
     QVERIFY(shots::save(dialog, QStringLiteral("map_dialog_%1").arg(tag)));
     dialog->reject();
     h.app->window()->resize(520, 900);
-    shoot(QStringLiteral("narrow"));
+    h.shoot(QStringLiteral("narrow"));
     shots::resetLook();
 }
 

@@ -807,13 +807,14 @@ void GridLocatorPage::refreshDetails() {
     m_alertBanner->setVisible(!banner.isEmpty());
     m_alertBanner->setText(banner);
     if (!banner.isEmpty()) {
-        // Fades between full and a third as the warning blinks.
-        const double opacity = m_tracker->blinkOn() ? 0.95 : 0.3;
+        // The green fades between full and a third as the warning blinks; on the faded green the
+        // words turn dark so that they can still be read.
+        const bool on = m_tracker->blinkOn();
         m_alertBanner->setStyleSheet(
-            QStringLiteral("QLabel { color: rgba(255,255,255,%1); background: rgba(20,120,20,%2); "
+            QStringLiteral("QLabel { color: %1; background: rgba(20,120,20,%2); "
                            "border: 1px solid rgba(10,80,10,%2); border-radius: 6px; padding: 4px; }")
-                .arg(qRound(255 * (m_tracker->blinkOn() ? 1.0 : 0.4)))
-                .arg(qRound(255 * opacity)));
+                .arg(on ? QStringLiteral("white") : QStringLiteral("#0A500A"))
+                .arg(qRound(255 * (on ? 0.95 : 0.3))));
     }
     const bool distanceShown = m_pin && m_currentLocation && m_pinDistanceKm > 0;
     m_distanceLine->setVisible(distanceShown);
