@@ -808,12 +808,13 @@ void GridLocatorPage::refreshDetails() {
     m_alertBanner->setText(banner);
     if (!banner.isEmpty()) {
         // The green fades between full and a third as the warning blinks; on the faded green the
-        // words turn dark so that they can still be read.
+        // words take the colour that still reads over the map (dark on light tiles, light on dark).
         const bool on = m_tracker->blinkOn();
+        const QString faded = GlobalData::isDarkMode ? QStringLiteral("#A5D6A7") : QStringLiteral("#0A500A");
         m_alertBanner->setStyleSheet(
             QStringLiteral("QLabel { color: %1; background: rgba(20,120,20,%2); "
                            "border: 1px solid rgba(10,80,10,%2); border-radius: 6px; padding: 4px; }")
-                .arg(on ? QStringLiteral("white") : QStringLiteral("#0A500A"))
+                .arg(on ? QStringLiteral("white") : faded)
                 .arg(qRound(255 * (on ? 0.95 : 0.3))));
     }
     const bool distanceShown = m_pin && m_currentLocation && m_pinDistanceKm > 0;
