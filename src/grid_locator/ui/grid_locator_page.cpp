@@ -439,13 +439,7 @@ void GridLocatorPage::onMoveEnded() {
         return;
     }
     m_userMoved = true;
-    forceUpdateBoundsFromController();
-    if (m_tracker != nullptr) {
-        m_tracker->setZoom(m_zoom);
-    }
-    generateGridLines();
-    rebuildWorkedGrids();
-    refreshDetails();
+    afterProgrammaticMove();
 }
 
 void GridLocatorPage::forceUpdateBoundsFromController() {
@@ -459,6 +453,7 @@ void GridLocatorPage::forceUpdateBoundsFromController() {
     m_centreGrid = GridConverter::latLngToMaidenhead(m_centre, centreLocatorPrecision(m_zoom));
 }
 
+// Takes in where the camera now is: a move the user ended, or one of ours (which sends no end).
 void GridLocatorPage::afterProgrammaticMove() {
     forceUpdateBoundsFromController();
     if (m_tracker != nullptr) {
@@ -501,20 +496,16 @@ void GridLocatorPage::toggleGrid() {
             m_map->moveCamera(*m_gridViewCentre, *m_gridViewZoom);
             forceUpdateBoundsFromController();
         }
-        m_gridLines.clear();
-        m_gridLabels.clear();
-        m_gridLevel.reset();
         m_clickedGrid.clear();
         m_clickedPoint.reset();
         m_clickedCallsigns.clear();
         m_gridViewZoom.reset();
         m_gridViewCentre.reset();
+        generateGridLines(); // with the grid off: empties it
     }
     rebuildWorkedGrids();
-    rebuildMarkers();
     refreshButtons();
     refreshDetails();
-    m_map->update();
 }
 
 void GridLocatorPage::fitToWorkedGrids() {
@@ -594,9 +585,13 @@ void GridLocatorPage::updateDistanceLine() {
 }
 
 void GridLocatorPage::setCurrentLocation(const GeoPoint& point, double accuracyM) {
+    m_currentAccuracy = accuracyM;
+    // The position is asked for every second; while it stays put, nothing drawn from it changes.
+    if (m_currentLocation == point) {
+        return;
+    }
     const bool first = !m_currentLocation;
     m_currentLocation = point;
-    m_currentAccuracy = accuracyM;
     if (m_tracker != nullptr) {
         m_tracker->setObserver(m_currentLocation, m_qthText);
     }

@@ -179,12 +179,10 @@ int SatelliteTracker::groundTrackPoints() const {
 }
 
 void SatelliteTracker::setObserver(const std::optional<GeoPoint>& current, const QString& homeText) {
+    // Taken in by the next cycle (within half a second): recomputing here would also feed the
+    // elevation filter an extra value for every position the map hears of.
     m_current = current;
     m_homeText = homeText;
-    if (m_tracking) {
-        calculateLookAngles();
-        runInitialZoom();
-    }
 }
 
 void SatelliteTracker::setZoom(double zoom) {
