@@ -1,6 +1,7 @@
 #include "grid_locator/ui/map_markers.h"
 
 #include "shell/icon_font.h"
+#include "shell/theme_colors.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -17,9 +18,7 @@ QFont boldFont(const QPainter& painter, double pointSize) {
 } // namespace
 
 void paintGridLabel(QPainter& painter, const QRectF& box, const QString& text, const GridLevel& level) {
-    QColor border = QColor::fromRgba(level.labelColour);
-    border.setAlphaF(0.1);
-    painter.setPen(QPen(border, 0));
+    painter.setPen(QPen(ThemeColors::withOpacity(level.labelColour, 0.1), 0));
     painter.setBrush(QColor::fromRgbF(1, 1, 1, 0.2));
     painter.drawRoundedRect(box, 4, 4);
     painter.setFont(boldFont(painter, level.labelSize));

@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "shell/app_snackbar.h"
 #include "shell/icon_font.h"
+#include "shell/theme_colors.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -51,12 +52,6 @@ MarkerSize markerSizeFor(double zoom) {
 
 double outlineWidthFor(double zoom) {
     return zoom < 3 ? 0.1 : zoom < 5 ? 0.3 : 0.5;
-}
-
-QColor withAlpha(quint32 argb, double alpha) {
-    QColor colour = QColor::fromRgba(argb);
-    colour.setAlphaF(alpha);
-    return colour;
 }
 
 QString shown(double value, int decimals) {
@@ -114,7 +109,8 @@ void paintSatellite(QPainter& painter, const QRectF& box, const TrackedPosition&
     const double height = boldMetrics.height() + (lines.size() - 1) * smallMetrics.height() + 4;
     const QRectF label(box.center().x() - width / 2, disc.bottom() + 3, width, height);
     painter.setPen(selected ? QPen(QColor(255, 152, 0), 2) : QPen(Qt::white, 1));
-    painter.setBrush(selected ? QColor::fromRgbF(1.0, 0.92, 0.23, 0.9) : withAlpha(colour.rgba(), 0.9));
+    painter.setBrush(selected ? QColor::fromRgbF(1.0, 0.92, 0.23, 0.9)
+                              : ThemeColors::withOpacity(colour.rgba(), 0.9));
     painter.drawRoundedRect(label, 6, 6);
     painter.setPen(selected ? Qt::black : Qt::white);
     QRectF line(label.left() + 2, label.top() + 2, label.width() - 4, boldMetrics.height());
@@ -437,7 +433,7 @@ void SatelliteTracker::rebuildGroundTrack() {
     if (!m_tracking || !m_groundTrackShown || m_groundTrack.isEmpty() || m_groundTrackOf != m_selected) {
         return;
     }
-    const QColor colour = withAlpha(tracking::satelliteColour(m_selected), 0.7);
+    const QColor colour = ThemeColors::withOpacity(tracking::satelliteColour(m_selected), 0.7);
     for (const QList<GeoPoint>& piece :
          tracking::splitGroundTrack(tracking::thinGroundTrack(m_groundTrack))) {
         m_groundTrackLayer.add(piece, {colour, 2.5});
@@ -480,8 +476,8 @@ void SatelliteTracker::rebuildFootprints() {
                              it->position, it->altitudeKm, kFootprintStride))};
         }
         const quint32 colour = tracking::satelliteColour(name);
-        m_footprintLayer.addProjected(footprint.world, withAlpha(colour, 0.15),
-                                      {withAlpha(colour, 0.5), width});
+        m_footprintLayer.addProjected(footprint.world, ThemeColors::withOpacity(colour, 0.15),
+                                      {ThemeColors::withOpacity(colour, 0.5), width});
         kept.insert(name, footprint);
     }
     m_footprints = kept;
