@@ -103,9 +103,7 @@ static void BM_MapFrame1600x1000(benchmark::State& state) {
     FakeLocationProvider location;
     location.fix = LocationFix{48.1, 11.6, 10};
     FakeTileServer server;
-    TileFetcher::Options options;
-    options.lightTemplate = server.lightTemplate();
-    TileFetcher tiles(options);
+    TileFetcher tiles(server.fetcherOptions());
     GridLocatorServices services;
     services.settings = &settings;
     services.hunters = &hunters;
@@ -213,9 +211,7 @@ static void BM_MapFrameTracking77(benchmark::State& state) {
     FakeLocationProvider location;
     location.fix = LocationFix{48.1, 11.6, 10};
     FakeTileServer server;
-    TileFetcher::Options options;
-    options.lightTemplate = server.lightTemplate();
-    TileFetcher tiles(options);
+    TileFetcher tiles(server.fetcherOptions());
     GridHuntersManager hunters;
     GridLocatorServices services;
     services.settings = &rig.settings;

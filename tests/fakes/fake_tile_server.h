@@ -5,6 +5,7 @@
 // next requests with a server error, and counts the requests it saw at once.
 
 #include "fakes/fake_http_server.h"
+#include "map/tile_fetcher.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -21,6 +22,13 @@ public:
     // Templates for TileFetcher::Options.
     QString lightTemplate() const { return baseUrl() + QStringLiteral("/{z}/{x}/{y}.png"); }
     QString darkTemplate() const { return baseUrl() + QStringLiteral("/dark_all/{z}/{x}/{y}.png"); }
+    // A fetcher's options with both templates pointing here (no disk cache).
+    TileFetcher::Options fetcherOptions() const {
+        TileFetcher::Options options;
+        options.lightTemplate = lightTemplate();
+        options.darkTemplate = darkTemplate();
+        return options;
+    }
 
     // The flat colour of a tile.
     static QColor colourOf(int z, int x, int y, bool dark) {

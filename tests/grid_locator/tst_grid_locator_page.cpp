@@ -78,10 +78,7 @@ struct MapHarness {
     MapHarness() {
         fake.clock.set(QDateTime(QDate(2026, 12, 15), QTime(12, 0), Qt::UTC));
         tileServer.writeNumbers = true;
-        TileFetcher::Options options;
-        options.lightTemplate = tileServer.lightTemplate();
-        options.darkTemplate = tileServer.darkTemplate();
-        tiles = std::make_unique<TileFetcher>(options);
+        tiles = std::make_unique<TileFetcher>(tileServer.fetcherOptions());
     }
     FakePreferencesStore& store() { return fake.preferences.store; }
     void hunting(bool on) {

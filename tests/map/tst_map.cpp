@@ -19,9 +19,7 @@ Q_DECLARE_METATYPE(GeoPoint)
 
 namespace {
 TileFetcher::Options optionsFor(const FakeTileServer& server, const QString& cacheDir = QString()) {
-    TileFetcher::Options options;
-    options.lightTemplate = server.lightTemplate();
-    options.darkTemplate = server.darkTemplate();
+    TileFetcher::Options options = server.fetcherOptions();
     options.cacheDir = cacheDir;
     options.retryDelayMs = 150;
     return options;
