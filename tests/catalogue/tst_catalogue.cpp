@@ -1,5 +1,6 @@
 // Built-in satellite catalogue: name lookups, radio defaults, service frequencies, orbital elements.
 
+#include "catalogue/lotw_names.h"
 #include "catalogue/orbital_params.h"
 #include "catalogue/satellite_defaults.h"
 
@@ -46,6 +47,33 @@ private Q_SLOTS:
         }
         QCOMPARE(keys.size(), 77);
         QCOMPARE(ids.size(), 77);
+    }
+
+    // Every row of the LoTW table names a catalogue satellite, and a LoTW name leads back to it unless
+    // that name is a catalogue satellite of its own.
+    void lotwNamesLeadBackToTheCatalogue() {
+        QStringList catalogue = SatelliteData::selectableSatellites();
+        for (const auto& entry : SatelliteDefaultsData::defaults()) {
+            catalogue.append(entry.first);
+        }
+        QSet<QString> renamed;
+        for (const QString& name : std::as_const(catalogue)) {
+            const std::optional<QString> lotw = LotwNames::lotwSatelliteName(name);
+            if (!lotw) {
+                continue;
+            }
+            renamed.insert(name);
+            const bool alsoInCatalogue = catalogue.contains(*lotw, Qt::CaseInsensitive);
+            QCOMPARE(LotwNames::catalogueSatelliteName(*lotw),
+                     alsoInCatalogue ? std::nullopt : std::optional(name));
+        }
+        QCOMPARE(renamed.size(), 5);
+        QCOMPARE(LotwNames::lotwSatelliteName(QStringLiteral(" iss ")), QStringLiteral("ARISS"));
+        QCOMPARE(LotwNames::catalogueSatelliteName(QStringLiteral("ariss")), QStringLiteral("ISS"));
+        QCOMPARE(LotwNames::lotwSatelliteName(QStringLiteral("SO-50")), std::nullopt);
+        // "TO-108" is LoTW's name for "TO-108 (CAS-6)" and a catalogue entry as well.
+        QCOMPARE(LotwNames::lotwSatelliteName(QStringLiteral("TO-108 (CAS-6)")), QStringLiteral("TO-108"));
+        QCOMPARE(LotwNames::catalogueSatelliteName(QStringLiteral("TO-108")), std::nullopt);
     }
 
     void noradIdLookup_data() {
