@@ -1,5 +1,6 @@
 #include "qso/qso_exchange_formats.h"
 
+#include "catalogue/lotw_names.h"
 #include "core/diagnostics_service.h"
 #include "qso/qso_log_json.h"
 
@@ -169,7 +170,8 @@ QString adifField(const QString& name, const QString& value) {
     return QString::fromUtf8(out);
 }
 
-QByteArray generateAdifContent(const QList<QsoRecord>& records, const QDate& localToday) {
+QByteArray generateAdifContent(const QList<QsoRecord>& records, const QDate& localToday,
+                               AdifFlavour flavour) {
     QByteArray out("ADIF Export from Kestrova\n<ADIF_VER:5>3.1.4 ");
     const QString version = DiagnosticsService::appVersionNumber();
     appendAdifField(out, QLatin1String("PROGRAMID"), QStringLiteral("Kestrova"));
@@ -198,7 +200,12 @@ QByteArray generateAdifContent(const QList<QsoRecord>& records, const QDate& loc
         // MY_CALLSIGN is what this program always wrote; other loggers read the operator's call
         // from STATION_CALLSIGN, the field ADIF defines for it.
         appendAdifField(out, QLatin1String("STATION_CALLSIGN"), r.myCallsign());
-        appendAdifField(out, QLatin1String("SAT_NAME"), r.satellite());
+        if (flavour == AdifFlavour::lotw) {
+            appendAdifField(out, QLatin1String("SAT_NAME"),
+                            LotwNames::lotwSatelliteName(r.satellite()).value_or(r.satellite()));
+        } else {
+            appendAdifField(out, QLatin1String("SAT_NAME"), r.satellite());
+        }
         out.append("<PROP_MODE:3>SAT ");
         appendAdifField(out, QLatin1String("BAND_RX"), r.rxBand());
         appendAdifField(out, QLatin1String("FREQ_RX"), r.rxFreq());

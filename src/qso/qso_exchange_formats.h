@@ -26,8 +26,14 @@ OrderedJsonObject qsoToExportJson(const QsoRecord& record);
 // The JSON export: a compact array of qsoToExportJson objects.
 QByteArray generateJsonContent(const QList<QsoRecord>& records);
 
+// What an ADIF export is for. `lotw` writes SAT_NAME as Logbook of the World spells it
+// (LotwNames::lotwSatelliteName), so the file can be signed and uploaded as it is; everything else
+// is the same as `standard`.
+enum class AdifFlavour { standard, lotw };
+
 // `localToday` is the local date written as the file's creation time.
-QByteArray generateAdifContent(const QList<QsoRecord>& records, const QDate& localToday);
+QByteArray generateAdifContent(const QList<QsoRecord>& records, const QDate& localToday,
+                               AdifFlavour flavour = AdifFlavour::standard);
 // "<NAME:n>value " with n the UTF-8 byte count, control characters removed and
 // trailing white space cut; empty when nothing is left.
 QString adifField(const QString& name, const QString& value);
