@@ -1,6 +1,7 @@
-// The exchange formats of the QSO log: CSV, JSON and ADIF exports, and the
-// reader of imported JSON elements.
+// The exchange formats of the QSO log: CSV, JSON and ADIF exports, the
+// reader of imported JSON elements and the ADIF reader.
 
+#include "qso/adif_import.h"
 #include "qso/qso_exchange_formats.h"
 #include "qso_test_support.h"
 
@@ -12,11 +13,50 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+Q_DECLARE_METATYPE(QsoRecord)
+Q_DECLARE_METATYPE(qsoexchange::AdifFlavour)
+
+// Failure messages show a record as its stored JSON.
+char* toString(const QsoRecord& record) {
+    return qstrdup(record.toJson().toJson().constData());
+}
+
 namespace {
 const QDateTime kNow(QDate(2026, 12, 15), QTime(12, 0), Qt::UTC);
 
 QsoRecord withFields(QsoRecord r, const QsoChanges& changes) {
     return r.copyWith(changes);
+}
+
+// The contact of the ADIF field-form table as the reader should answer it; the body is its fields.
+const QByteArray kAdifBody = "<CALL:4>QX1A<QSO_DATE:8>20250501<TIME_ON:4>1015<SAT_NAME:5>AO-91";
+QsoRecord adifQso(const QsoChanges& changes = {}) {
+    QsoFields f;
+    f.callsign = QStringLiteral("QX1A");
+    f.satellite = QStringLiteral("AO-91");
+    f.qsoDate = QStringLiteral("20250501");
+    f.timeOn = QStringLiteral("10:15");
+    return QsoRecord(f, kNow).copyWith(changes);
+}
+
+// One short contact per call sign, for the damaged-record table.
+QByteArray adifRecord(const char* call) {
+    return QByteArray("<CALL:4>") + call + "<QSO_DATE:8>20250501<TIME_ON:4>1015<SAT_NAME:5>AO-91<EOR>\n";
+}
+
+QStringList callsigns(const QList<QsoRecord>& records) {
+    QStringList out;
+    for (const QsoRecord& r : records) {
+        out.append(r.callsign());
+    }
+    return out;
+}
+
+// What the reader made of a record, in one line.
+QString summary(const QsoRecord& r) {
+    return QStringList{r.callsign(), r.qsoDate(), r.timeOn(), r.satellite(),  r.txBand(), r.rxBand(),
+                       r.txFreq(),   r.mode(),    r.grid(),   r.myCallsign(), r.myGrid()}
+        .join(QLatin1Char('|'));
 }
 } // namespace
 
@@ -112,6 +152,213 @@ private Q_SLOTS:
                 "<PROP_MODE:3>SAT <EOR>\n"));
         QCOMPARE(qsoexchange::exportUtcDate(records[0]), QStringLiteral("20250501"));
         QCOMPARE(qsoexchange::exportUtcTimeAdif(records[0]), QStringLiteral("101500"));
+    }
+
+    void adifLotwFlavourRenamesOnlyLotwSatellites() {
+        const QList<QsoRecord> records = {
+            makeQso("QX1A", "20250501", "10:15", "ISS"),
+            makeQso("QX2B", "20250501", "10:20", "SO-50"),
+            makeQso("QX3C", "20250501", "10:25", "LILACSAT-2 (CAS-3H)"),
+        };
+        const QByteArray standard = qsoexchange::generateAdifContent(records, QDate(2026, 3, 4));
+        QByteArray expected = standard;
+        expected.replace("<SAT_NAME:3>ISS ", "<SAT_NAME:5>ARISS ")
+            .replace("<SAT_NAME:19>LILACSAT-2 (CAS-3H) ", "<SAT_NAME:6>CAS-3H ");
+        QVERIFY(expected != standard);
+        QCOMPARE(qsoexchange::generateAdifContent(records, QDate(2026, 3, 4), qsoexchange::AdifFlavour::lotw),
+                 expected);
+    }
+
+    void adifExportReadsBack_data() {
+        QTest::addColumn<qsoexchange::AdifFlavour>("flavour");
+        QTest::newRow("standard") << qsoexchange::AdifFlavour::standard;
+        QTest::newRow("lotw") << qsoexchange::AdifFlavour::lotw;
+    }
+
+    void adifExportReadsBack() {
+        QFETCH(qsoexchange::AdifFlavour, flavour);
+        // Non-ASCII text at the start and at the end of a value: our export counts UTF-8 bytes.
+        const QList<QsoRecord> records = {
+            makeQso("ÖH2A/P", "20250501", "10:15:30", "ISS"),
+            withFields(makeQso("QX2B", "20250502", "23:59"),
+                       {.satellite = QStringLiteral("SO-50 衛星"), .txFreq = QString(), .rxBand = QString()}),
+            makeQso("QX3C", "20250503", "00:00:07", "LILACSAT-2 (CAS-3H)"),
+        };
+        const auto read = qsoexchange::readAdifContent(
+            qsoexchange::generateAdifContent(records, QDate(2026, 3, 4), flavour), kNow);
+        QCOMPARE(read.skipped, 0);
+        QCOMPARE(read.records.size(), records.size());
+        const QStringList times = {"10:15:30", "23:59:00", "00:00:07"};
+        for (int i = 0; i < records.size(); ++i) {
+            QCOMPARE(read.records[i], QsoRecord(records[i].copyWith({.timeOn = times[i]}).fields(), kNow));
+        }
+    }
+
+    void adifFieldForms_data() {
+        QTest::addColumn<QByteArray>("adi");
+        QTest::addColumn<QsoRecord>("expected");
+        QTest::newRow("no header") << kAdifBody + "<EOR>" << adifQso();
+        QTest::newRow("header text and fields")
+            << "Exported by <your name here>\n<ADIF_VER:5>3.1.4 <PROGRAMID:6>Logger\n<EOH>\n" + kAdifBody +
+                   "<EOR>\n"
+            << adifQso();
+        QTest::newRow("byte order mark") << "\xEF\xBB\xBF" + kAdifBody + "<EOR>" << adifQso();
+        QTest::newRow("type indicators")
+            << QByteArray("<CALL:4:S>QX1A<QSO_DATE:8:D>20250501<TIME_ON:4:T>1015<SAT_NAME:5:S>AO-91"
+                          "<FREQ:7:N>145.850<EOR>")
+            << adifQso({.txFreq = QStringLiteral("145.850")});
+        QTest::newRow("lower-case tags and values")
+            << QByteArray("<call:4>qx1a<qso_date:8:d>20250501<time_on:4>1015<sat_name:5>AO-91<band:2>2m"
+                          "<band_rx:4>70cm<mode:2>fm<gridsquare:6>jo62qm<my_gridsquare:6>LL93eo<eor>")
+            << adifQso({.mode = QStringLiteral("FM"),
+                        .grid = QStringLiteral("JO62QM"),
+                        .txBand = QStringLiteral("2M"),
+                        .rxBand = QStringLiteral("70CM"),
+                        .myGrid = QStringLiteral("LL93eo")});
+        QTest::newRow("CRLF") << QByteArray("<CALL:4>QX1A\r\n<QSO_DATE:8>20250501\r\n<TIME_ON:4>1015\r\n"
+                                            "<SAT_NAME:5>AO-91\r\n<EOR>\r\n")
+                              << adifQso();
+        QTest::newRow("LF") << QByteArray(
+                                   "<CALL:4>QX1A\n<QSO_DATE:8>20250501\n<TIME_ON:4>1015\n<SAT_NAME:5>AO-91\n"
+                                   "<EOR>\n")
+                            << adifQso();
+        QTest::newRow("text between fields")
+            << QByteArray("<CALL:4>QX1A worked 5/9 > 3/3 <QSO_DATE:8>20250501 // UTC\n<TIME_ON:4>1015 <- AOS "
+                          "<SAT_NAME:5>AO-91 73! <EOR>")
+            << adifQso();
+        QTest::newRow("application and unknown fields")
+            << "<APP_LOTW_MODEGROUP:5>PHONE<APP_N1MM_ID:3>abc<MY_OWN_FIELD:2>xy" + kAdifBody +
+                   "<APP_LoTW_RXQSL:19>2026-12-01 09:59:40<EOR>"
+            << adifQso();
+        QTest::newRow("value that looks like a field")
+            << "<COMMENT:12><CALL:4>QX9Z" + kAdifBody + "<EOR>" << adifQso();
+        QTest::newRow("leading zeros in a length")
+            << QByteArray("<CALL:004>QX1A<QSO_DATE:08>20250501<TIME_ON:4>1015<SAT_NAME:5>AO-91<EOR>")
+            << adifQso();
+        QTest::newRow("blanks around values")
+            << QByteArray("<CALL:6> QX1A <QSO_DATE:8>20250501<TIME_ON:4>1015<SAT_NAME:7> AO-91 <EOR>")
+            << adifQso();
+        QTest::newRow("TIME_ON with seconds")
+            << QByteArray("<CALL:4>QX1A<QSO_DATE:8>20250501<TIME_ON:6>101530<SAT_NAME:5>AO-91<EOR>")
+            << adifQso({.timeOn = QStringLiteral("10:15:30")});
+        QTest::newRow("STATION_CALLSIGN before OPERATOR")
+            << "<OPERATOR:5>QX9OP<MY_CALLSIGN:5>QX9MY<STATION_CALLSIGN:5>QX9ST" + kAdifBody + "<EOR>"
+            << adifQso({.myCallsign = QStringLiteral("QX9ST")});
+        QTest::newRow("OPERATOR alone")
+            << "<OPERATOR:5>QX9OP" + kAdifBody + "<EOR>" << adifQso({.myCallsign = QStringLiteral("QX9OP")});
+        QTest::newRow("OPERATOR before MY_CALLSIGN")
+            << "<MY_CALLSIGN:5>QX9MY<OPERATOR:5>QX9OP" + kAdifBody + "<EOR>"
+            << adifQso({.myCallsign = QStringLiteral("QX9OP")});
+        QTest::newRow("LoTW's name for the ISS")
+            << QByteArray("<CALL:4>QX1A<QSO_DATE:8>20250501<TIME_ON:4>1015<SAT_NAME:5>ARISS<EOR>")
+            << adifQso({.satellite = QStringLiteral("ISS")});
+        // Where a value holds UTF-8, its length may count bytes (as our export does) or characters.
+        QTest::newRow("UTF-8 counted in bytes, next field right after")
+            << QByteArray("<CALL:5>ÖH2A<QSO_DATE:8>20250501<TIME_ON:4>1015<SAT_NAME:5>AO-91<EOR>")
+            << adifQso({.callsign = QStringLiteral("ÖH2A")});
+        QTest::newRow("UTF-8 counted in characters")
+            << QByteArray("<CALL:4>ÖH2A<QSO_DATE:8>20250501<TIME_ON:4>1015<SAT_NAME:5>AO-91<EOR>")
+            << adifQso({.callsign = QStringLiteral("ÖH2A")});
+        QTest::newRow("UTF-8 counted in characters, a blank after")
+            << QByteArray("<CALL:4>QX1A<QSO_DATE:8>20250501<TIME_ON:4>1015<SAT_NAME:8>SO-50 衛星 <EOR>")
+            << adifQso({.satellite = QStringLiteral("SO-50 衛星")});
+        QTest::newRow("UTF-8 counted in characters, text after")
+            << QByteArray("<CALL:4>QX1A<QSO_DATE:8>20250501<TIME_ON:4>1015<SAT_NAME:8>SO-50 衛星 via FM<EOR>")
+            << adifQso({.satellite = QStringLiteral("SO-50 衛星")});
+        QTest::newRow("UTF-8 counted in bytes, text after")
+            << QByteArray("<CALL:4>QX1A<QSO_DATE:8>20250501<TIME_ON:4>1015<SAT_NAME:6>AO-9é lost<EOR>")
+            << adifQso({.satellite = QStringLiteral("AO-9é")});
+        // Counted in characters, the value would run over the <EOR>.
+        QTest::newRow("UTF-8 counted in bytes, text before the record's end")
+            << kAdifBody + "<NAME:16>ééééééééx<EOR>\r\n"
+            << adifQso();
+    }
+
+    void adifFieldForms() {
+        QFETCH(QByteArray, adi);
+        QFETCH(QsoRecord, expected);
+        const auto read = qsoexchange::readAdifContent(adi, kNow);
+        QCOMPARE(read.skipped, 0);
+        QCOMPARE(read.records.size(), 1);
+        QCOMPARE(read.records[0], expected);
+    }
+
+    void adifDamagedRecords_data() {
+        QTest::addColumn<QByteArray>("adi");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<int>("skipped");
+        const QByteArray first = adifRecord("QX1A");
+        const QByteArray last = adifRecord("QX3C");
+        const QStringList both = {"QX1A", "QX3C"};
+        // A damaged or unusable record between two good ones.
+        const auto between = [&](const char* name, const QByteArray& record, int skipped = 1) {
+            QTest::newRow(name) << first + record + last << both << skipped;
+        };
+        const QByteArray rest = "<QSO_DATE:8>20250501<TIME_ON:4>1015<SAT_NAME:5>AO-91<EOR>\n";
+        between("length not a number", "<CALL:4x>QX2B" + rest);
+        between("length missing", "<CALL:>QX2B" + rest);
+        between("field without a length", "<CALL>QX2B" + rest);
+        between("type indicator not closed", "<CALL:4:S QX2B" + rest);
+        between("length runs over the record's end",
+                "<CALL:4>QX2B<QSO_DATE:8>20250501<TIME_ON:4>1015<SAT_NAME:40>AO-91<EOR>\n");
+        between("no such day", "<CALL:4>QX2B<QSO_DATE:8>20250230<TIME_ON:4>1015<SAT_NAME:5>AO-91<EOR>\n");
+        between("year before 1930",
+                "<CALL:4>QX2B<QSO_DATE:8>19291231<TIME_ON:4>1015<SAT_NAME:5>AO-91<EOR>\n");
+        between("date not in digits",
+                "<CALL:4>QX2B<QSO_DATE:8>2025-5-1<TIME_ON:4>1015<SAT_NAME:5>AO-91<EOR>\n");
+        between("no such time", "<CALL:4>QX2B<QSO_DATE:8>20250501<TIME_ON:4>2460<SAT_NAME:5>AO-91<EOR>\n");
+        between("time of five digits",
+                "<CALL:4>QX2B<QSO_DATE:8>20250501<TIME_ON:5>10155<SAT_NAME:5>AO-91<EOR>\n");
+        between("no call", rest);
+        between("blank call", "<CALL:2>  " + rest);
+        between("no satellite (an HF contact)",
+                "<CALL:4>QX2B<QSO_DATE:8>20250501<TIME_ON:4>1015<BAND:3>20m<EOR>\n");
+        between("no date", "<CALL:4>QX2B<TIME_ON:4>1015<SAT_NAME:5>AO-91<EOR>\n");
+        between("no time", "<CALL:4>QX2B<QSO_DATE:8>20250501<SAT_NAME:5>AO-91<EOR>\n");
+        between("record without fields", "<EOR>\n", 0);
+        QTest::newRow("length runs past the end of the data")
+            << first + "<CALL:4>QX2B<SAT_NAME:50>AO-91" << QStringList{"QX1A"} << 1;
+        QTest::newRow("data ends inside a record")
+            << first + "<CALL:4>QX2B<QSO_DATE:8>20250501<TIME_ON:4>1015<SAT_NAME:5>AO-91\n"
+            << QStringList{"QX1A"} << 1;
+        QTest::newRow("header alone (an empty download)")
+            << QByteArray("LoTW report\n<PROGRAMID:4>LoTW\n<APP_LoTW_NUMREC:1>0\n<eoh>\n") << QStringList()
+            << 0;
+        QTest::newRow("damaged header")
+            << "Made by <https://example.org>\n<EOH>\n" + first + last << both << 0;
+    }
+
+    void adifDamagedRecords() {
+        QFETCH(QByteArray, adi);
+        const auto read = qsoexchange::readAdifContent(adi, kNow);
+        QTEST(callsigns(read.records), "calls");
+        QTEST(read.skipped, "skipped");
+    }
+
+    // A file merged from a LoTW download, a contest logger and a general logger, with a few damaged
+    // records among them.
+    void adifMultiLoggerFile() {
+        QFile file(QStringLiteral(KESTROVA_TEST_FIXTURES "/qso/multi_logger.adi"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const auto read = qsoexchange::readAdifContent(file.readAll(), kNow);
+        QStringList got;
+        for (const QsoRecord& r : read.records) {
+            got.append(summary(r));
+            QCOMPARE(r.timestamp(), kNow);
+        }
+        const QStringList expected = {
+            "QX1AB|20261130|18:04:05|ISS|2M|70CM|145.9900|FM|JO62QM|QX9ZZZ|",
+            "QX2CD|20261128|09:12:00|SO-50|2M|70CM|145.8500|FM|KN05|QX9ZZZ|",
+            "QX3EF|20261127|20:45:11|AO-7|70CM|2M|432.1500|SSB|IO91|QX9ZZZ|",
+            "QX4GH|20261126|19:45:02|RS-44|2M|70CM|145.96500|SSB||QX9ZZZ|",
+            "QX7MN|20261126|20:01|FO-29|2M|70CM|145.90000|SSB||QX9ZZZ|",
+            "QX8OP|20261125|17:30:01|AO-91|2M||145.880|FM||QX9ZZZ|JO31",
+            "QX9QR|20261124|12:00:00|PO-101|70CM||437.500|FM||QX9ZZZ|JO31",
+        };
+        QCOMPARE(got, expected);
+        // An HF contact, an exchange whose length runs over its record, an impossible date, a length
+        // that is not a number and the record the file was cut off in.
+        QCOMPARE(read.skipped, 5);
     }
 
     void independentReaderAcceptsAdif() {
