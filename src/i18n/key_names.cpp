@@ -486,5 +486,6 @@ const char* const kKeyNames[kLabelKeyCount] = {
     "mapTipGroundTrackOn",
     "mapTipGroundTrackOff",
     "trackTooltip",
+    "qslNeedDefaults",
 };
 } // namespace labels

@@ -487,6 +487,7 @@ enum class LabelKey {
     mapTipGroundTrackOn,
     mapTipGroundTrackOff,
     trackTooltip,
+    qslNeedDefaults,
 };
 
-inline constexpr int kLabelKeyCount = 484;
+inline constexpr int kLabelKeyCount = 485;

@@ -489,6 +489,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::mapTipGroundTrackOn, "إظهار المسار الأرضي"},
     {LabelKey::mapTipGroundTrackOff, "إخفاء المسار الأرضي"},
     {LabelKey::trackTooltip, "{name}: الموقع {source}"},
+    {LabelKey::qslNeedDefaults, "عيّن رمز النداء والمربع الشبكي الافتراضيين في الإعدادات قبل تصدير بطاقات QSL."},
 };
 
 const char* const kFeatures[] = {

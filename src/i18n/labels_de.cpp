@@ -489,6 +489,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::mapTipGroundTrackOn, "Bodenspur anzeigen"},
     {LabelKey::mapTipGroundTrackOff, "Bodenspur ausblenden"},
     {LabelKey::trackTooltip, "{name}: Position {source}"},
+    {LabelKey::qslNeedDefaults, "Legen Sie Ihr Standard-Rufzeichen und Ihren Standard-Locator in den Einstellungen fest, bevor Sie QSL-Karten exportieren."},
 };
 
 const char* const kFeatures[] = {

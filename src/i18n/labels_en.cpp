@@ -489,6 +489,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::mapTipGroundTrackOn, "Show the ground track"},
     {LabelKey::mapTipGroundTrackOff, "Hide the ground track"},
     {LabelKey::trackTooltip, "{name}: position {source}"},
+    {LabelKey::qslNeedDefaults, "Set your default callsign and grid in Settings before exporting QSL cards."},
 };
 
 const char* const kFeatures[] = {

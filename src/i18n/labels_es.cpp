@@ -489,6 +489,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::mapTipGroundTrackOn, "Mostrar la traza terrestre"},
     {LabelKey::mapTipGroundTrackOff, "Ocultar la traza terrestre"},
     {LabelKey::trackTooltip, "{name}: posición {source}"},
+    {LabelKey::qslNeedDefaults, "Configura tu indicativo y tu cuadrícula predeterminados en Ajustes antes de exportar tarjetas QSL."},
 };
 
 const char* const kFeatures[] = {

@@ -489,6 +489,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::mapTipGroundTrackOn, "Afficher la trace au sol"},
     {LabelKey::mapTipGroundTrackOff, "Masquer la trace au sol"},
     {LabelKey::trackTooltip, "{name} : position {source}"},
+    {LabelKey::qslNeedDefaults, "Définissez votre indicatif et votre locator par défaut dans les Réglages avant d'exporter des cartes QSL."},
 };
 
 const char* const kFeatures[] = {

@@ -489,6 +489,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::mapTipGroundTrackOn, "Mostra la traccia al suolo"},
     {LabelKey::mapTipGroundTrackOff, "Nascondi la traccia al suolo"},
     {LabelKey::trackTooltip, "{name}: posizione {source}"},
+    {LabelKey::qslNeedDefaults, "Imposta il nominativo e il locatore predefiniti nelle Impostazioni prima di esportare le cartoline QSL."},
 };
 
 const char* const kFeatures[] = {

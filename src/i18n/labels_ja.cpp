@@ -489,6 +489,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::mapTipGroundTrackOn, "地上軌跡を表示"},
     {LabelKey::mapTipGroundTrackOff, "地上軌跡を非表示"},
     {LabelKey::trackTooltip, "{name}：位置（{source}）"},
+    {LabelKey::qslNeedDefaults, "QSLカードを書き出す前に、設定で既定のコールサインとグリッドを設定してください。"},
 };
 
 const char* const kFeatures[] = {

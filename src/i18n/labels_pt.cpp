@@ -489,6 +489,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::mapTipGroundTrackOn, "Mostrar a trajetória no solo"},
     {LabelKey::mapTipGroundTrackOff, "Ocultar a trajetória no solo"},
     {LabelKey::trackTooltip, "{name}: posição {source}"},
+    {LabelKey::qslNeedDefaults, "Defina o seu indicativo e a sua quadrícula padrão nas Configurações antes de exportar cartões QSL."},
 };
 
 const char* const kFeatures[] = {

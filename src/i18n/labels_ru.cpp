@@ -489,6 +489,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::mapTipGroundTrackOn, "Показать наземную трассу"},
     {LabelKey::mapTipGroundTrackOff, "Скрыть наземную трассу"},
     {LabelKey::trackTooltip, "{name}: положение {source}"},
+    {LabelKey::qslNeedDefaults, "Прежде чем экспортировать QSL-карточки, укажите позывной и локатор по умолчанию в настройках."},
 };
 
 const char* const kFeatures[] = {

@@ -489,6 +489,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::mapTipGroundTrackOn, "显示星下点轨迹"},
     {LabelKey::mapTipGroundTrackOff, "隐藏星下点轨迹"},
     {LabelKey::trackTooltip, "{name}：位置（{source}）"},
+    {LabelKey::qslNeedDefaults, "导出QSL卡片前，请先在设置中设置默认呼号和网格位置。"},
 };
 
 const char* const kFeatures[] = {

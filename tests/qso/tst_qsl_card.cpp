@@ -1,0 +1,545 @@
+// The QSL card: what a logged contact puts on it, how it is drawn, and how it is shared.
+
+#include "core/global_data.h"
+#include "core/preference_keys.h"
+#include "core/settings_manager.h"
+#include "fakes/fake_platform.h"
+#include "fakes/fake_share_sheet.h"
+#include "fakes/run_task.h"
+#include "fakes/screenshots.h"
+#include "i18n/globallables.h"
+#include "qso/qsl_card.h"
+#include "qso/ui/qsl_card_share.h"
+#include "shell/app_snackbar.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QTest>
+#include <QWidget>
+
+#include <algorithm>
+#include <exception>
+#include <memory>
+
+Q_DECLARE_METATYPE(QsoFields)
+Q_DECLARE_METATYPE(QslSpec)
+
+// Failure messages show the whole spec.
+char* toString(const QslSpec& spec) {
+    const auto optional = [](const std::optional<QString>& value) {
+        return value ? QLatin1Char('"') + *value + QLatin1Char('"') : QStringLiteral("none");
+    };
+    return QTest::toString(QStringLiteral("{%1, %2, %3, %4, %5, sat %6, mode %7, band %8, freq %9}")
+                               .arg(spec.workedCallsign, spec.ownCallsign, spec.ownGrid, spec.date, spec.time,
+                                    optional(spec.satellite), optional(spec.mode), optional(spec.band),
+                                    optional(spec.frequency)));
+}
+
+namespace {
+
+QslSpec sampleSpec() {
+    QslSpec spec;
+    spec.workedCallsign = QStringLiteral("QX9ZZZ");
+    spec.ownCallsign = QStringLiteral("QX1ABC");
+    spec.ownGrid = QStringLiteral("LL93eo");
+    spec.date = QStringLiteral("2025-01-01");
+    spec.time = QStringLiteral("14:30");
+    spec.satellite = QStringLiteral("AO-91");
+    spec.mode = QStringLiteral("FM");
+    spec.band = QStringLiteral("2M");
+    spec.frequency = QStringLiteral("145.850 MHz");
+    return spec;
+}
+
+QsoFields sampleFields() {
+    QsoFields fields;
+    fields.callsign = QStringLiteral("qx9zzz/p");
+    fields.satellite = QStringLiteral("AO-91");
+    fields.qsoDate = QStringLiteral("20250101");
+    fields.timeOn = QStringLiteral("14:30:00");
+    fields.mode = QStringLiteral("FM");
+    fields.grid = QStringLiteral("JO22");
+    fields.txBand = QStringLiteral("2M");
+    fields.txFreq = QStringLiteral("145.850");
+    fields.rxBand = QStringLiteral("70CM");
+    fields.rxFreq = QStringLiteral("435.250");
+    fields.myCallsign = QStringLiteral("QX5OLD");
+    fields.myGrid = QStringLiteral("AA00");
+    return fields;
+}
+
+// The spec of sampleFields() with the own station QX1ABC in LL93eo.
+QslSpec sampleFieldsSpec() {
+    QslSpec spec = sampleSpec();
+    spec.workedCallsign = QStringLiteral("QX9ZZZ/P");
+    return spec;
+}
+
+// The card's places, in pixels: where each text may draw, with room above and below its line box
+// for accents and descenders.
+constexpr int kInk = 14;
+const QRect kHeaderRoom(68, 50 - kInk, 1064, 40 + 2 * kInk);
+const QRect kCallsignRoom(68, 120 - kInk, 1064, 80 + 2 * kInk);
+QRect valueRoom(int line, int column) {
+    const int top = 235 + line * 60 - 4 - kInk;
+    return column == 0 ? QRect(80, top, 592 - 80, 40 + 2 * kInk) : QRect(610, top, 1122 - 610, 40 + 2 * kInk);
+}
+
+bool near(QRgb actual, QRgb expected, int tolerance) {
+    return qAbs(qRed(actual) - qRed(expected)) <= tolerance &&
+           qAbs(qGreen(actual) - qGreen(expected)) <= tolerance &&
+           qAbs(qBlue(actual) - qBlue(expected)) <= tolerance;
+}
+
+// The box around every pixel where the two images differ, restricted to `inside` or to all that
+// lies outside it. Qt's glyph caching moves antialiased edges by a few levels from one drawing of
+// the same text to the next, so only differences beyond that count.
+QRect differences(const QImage& a, const QImage& b, const QRect& room, bool inside) {
+    constexpr int kEdgeNoise = 40;
+    QRect found;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (room.contains(x, y) == inside && !near(a.pixel(x, y), b.pixel(x, y), kEdgeNoise)) {
+                found |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return found;
+}
+
+// A screen in a window that shows messages.
+struct ShareEnv {
+    ShareEnv() {
+        AppSnackBar::enableFor(&window);
+        window.resize(800, 600);
+        screen = new QWidget(&window);
+        window.show();
+    }
+
+    QString snackText() {
+        const AppSnackBar* bar = AppSnackBar::current(&window);
+        return bar != nullptr ? bar->text() : QString();
+    }
+    QStringList cardFiles() const {
+        return QDir(paths.temporary()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    }
+    // What the share threw, empty when it ended normally.
+    QString runShare(const QslSpec& spec) {
+        try {
+            runTask(shareQslCard(screen, spec, sheet, paths));
+        } catch (const std::exception& error) {
+            return QString::fromUtf8(error.what());
+        }
+        return QString();
+    }
+
+    FakePaths paths;
+    FakeShareSheet sheet;
+    QWidget window;
+    QWidget* screen = nullptr;
+};
+
+// A share sheet whose screen is closed while it is open.
+class ClosingShareSheet final : public ShareSheet {
+public:
+    QCoro::Task<ShareResult> share(ShareRequest request) override {
+        delete request.origin;
+        co_return result;
+    }
+    ShareResult result = ShareResult::shared;
+};
+
+} // namespace
+
+class TestQslCard : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { GlobalData::resetToInitial(); }
+    void cleanup() {
+        GlobalData::resetToInitial();
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    }
+
+    void specFromRecord_data() {
+        QTest::addColumn<QsoFields>("fields");
+        QTest::addColumn<QString>("ownCallsign");
+        QTest::addColumn<QString>("ownGrid");
+        QTest::addColumn<QslSpec>("expected");
+
+        const QsoFields fields = sampleFields();
+        QTest::newRow("full contact, uplink band and frequency") << fields << "qx1abc"
+                                                                 << "LL93eo" << sampleFieldsSpec();
+
+        // The grid is shown as the operator stored it; callsigns are always upper case.
+        QslSpec grid = sampleFieldsSpec();
+        grid.ownGrid = QStringLiteral("ll93EO");
+        QTest::newRow("own grid as stored") << fields << "QX1abc"
+                                            << "ll93EO" << grid;
+
+        const auto withTime = [&](const QString& timeOn, const QString& time) {
+            QsoFields changed = fields;
+            changed.timeOn = timeOn;
+            QslSpec spec = sampleFieldsSpec();
+            spec.time = time;
+            QTest::addRow("time %s", qPrintable(timeOn)) << changed << "QX1ABC"
+                                                         << "LL93eo" << spec;
+        };
+        withTime(QStringLiteral("09:05"), QStringLiteral("09:05"));
+        withTime(QStringLiteral("1430"), QStringLiteral("14:30"));
+        withTime(QStringLiteral("143059"), QStringLiteral("14:30"));
+        withTime(QStringLiteral("930"), QStringLiteral("930"));
+        withTime(QStringLiteral("9:30"), QStringLiteral("9:30"));
+        withTime(QString(), QString());
+
+        const auto withDate = [&](const QString& qsoDate, const QString& date) {
+            QsoFields changed = fields;
+            changed.qsoDate = qsoDate;
+            QslSpec spec = sampleFieldsSpec();
+            spec.date = date;
+            QTest::addRow("date %s", qPrintable(qsoDate)) << changed << "QX1ABC"
+                                                          << "LL93eo" << spec;
+        };
+        withDate(QStringLiteral("2025-01-01"), QStringLiteral("2025-01-01"));
+        withDate(QStringLiteral("250101"), QStringLiteral("250101"));
+        withDate(QString(), QString());
+
+        QsoFields bare = fields;
+        bare.satellite.clear();
+        bare.mode.clear();
+        bare.txBand.clear();
+        bare.txFreq.clear();
+        QslSpec absent = sampleFieldsSpec();
+        absent.satellite.reset();
+        absent.mode.reset();
+        absent.band.reset();
+        absent.frequency.reset();
+        QTest::newRow("empty fields are absent, not taken from the downlink") << bare << "QX1ABC"
+                                                                              << "LL93eo" << absent;
+    }
+
+    void specFromRecord() {
+        QFETCH(QsoFields, fields);
+        QFETCH(QString, ownCallsign);
+        QFETCH(QString, ownGrid);
+        QFETCH(QslSpec, expected);
+        QCOMPARE(qslSpecFromKestrova(QsoRecord(fields, 0), ownCallsign, ownGrid), expected);
+    }
+
+    void specTakesTheDefaultsFromTheSettings() {
+        FakePlatform fake;
+        fake.preferences.store.setString(prefkeys::defaultCallsign, QStringLiteral("qx1abc"));
+        fake.preferences.store.setString(prefkeys::defaultGridLocation, QStringLiteral("LL93eo"));
+        SettingsManager settings(fake.preferences, fake.clock);
+        QCOMPARE(runTask(qslSpecFromKestrova(QsoRecord(sampleFields(), 0), settings)), sampleFieldsSpec());
+    }
+
+    void filename_data() {
+        QTest::addColumn<QString>("callsign");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("portable") << "QX9ZZZ/P"
+                                  << "2025-01-01"
+                                  << "kestrova_qsl_QX9ZZZ_P_20250101.png";
+        QTest::newRow("runs become one underscore") << "QX9ZZZ//M M"
+                                                    << "20250101"
+                                                    << "kestrova_qsl_QX9ZZZ_M_M_20250101.png";
+        QTest::newRow("no way up the folders") << "../..\\ETC"
+                                               << "2025/01/01"
+                                               << "kestrova_qsl__ETC_20250101.png";
+        QTest::newRow("letters outside ASCII and a date without digits")
+            << QStringLiteral("ÆØÅ1") << "unknown"
+            << "kestrova_qsl__1_.png";
+        QTest::newRow("only ASCII digits of the date")
+            << "QX9ZZZ" << QStringLiteral("٢٠٢٥-01-01") << "kestrova_qsl_QX9ZZZ_0101.png";
+        QTest::newRow("an endless callsign stays a legal file name")
+            << QString(300, QLatin1Char('A')) << "20250101"
+            << QStringLiteral("kestrova_qsl_") + QString(100, QLatin1Char('A')) +
+                   QStringLiteral("_20250101.png");
+    }
+
+    void filename() {
+        QFETCH(QString, callsign);
+        QFETCH(QString, date);
+        QFETCH(QString, expected);
+        QslSpec spec = sampleSpec();
+        spec.workedCallsign = callsign;
+        spec.date = date;
+        QCOMPARE(spec.filename(), expected);
+    }
+
+    void themes_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QRgb>("top");
+        QTest::addColumn<QRgb>("bottom");
+        QTest::addColumn<QRgb>("accent");
+        QTest::addColumn<QRgb>("text");
+        QTest::newRow("light") << false << QRgb(0xFFC4F1ED) << QRgb(0xFFF0FAFF) << QRgb(0xFF005AA0)
+                               << QRgb(0xFF08162C);
+        QTest::newRow("dark") << true << QRgb(0xFF0A192F) << QRgb(0xFF142640) << QRgb(0xFF60C8FF)
+                              << QRgb(0xFFF0F8FF);
+    }
+
+    void themes() {
+        QFETCH(bool, dark);
+        QFETCH(QRgb, top);
+        QFETCH(QRgb, bottom);
+        QFETCH(QRgb, accent);
+        QFETCH(QRgb, text);
+        const QImage card = renderQslCard(sampleSpec(), dark);
+        QCOMPARE(card.size(), QSize(1200, 520));
+        QCOMPARE(card.devicePixelRatio(), 1.0);
+        QVERIFY(near(card.pixel(600, 0), top, 1));
+        QVERIFY(near(card.pixel(600, 519), bottom, 1));
+        QCOMPARE(card.pixel(19, 260), accent); // outer frame, left and right
+        QCOMPARE(card.pixel(1180, 260), accent);
+        QCOMPARE(card.pixel(600, 21), accent); // outer frame, top
+        QCOMPARE(card.pixel(50, 470), accent); // a corner dot
+        QCOMPARE(card.pixel(1150, 50), accent);
+        // The worked callsign is written in the text colour in the middle of the card.
+        int textPixels = 0;
+        for (int y = 120; y < 200; ++y) {
+            for (int x = 300; x < 900; ++x) {
+                textPixels += near(card.pixel(x, y), text, 4) ? 1 : 0;
+            }
+        }
+        QVERIFY2(textPixels > 1000, qPrintable(QString::number(textPixels)));
+        QVERIFY(shots::saveDrawn(dark ? QStringLiteral("qsl_card_dark") : QStringLiteral("qsl_card_light"),
+                                 [&card] { return card; }));
+    }
+
+    // Values read left to right whatever their first letter and the application's direction:
+    // a Latin end added to an Arabic word leaves the word where it was.
+    void readsLeftToRight() {
+        QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+        const QString word = QStringLiteral("تردد");
+        QslSpec alone = sampleSpec();
+        alone.mode = word;
+        QslSpec withUnit = sampleSpec();
+        withUnit.mode = word + QStringLiteral(" MHz");
+        const QRect changed =
+            differences(renderQslCard(withUnit, false), renderQslCard(alone, false), valueRoom(1, 1), true);
+        const qreal wordEnd = 610 +
+                              QFontMetricsF(qslCardFont(30)).horizontalAdvance(QStringLiteral("MODE:")) + 14 +
+                              QFontMetricsF(qslCardFont(40)).horizontalAdvance(word);
+        QVERIFY2(changed.left() >= wordEnd - 2,
+                 qPrintable(QStringLiteral("%1 < %2").arg(changed.left()).arg(wordEnd)));
+    }
+
+    void absentValuesAreDashes() {
+        for (const auto field : {&QslSpec::satellite, &QslSpec::mode, &QslSpec::band, &QslSpec::frequency}) {
+            QslSpec absent = sampleSpec();
+            absent.*field = std::nullopt;
+            QslSpec dash = sampleSpec();
+            dash.*field = QStringLiteral("—");
+            const QImage card = renderQslCard(absent, false);
+            QVERIFY(differences(card, renderQslCard(dash, false), card.rect(), true).isNull());
+        }
+    }
+
+    // A text too long for its place is drawn smaller within it: the card outside that place is
+    // the same as with a short text, and the text still reaches across its place.
+    void longTextsStayInTheirPlace_data() {
+        QTest::addColumn<QslSpec>("spec");
+        QTest::addColumn<QRect>("room");
+        QTest::addColumn<QString>("longText");
+        QTest::addColumn<int>("size");
+
+        const QString longCall = QStringLiteral("QX9ZZZ/MM/PORTABLE1234");
+        QslSpec spec = sampleSpec();
+        spec.workedCallsign = longCall;
+        QTest::newRow("long worked callsign") << spec << kCallsignRoom << longCall << 80;
+
+        spec = sampleSpec();
+        spec.ownCallsign = QStringLiteral("QX1ABCDEFGHIJK/PORTABLE/MM");
+        spec.ownGrid = QStringLiteral("ÆØÅ-Привет-北京市朝阳区-LL93eo33xx");
+        const QString header =
+            QStringLiteral("DE: ") + spec.ownCallsign + QStringLiteral("   ·   Grid: ") + spec.ownGrid;
+        QTest::newRow("long own callsign and non-ASCII grid") << spec << kHeaderRoom << header << 40;
+
+        const auto value = [](const char* name, std::optional<QString> QslSpec::*field, const QString& text,
+                              int line, int column) {
+            QslSpec changed = sampleSpec();
+            changed.*field = text;
+            QTest::newRow(name) << changed << valueRoom(line, column) << text << 40;
+        };
+        value("Cyrillic satellite, left column", &QslSpec::satellite,
+              QStringLiteral("Радиолюбительский спутник связи"), 1, 0);
+        value("CJK mode, right column", &QslSpec::mode,
+              QStringLiteral("多普勒频移补偿模式多普勒频移补偿模式"), 1, 1);
+        value("Arabic frequency, right column", &QslSpec::frequency,
+              QStringLiteral("تردد الوصلة الصاعدة للقمر الصناعي MHz"), 2, 1);
+        value("long band, left column", &QslSpec::band, QStringLiteral("2M/70CM/23CM/13CM/6CM/3CM"), 2, 0);
+
+        spec = sampleSpec();
+        spec.date = QStringLiteral("the first of January two thousand and twenty-five");
+        QTest::newRow("long date as logged") << spec << valueRoom(0, 0) << spec.date << 40;
+        spec = sampleSpec();
+        spec.time = QStringLiteral("half past two in the afternoon");
+        QTest::newRow("long time as logged")
+            << spec << valueRoom(0, 1) << spec.time + QStringLiteral(" UTC") << 40;
+    }
+
+    void longTextsStayInTheirPlace() {
+        QFETCH(QslSpec, spec);
+        QFETCH(QRect, room);
+        QFETCH(QString, longText);
+        QFETCH(int, size);
+        // Only meaningful when the text would not fit at its full size.
+        QVERIFY(QFontMetricsF(qslCardFont(size)).horizontalAdvance(longText) > room.width());
+
+        for (const bool dark : {false, true}) {
+            const QImage reference = renderQslCard(sampleSpec(), dark);
+            const QImage card = renderQslCard(spec, dark);
+            const QRect outside = differences(card, reference, room, false);
+            QVERIFY2(outside.isNull(), qPrintable(QStringLiteral("drawn outside its place at %1,%2 %3×%4")
+                                                      .arg(outside.x())
+                                                      .arg(outside.y())
+                                                      .arg(outside.width())
+                                                      .arg(outside.height())));
+            const QRect inside = differences(card, reference, room, true);
+            QVERIFY2(inside.right() >= room.right() - 30, qPrintable(QString::number(inside.right())));
+        }
+        if (QByteArray(QTest::currentDataTag()) == "long worked callsign") {
+            QVERIFY(shots::saveDrawn(QStringLiteral("qsl_card_long_callsign"),
+                                     [&spec] { return renderQslCard(spec, false); }));
+        }
+    }
+
+    // Characters missing from the card's font come from another installed font: two different
+    // words differ on the card, where missing-glyph boxes would look alike.
+    void otherScriptsAreNotBoxes_data() {
+        QTest::addColumn<int>("writingSystem");
+        QTest::addColumn<QString>("word");
+        QTest::newRow("Latin letters") << int(QFontDatabase::Latin) << QStringLiteral("ÆØÅ");
+        QTest::newRow("Cyrillic") << int(QFontDatabase::Cyrillic) << QStringLiteral("Привет");
+        QTest::newRow("Arabic") << int(QFontDatabase::Arabic) << QStringLiteral("مرحبا");
+        QTest::newRow("CJK") << int(QFontDatabase::SimplifiedChinese) << QStringLiteral("北京市");
+    }
+
+    void otherScriptsAreNotBoxes() {
+        QFETCH(int, writingSystem);
+        QFETCH(QString, word);
+        if (QFontDatabase::families(QFontDatabase::WritingSystem(writingSystem)).isEmpty()) {
+            QSKIP("No installed font has this script.");
+        }
+        QString reversed = word;
+        std::reverse(reversed.begin(), reversed.end());
+        QslSpec first = sampleSpec();
+        first.satellite = word;
+        QslSpec second = sampleSpec();
+        second.satellite = reversed;
+        const QImage card = renderQslCard(first, true);
+        QVERIFY(!differences(card, renderQslCard(second, true), card.rect(), true).isNull());
+    }
+
+    void shareOutcomes_data() {
+        QTest::addColumn<int>("result");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("snack");
+        QTest::addColumn<int>("tone");
+        QTest::newRow("shared") << int(ShareResult::shared) << false
+                                << labels::tr(LabelKey::qslCardSharedToast) << int(AppSnackTone::success);
+        QTest::newRow("shared in dark mode")
+            << int(ShareResult::shared) << true << labels::tr(LabelKey::qslCardSharedToast)
+            << int(AppSnackTone::success);
+        QTest::newRow("dismissed") << int(ShareResult::dismissed) << false << QString() << -1;
+        QTest::newRow("unavailable") << int(ShareResult::unavailable) << false
+                                     << labels::tr(LabelKey::snackSharingNotAvailable)
+                                     << int(AppSnackTone::warn);
+    }
+
+    void shareOutcomes() {
+        QFETCH(int, result);
+        QFETCH(bool, dark);
+        QFETCH(QString, snack);
+        QFETCH(int, tone);
+        GlobalData::isDarkMode = dark;
+        ShareEnv env;
+        env.sheet.result = ShareResult(result);
+        QCOMPARE(env.runShare(sampleSpec()), QString());
+
+        QCOMPARE(env.sheet.requests.size(), 1);
+        const ShareRequest& request = env.sheet.requests.first();
+        const QString path = env.paths.temporary() + QStringLiteral("/kestrova_qsl_QX9ZZZ_20250101.png");
+        QCOMPARE(request.files, QStringList{path});
+        QVERIFY(request.subject.isEmpty());
+        QCOMPARE(request.origin, env.screen);
+        QImage card;
+        QVERIFY(card.load(path, "PNG"));
+        QCOMPARE(card.size(), QSize(1200, 520));
+        QVERIFY(near(card.pixel(600, 0), dark ? 0xFF0A192F : 0xFFC4F1ED, 1));
+
+        QCOMPARE(env.snackText(), snack);
+        if (tone >= 0) {
+            QCOMPARE(int(AppSnackBar::current(&env.window)->tone()), tone);
+        }
+    }
+
+    void shareNeedsTheOwnStation_data() {
+        QTest::addColumn<QString>("ownCallsign");
+        QTest::addColumn<QString>("ownGrid");
+        QTest::newRow("no callsign") << ""
+                                     << "LL93eo";
+        QTest::newRow("blank callsign") << "   "
+                                        << "LL93eo";
+        QTest::newRow("no grid") << "QX1ABC"
+                                 << "";
+        QTest::newRow("blank grid") << "QX1ABC"
+                                    << " \t";
+    }
+
+    void shareNeedsTheOwnStation() {
+        QFETCH(QString, ownCallsign);
+        QFETCH(QString, ownGrid);
+        ShareEnv env;
+        QslSpec spec = sampleSpec();
+        spec.ownCallsign = ownCallsign;
+        spec.ownGrid = ownGrid;
+        QCOMPARE(env.runShare(spec), QString());
+        QCOMPARE(env.snackText(), labels::tr(LabelKey::qslNeedDefaults));
+        QCOMPARE(AppSnackBar::current(&env.window)->tone(), AppSnackTone::warn);
+        QVERIFY(env.sheet.requests.isEmpty());
+        QVERIFY(env.cardFiles().isEmpty());
+    }
+
+    void shareSaysNothingOnceTheScreenIsGone_data() {
+        QTest::addColumn<int>("result");
+        QTest::newRow("shared") << int(ShareResult::shared);
+        QTest::newRow("unavailable") << int(ShareResult::unavailable);
+    }
+
+    void shareSaysNothingOnceTheScreenIsGone() {
+        QFETCH(int, result);
+        ShareEnv env;
+        ClosingShareSheet sheet;
+        sheet.result = ShareResult(result);
+        const QPointer<QWidget> screen(env.screen);
+        runTask(shareQslCard(env.screen, sampleSpec(), sheet, env.paths));
+        QVERIFY(screen.isNull());
+        QCOMPARE(env.snackText(), QString());
+    }
+
+    // Failures end the caller's task, which records them; nothing half-done is offered.
+    void shareFailuresReachTheCaller() {
+        ShareEnv env;
+        const QString blocked = env.paths.temporary() + QLatin1Char('/') + sampleSpec().filename();
+        QVERIFY(QDir().mkpath(blocked)); // a folder where the card should go
+        QVERIFY(env.runShare(sampleSpec()).startsWith(QStringLiteral("The QSL card could not be written")));
+        QVERIFY(env.sheet.requests.isEmpty());
+        QCOMPARE(env.snackText(), QString());
+
+        QVERIFY(QDir(blocked).removeRecursively());
+        env.sheet.failWith = QStringLiteral("mail program gone");
+        QCOMPARE(env.runShare(sampleSpec()), env.sheet.failWith);
+        QCOMPARE(env.sheet.requests.size(), 1);
+        QCOMPARE(env.snackText(), QString());
+    }
+};
+
+QTEST_MAIN(TestQslCard)
+
+#include "tst_qsl_card.moc"
