@@ -27,6 +27,7 @@
 #include "platform/paths.h"
 #include "platform/ui/desktop_platform.h"
 #include "qso/qso_storage_manager.h"
+#include "qso/ui/home_page2.h"
 #include "settings/service_events_service.h"
 #include "settings/ui/settings_page.h"
 #include "shell/app_snackbar.h"
@@ -133,6 +134,13 @@ ShellHooks makeShellHooks(const Platform& platform, Services& services) {
     };
     hooks.destinations[2] = [passScreenServices](QWidget* parent) {
         return new PrepareFieldTripPage(passScreenServices(), parent);
+    };
+    hooks.destinations[3] = [&platform, &services](QWidget* parent) {
+        QsoScreenServices pageServices;
+        pageServices.settings = &services.settings;
+        pageServices.store = &services.qsoStore;
+        pageServices.platform = &platform;
+        return new HomePage2(pageServices, parent);
     };
     hooks.destinations[4] = [&platform, &services](QWidget* parent) {
         SettingsPageServices pageServices;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <qcoro/qcorotask.h>
 
@@ -9,11 +10,13 @@
 
 class QWidget;
 
-// Lets the user choose one existing file by extension (without the dot).
+// Lets the user choose one existing file. `extensions` (without the dot) narrow what is offered;
+// none when the user cancels.
 class FilePicker {
 public:
     virtual ~FilePicker() = default;
-    virtual QCoro::Task<std::optional<QString>> pickFile(QWidget* parent, QString extension) = 0;
+    virtual QCoro::Task<std::optional<QString>> pickFile(QWidget* parent, QString title,
+                                                         QStringList extensions) = 0;
 };
 
 // Saves an image where the user keeps pictures; answers the saved path.

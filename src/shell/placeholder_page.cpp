@@ -66,6 +66,9 @@ PushedPage::PushedPage(const QString& className, const QString& title, QWidget* 
         }
     });
     auto* heading = new QLabel(title, bar);
+    m_heading = heading;
+    m_bar = bar;
+    m_body = body;
     heading->setTextFormat(Qt::PlainText);
     heading->setWordWrap(true); // a long title takes two lines in a narrow window, never cut
     heading->setStyleSheet(QStringLiteral("color: white;"));
@@ -74,4 +77,13 @@ PushedPage::PushedPage(const QString& className, const QString& title, QWidget* 
     row->addWidget(heading, 1);
     layout->addWidget(bar);
     layout->addWidget(body, 1);
+}
+
+void PushedPage::setTitle(const QString& title) {
+    m_heading->setText(title);
+}
+
+void PushedPage::addBarWidget(QWidget* widget) {
+    widget->setParent(m_bar);
+    m_bar->layout()->addWidget(widget);
 }

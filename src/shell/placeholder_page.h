@@ -21,4 +21,13 @@ class PushedPage : public QWidget {
     Q_OBJECT
 public:
     PushedPage(const QString& className, const QString& title, QWidget* body, QWidget* parent = nullptr);
+    void setTitle(const QString& title);
+    // Puts `widget` at the trailing end of the bar (a menu button, for example).
+    void addBarWidget(QWidget* widget);
+    QWidget* body() const { return m_body; }
+
+private:
+    QLabel* m_heading = nullptr;
+    QWidget* m_bar = nullptr;
+    QWidget* m_body = nullptr;
 };

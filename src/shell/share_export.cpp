@@ -3,12 +3,27 @@
 #include "i18n/globallables.h"
 #include "shell/app_snackbar.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
+#include <QSaveFile>
 #include <QTimer>
 #include <QWidget>
 
 #include <exception>
+
+std::optional<QString> writeExportFile(const QString& folder, const QString& name, const QByteArray& bytes) {
+    QDir().mkpath(folder);
+    const QString path = folder + QLatin1Char('/') + name;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit() ||
+        QFileInfo(path).size() != bytes.size()) {
+        QFile::remove(path);
+        return std::nullopt;
+    }
+    return path;
+}
 
 QCoro::Task<std::optional<QString>> shareExportedFile(ShareSheet& sheet, ShareRequest request,
                                                       LabelKey shared, LabelKey dismissed) {

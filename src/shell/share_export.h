@@ -3,6 +3,7 @@
 #include "i18n/label_key.h"
 #include "platform/share_sheet.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -21,5 +22,9 @@ inline constexpr int kSharedExportLifeMs = 15000;
 // otherwise (the file stays for the user). When sharing failed the file is removed and the answer
 // is the share sheet's error text (empty when it gave none), for the caller to say why; when the
 // origin went away meanwhile the file is removed and nothing is said.
+// Writes `bytes` as `folder`/`name`, creating the folder. Answers the file's path, or none when the
+// file could not be written completely (nothing is left behind then).
+std::optional<QString> writeExportFile(const QString& folder, const QString& name, const QByteArray& bytes);
+
 QCoro::Task<std::optional<QString>> shareExportedFile(ShareSheet& sheet, ShareRequest request,
                                                       LabelKey shared, LabelKey dismissed);

@@ -19,22 +19,29 @@ bool mayEqualEnglish(const QString& code, const QString& key) {
         {QStringLiteral("fr"),
          {QStringLiteral("pageNotifications"), QStringLiteral("sectionSatellites"),
           QStringLiteral("predDate"), QStringLiteral("settingMinutesValue"), QStringLiteral("amsatSource"),
-          QStringLiteral("passMode"), QStringLiteral("qualityExcellent"), QStringLiteral("trackSatellite")}},
+          QStringLiteral("passMode"), QStringLiteral("qualityExcellent"), QStringLiteral("trackSatellite"),
+          QStringLiteral("qsoFieldSatellite"), QStringLiteral("qsoFieldMode")}},
         {QStringLiteral("de"), {QStringLiteral("typeDigital")}},
         {QStringLiteral("it"),
-         {QStringLiteral("settingMinutesValue"), QStringLiteral("mapZoom"),
-          QStringLiteral("trackSatellite")}},
+         {QStringLiteral("settingMinutesValue"), QStringLiteral("mapZoom"), QStringLiteral("trackSatellite"),
+          QStringLiteral("qsoFieldSatellite")}},
         {QStringLiteral("pt"),
          {QStringLiteral("settingMinutesValue"), QStringLiteral("typeDigital"), QStringLiteral("mapZoom")}},
     };
     // Format masks and labels made of the trade's abbreviations only (compass points among them).
     static const QSet<QString> anywhere = {
-        QStringLiteral("appTitle"),      QStringLiteral("homeTimeHint"), QStringLiteral("homeDateHint"),
-        QStringLiteral("sheetAosUtc"),   QStringLiteral("sheetLosUtc"),  QStringLiteral("predictionsN2yo"),
-        QStringLiteral("dirN"),          QStringLiteral("dirNE"),        QStringLiteral("dirE"),
-        QStringLiteral("dirSE"),         QStringLiteral("dirS"),         QStringLiteral("dirSW"),
-        QStringLiteral("dirW"),          QStringLiteral("dirNW"),        QStringLiteral("mapMarkerQth"),
-        QStringLiteral("trackAltitude"), QStringLiteral("trackSpeed")};
+        QStringLiteral("appTitle"),       QStringLiteral("homeTimeHint"),
+        QStringLiteral("homeDateHint"),   QStringLiteral("sheetAosUtc"),
+        QStringLiteral("sheetLosUtc"),    QStringLiteral("predictionsN2yo"),
+        QStringLiteral("dirN"),           QStringLiteral("dirNE"),
+        QStringLiteral("dirE"),           QStringLiteral("dirSE"),
+        QStringLiteral("dirS"),           QStringLiteral("dirSW"),
+        QStringLiteral("dirW"),           QStringLiteral("dirNW"),
+        QStringLiteral("mapMarkerQth"),   QStringLiteral("trackAltitude"),
+        QStringLiteral("trackSpeed"),     QStringLiteral("qsoStatsFurthestValue"),
+        QStringLiteral("qsoCardTx"),      QStringLiteral("qsoCardRx"),
+        QStringLiteral("qsoCountOne"),    QStringLiteral("qsoCountMany"),
+        QStringLiteral("qsoListDateHint")};
     return anywhere.contains(key) || reviewed.value(code).contains(key);
 }
 

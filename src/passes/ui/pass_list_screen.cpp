@@ -26,6 +26,7 @@
 #include "shell/app_snackbar.h"
 #include "shell/app_style.h"
 #include "shell/flow_layout.h"
+#include "shell/form_fields.h"
 #include "shell/icon_font.h"
 #include "shell/image_export_helper.h"
 #include "shell/responsive_columns.h"
@@ -57,32 +58,6 @@
 
 namespace {
 enum ResultPage { kLoading, kError, kList, kEmpty };
-
-QLabel* caption(QWidget* parent) {
-    auto* label = new QLabel(parent);
-    AppStyle::setTextRole(label, 13, QFont::DemiBold);
-    return label;
-}
-
-QLineEdit* field(const QString& name, QWidget* parent) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setClearButtonEnabled(true);
-    AppStyle::setTextRole(edit, 14);
-    return edit;
-}
-
-// A caption above its field, as one block of the form.
-QWidget* block(QLabel* label, QWidget* input, QWidget* parent) {
-    auto* box = new QWidget(parent);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(3);
-    label->setBuddy(input);
-    column->addWidget(label);
-    column->addWidget(input);
-    return box;
-}
 
 QString durationOptionText(int hours) {
     return labels::trArgs(hours == 1 ? LabelKey::homeHourOne : LabelKey::homeHours,
@@ -254,24 +229,24 @@ void PassListScreen::buildForm(QVBoxLayout* into) {
     auto* firstHolder = new QWidget(host);
     auto* first = new FlowLayout(firstHolder, 10);
     addLeadingFields(firstHolder, first);
-    m_locationCaption = caption(firstHolder);
-    m_location = field(QStringLiteral("homeLocation"), firstHolder);
+    m_locationCaption = FormFields::caption(firstHolder);
+    m_location = FormFields::lineEdit(QStringLiteral("homeLocation"), firstHolder);
     m_location->setMinimumWidth(200);
-    first->addWidget(block(m_locationCaption, m_location, firstHolder));
+    first->addWidget(FormFields::block(m_locationCaption, m_location, firstHolder));
     into->addWidget(firstHolder);
 
     // The start.
     auto* secondHolder = new QWidget(host);
     auto* second = new FlowLayout(secondHolder, 10);
-    m_dateCaption = caption(secondHolder);
-    m_date = field(QStringLiteral("homeDate"), secondHolder);
+    m_dateCaption = FormFields::caption(secondHolder);
+    m_date = FormFields::lineEdit(QStringLiteral("homeDate"), secondHolder);
     m_date->setMinimumWidth(150);
-    second->addWidget(block(m_dateCaption, m_date, secondHolder));
-    m_timeCaption = caption(secondHolder);
-    m_time = field(QStringLiteral("homeTime"), secondHolder);
+    second->addWidget(FormFields::block(m_dateCaption, m_date, secondHolder));
+    m_timeCaption = FormFields::caption(secondHolder);
+    m_time = FormFields::lineEdit(QStringLiteral("homeTime"), secondHolder);
     m_time->setMinimumWidth(110);
-    second->addWidget(block(m_timeCaption, m_time, secondHolder));
-    m_durationCaption = caption(secondHolder);
+    second->addWidget(FormFields::block(m_timeCaption, m_time, secondHolder));
+    m_durationCaption = FormFields::caption(secondHolder);
     m_duration = new QComboBox(secondHolder);
     m_duration->setObjectName(QStringLiteral("homeDuration"));
     m_duration->setEditable(true);
@@ -284,7 +259,7 @@ void PassListScreen::buildForm(QVBoxLayout* into) {
     m_duration->lineEdit()->setPlaceholderText(QStringLiteral("1-72"));
     m_duration->completer()->setFilterMode(Qt::MatchStartsWith);
     m_duration->setEditText(QString::number(m_state.durationHours));
-    second->addWidget(block(m_durationCaption, m_duration, secondHolder));
+    second->addWidget(FormFields::block(m_durationCaption, m_duration, secondHolder));
     into->addWidget(secondHolder);
     // Choosing a suggestion, or typing a whole number from 1 to 72, sets the duration.
     connect(m_duration, &QComboBox::activated, this, [this](int index) {
@@ -713,7 +688,7 @@ void PassListScreen::rebuildResult() {
         m_summaryTitle->setText(summaryTitle());
         const QStringList facts = summaryFacts();
         while (m_summaryFacts.size() < facts.size()) {
-            QLabel* fact = caption(m_chipsHolder);
+            QLabel* fact = FormFields::caption(m_chipsHolder);
             fact->setObjectName(QStringLiteral("homeSummaryFact%1").arg(m_summaryFacts.size()));
             m_chips->addWidget(fact);
             m_summaryFacts.append(fact);

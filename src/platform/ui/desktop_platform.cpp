@@ -4,6 +4,7 @@
 #include "platform/desktop_paths.h"
 #include "platform/desktop_preferences.h"
 #include "platform/desktop_url_launcher.h"
+#include "platform/ui/desktop_file_picker.h"
 #include "platform/ui/desktop_location_provider.h"
 #include "platform/ui/desktop_notification_scheduler.h"
 #include "platform/ui/desktop_share_sheet.h"
@@ -16,6 +17,7 @@ DesktopPlatform::DesktopPlatform()
     m_preferences = std::make_unique<IniPreferencesProvider>(preferencesFile());
     m_notificationScheduler = std::make_unique<DesktopNotificationScheduler>(*m_clock);
     m_locationProvider = std::make_unique<DesktopLocationProvider>();
+    m_filePicker = std::make_unique<DesktopFilePicker>();
     m_platform.preferences = m_preferences.get();
     m_platform.paths = m_paths.get();
     m_platform.clock = m_clock.get();
@@ -23,6 +25,7 @@ DesktopPlatform::DesktopPlatform()
     m_platform.notificationScheduler = m_notificationScheduler.get();
     m_platform.shareSheet = m_shareSheet.get();
     m_platform.locationProvider = m_locationProvider.get();
+    m_platform.filePicker = m_filePicker.get();
     m_platform.endpoints = Endpoints::fromEnvironment();
 }
 

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class DesktopFilePicker;
 class DesktopLocationProvider;
 class DesktopPaths;
 class IniPreferencesProvider;
@@ -38,5 +39,6 @@ private:
     std::unique_ptr<IniPreferencesProvider> m_preferences;
     std::unique_ptr<DesktopNotificationScheduler> m_notificationScheduler;
     std::unique_ptr<DesktopLocationProvider> m_locationProvider;
+    std::unique_ptr<DesktopFilePicker> m_filePicker;
     Platform m_platform;
 };

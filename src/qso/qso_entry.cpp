@@ -1,0 +1,54 @@
+#include "qso/qso_entry.h"
+
+#include "geo/maidenhead_grid_formatter.h"
+
+#include <QRegularExpression>
+
+namespace qsoentry {
+
+QString normaliseTime(const QString& text) {
+    const QString t = text.trimmed();
+    static const QRegularExpression full(QStringLiteral("^\\d{2}:\\d{2}:\\d{2}$"));
+    static const QRegularExpression minutes(QStringLiteral("^\\d{2}:\\d{2}$"));
+    static const QRegularExpression six(QStringLiteral("^\\d{6}$"));
+    static const QRegularExpression four(QStringLiteral("^\\d{4}$"));
+    if (full.match(t).hasMatch()) {
+        return t;
+    }
+    if (minutes.match(t).hasMatch()) {
+        return t + QStringLiteral(":00");
+    }
+    if (six.match(t).hasMatch()) {
+        return t.left(2) + u':' + t.mid(2, 2) + u':' + t.mid(4, 2);
+    }
+    if (four.match(t).hasMatch()) {
+        return t.left(2) + u':' + t.mid(2, 2) + QStringLiteral(":00");
+    }
+    return t;
+}
+
+QsoFields toFields(const FormValues& form, const QString& myCallsign, const QString& myGrid) {
+    QsoFields f;
+    f.callsign = form.callsign.trimmed().toUpper();
+    f.satellite = form.satellite.trimmed();
+    f.qsoDate = form.date.trimmed();
+    f.timeOn = normaliseTime(form.time);
+    f.mode = form.mode.trimmed().toUpper();
+    f.grid = MaidenheadGridFormatter::format(form.grid.trimmed());
+    f.txBand = form.txBand.trimmed().toUpper();
+    f.txFreq = form.txFreq.trimmed();
+    f.rxBand = form.rxBand.trimmed().toUpper();
+    f.rxFreq = form.rxFreq.trimmed();
+    f.myCallsign = myCallsign.toUpper();
+    f.myGrid = MaidenheadGridFormatter::format(myGrid);
+    return f;
+}
+
+bool isStatisticsExport(const QString& fileName) {
+    // Statistics images carry either prefix.
+    return fileName.endsWith(QLatin1String(".png")) &&
+           (fileName.startsWith(QLatin1String("kestrova_statistics_")) ||
+            fileName.contains(QLatin1String("QSO_Statistics_")));
+}
+
+} // namespace qsoentry

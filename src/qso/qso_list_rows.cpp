@@ -1,0 +1,136 @@
+#include "qso/qso_list_rows.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <map>
+
+namespace qsolist {
+
+namespace {
+qint64 dayOf(const QString& date) {
+    static const qint64 epoch = QDate(1970, 1, 1).toJulianDay();
+    if (date.size() != 8) {
+        return epoch;
+    }
+    const QDate day = QDate::fromString(date, QStringLiteral("yyyyMMdd"));
+    return day.isValid() ? day.toJulianDay() : epoch;
+}
+} // namespace
+
+void Index::reset(const QList<QsoRecord>& log) {
+    m_callsign.clear();
+    m_satellite.clear();
+    m_day.clear();
+    m_yearMonth.clear();
+    m_callsign.reserve(log.size());
+    m_satellite.reserve(log.size());
+    m_day.reserve(log.size());
+    m_yearMonth.reserve(log.size());
+    for (const QsoRecord& record : log) {
+        m_callsign.append(record.callsign().toLower());
+        m_satellite.append(record.satellite().toLower());
+        m_day.append(dayOf(record.qsoDate()));
+        const qsotime::UtcParts parts = qsotime::utcParts(record.qsoDateTimeMs());
+        m_yearMonth.append(parts.year * 100 + parts.month);
+    }
+}
+
+QList<int> Index::apply(const Filter& filter) const {
+    const QString callsign = filter.callsign.trimmed().toLower();
+    const QString satellite = filter.satellite.trimmed().toLower();
+    const qint64 from = filter.from ? filter.from->toJulianDay() : std::numeric_limits<qint64>::min();
+    const qint64 to = filter.to ? filter.to->toJulianDay() : std::numeric_limits<qint64>::max();
+    QList<int> shown;
+    shown.reserve(m_day.size());
+    for (int i = 0; i < m_day.size(); ++i) {
+        if (m_day[i] < from || m_day[i] > to) {
+            continue;
+        }
+        if (!callsign.isEmpty() && !m_callsign[i].contains(callsign)) {
+            continue;
+        }
+        if (!satellite.isEmpty() && !m_satellite[i].contains(satellite)) {
+            continue;
+        }
+        shown.append(i);
+    }
+    return shown;
+}
+
+QList<Row> flatRows(const QList<int>& shown) {
+    QList<Row> rows;
+    rows.reserve(shown.size());
+    for (const int record : shown) {
+        rows.append(Row{RowKind::card, 0, record, 0, false});
+    }
+    return rows;
+}
+
+QList<Row> groupedRows(const QList<int>& shown, const Index& index, const QSet<int>& openYears,
+                       const QSet<int>& openMonths) {
+    // Months newest first, each with its records in log order.
+    std::map<int, QList<int>, std::greater<int>> months;
+    for (const int record : shown) {
+        months[index.yearMonth(record)].append(record);
+    }
+    QHash<int, int> perYear;
+    for (auto it = months.cbegin(); it != months.cend(); ++it) {
+        perYear[it->first / 100] += static_cast<int>(it->second.size());
+    }
+    QList<Row> rows;
+    int currentYear = -1;
+    bool yearOpen = false;
+    for (auto it = months.cbegin(); it != months.cend(); ++it) {
+        const int year = it->first / 100;
+        if (year != currentYear) {
+            currentYear = year;
+            yearOpen = openYears.contains(year);
+            rows.append(Row{RowKind::year, year, -1, perYear.value(year), yearOpen});
+        }
+        if (!yearOpen) {
+            continue;
+        }
+        const bool monthOpen = openMonths.contains(it->first);
+        rows.append(Row{RowKind::month, it->first, -1, static_cast<int>(it->second.size()), monthOpen});
+        if (monthOpen) {
+            for (const int record : it->second) {
+                rows.append(Row{RowKind::card, it->first, record, 0, false});
+            }
+        }
+    }
+    return rows;
+}
+
+std::optional<int> latestYearMonth(const QList<int>& shown, const Index& index) {
+    std::optional<int> latest;
+    for (const int record : shown) {
+        latest = std::max(latest.value_or(0), index.yearMonth(record));
+    }
+    return latest;
+}
+
+std::optional<int> locate(const QList<QsoRecord>& log, const QsoRecord& record) {
+    for (int i = 0; i < log.size(); ++i) {
+        const QsoRecord& r = log[i];
+        if (r.timestampMs() == record.timestampMs() && r.callsign() == record.callsign() &&
+            r.qsoDate() == record.qsoDate() && r.timeOn() == record.timeOn() &&
+            r.satellite() == record.satellite()) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+bool isListExport(const QString& fileName) {
+    static const QStringList endings{QStringLiteral(".png"), QStringLiteral(".csv"), QStringLiteral(".json"),
+                                     QStringLiteral(".adi")};
+    return (fileName.startsWith(QLatin1String("kestrova_qso_log")) ||
+            fileName.startsWith(QLatin1String("qso_log"))) &&
+           std::any_of(endings.begin(), endings.end(),
+                       [&](const QString& e) { return fileName.endsWith(e); });
+}
+
+} // namespace qsolist

@@ -1,0 +1,502 @@
+#include "qso/ui/home_page2.h"
+
+#include "catalogue/satellite_defaults.h"
+#include "core/async.h"
+#include "core/error_sanitizer.h"
+#include "core/export_cleanup.h"
+#include "core/notifiers.h"
+#include "core/settings_manager.h"
+#include "geo/maidenhead_grid_formatter.h"
+#include "i18n/globallables.h"
+#include "platform/clock.h"
+#include "platform/paths.h"
+#include "platform/platform.h"
+#include "qso/qso_storage_manager.h"
+#include "qso/ui/my_qso_list_page.h"
+#include "qso/ui/qso_statistics_card.h"
+#include "shell/app_snackbar.h"
+#include "shell/app_style.h"
+#include "shell/form_fields.h"
+#include "shell/image_export_helper.h"
+#include "shell/navigator.h"
+#include "shell/placeholder_page.h"
+#include "shell/responsive_columns.h"
+#include "shell/share_export.h"
+#include "shell/text_formatters.h"
+#include "shell/theme_colors.h"
+
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStringListModel>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorotimer.h>
+
+#include <exception>
+
+namespace {
+// The form's captions and examples, in field order.
+struct FieldText {
+    LabelKey caption;
+    const char* example;
+};
+constexpr FieldText kFieldTexts[] = {
+    {LabelKey::qsoFieldCallsign, "QX9ZZZ"}, {LabelKey::qsoFieldGrid, "LL93eo33"},
+    {LabelKey::qsoFieldDate, "20250101"},   {LabelKey::qsoFieldTime, "14:30:00"},
+    {LabelKey::qsoFieldSatellite, "ISS"},   {LabelKey::qsoFieldMode, "FM"},
+    {LabelKey::qsoFieldTxBand, "2M"},       {LabelKey::qsoFieldTxFreq, "145.990"},
+    {LabelKey::qsoFieldRxBand, "70CM"},     {LabelKey::qsoFieldRxFreq, "437.800"},
+};
+
+QStringList suggestionNames() {
+    QStringList names;
+    for (const auto& entry : SatelliteDefaultsData::defaults()) {
+        names.append(entry.first);
+    }
+    return names;
+}
+} // namespace
+
+HomePage2::HomePage2(QsoScreenServices services, QWidget* parent)
+    : QWidget(parent)
+    , m_services(services) {
+    setObjectName(QStringLiteral("HomePage2"));
+    build();
+}
+
+HomePage2::HomePage2(QsoScreenServices services, QsoRecord record, int index, QWidget* parent)
+    : QWidget(parent)
+    , m_services(services)
+    , m_record(std::move(record))
+    , m_editIndex(index) {
+    setObjectName(QStringLiteral("HomePage2"));
+    build();
+    const QString values[] = {m_record->callsign(), m_record->grid(),      m_record->qsoDate(),
+                              m_record->timeOn(),   m_record->satellite(), m_record->mode(),
+                              m_record->txBand(),   m_record->txFreq(),    m_record->rxBand(),
+                              m_record->rxFreq()};
+    for (int i = 0; i < m_fields.size(); ++i) {
+        m_fields[i].edit->setText(values[i]);
+    }
+    updateButton();
+}
+
+QWidget* HomePage2::fieldBlock(FieldIndex index, const char* objectName, QWidget* parent) {
+    Field field;
+    field.caption = FormFields::caption(parent);
+    field.edit = FormFields::lineEdit(QString::fromLatin1(objectName), parent);
+    field.error = new QLabel(parent);
+    field.error->setTextFormat(Qt::PlainText);
+    field.error->setStyleSheet(
+        QStringLiteral("color: %1;").arg(AppStyle::css(ThemeColors::errorTextColor())));
+    AppStyle::setTextRole(field.error, 12);
+    field.error->hide();
+    auto* box = FormFields::block(field.caption, field.edit, parent);
+    box->layout()->addWidget(field.error);
+    m_fields[index] = field;
+    return box;
+}
+
+void HomePage2::build() {
+    m_fields.resize(10);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = AppStyle::verticalScrollArea(this);
+    scroll->setObjectName(QStringLiteral("qsoEntryScroll"));
+    outer->addWidget(scroll);
+    auto* columns = new ResponsiveColumns(nullptr, 640, 1040);
+    columns->setContentsMargins(16, 14, 16, 16);
+    columns->setSpacing(14);
+    scroll->setWidget(columns);
+    columns->setAutoFillBackground(false);
+
+    auto* form = new QWidget(columns);
+    auto* grid = new QGridLayout(form);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(8);
+    m_title = new QLabel(form);
+    m_title->setObjectName(QStringLiteral("qsoEntryTitle"));
+    m_title->setTextFormat(Qt::PlainText);
+    AppStyle::setTextRole(m_title, 20, QFont::Bold, true);
+    m_title->setVisible(!isEditMode());
+    grid->addWidget(m_title, 0, 0, 1, 3);
+
+    const auto addButton = [form](const char* icon, const char* name) {
+        return AppStyle::iconButton(QString::fromLatin1(icon), QString(), QString::fromLatin1(name), form);
+    };
+    // Row 1: worked station.
+    grid->addWidget(fieldBlock(kCallsign, "qsoCallsign", form), 1, 0);
+    grid->addWidget(fieldBlock(kGrid, "qsoGrid", form), 1, 1);
+    m_clearCallsign = addButton("backspace", "qsoClearCallsignGrid");
+    grid->addWidget(m_clearCallsign, 1, 2, Qt::AlignVCenter);
+    // Row 2: when.
+    grid->addWidget(fieldBlock(kDate, "qsoDate", form), 2, 0);
+    grid->addWidget(fieldBlock(kTime, "qsoTime", form), 2, 1);
+    m_now = addButton("schedule", "qsoNow");
+    grid->addWidget(m_now, 2, 2, Qt::AlignVCenter);
+    // Row 3: satellite (with the catalogue's names as suggestions) and mode.
+    auto* satelliteRow = new QWidget(form);
+    auto* satelliteLine = new QHBoxLayout(satelliteRow);
+    satelliteLine->setContentsMargins(0, 0, 0, 0);
+    satelliteLine->setSpacing(4);
+    satelliteLine->addWidget(fieldBlock(kSatellite, "qsoSatellite", satelliteRow), 1);
+    m_fillDefaults = addButton("settings_input_antenna", "qsoFillDefaults");
+    m_fillDefaults->setParent(satelliteRow);
+    satelliteLine->addWidget(m_fillDefaults, 0, Qt::AlignVCenter);
+    grid->addWidget(satelliteRow, 3, 0);
+    grid->addWidget(fieldBlock(kMode, "qsoMode", form), 3, 1);
+    // Rows 4 and 5: the two sides of the radio.
+    grid->addWidget(fieldBlock(kTxBand, "qsoTxBand", form), 4, 0);
+    grid->addWidget(fieldBlock(kTxFreq, "qsoTxFreq", form), 4, 1);
+    grid->addWidget(fieldBlock(kRxBand, "qsoRxBand", form), 5, 0);
+    grid->addWidget(fieldBlock(kRxFreq, "qsoRxFreq", form), 5, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+
+    auto* buttons = new QHBoxLayout();
+    buttons->setSpacing(8);
+    m_save = new QPushButton(form);
+    m_save->setObjectName(QStringLiteral("qsoSave"));
+    m_save->setDefault(true);
+    m_viewList = new QPushButton(form);
+    m_viewList->setObjectName(QStringLiteral("qsoViewList"));
+    m_clear = new QPushButton(form);
+    m_clear->setObjectName(QStringLiteral("qsoClear"));
+    m_clear->setVisible(!isEditMode());
+    for (QPushButton* button : {m_save, m_viewList, m_clear}) {
+        button->setMinimumHeight(38);
+        button->setCursor(Qt::PointingHandCursor);
+        AppStyle::setTextRole(button, 14, QFont::DemiBold);
+        buttons->addWidget(button, 1);
+    }
+    grid->addLayout(buttons, 6, 0, 1, 3);
+    columns->addSection(form, ResponsiveColumns::Column::first);
+
+    m_card = new QsoStatisticsCard(QsoStatisticsCard::Look::screen, columns);
+    m_card->hide();
+    columns->addSection(m_card, ResponsiveColumns::Column::second);
+
+    // Input rules while typing.
+    for (FieldIndex upper : {kCallsign, kMode, kTxBand, kRxBand}) {
+        m_fields[upper].edit->setValidator(new UpperCaseTextFormatter(m_fields[upper].edit));
+    }
+    m_fields[kGrid].edit->setValidator(new MaidenheadGridFormatter(m_fields[kGrid].edit));
+    auto* completer = new QCompleter(new QStringListModel(suggestionNames(), this), this);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setFilterMode(Qt::MatchContains);
+    completer->setModelSorting(QCompleter::UnsortedModel);
+    completer->setMaxVisibleItems(8);
+    completer->popup()->setMaximumSize(300, 240);
+    completer->popup()->setObjectName(QStringLiteral("qsoSatelliteSuggestions"));
+    m_fields[kSatellite].edit->setCompleter(completer);
+    connect(completer, qOverload<const QString&>(&QCompleter::activated), this, [this](const QString& name) {
+        m_fields[kSatellite].edit->setText(name);
+        m_fields[kSatellite].edit->clearFocus();
+    });
+    for (Field& field : m_fields) {
+        connect(field.edit, &QLineEdit::textChanged, this, [this, error = field.error](const QString& text) {
+            if (!text.isEmpty()) {
+                error->hide();
+            }
+            updateButton();
+        });
+        connect(field.edit, &QLineEdit::returnPressed, this, [this] { spawn(save()); });
+    }
+    connect(m_clearCallsign, &QToolButton::clicked, this, &HomePage2::clearCallsignAndGrid);
+    connect(m_now, &QToolButton::clicked, this, &HomePage2::fillNow);
+    connect(m_fillDefaults, &QToolButton::clicked, this, &HomePage2::fillSatelliteDefaults);
+    connect(m_save, &QPushButton::clicked, this, [this] { spawn(save()); });
+    connect(m_viewList, &QPushButton::clicked, this, &HomePage2::openList);
+    connect(m_clear, &QPushButton::clicked, this, &HomePage2::clearForm);
+    connect(m_card, &QsoStatisticsCard::yearChosen, this, [this](int year) { spawn(loadStatistics(year)); });
+    connect(m_card, &QsoStatisticsCard::shareRequested, this, [this] { spawn(exportStatistics()); });
+    connect(&ThemeNotifier::instance(), &ChangeNotifier::changed, this, [this] { retranslate(); });
+    // A contact logged elsewhere (an import, a deletion in the list) changes the figures.
+    connect(&GridHuntersNotifier::instance(), &ChangeNotifier::changed, this,
+            [this] { spawn(loadStatistics()); });
+    retranslate();
+    updateButton();
+
+    m_shownYear = nowUtc().toLocalTime().date().year();
+    if (m_services.platform != nullptr && m_services.platform->paths != nullptr) {
+        removeOldExports(m_services.platform->paths->temporary(), &qsoentry::isStatisticsExport,
+                         nowUtc().toLocalTime());
+    }
+    spawn(loadStatistics());
+}
+
+void HomePage2::retranslate() {
+    m_title->setText(labels::tr(isEditMode() ? LabelKey::qsoEntryTitleUpdate : LabelKey::qsoEntryTitle));
+    for (int i = 0; i < m_fields.size(); ++i) {
+        m_fields[i].caption->setText(labels::tr(kFieldTexts[i].caption));
+        m_fields[i].edit->setPlaceholderText(labels::trArgs(
+            LabelKey::qsoFieldExample, {{"example", QString::fromLatin1(kFieldTexts[i].example)}}));
+        m_fields[i].error->setText(labels::tr(LabelKey::qsoFieldRequired));
+    }
+    const auto tip = [](QToolButton* button, const QString& text) {
+        button->setToolTip(text);
+        button->setAccessibleName(text);
+    };
+    tip(m_clearCallsign, labels::tr(LabelKey::homeTooltipClearCallsignGrid));
+    tip(m_now, labels::tr(LabelKey::qsoEntryNowTooltip));
+    tip(m_fillDefaults, labels::tr(LabelKey::homeTooltipFillSatDefaults));
+    m_save->setText(labels::tr(isEditMode() ? LabelKey::qsoEntryBtnUpdate : LabelKey::qsoEntryBtnAdd));
+    m_viewList->setText(labels::tr(LabelKey::qsoEntryBtnViewList));
+    m_clear->setText(labels::tr(LabelKey::qsoEntryBtnClear));
+    m_card->retranslate();
+}
+
+void HomePage2::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange && m_save != nullptr) {
+        retranslate();
+    }
+    QWidget::changeEvent(event);
+}
+
+qsoentry::FormValues HomePage2::formValues() const {
+    const auto text = [this](FieldIndex i) { return m_fields[i].edit->text(); };
+    return {text(kCallsign), text(kGrid),   text(kDate),   text(kTime),   text(kSatellite),
+            text(kMode),     text(kTxBand), text(kTxFreq), text(kRxBand), text(kRxFreq)};
+}
+
+bool HomePage2::allFilled() const {
+    return std::all_of(m_fields.begin(), m_fields.end(),
+                       [](const Field& f) { return !f.edit->text().isEmpty(); });
+}
+
+void HomePage2::updateButton() {
+    m_save->setEnabled(allFilled() && !m_saving && !m_justUpdated);
+}
+
+bool HomePage2::validate() {
+    bool ok = true;
+    for (const Field& field : m_fields) {
+        const bool empty = field.edit->text().isEmpty();
+        field.error->setVisible(empty);
+        if (empty && ok) {
+            field.edit->setFocus();
+        }
+        ok = ok && !empty;
+    }
+    return ok;
+}
+
+void HomePage2::message(const QString& text) {
+    AppSnackBar::autoTone(this, text, kMessageMs);
+}
+
+QDateTime HomePage2::nowUtc() const {
+    return nowUtcOr(m_services.platform != nullptr ? m_services.platform->clock : nullptr);
+}
+
+void HomePage2::fillNow() {
+    const QDateTime now = nowUtc();
+    m_fields[kDate].edit->setText(now.toString(QStringLiteral("yyyyMMdd")));
+    m_fields[kTime].edit->setText(now.toString(QStringLiteral("HH:mm:ss")));
+}
+
+void HomePage2::fillSatelliteDefaults() {
+    const QString name = m_fields[kSatellite].edit->text().trimmed();
+    if (name.isEmpty()) {
+        message(labels::tr(LabelKey::qsoEntrySnackNeedSat));
+        return;
+    }
+    const std::optional<SatelliteDefaults> defaults = SatelliteDefaultsData::getDefaults(name);
+    if (!defaults) {
+        message(labels::trArgs(LabelKey::qsoEntrySnackNoDefaults, {{"sat", name}}));
+        return;
+    }
+    m_fields[kMode].edit->setText(defaults->mode);
+    m_fields[kTxBand].edit->setText(defaults->txBand);
+    m_fields[kTxFreq].edit->setText(defaults->txFreq);
+    m_fields[kRxBand].edit->setText(defaults->rxBand);
+    m_fields[kRxFreq].edit->setText(defaults->rxFreq);
+    message(labels::trArgs(LabelKey::qsoEntrySnackDefaultsLoaded, {{"sat", name}}));
+}
+
+void HomePage2::clearCallsignAndGrid() {
+    m_fields[kCallsign].edit->clear();
+    m_fields[kGrid].edit->clear();
+    m_justUpdated = false;
+    updateButton();
+    m_fields[kCallsign].edit->setFocus();
+}
+
+void HomePage2::clearForm() {
+    for (Field& field : m_fields) {
+        field.edit->clear();
+        field.error->hide();
+    }
+    m_justUpdated = false;
+    updateButton();
+    m_fields[kCallsign].edit->setFocus();
+}
+
+QCoro::Task<void> HomePage2::save() {
+    if (m_saving || m_justUpdated) {
+        co_return;
+    }
+    if (!validate()) {
+        co_return;
+    }
+    const QPointer<HomePage2> self(this);
+    m_saving = true;
+    updateButton();
+    QString myCallsign;
+    QString myGrid;
+    if (m_services.settings != nullptr) {
+        myCallsign = co_await m_services.settings->getDefaultCallsign();
+        if (self) {
+            myGrid = co_await m_services.settings->getDefaultGridLocation();
+        }
+    }
+    if (!self) {
+        co_return;
+    }
+    const QsoFields fields = qsoentry::toFields(formValues(), myCallsign, myGrid);
+    bool ok = false;
+    if (!isEditMode()) {
+        ok = co_await m_services.store->saveQso(QsoRecord(fields, nowUtc()));
+    } else {
+        QsoChanges changes;
+        changes.callsign = fields.callsign;
+        changes.satellite = fields.satellite;
+        changes.qsoDate = fields.qsoDate;
+        changes.timeOn = fields.timeOn;
+        changes.mode = fields.mode;
+        changes.grid = fields.grid;
+        changes.txBand = fields.txBand;
+        changes.txFreq = fields.txFreq;
+        changes.rxBand = fields.rxBand;
+        changes.rxFreq = fields.rxFreq;
+        changes.myCallsign = fields.myCallsign;
+        changes.myGrid = fields.myGrid;
+        ok = co_await m_services.store->updateQso(*m_editIndex, m_record->copyWith(changes));
+    }
+    if (!self) {
+        if (ok) {
+            GridHuntersNotifier::instance().notify();
+        }
+        co_return;
+    }
+    m_saving = false;
+    if (!ok) {
+        message(
+            labels::tr(isEditMode() ? LabelKey::qsoEntrySnackUpdateError : LabelKey::qsoEntrySnackAddError));
+        updateButton();
+        Q_EMIT saveFinished(false);
+        co_return;
+    }
+    if (isEditMode()) {
+        m_justUpdated = true;
+        message(labels::tr(LabelKey::qsoEntrySnackUpdated));
+        QTimer::singleShot(kCloseAfterUpdateMs, this, [this] {
+            AppWindow* window = AppWindow::of(this);
+            if (window != nullptr && window->top() != nullptr && window->top()->isAncestorOf(this)) {
+                window->pop();
+            }
+        });
+    } else {
+        message(labels::tr(LabelKey::qsoEntrySnackAdded));
+        // Ready for the next contact of the pass: same satellite and radio, a new station and time.
+        m_fields[kCallsign].edit->clear();
+        m_fields[kGrid].edit->clear();
+        fillNow();
+        m_justUpdated = false;
+        m_fields[kCallsign].edit->setFocus();
+    }
+    updateButton();
+    // Reloads this screen's figures too.
+    GridHuntersNotifier::instance().notify();
+    Q_EMIT saveFinished(true);
+}
+
+QCoro::Task<void> HomePage2::loadStatistics(std::optional<int> year) {
+    if (m_services.store == nullptr) {
+        co_return;
+    }
+    const QPointer<HomePage2> self(this);
+    const int requested = year.value_or(m_shownYear);
+    const QList<QsoRecord> log = co_await m_services.store->loadQsos();
+    if (!self) {
+        co_return;
+    }
+    m_stats = qsostats::computeYearStatistics(log, requested);
+    m_shownYear = m_stats.year;
+    m_card->setStatistics(m_stats, nowUtc().toLocalTime().date());
+    m_card->setVisible(!m_stats.isEmpty());
+    Q_EMIT statisticsLoaded();
+}
+
+QCoro::Task<void> HomePage2::exportStatistics() {
+    if (m_exporting || m_services.platform == nullptr || m_services.platform->shareSheet == nullptr) {
+        co_return;
+    }
+    const QPointer<HomePage2> self(this);
+    m_exporting = true;
+    m_card->setExporting(true);
+    const auto finish = [this] {
+        m_exporting = false;
+        m_card->setExporting(false);
+    };
+    // The image is its own 600-px card, drawn off screen, whatever the window's width.
+    auto* exportCard = new QsoStatisticsCard(QsoStatisticsCard::Look::exportImage);
+    exportCard->setStatistics(m_stats, nowUtc().toLocalTime().date());
+    exportCard->adjustSize();
+    const QPointer<QWidget> region(exportCard);
+    co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+    const std::optional<QByteArray> png = captureBoundaryToPng(region, kStatisticsRatio);
+    delete exportCard;
+    if (!self) {
+        co_return;
+    }
+    const QString name = QStringLiteral("kestrova_statistics_%1.png")
+                             .arg(nowUtc().toLocalTime().toString(QStringLiteral("yyyyMMdd_HHmmss")));
+    const std::optional<QString> path =
+        png ? writeExportFile(m_services.platform->paths->temporary(), name, *png) : std::nullopt;
+    if (!path) {
+        finish();
+        message(labels::tr(LabelKey::qsoListExportFailed) + QStringLiteral(": ") +
+                sanitiseError(png ? QStringLiteral("file_creation") : QStringLiteral("image_conversion")));
+        co_return;
+    }
+    ShareRequest request;
+    request.files = {*path};
+    request.subject = labels::tr(LabelKey::qsoStatsShareSubject);
+    request.origin = this;
+    const std::optional<QString> failure = co_await shareExportedFile(
+        *m_services.platform->shareSheet, request, LabelKey::snackImageShared, LabelKey::snackShareCancelled);
+    if (!self) {
+        co_return;
+    }
+    finish();
+    if (failure) {
+        message(labels::tr(LabelKey::qsoListExportFailed) + QStringLiteral(": ") + sanitiseError(*failure));
+    }
+}
+
+void HomePage2::openList() {
+    AppWindow* window = AppWindow::of(this);
+    if (window == nullptr) {
+        return;
+    }
+    QWidget* list = MyQsoListPage::pushed(m_services);
+    const QPointer<HomePage2> self(this);
+    // Back from the list (where contacts may have changed), the figures are read again.
+    connect(list, &QObject::destroyed, this, [self] {
+        if (self) {
+            spawn(self->loadStatistics());
+        }
+    });
+    window->push(list);
+}

@@ -1,0 +1,868 @@
+#include "qso/ui/my_qso_list_page.h"
+
+#include "core/async.h"
+#include "core/error_sanitizer.h"
+#include "core/export_cleanup.h"
+#include "core/global_data.h"
+#include "core/notifiers.h"
+#include "core/settings_manager.h"
+#include "i18n/globallables.h"
+#include "platform/clock.h"
+#include "platform/file_picker.h"
+#include "platform/paths.h"
+#include "platform/platform.h"
+#include "qso/adif_import.h"
+#include "qso/qsl_card.h"
+#include "qso/qso_exchange_formats.h"
+#include "qso/qso_storage_manager.h"
+#include "qso/ui/home_page2.h"
+#include "qso/ui/qsl_card_share.h"
+#include "shell/app_snackbar.h"
+#include "shell/app_style.h"
+#include "shell/confirm_dialog.h"
+#include "shell/form_fields.h"
+#include "shell/icon_font.h"
+#include "shell/navigator.h"
+#include "shell/placeholder_page.h"
+#include "shell/share_export.h"
+#include "shell/text_formatters.h"
+#include "shell/theme_colors.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QCalendarWidget>
+#include <QDialog>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorosignal.h>
+
+#include <exception>
+
+namespace {
+enum BodyPage { kLoadingPage, kMessagePage, kListPage };
+const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
+
+QString plural(int count, LabelKey one, LabelKey many) {
+    return labels::trArgs(count == 1 ? one : many, {{"count", QString::number(count)}});
+}
+
+// The list's keyboard: Enter opens a header or edits a card, Delete removes a card, and the menu key
+// offers a card's actions.
+class QsoTreeView : public QTreeView {
+public:
+    using QTreeView::QTreeView;
+    std::function<void(const QModelIndex&)> onActivate;
+    std::function<void(const QModelIndex&)> onDelete;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const QModelIndex index = currentIndex();
+        if (index.isValid() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+                                event->key() == Qt::Key_Space)) {
+            onActivate(index);
+            return;
+        }
+        if (index.isValid() && event->key() == Qt::Key_Delete) {
+            onDelete(index);
+            return;
+        }
+        QTreeView::keyPressEvent(event);
+    }
+};
+} // namespace
+
+MyQsoListPage::MyQsoListPage(QsoScreenServices services, QWidget* parent)
+    : QWidget(parent)
+    , m_services(services) {
+    setObjectName(QStringLiteral("MyQsoListPage"));
+    m_grouped = GlobalData::collapsibleQsoList;
+    build();
+    removeOldExports(temporaryFolder(), &qsolist::isListExport, nowUtc().toLocalTime());
+    spawn(load());
+}
+
+QWidget* MyQsoListPage::pushed(QsoScreenServices services) {
+    auto* page = new MyQsoListPage(services);
+    auto* frame = new PushedPage(QStringLiteral("MyQsoListPageFrame"), page->title(), page);
+    frame->addBarWidget(page->m_menuButton);
+    connect(page, &MyQsoListPage::titleChanged, frame, &PushedPage::setTitle);
+    return frame;
+}
+
+QString MyQsoListPage::temporaryFolder() const {
+    return m_services.platform != nullptr && m_services.platform->paths != nullptr
+               ? m_services.platform->paths->temporary()
+               : QString();
+}
+
+QDateTime MyQsoListPage::nowUtc() const {
+    return nowUtcOr(m_services.platform != nullptr ? m_services.platform->clock : nullptr);
+}
+
+void MyQsoListPage::build() {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 10, 12, 0);
+    column->setSpacing(8);
+    auto* filters = new QGridLayout();
+    filters->setHorizontalSpacing(10);
+    filters->setVerticalSpacing(6);
+    m_callsign = FormFields::lineEdit(QStringLiteral("qsoFilterCallsign"), this);
+    m_satellite = FormFields::lineEdit(QStringLiteral("qsoFilterSatellite"), this);
+    m_callsign->setValidator(new UpperCaseTextFormatter(m_callsign));
+    m_satellite->setValidator(new UpperCaseTextFormatter(m_satellite));
+    m_clearFilters = AppStyle::iconButton(QStringLiteral("filter_alt_off"), QString(),
+                                          QStringLiteral("qsoClearFilters"), this);
+    m_from = FormFields::lineEdit(QStringLiteral("qsoFilterFrom"), this);
+    m_to = FormFields::lineEdit(QStringLiteral("qsoFilterTo"), this);
+    m_fromCaption = FormFields::caption(this);
+    m_toCaption = FormFields::caption(this);
+    filters->addWidget(m_callsign, 0, 0);
+    filters->addWidget(m_satellite, 0, 1);
+    filters->addWidget(m_clearFilters, 0, 2, 2, 1, Qt::AlignVCenter);
+    filters->addWidget(FormFields::block(m_fromCaption, m_from, this), 1, 0);
+    filters->addWidget(FormFields::block(m_toCaption, m_to, this), 1, 1);
+    filters->setColumnStretch(0, 1);
+    filters->setColumnStretch(1, 1);
+    column->addLayout(filters);
+    for (QLineEdit* date : {m_from, m_to}) {
+        QAction* pick =
+            date->addAction(IconFont::icon(QStringLiteral("calendar_month"), ThemeColors::infoIconColor()),
+                            QLineEdit::TrailingPosition);
+        connect(pick, &QAction::triggered, this, [this, date] { spawn(pickDate(date)); });
+        connect(date, &QLineEdit::textChanged, this, [this, date] {
+            const bool bad = !date->text().trimmed().isEmpty() && !dateOf(date);
+            date->setStyleSheet(
+                bad ? QStringLiteral("color: %1;").arg(AppStyle::css(ThemeColors::errorTextColor()))
+                    : QString());
+            if (!m_settingDates) {
+                applyFilters();
+            }
+        });
+    }
+    connect(m_callsign, &QLineEdit::textChanged, this, &MyQsoListPage::applyFilters);
+    connect(m_satellite, &QLineEdit::textChanged, this, &MyQsoListPage::applyFilters);
+    connect(m_clearFilters, &QToolButton::clicked, this, &MyQsoListPage::clearFilters);
+
+    m_body = new QStackedWidget(this);
+    auto* loading = new QWidget(m_body);
+    auto* loadingColumn = new QVBoxLayout(loading);
+    m_loadingText = AppStyle::wrappedLabel(QString(), 14, QFont::DemiBold, loading);
+    m_loadingText->setAlignment(Qt::AlignCenter);
+    loadingColumn->addStretch();
+    loadingColumn->addWidget(m_loadingText);
+    loadingColumn->addStretch();
+    m_body->addWidget(loading);
+    auto* messagePage = new QWidget(m_body);
+    auto* messageColumn = new QVBoxLayout(messagePage);
+    m_messageIcon = new QLabel(messagePage);
+    m_messageIcon->setAlignment(Qt::AlignCenter);
+    m_messageText = AppStyle::wrappedLabel(QString(), 16, QFont::DemiBold, messagePage);
+    m_messageText->setObjectName(QStringLiteral("qsoListMessage"));
+    m_messageText->setAlignment(Qt::AlignCenter);
+    m_messageHint = AppStyle::wrappedLabel(QString(), 13, QFont::Normal, messagePage);
+    m_messageHint->setObjectName(QStringLiteral("qsoListMessageHint"));
+    m_messageHint->setAlignment(Qt::AlignCenter);
+    messageColumn->addStretch();
+    messageColumn->addWidget(m_messageIcon);
+    messageColumn->addWidget(m_messageText);
+    messageColumn->addWidget(m_messageHint);
+    messageColumn->addStretch(2);
+    m_body->addWidget(messagePage);
+
+    auto* tree = new QsoTreeView(m_body);
+    m_list = tree;
+    m_list->setObjectName(QStringLiteral("qsoList"));
+    m_list->setHeaderHidden(true);
+    m_list->setRootIsDecorated(false);
+    m_list->setItemsExpandable(false);
+    m_list->setUniformRowHeights(false);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_list->viewport()->setAutoFillBackground(false);
+    m_list->setAttribute(Qt::WA_TranslucentBackground);
+    m_list->setStyleSheet(QStringLiteral("QTreeView { background: transparent; }"));
+    m_model = new QsoListModel(this);
+    m_model->setLog(&m_all);
+    m_delegate = new QsoCardDelegate(this);
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(m_delegate);
+    tree->onActivate = [this](const QModelIndex& index) { activateRow(index); };
+    tree->onDelete = [this](const QModelIndex& index) {
+        const qsolist::Row& row = m_model->row(index.row());
+        if (row.kind == qsolist::RowKind::card) {
+            spawn(deleteRecord(row.record));
+        }
+    };
+    connect(m_delegate, &QsoCardDelegate::headerToggled, this,
+            [this](const QModelIndex& index) { toggleHeader(index.row()); });
+    connect(m_delegate, &QsoCardDelegate::actionTriggered, this,
+            [this](const QModelIndex& index, QsoCardDelegate::Action action) {
+                const int record = m_model->row(index.row()).record;
+                switch (action) {
+                case QsoCardDelegate::Action::qsl:
+                    spawn(shareQsl(record));
+                    break;
+                case QsoCardDelegate::Action::edit:
+                    editRecord(record);
+                    break;
+                case QsoCardDelegate::Action::remove:
+                    spawn(deleteRecord(record));
+                    break;
+                }
+            });
+    connect(m_list, &QWidget::customContextMenuRequested, this, &MyQsoListPage::openContextMenu);
+    m_body->addWidget(m_list);
+    column->addWidget(m_body, 1);
+
+    m_menuButton = new QToolButton(this);
+    m_menuButton->setObjectName(QStringLiteral("qsoListMenuButton"));
+    m_menuButton->setAutoRaise(true);
+    m_menuButton->setPopupMode(QToolButton::InstantPopup);
+    m_menuButton->setIconSize(QSize(24, 24));
+    m_menu = new QMenu(m_menuButton);
+    m_menu->setObjectName(QStringLiteral("qsoListMenu"));
+    m_menuButton->setMenu(m_menu);
+    connect(&ThemeNotifier::instance(), &ChangeNotifier::changed, this, [this] {
+        m_delegate->refreshMetrics();
+        retranslate();
+        m_list->doItemsLayout();
+    });
+    retranslate();
+    showBody();
+}
+
+void MyQsoListPage::retranslate() {
+    m_callsign->setPlaceholderText(labels::tr(LabelKey::qsoListFilterCallsign));
+    m_callsign->setAccessibleName(labels::tr(LabelKey::qsoListFilterCallsign));
+    m_satellite->setPlaceholderText(labels::tr(LabelKey::qsoListFilterSatellite));
+    m_satellite->setAccessibleName(labels::tr(LabelKey::qsoListFilterSatellite));
+    m_fromCaption->setText(labels::tr(LabelKey::qsoListFromDate));
+    m_toCaption->setText(labels::tr(LabelKey::qsoListToDate));
+    for (QLineEdit* date : {m_from, m_to}) {
+        date->setPlaceholderText(labels::tr(LabelKey::qsoListDateHint));
+        date->actions().constFirst()->setToolTip(labels::tr(LabelKey::qsoListPickDate));
+    }
+    m_clearFilters->setToolTip(labels::tr(LabelKey::qsoListClearFiltersTooltip));
+    m_clearFilters->setAccessibleName(labels::tr(LabelKey::qsoListClearFiltersTooltip));
+    m_loadingText->setText(labels::tr(LabelKey::qsoListLoading));
+    m_menuButton->setToolTip(labels::tr(LabelKey::qsoListMenuTooltip));
+    m_menuButton->setAccessibleName(labels::tr(LabelKey::qsoListMenuTooltip));
+    m_menuButton->setIcon(
+        IconFont::icon(m_busy ? QStringLiteral("hourglass_top") : QStringLiteral("more_vert"), Qt::white));
+    rebuildMenu();
+    showBody();
+    Q_EMIT titleChanged(title());
+}
+
+void MyQsoListPage::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange && m_menu != nullptr) {
+        retranslate();
+    }
+    QWidget::changeEvent(event);
+}
+
+QString MyQsoListPage::title() const {
+    return labels::trArgs(LabelKey::qsoListTitle, {{"count", QString::number(m_shown.size())}});
+}
+
+QList<QsoRecord> MyQsoListPage::shownRecords() const {
+    QList<QsoRecord> shown;
+    shown.reserve(m_shown.size());
+    for (const int i : m_shown) {
+        shown.append(m_all[i]);
+    }
+    return shown;
+}
+
+void MyQsoListPage::message(const QString& text, int durationMs) {
+    AppSnackBar::autoTone(this, text, durationMs);
+}
+
+QCoro::Task<void> MyQsoListPage::load() {
+    if (m_services.store == nullptr) {
+        co_return;
+    }
+    const QPointer<MyQsoListPage> self(this);
+    m_loading = true;
+    m_loadError = false;
+    showBody();
+    std::optional<QList<QsoRecord>> log = co_await m_services.store->tryLoadQsos();
+    if (!self) {
+        co_return;
+    }
+    m_loading = false;
+    if (!log) {
+        m_all.clear();
+        m_loadError = true;
+        AppSnackBar::warn(this, labels::tr(LabelKey::qsoListLoadWarning), kLoadWarningMs);
+    } else {
+        m_all = std::move(*log);
+    }
+    m_index.reset(m_all);
+    applyFilters();
+    Q_EMIT loaded();
+}
+
+std::optional<QDate> MyQsoListPage::dateOf(QLineEdit* field) const {
+    const QDate date = QDate::fromString(field->text().trimmed(), kDateFormat);
+    return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+}
+
+void MyQsoListPage::applyFilters() {
+    qsolist::Filter filter;
+    filter.callsign = m_callsign->text();
+    filter.satellite = m_satellite->text();
+    filter.from = dateOf(m_from);
+    filter.to = dateOf(m_to);
+    m_shown = m_index.apply(filter);
+    // The newest month of what is shown opens by itself; nothing is ever closed by this.
+    if (const std::optional<int> latest = qsolist::latestYearMonth(m_shown, m_index)) {
+        m_openYears.insert(*latest / 100);
+        m_openMonths.insert(*latest);
+    }
+    rebuildRows();
+    rebuildMenu();
+    showBody();
+    Q_EMIT titleChanged(title());
+}
+
+void MyQsoListPage::rebuildRows() {
+    const int current = m_list->currentIndex().row();
+    m_model->setRows(m_grouped ? qsolist::groupedRows(m_shown, m_index, m_openYears, m_openMonths)
+                               : qsolist::flatRows(m_shown));
+    if (current >= 0 && current < m_model->rowCount()) {
+        m_list->setCurrentIndex(m_model->index(current));
+    }
+}
+
+void MyQsoListPage::toggleHeader(int row) {
+    if (row < 0 || row >= m_model->rowCount()) {
+        return;
+    }
+    const qsolist::Row& header = m_model->row(row);
+    QSet<int>& set = header.kind == qsolist::RowKind::year ? m_openYears : m_openMonths;
+    if (header.kind == qsolist::RowKind::card) {
+        return;
+    }
+    if (set.contains(header.key)) {
+        set.remove(header.key);
+    } else {
+        set.insert(header.key);
+    }
+    rebuildRows();
+    m_list->setCurrentIndex(m_model->index(row));
+}
+
+void MyQsoListPage::activateRow(const QModelIndex& index) {
+    const qsolist::Row& row = m_model->row(index.row());
+    if (row.kind == qsolist::RowKind::card) {
+        editRecord(row.record);
+    } else {
+        toggleHeader(index.row());
+    }
+}
+
+void MyQsoListPage::openContextMenu(const QPoint& position) {
+    const QModelIndex index = m_list->indexAt(position);
+    if (!index.isValid() || m_model->row(index.row()).kind != qsolist::RowKind::card) {
+        return;
+    }
+    const int record = m_model->row(index.row()).record;
+    QMenu menu(this);
+    menu.addAction(labels::tr(LabelKey::qsoListShareQslCardTooltip), this,
+                   [this, record] { spawn(shareQsl(record)); });
+    menu.addAction(labels::tr(LabelKey::qsoListEditQsoTooltip), this, [this, record] { editRecord(record); });
+    menu.addAction(labels::tr(LabelKey::qsoListDeleteQsoTooltip), this,
+                   [this, record] { spawn(deleteRecord(record)); });
+    menu.exec(m_list->viewport()->mapToGlobal(position));
+}
+
+void MyQsoListPage::showBody() {
+    if (m_loading) {
+        m_body->setCurrentIndex(kLoadingPage);
+        return;
+    }
+    if (!m_shown.isEmpty()) {
+        m_body->setCurrentIndex(kListPage);
+        return;
+    }
+    m_body->setCurrentIndex(kMessagePage);
+    m_messageIcon->setVisible(m_loadError);
+    m_messageHint->setVisible(m_loadError);
+    if (m_loadError) {
+        m_messageIcon->setPixmap(IconFont::pixmap(QStringLiteral("error_outline"), 56,
+                                                  ThemeColors::errorTextColor(), devicePixelRatioF()));
+        m_messageText->setText(labels::tr(LabelKey::qsoListLoadErrorTitle));
+        m_messageHint->setText(labels::tr(LabelKey::qsoListLoadErrorHint));
+    } else {
+        m_messageText->setText(
+            labels::tr(m_all.isEmpty() ? LabelKey::qsoListEmptyLog : LabelKey::qsoListNoMatch));
+    }
+}
+
+void MyQsoListPage::rebuildMenu() {
+    m_menu->clear();
+    m_menuButton->setEnabled(!m_busy);
+    const auto add = [this](LabelKey key, const char* name, auto handler) {
+        QAction* action = m_menu->addAction(labels::tr(key), this, handler);
+        action->setObjectName(QString::fromLatin1(name));
+        return action;
+    };
+    add(LabelKey::qsoListImportJson, "import", [this] { spawn(importFile(ImportFormat::json)); });
+    add(LabelKey::qsoListImportAdif, "import_adif", [this] { spawn(importFile(ImportFormat::adif)); });
+    if (!m_shown.isEmpty()) {
+        m_menu->addSeparator();
+        add(LabelKey::qsoListShareAsImageMenu, "image", [this] { spawn(exportImage()); });
+        add(LabelKey::qsoListPopupExportCsv, "csv", [this] { spawn(exportFile(FileExport::csv)); });
+        add(LabelKey::qsoListPopupExportJson, "json", [this] { spawn(exportFile(FileExport::json)); });
+        add(LabelKey::qsoListPopupExportAdif, "adif", [this] { spawn(exportFile(FileExport::adif)); });
+        add(LabelKey::qsoListPopupExportLotw, "adif_lotw",
+            [this] { spawn(exportFile(FileExport::adifLotw)); });
+        add(LabelKey::qsoListPopupEmailShare, "email", [this] { spawn(emailShare()); });
+    }
+    if (!m_all.isEmpty()) {
+        m_menu->addSeparator();
+        QAction* clear = add(LabelKey::qsoListClearListMenu, "clear_list", [this] { spawn(clearLog()); });
+        clear->setIcon(IconFont::icon(QStringLiteral("delete_forever"), QColor::fromRgba(0xFFD32F2F)));
+    }
+}
+
+void MyQsoListPage::clearFilters() {
+    m_settingDates = true;
+    m_from->clear();
+    m_to->clear();
+    m_settingDates = false;
+    const QSignalBlocker callsign(m_callsign);
+    const QSignalBlocker satellite(m_satellite);
+    m_callsign->clear();
+    m_satellite->clear();
+    applyFilters();
+}
+
+void MyQsoListPage::setDateFilter(std::optional<QDate> from, std::optional<QDate> to) {
+    m_settingDates = true;
+    m_from->setText(from ? from->toString(kDateFormat) : QString());
+    m_to->setText(to ? to->toString(kDateFormat) : QString());
+    m_settingDates = false;
+    applyFilters();
+}
+
+QCoro::Task<void> MyQsoListPage::pickDate(QLineEdit* field) {
+    const QPointer<MyQsoListPage> self(this);
+    QPointer<QDialog> dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("qsoDatePicker"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(labels::tr(LabelKey::qsoListPickDate));
+    dialog->setWindowModality(Qt::WindowModal);
+    auto* column = new QVBoxLayout(dialog);
+    auto* calendar = new QCalendarWidget(dialog);
+    calendar->setDateRange(QDate(2000, 1, 1), QDate(2100, 1, 1));
+    calendar->setSelectedDate(dateOf(field).value_or(nowUtc().toLocalTime().date()));
+    calendar->setLocale(QLocale(GlobalData::languageCode));
+    column->addWidget(calendar);
+    connect(calendar, &QCalendarWidget::activated, dialog.data(), &QDialog::accept);
+    dialog->open();
+    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (!self || !dialog || result != QDialog::Accepted) {
+        co_return;
+    }
+    field->setText(calendar->selectedDate().toString(kDateFormat));
+}
+
+void MyQsoListPage::afterChange() {
+    GridHuntersNotifier::instance().notify();
+    spawn(load());
+}
+
+void MyQsoListPage::editRecord(int logIndex) {
+    if (logIndex < 0 || logIndex >= m_all.size()) {
+        return;
+    }
+    AppWindow* window = AppWindow::of(this);
+    if (window == nullptr) {
+        return;
+    }
+    auto* editor = new HomePage2(m_services, m_all[logIndex], logIndex);
+    auto* frame =
+        new PushedPage(QStringLiteral("HomePage2Edit"), labels::tr(LabelKey::qsoEntryTitleUpdate), editor);
+    const QPointer<MyQsoListPage> self(this);
+    connect(frame, &QObject::destroyed, this, [self] {
+        if (self) {
+            spawn(self->load());
+        }
+    });
+    window->push(frame);
+}
+
+QCoro::Task<void> MyQsoListPage::deleteRecord(int logIndex) {
+    if (logIndex < 0 || logIndex >= m_all.size()) {
+        co_return;
+    }
+    const QPointer<MyQsoListPage> self(this);
+    const QsoRecord record = m_all[logIndex];
+    ConfirmRequest request;
+    request.objectName = QStringLiteral("deleteQsoDialog");
+    request.title = labels::tr(LabelKey::qsoDeleteTitle);
+    request.text = labels::tr(LabelKey::qsoDeleteText);
+    request.cancelText = labels::tr(LabelKey::btnCancel);
+    request.confirmText = labels::tr(LabelKey::btnDelete);
+    request.destructive = true;
+    const bool confirmed = co_await askToConfirm(this, request);
+    if (!self || !confirmed) {
+        co_return;
+    }
+    // The log on disk may have changed since it was shown: the contact is found again there.
+    const QList<QsoRecord> log = co_await m_services.store->loadQsos();
+    const std::optional<int> index = qsolist::locate(log, record);
+    bool ok = false;
+    if (index) {
+        ok = co_await m_services.store->deleteQso(*index);
+    }
+    if (!self) {
+        co_return;
+    }
+    if (!ok) {
+        message(labels::tr(LabelKey::snackOpFailed));
+        co_return;
+    }
+    AppSnackBar::success(this, labels::tr(LabelKey::qsoDeleted));
+    afterChange();
+}
+
+QCoro::Task<void> MyQsoListPage::clearLog() {
+    const QPointer<MyQsoListPage> self(this);
+    const int count = static_cast<int>(m_all.size());
+    if (count == 0) {
+        message(labels::tr(LabelKey::qsoListEmptyState));
+        co_return;
+    }
+    ConfirmRequest request;
+    request.objectName = QStringLiteral("clearQsosDialog");
+    request.icon = QStringLiteral("warning");
+    request.title = labels::tr(LabelKey::qsoClearTitle);
+    request.text = plural(count, LabelKey::qsoClearTextOne, LabelKey::qsoClearTextMany);
+    request.cancelText = labels::tr(LabelKey::btnCancel);
+    request.confirmText = labels::tr(LabelKey::btnClearAll);
+    request.destructive = true;
+    const bool confirmed = co_await askToConfirm(this, request);
+    if (!self || !confirmed) {
+        co_return;
+    }
+    const bool ok = co_await m_services.store->clearAll();
+    if (!self) {
+        co_return;
+    }
+    if (!ok) {
+        message(labels::tr(LabelKey::snackOpFailed));
+        co_return;
+    }
+    afterChange();
+    AppSnackBar::warn(this, plural(count, LabelKey::qsoClearedOne, LabelKey::qsoClearedMany), kMessageMs);
+}
+
+QCoro::Task<void> MyQsoListPage::shareFiles(QStringList files, QString subject) {
+    const QPointer<MyQsoListPage> self(this);
+    ShareRequest request;
+    request.files = files;
+    request.subject = subject;
+    request.origin = this;
+    const std::optional<QString> failure = co_await shareExportedFile(
+        *m_services.platform->shareSheet, request, LabelKey::snackImageShared, LabelKey::snackShareCancelled);
+    if (self && failure) {
+        message(labels::tr(LabelKey::qsoListExportFailed) + QStringLiteral(": ") + sanitiseError(*failure));
+    }
+}
+
+QCoro::Task<void> MyQsoListPage::exportFile(FileExport format) {
+    if (m_shown.isEmpty()) {
+        message(labels::tr(LabelKey::qsoListEmptyState));
+        co_return;
+    }
+    const QList<QsoRecord> records = shownRecords();
+    QByteArray text;
+    QString name;
+    QString kind;
+    switch (format) {
+    case FileExport::csv:
+        text = qsoexchange::generateCsvContent(records);
+        name = QStringLiteral("kestrova_qso_log.csv");
+        kind = QStringLiteral("CSV");
+        break;
+    case FileExport::json:
+        text = qsoexchange::generateJsonContent(records);
+        name = QStringLiteral("kestrova_qso_log.json");
+        kind = QStringLiteral("JSON");
+        break;
+    case FileExport::adif:
+        text = qsoexchange::generateAdifContent(records, nowUtc().toLocalTime().date());
+        name = QStringLiteral("kestrova_qso_log.adi");
+        kind = QStringLiteral("ADIF");
+        break;
+    case FileExport::adifLotw:
+        text = qsoexchange::generateAdifContent(records, nowUtc().toLocalTime().date(),
+                                                qsoexchange::AdifFlavour::lotw);
+        name = QStringLiteral("kestrova_qso_log_lotw.adi");
+        kind = QStringLiteral("ADIF (LoTW)");
+        break;
+    }
+    const std::optional<QString> path = writeExportFile(temporaryFolder(), name, text);
+    if (!path) {
+        message(labels::tr(LabelKey::qsoListExportFailed) + QStringLiteral(": ") +
+                sanitiseError(QStringLiteral("file_creation")));
+        co_return;
+    }
+    const QString subject = labels::trArgs(LabelKey::qsoListSubjectFormat,
+                                           {{"format", kind}, {"count", QString::number(records.size())}});
+    const QStringList files{*path};
+    co_await shareFiles(files, subject);
+}
+
+QCoro::Task<void> MyQsoListPage::emailShare() {
+    if (m_shown.isEmpty()) {
+        message(labels::tr(LabelKey::qsoListEmptyState));
+        co_return;
+    }
+    const QList<QsoRecord> records = shownRecords();
+    const std::optional<QString> csv = writeExportFile(
+        temporaryFolder(), QStringLiteral("kestrova_qso_log.csv"), qsoexchange::generateCsvContent(records));
+    const std::optional<QString> json =
+        writeExportFile(temporaryFolder(), QStringLiteral("kestrova_qso_log.json"),
+                        qsoexchange::generateJsonContent(records));
+    if (!csv || !json) {
+        for (const std::optional<QString>& path : {csv, json}) {
+            if (path) {
+                QFile::remove(*path);
+            }
+        }
+        message(labels::tr(LabelKey::qsoListExportFailed) + QStringLiteral(": ") +
+                sanitiseError(QStringLiteral("file_creation")));
+        co_return;
+    }
+    const QString subject =
+        labels::trArgs(LabelKey::qsoListSubject, {{"count", QString::number(records.size())}});
+    const QStringList files{*csv, *json};
+    co_await shareFiles(files, subject);
+}
+
+QCoro::Task<void> MyQsoListPage::exportImage() {
+    if (m_shown.isEmpty()) {
+        message(labels::tr(LabelKey::qsoListEmptyState));
+        co_return;
+    }
+    if (m_busy) {
+        co_return;
+    }
+    m_busy = true;
+    retranslate();
+    const QList<QsoRecord> records = shownRecords();
+    const int cards = std::min<int>(static_cast<int>(records.size()), kImageMaxCards);
+    const int more = static_cast<int>(records.size()) - cards;
+    // The image: a header, one card per contact (the first kImageMaxCards: a larger image would
+    // not fit in memory, and the text exports hold any number), and the product line.
+    constexpr int kWidth = 600;
+    const QFont titleFont = AppStyle::textFont(22, QFont::Bold);
+    const QFont textFont = AppStyle::textFont(13);
+    const int lineHeight = QFontMetrics(textFont).height() + 6;
+    const int headerHeight = 24 + QFontMetrics(titleFont).height() + 3 * lineHeight + 12;
+    const int cardHeight = m_delegate->cardHeight();
+    const int footer = 24 + lineHeight * (more > 0 ? 3 : 2);
+    const int height = headerHeight + cards * cardHeight + footer;
+    QImage image(QSize(kWidth, height) * kImageRatio, QImage::Format_ARGB32_Premultiplied);
+    QByteArray png;
+    if (!image.isNull()) {
+        image.setDevicePixelRatio(kImageRatio);
+        image.fill(ThemeColors::scaffoldBackground());
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        const QColor text = ThemeColors::bodyTextColor();
+        int y = 16;
+        painter.drawPixmap(
+            16, y + 2,
+            IconFont::pixmap(QStringLiteral("radio"), 28, ThemeColors::infoIconColor(), kImageRatio));
+        painter.setFont(titleFont);
+        painter.setPen(text);
+        const int titleHeight = QFontMetrics(titleFont).height();
+        painter.drawText(QRect(52, y, kWidth - 68, titleHeight), Qt::AlignVCenter | Qt::AlignLeft,
+                         labels::tr(LabelKey::qsoListImageTitle));
+        y += titleHeight + 4;
+        painter.setFont(textFont);
+        painter.drawText(QRect(16, y, kWidth - 32, lineHeight), Qt::AlignVCenter | Qt::AlignLeft,
+                         QsoListModel::countText(static_cast<int>(records.size())));
+        y += lineHeight + 4;
+        painter.fillRect(QRect(16, y, kWidth - 32, 1), ThemeColors::withOpacity(text.rgba(), 0.3));
+        y += 8;
+        painter.drawText(QRect(16, y, kWidth - 32, lineHeight), Qt::AlignVCenter | Qt::AlignLeft,
+                         labels::trArgs(LabelKey::qsoListImageDate,
+                                        {{"date", QLocale(GlobalData::languageCode)
+                                                      .toString(nowUtc().toLocalTime(),
+                                                                QStringLiteral("MMM dd, yyyy HH:mm"))}}));
+        y = headerHeight;
+        for (int i = 0; i < cards; ++i) {
+            m_delegate->paintCard(&painter, QRect(8, y + 5, kWidth - 16, cardHeight - 10), records[i], false,
+                                  Qt::LeftToRight);
+            y += cardHeight;
+        }
+        y += 12;
+        if (more > 0) {
+            painter.setFont(textFont);
+            painter.setPen(text);
+            painter.drawText(QRect(16, y, kWidth - 32, lineHeight), Qt::AlignCenter,
+                             labels::trArgs(LabelKey::qsoListImageMore, {{"count", QString::number(more)}}));
+            y += lineHeight;
+        }
+        QFont italic = textFont;
+        italic.setItalic(true);
+        painter.setFont(italic);
+        const QString credit = labels::tr(LabelKey::amsatCardGeneratedBy);
+        const int creditWidth = QFontMetrics(italic).horizontalAdvance(credit) + 26;
+        const int left = (kWidth - creditWidth) / 2;
+        painter.drawPixmap(
+            left, y + (lineHeight - 18) / 2,
+            IconFont::pixmap(QStringLiteral("satellite_alt"), 18, ThemeColors::infoIconColor(), kImageRatio));
+        painter.drawText(QRect(left + 24, y, creditWidth, lineHeight), Qt::AlignVCenter | Qt::AlignLeft,
+                         credit);
+        painter.end();
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (!image.save(&buffer, "PNG")) {
+            png.clear();
+        }
+    }
+    m_busy = false;
+    retranslate();
+    if (png.isEmpty()) {
+        message(labels::tr(LabelKey::qsoListImageCreateFailed));
+        co_return;
+    }
+    const QString name = QStringLiteral("kestrova_qso_log_%1.png")
+                             .arg(nowUtc().toLocalTime().toString(QStringLiteral("yyyyMMdd_HHmmss")));
+    const std::optional<QString> path = writeExportFile(temporaryFolder(), name, png);
+    if (!path) {
+        message(labels::tr(LabelKey::qsoListImageShareFailed));
+        co_return;
+    }
+    const QString subject =
+        labels::trArgs(LabelKey::qsoListSubject, {{"count", QString::number(records.size())}});
+    const QStringList files{*path};
+    co_await shareFiles(files, subject);
+}
+
+QCoro::Task<void> MyQsoListPage::shareQsl(int logIndex) {
+    if (logIndex < 0 || logIndex >= m_all.size() || m_services.settings == nullptr) {
+        co_return;
+    }
+    const QPointer<MyQsoListPage> self(this);
+    const QslSpec spec = co_await qslSpecFromKestrova(m_all[logIndex], *m_services.settings);
+    if (!self) {
+        co_return;
+    }
+    co_await shareQslCard(this, spec, *m_services.platform->shareSheet, *m_services.platform->paths);
+}
+
+QCoro::Task<void> MyQsoListPage::importFile(ImportFormat format) {
+    if (m_services.platform == nullptr || m_services.platform->filePicker == nullptr) {
+        co_return;
+    }
+    const QPointer<MyQsoListPage> self(this);
+    const bool json = format == ImportFormat::json;
+    const QString pickTitle =
+        labels::tr(json ? LabelKey::qsoListImportPickJson : LabelKey::qsoListImportPickAdif);
+    const QStringList extensions = json ? QStringList{QStringLiteral("json")}
+                                        : QStringList{QStringLiteral("adi"), QStringLiteral("adif")};
+    const std::optional<QString> path =
+        co_await m_services.platform->filePicker->pickFile(this, pickTitle, extensions);
+    if (!self || !path) {
+        co_return;
+    }
+    if (!QFileInfo::exists(*path)) {
+        message(labels::tr(LabelKey::snackInvalidInput));
+        co_return;
+    }
+    QFile file(*path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        message(labels::tr(LabelKey::qsoListImportFailed) + QStringLiteral(": ") +
+                sanitiseError(file.errorString()));
+        co_return;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    QList<QsoRecord> valid;
+    int invalid = 0;
+    const QDateTime now = nowUtc();
+    if (json) {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+        if (error.error != QJsonParseError::NoError || !document.isArray()) {
+            message(labels::tr(LabelKey::qsoListImportFailed));
+            co_return;
+        }
+        const QJsonArray array = document.array();
+        if (array.isEmpty()) {
+            message(labels::tr(LabelKey::qsoListEmptyState));
+            co_return;
+        }
+        for (const QJsonValue& element : array) {
+            if (std::optional<QsoRecord> record = qsoexchange::readImportElement(element, now)) {
+                valid.append(std::move(*record));
+            } else {
+                ++invalid;
+            }
+        }
+    } else {
+        qsoexchange::AdifReadResult read = qsoexchange::readAdifContent(bytes, now);
+        valid = std::move(read.records);
+        invalid = read.skipped;
+        if (valid.isEmpty() && invalid == 0) {
+            message(labels::tr(LabelKey::qsoListEmptyState));
+            co_return;
+        }
+    }
+    if (valid.isEmpty()) {
+        message(labels::tr(LabelKey::snackOpFailed) + QStringLiteral(" (") + QString::number(invalid) + u')');
+        co_return;
+    }
+    const int validCount = static_cast<int>(valid.size());
+    const int added = co_await m_services.store->importQsos(std::move(valid));
+    if (!self) {
+        co_return;
+    }
+    QStringList parts;
+    if (added == 0) {
+        parts.append(labels::tr(LabelKey::qsoImportNoneNew));
+        if (invalid > 0) {
+            parts.append(labels::trArgs(LabelKey::qsoImportInvalid, {{"count", QString::number(invalid)}}));
+        }
+        parts.append(plural(validCount, LabelKey::qsoImportDuplicateOne, LabelKey::qsoImportDuplicateMany));
+    } else {
+        parts.append(plural(added, LabelKey::qsoImportedOne, LabelKey::qsoImportedMany));
+        if (invalid > 0) {
+            parts.append(labels::trArgs(LabelKey::qsoImportSkipped, {{"count", QString::number(invalid)}}));
+        }
+        if (const int duplicates = validCount - added; duplicates > 0) {
+            parts.append(plural(duplicates, LabelKey::qsoImportDuplicatesIgnoredOne,
+                                LabelKey::qsoImportDuplicatesIgnoredMany));
+        }
+        afterChange();
+    }
+    message(parts.join(u' '));
+}

@@ -1,0 +1,338 @@
+#include "qso/ui/qso_list_view.h"
+
+#include "core/global_data.h"
+#include "geo/maidenhead_grid_formatter.h"
+#include "i18n/globallables.h"
+#include "shell/app_style.h"
+#include "shell/icon_font.h"
+#include "shell/theme_colors.h"
+
+#include <QAbstractItemView>
+#include <QHelpEvent>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyle>
+#include <QToolTip>
+
+namespace {
+constexpr int kSide = 4;        // space left and right of a card
+constexpr int kGap = 5;         // space above and below a card
+constexpr int kPad = 12;        // inside a card
+constexpr int kButton = 30;     // a card's button
+constexpr int kHeaderLine = 30; // the card's chip line
+constexpr QsoCardDelegate::Action kActions[] = {QsoCardDelegate::Action::qsl, QsoCardDelegate::Action::edit,
+                                                QsoCardDelegate::Action::remove};
+
+struct ActionLook {
+    const char* icon;
+    LabelKey tip;
+};
+ActionLook lookOf(QsoCardDelegate::Action action) {
+    switch (action) {
+    case QsoCardDelegate::Action::qsl:
+        return {"badge", LabelKey::qsoListShareQslCardTooltip};
+    case QsoCardDelegate::Action::edit:
+        return {"edit", LabelKey::qsoListEditQsoTooltip};
+    case QsoCardDelegate::Action::remove:
+        break;
+    }
+    return {"delete", LabelKey::qsoListDeleteQsoTooltip};
+}
+
+// A rounded chip with its text; answers its width.
+int paintChip(QPainter* painter, const QRect& line, int x, const QString& text, const QColor& fill,
+              const QColor& textColor, int maxWidth, bool rtl) {
+    const QFontMetrics metrics(painter->font());
+    const QString shown = metrics.elidedText(text, Qt::ElideRight, std::max(0, maxWidth - 16));
+    const int width = std::min(maxWidth, metrics.horizontalAdvance(shown) + 16);
+    const int height = metrics.height() + 6;
+    QRect chip(x, line.center().y() - height / 2, width, height);
+    if (rtl) {
+        chip.moveRight(line.right() - (x - line.left()));
+    }
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(fill);
+    painter->drawRoundedRect(chip, height / 2.0, height / 2.0);
+    painter->setPen(textColor);
+    painter->drawText(chip, Qt::AlignCenter, shown);
+    return width;
+}
+} // namespace
+
+void QsoListModel::setRows(QList<qsolist::Row> rows) {
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+int QsoListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+QVariant QsoListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= m_rows.size()) {
+        return {};
+    }
+    const qsolist::Row& r = m_rows[index.row()];
+    if (role == KindRole) {
+        return static_cast<int>(r.kind);
+    }
+    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) {
+        return {};
+    }
+    // What a screen reader says for the row.
+    switch (r.kind) {
+    case qsolist::RowKind::year:
+        return QString::number(r.key) + QStringLiteral(", ") + countText(r.count);
+    case qsolist::RowKind::month:
+        return monthText(r.key % 100) + QStringLiteral(" ") + QString::number(r.key / 100) +
+               QStringLiteral(", ") + countText(r.count);
+    case qsolist::RowKind::card:
+        break;
+    }
+    const QsoRecord& q = record(r);
+    QStringList parts{q.callsign(), q.satellite()};
+    for (const bool right : {false, true}) {
+        for (const auto& [label, value] : cardLines(q, right)) {
+            parts.append(label + u' ' + value);
+        }
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+QList<std::pair<QString, QString>> QsoListModel::cardLines(const QsoRecord& q, bool rightColumn) {
+    QList<std::pair<QString, QString>> lines;
+    if (!rightColumn) {
+        lines.append({labels::tr(LabelKey::qsoCardGrid), MaidenheadGridFormatter::format(q.grid())});
+        lines.append({labels::tr(LabelKey::qsoCardDate), q.getFormattedDate()});
+        lines.append({labels::tr(LabelKey::qsoCardTime), q.getFormattedTime()});
+        lines.append({labels::tr(LabelKey::qsoCardMode), q.mode()});
+        return lines;
+    }
+    lines.append({labels::tr(LabelKey::qsoCardTx), q.txBand() + QStringLiteral(" / ") + q.txFreq()});
+    lines.append({labels::tr(LabelKey::qsoCardRx), q.rxBand() + QStringLiteral(" / ") + q.rxFreq()});
+    if (!q.myCallsign().isEmpty()) {
+        lines.append({labels::tr(LabelKey::qsoCardMyCall), q.myCallsign()});
+    }
+    if (!q.myGrid().isEmpty()) {
+        lines.append({labels::tr(LabelKey::qsoCardMyGrid), MaidenheadGridFormatter::format(q.myGrid())});
+    }
+    return lines;
+}
+
+QString QsoListModel::countText(int count) {
+    return labels::trArgs(count == 1 ? LabelKey::qsoCountOne : LabelKey::qsoCountMany,
+                          {{"count", QString::number(count)}});
+}
+
+QString QsoListModel::monthText(int month) {
+    return QLocale(GlobalData::languageCode).standaloneMonthName(month, QLocale::LongFormat);
+}
+
+QsoCardDelegate::QsoCardDelegate(QObject* parent)
+    : QStyledItemDelegate(parent) {
+    refreshMetrics();
+}
+
+void QsoCardDelegate::refreshMetrics() {
+    m_lineHeight = QFontMetrics(AppStyle::textFont(13)).height() + 4;
+    m_cardHeight = 2 * kGap + 2 * kPad + kHeaderLine + 8 + 4 * m_lineHeight;
+    m_yearHeight = QFontMetrics(AppStyle::textFont(16, QFont::Bold)).height() + 22;
+    m_monthHeight = QFontMetrics(AppStyle::textFont(14, QFont::DemiBold)).height() + 16;
+}
+
+QSize QsoCardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
+    switch (static_cast<qsolist::RowKind>(index.data(QsoListModel::KindRole).toInt())) {
+    case qsolist::RowKind::year:
+        return {200, m_yearHeight};
+    case qsolist::RowKind::month:
+        return {200, m_monthHeight};
+    case qsolist::RowKind::card:
+        break;
+    }
+    return {200, m_cardHeight};
+}
+
+QRect QsoCardDelegate::buttonRect(const QStyleOptionViewItem& option, Action action) const {
+    const QRect card = option.rect.adjusted(kSide, kGap, -kSide, -kGap);
+    const int slot = static_cast<int>(action == Action::qsl ? 2 : action == Action::edit ? 1 : 0);
+    const QRect logical(card.right() - kPad - (slot + 1) * kButton - slot * 2, card.top() + kPad, kButton,
+                        kButton);
+    return QStyle::visualRect(option.direction, card, logical);
+}
+
+void QsoCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) const {
+    const auto* model = static_cast<const QsoListModel*>(index.model());
+    const qsolist::Row& row = model->row(index.row());
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QColor text = ThemeColors::bodyTextColor();
+    const bool rtl = option.direction == Qt::RightToLeft;
+    const bool focused = option.state & QStyle::State_HasFocus;
+    if (row.kind == qsolist::RowKind::card) {
+        const QRect card = option.rect.adjusted(kSide, kGap, -kSide, -kGap);
+        paintCard(painter, card, model->record(row), true, option.direction);
+        if (focused) {
+            painter->setPen(QPen(ThemeColors::infoIconColor(), 2));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRoundedRect(QRectF(card).adjusted(1, 1, -1, -1), 12, 12);
+        }
+        painter->restore();
+        return;
+    }
+    const bool year = row.kind == qsolist::RowKind::year;
+    const int indent = year ? kSide : kSide + 18;
+    QRect area = option.rect.adjusted(indent, 3, -kSide, -3);
+    if (year) {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(ThemeColors::panelHeaderColor());
+        painter->drawRoundedRect(area, 10, 10);
+    }
+    if (focused) {
+        painter->setPen(QPen(ThemeColors::infoIconColor(), 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRectF(area).adjusted(1, 1, -1, -1), 10, 10);
+    }
+    const QString arrow = row.open ? QStringLiteral("expand_more")
+                                   : (rtl ? QStringLiteral("chevron_left") : QStringLiteral("chevron_right"));
+    const QRect arrowRect =
+        QStyle::visualRect(option.direction, area, QRect(area.left() + 8, area.center().y() - 11, 22, 22));
+    painter->drawPixmap(arrowRect, IconFont::pixmap(arrow, 22, ThemeColors::infoIconColor(),
+                                                    painter->device()->devicePixelRatioF()));
+    painter->setFont(year ? AppStyle::textFont(16, QFont::Bold) : AppStyle::textFont(14, QFont::DemiBold));
+    painter->setPen(text);
+    const QString title = year ? QString::number(row.key) : QsoListModel::monthText(row.key % 100);
+    const int titleWidth = QFontMetrics(painter->font()).horizontalAdvance(title);
+    const QRect titleRect = QStyle::visualRect(
+        option.direction, area, QRect(area.left() + 38, area.top(), titleWidth + 4, area.height()));
+    painter->drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeading, title);
+    painter->setFont(AppStyle::textFont(12, QFont::DemiBold));
+    const QRect chipLine(area.left() + 38 + titleWidth + 14, area.top(), area.width(), area.height());
+    if (year) {
+        paintChip(painter, QRect(area.left(), area.top(), area.width(), area.height()),
+                  area.left() + 38 + titleWidth + 14, QsoListModel::countText(row.count),
+                  QColor::fromRgba(ThemeColors::blue), Qt::white, area.width() - titleWidth - 60, rtl);
+    } else {
+        QColor faint = text;
+        faint.setAlphaF(0.75);
+        painter->setPen(faint);
+        painter->drawText(QStyle::visualRect(option.direction, area, chipLine),
+                          Qt::AlignVCenter | Qt::AlignLeading, QString::number(row.count));
+    }
+    painter->restore();
+}
+
+void QsoCardDelegate::paintCard(QPainter* painter, const QRect& card, const QsoRecord& record,
+                                bool withButtons, Qt::LayoutDirection direction) const {
+    const bool rtl = direction == Qt::RightToLeft;
+    const QColor text = ThemeColors::bodyTextColor();
+    QColor faint = text;
+    faint.setAlphaF(0.7);
+    QColor border = text;
+    border.setAlphaF(0.12);
+    painter->setPen(QPen(border, 1));
+    painter->setBrush(ThemeColors::cardBackgroundColor());
+    painter->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+
+    const QRect inner = card.adjusted(kPad, kPad, -kPad, -kPad);
+    const int buttons = withButtons ? 3 * kButton + 2 * 2 + 8 : 0;
+    const QRect headerLine(inner.left(), inner.top(), inner.width() - buttons, kHeaderLine);
+    painter->setFont(AppStyle::textFont(13, QFont::Bold));
+    int x = headerLine.left();
+    const int chipMax = std::max(60, headerLine.width() / 3);
+    x += paintChip(painter, headerLine, x, record.callsign(), QColor::fromRgba(ThemeColors::blue700),
+                   Qt::white, chipMax, rtl) +
+         6;
+    painter->setFont(AppStyle::textFont(12, QFont::DemiBold));
+    x += paintChip(painter, headerLine, x, record.satellite(),
+                   ThemeColors::withOpacity(ThemeColors::blue, 0.18), text, chipMax, rtl) +
+         8;
+    painter->setFont(AppStyle::textFont(11));
+    painter->setPen(faint);
+    const QString added = labels::trArgs(
+        LabelKey::qsoCardAdded, {{"date", record.timestamp().toString(QStringLiteral("dd-MM-yyyy"))}});
+    const QRect addedRect(x, headerLine.top(), std::max(0, headerLine.right() - x), headerLine.height());
+    painter->drawText(QStyle::visualRect(direction, inner, addedRect), Qt::AlignVCenter | Qt::AlignLeading,
+                      QFontMetrics(painter->font()).elidedText(added, Qt::ElideRight, addedRect.width()));
+    if (withButtons) {
+        QStyleOptionViewItem option;
+        option.rect = card.adjusted(-kSide, -kGap, kSide, kGap);
+        option.direction = direction;
+        for (const Action action : kActions) {
+            const QRect button = buttonRect(option, action);
+            const QColor color =
+                action == Action::remove ? ThemeColors::errorTextColor() : ThemeColors::infoIconColor();
+            painter->drawPixmap(button.adjusted(4, 4, -4, -4),
+                                IconFont::pixmap(QString::fromLatin1(lookOf(action).icon), kButton - 8, color,
+                                                 painter->device()->devicePixelRatioF()));
+        }
+    }
+
+    // Two columns of label and value.
+    const int top = inner.top() + kHeaderLine + 8;
+    const int half = inner.width() / 2;
+    const QFont labelFont = AppStyle::textFont(13);
+    const QFont valueFont = AppStyle::textFont(13, QFont::DemiBold);
+    const QFontMetrics labelMetrics(labelFont);
+    const QFontMetrics valueMetrics(valueFont);
+    for (const bool right : {false, true}) {
+        const int left = inner.left() + (right ? half : 0);
+        int y = top;
+        for (const auto& [label, value] : QsoListModel::cardLines(record, right)) {
+            const int labelWidth = labelMetrics.horizontalAdvance(label) + 6;
+            const QRect labelRect(left, y, labelWidth, m_lineHeight);
+            const QRect valueRect(left + labelWidth, y, std::max(0, half - labelWidth - 8), m_lineHeight);
+            painter->setFont(labelFont);
+            painter->setPen(faint);
+            painter->drawText(QStyle::visualRect(direction, inner, labelRect),
+                              Qt::AlignVCenter | Qt::AlignLeading, label);
+            painter->setFont(valueFont);
+            painter->setPen(text);
+            painter->drawText(QStyle::visualRect(direction, inner, valueRect),
+                              Qt::AlignVCenter | Qt::AlignLeading,
+                              valueMetrics.elidedText(value, Qt::ElideRight, valueRect.width()));
+            y += m_lineHeight;
+        }
+    }
+}
+
+bool QsoCardDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
+                                  const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (event->type() != QEvent::MouseButtonRelease) {
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    }
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton) {
+        return false;
+    }
+    if (static_cast<qsolist::RowKind>(index.data(QsoListModel::KindRole).toInt()) != qsolist::RowKind::card) {
+        Q_EMIT headerToggled(index);
+        return true;
+    }
+    for (const Action action : kActions) {
+        if (buttonRect(option, action).contains(mouse->position().toPoint())) {
+            Q_EMIT actionTriggered(index, action);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool QsoCardDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (event->type() == QEvent::ToolTip &&
+        static_cast<qsolist::RowKind>(index.data(QsoListModel::KindRole).toInt()) == qsolist::RowKind::card) {
+        for (const Action action : kActions) {
+            if (buttonRect(option, action).contains(event->pos())) {
+                QToolTip::showText(event->globalPos(), labels::tr(lookOf(action).tip), view);
+                return true;
+            }
+        }
+        QToolTip::hideText();
+        return true;
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+}

@@ -1,0 +1,525 @@
+// The New QSO form, the statistics, the QSO list, its exports and imports.
+
+#include "catalogue/satellite_defaults.h"
+#include "i18n/globallables.h"
+#include "qso/adif_import.h"
+#include "qso/qso_entry.h"
+#include "qso/qso_exchange_formats.h"
+#include "qso/qso_list_rows.h"
+#include "qso/qso_statistics.h"
+#include "qso/ui/qso_statistics_card.h"
+#include "qso_screen_harness.h"
+#include "qso_test_support.h"
+#include "shell/placeholder_page.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QTreeView>
+
+using namespace std::chrono_literals;
+
+namespace {
+QsoRecord stamped(const QString& call, const QString& date, const QString& time, qint64 stampMs,
+                  const QString& grid = QStringLiteral("JO62"),
+                  const QString& myGrid = QStringLiteral("LL93EO")) {
+    QsoFields f = makeQso(call, date, time).fields();
+    f.grid = grid;
+    f.myGrid = myGrid;
+    return QsoRecord(f, stampMs);
+}
+
+// A log file written directly, newest first, as the store keeps it.
+void writeLog(QsoStorageManager& store, const QList<QsoRecord>& records) {
+    for (auto it = records.crbegin(); it != records.crend(); ++it) {
+        QVERIFY(runTask(store.saveQso(*it)));
+    }
+}
+
+QLineEdit* field(QWidget* page, const char* name) {
+    return page->findChild<QLineEdit*>(QString::fromLatin1(name));
+}
+} // namespace
+
+class TestQsoScreens : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { shots::resetLook(); }
+
+    // --- rules of the form and the figures ---------------------------------
+
+    void timeNormalisation_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("four digits") << "0930"
+                                     << "09:30:00";
+        QTest::newRow("six digits") << "093015"
+                                    << "09:30:15";
+        QTest::newRow("hours and minutes") << "09:30"
+                                           << "09:30:00";
+        QTest::newRow("full, trimmed") << " 14:30:00 "
+                                       << "14:30:00";
+        QTest::newRow("one-digit hour kept") << "9:30"
+                                             << "9:30";
+        QTest::newRow("three digits kept") << "930"
+                                           << "930";
+        QTest::newRow("blanks") << "   "
+                                << "";
+    }
+    void timeNormalisation() {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QCOMPARE(qsoentry::normaliseTime(typed), stored);
+    }
+
+    void statisticsPickTheNearestYear() {
+        // Newest first, as the log is kept: 2024 then 2022.
+        const QList<QsoRecord> log{stamped("A", "20240601", "10:00", 1),
+                                   stamped("B", "20220101", "10:00", 2)};
+        const QsoYearStatistics stats = qsostats::computeYearStatistics(log, 2025);
+        QCOMPARE(stats.year, 2024);
+        QCOMPARE(stats.availableYears, (QList<int>{2022, 2024}));
+        QCOMPARE(stats.previousYear(), std::optional(2022));
+        QCOMPARE(stats.nextYear(), std::nullopt);
+        // Equally far: the year the log meets later (2023, below the newer 2025) wins.
+        const QList<QsoRecord> tie{stamped("A", "20250101", "10:00", 1),
+                                   stamped("B", "20230101", "10:00", 2)};
+        QCOMPARE(qsostats::computeYearStatistics(tie, 2024).year, 2023);
+        const QsoYearStatistics empty = qsostats::computeYearStatistics({}, 2026);
+        QVERIFY(empty.isEmpty());
+        QCOMPARE(empty.year, 2026);
+        QVERIFY(!empty.furthestGrid);
+    }
+
+    void statisticsCountAndMeasure() {
+        const QList<QsoRecord> log{
+            stamped("qx2aa", "20250301", "10:00", 1, "FN31pr", "JO62qm"),
+            stamped("QX2AA", "20250302", "10:00", 2, "fn31", "JO62"),
+            stamped("QX3BB", "20250402", "10:00", 3, "JO62", "JO62"),
+            stamped("QX4CC", "20250403", "10:00", 4, "K", "JO62"),    // too short to count
+            stamped("QX5DD", "20240101", "10:00", 5, "PM95", "JO62"), // another year
+        };
+        const QsoYearStatistics stats = qsostats::computeYearStatistics(log, 2025);
+        QCOMPARE(stats.total, 4);
+        QCOMPARE(stats.uniqueStations, 3);
+        QCOMPARE(stats.uniqueGrids, 2); // FN31, JO62
+        QCOMPARE(stats.perMonth[2], 2);
+        QCOMPARE(stats.perMonth[3], 2);
+        QCOMPARE(stats.furthestGrid, std::optional(QStringLiteral("FN31")));
+        // JO62 to FN31, centre to centre.
+        QVERIFY2(stats.furthestKm > 6200 && stats.furthestKm < 6300,
+                 qPrintable(QString::number(stats.furthestKm)));
+        // The same pair twice: the first record's square at 0 km.
+        const QList<QsoRecord> same{stamped("A", "20250101", "10:00", 1, "JO62aa", "JO62"),
+                                    stamped("B", "20250102", "10:00", 2, "JO62", "JO62")};
+        const QsoYearStatistics zero = qsostats::computeYearStatistics(same, 2025);
+        QCOMPARE(zero.furthestGrid, std::optional(QStringLiteral("JO62")));
+        QCOMPARE(zero.furthestKm, 0.0);
+    }
+
+    void monthlyChart_data() {
+        QTest::addColumn<int>("year");
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<int>("bars");
+        QTest::addColumn<bool>("lastUpcoming");
+        QTest::newRow("March of this year") << 2025 << QDate(2025, 3, 10) << 4 << true;
+        QTest::newRow("December of this year") << 2025 << QDate(2025, 12, 1) << 12 << false;
+        QTest::newRow("another year") << 2024 << QDate(2025, 3, 10) << 12 << false;
+    }
+    void monthlyChart() {
+        QFETCH(int, year);
+        QFETCH(QDate, today);
+        QFETCH(int, bars);
+        QFETCH(bool, lastUpcoming);
+        QsoYearStatistics stats;
+        stats.year = year;
+        stats.perMonth = {10, 0, 5, 3, 0, 0, 0, 0, 0, 0, 0, 1};
+        const QList<qsostats::MonthBar> chart = qsostats::monthlyBars(stats, today);
+        QCOMPARE(chart.size(), bars);
+        QCOMPARE(chart.last().upcoming, lastUpcoming);
+        QCOMPARE(chart[0].height, 50.0);
+        QCOMPARE(chart[1].height, 2.0); // an empty month still shows a sliver
+        QCOMPARE(chart[2].height, 25.0);
+        QCOMPARE(chart[3].count, 3); // April: the upcoming bar in March still carries its count
+    }
+
+    // --- the list's rules -------------------------------------------------
+
+    void listFilters_data() {
+        QTest::addColumn<QString>("callsign");
+        QTest::addColumn<QString>("satellite");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QList<int>>("shown");
+        QTest::newRow("nothing set") << ""
+                                     << "" << QDate() << QDate() << QList<int>{0, 1, 2, 3};
+        QTest::newRow("callsign in any case") << " Qx2 "
+                                              << "" << QDate() << QDate() << QList<int>{0, 1};
+        QTest::newRow("satellite part") << ""
+                                        << "so-5" << QDate() << QDate() << QList<int>{1};
+        QTest::newRow("from the record's own day") << ""
+                                                   << "" << QDate(2025, 3, 2) << QDate() << QList<int>{0};
+        QTest::newRow("to the record's own day") << ""
+                                                 << "" << QDate() << QDate(2025, 3, 1) << QList<int>{1, 2, 3};
+        QTest::newRow("a bad date counts as 1970")
+            << ""
+            << "" << QDate(1970, 1, 1) << QDate(1970, 1, 1) << QList<int>{2, 3};
+    }
+    void listFilters() {
+        QFETCH(QString, callsign);
+        QFETCH(QString, satellite);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(QList<int>, shown);
+        const QList<QsoRecord> log{
+            makeQso("qx2aa", "20250302", "10:00"), makeQso("QX2BB", "20250301", "10:00", "SO-50"),
+            makeQso("QX3CC", "2025031", "10:00"), makeQso("QX4DD", "20251340", "10:00")};
+        qsolist::Index index;
+        index.reset(log);
+        qsolist::Filter filter{callsign, satellite, from.isValid() ? std::optional(from) : std::nullopt,
+                               to.isValid() ? std::optional(to) : std::nullopt};
+        QCOMPARE(index.apply(filter), shown);
+    }
+
+    void groupedRowsAndLocate() {
+        const QList<QsoRecord> log{makeQso("A", "20250301", "10:00"), makeQso("B", "20241201", "10:00"),
+                                   makeQso("C", "20250115", "10:00"), makeQso("D", "20250302", "10:00")};
+        qsolist::Index index;
+        index.reset(log);
+        const QList<int> all{0, 1, 2, 3};
+        QCOMPARE(qsolist::latestYearMonth(all, index), std::optional(202503));
+        const QList<qsolist::Row> rows = qsolist::groupedRows(all, index, {2025}, {202503});
+        // 2025 (3) > March (2) > A, D > January (1, closed) > 2024 (1, closed)
+        QCOMPARE(rows.size(), 6);
+        QCOMPARE(rows[0].kind, qsolist::RowKind::year);
+        QCOMPARE(rows[0].count, 3);
+        QCOMPARE(rows[1].key, 202503);
+        QCOMPARE(rows[1].count, 2);
+        QCOMPARE(rows[2].record, 0);
+        QCOMPARE(rows[3].record, 3);
+        QCOMPARE(rows[4].key, 202501);
+        QVERIFY(!rows[4].open);
+        QCOMPARE(rows[5].key, 2024);
+        QCOMPARE(rows[5].count, 1);
+        // Twins that differ only in their creation time are told apart.
+        const QList<QsoRecord> twins{stamped("A", "20250101", "10:00", 1000),
+                                     stamped("A", "20250101", "10:00", 2000)};
+        QCOMPARE(qsolist::locate(twins, twins[1]), std::optional(1));
+        QCOMPARE(qsolist::locate(twins, stamped("A", "20250101", "10:00", 3000)), std::nullopt);
+    }
+
+    // --- the form ---------------------------------------------------------
+
+    void formFillsAndValidates() {
+        QsoScreenHarness h;
+        HomePage2* page = h.open();
+        auto* save = page->findChild<QPushButton*>(QStringLiteral("qsoSave"));
+        QVERIFY(!save->isEnabled());
+        // Enter in an empty form: every field says it is required, nothing is written.
+        QTest::keyClick(field(page, "qsoCallsign"), Qt::Key_Return);
+        const QList<QLabel*> labels = page->findChildren<QLabel*>();
+        const auto required = std::count_if(labels.begin(), labels.end(), [](QLabel* l) {
+            return l->isVisible() && l->text() == labels::tr(LabelKey::qsoFieldRequired);
+        });
+        QCOMPARE(required, 10);
+        QCOMPARE(runTask(h.store.loadQsos()).size(), 0);
+
+        QTest::keyClicks(field(page, "qsoCallsign"), "qx9zzz");
+        QCOMPARE(field(page, "qsoCallsign")->text(), QStringLiteral("QX9ZZZ"));
+        page->fillNow();
+        QCOMPARE(field(page, "qsoDate")->text(), QStringLiteral("20260315"));
+        QCOMPARE(field(page, "qsoTime")->text(), QStringLiteral("14:30:05"));
+        // Not in the catalogue: nothing changes.
+        field(page, "qsoSatellite")->setText(QStringLiteral("NOT-A-SAT"));
+        page->fillSatelliteDefaults();
+        QCOMPARE(field(page, "qsoMode")->text(), QString());
+        QCOMPARE(h.snack(page), labels::trArgs(LabelKey::qsoEntrySnackNoDefaults, {{"sat", "NOT-A-SAT"}}));
+        const auto& [name, defaults] = SatelliteDefaultsData::defaults().constFirst();
+        field(page, "qsoSatellite")->setText(name);
+        page->fillSatelliteDefaults();
+        QCOMPARE(field(page, "qsoTxFreq")->text(), defaults.txFreq);
+        QCOMPARE(field(page, "qsoRxFreq")->text(), defaults.rxFreq);
+        QCOMPARE(field(page, "qsoMode")->text(), defaults.mode.toUpper());
+        QVERIFY(!save->isEnabled()); // the grid is still empty
+        field(page, "qsoGrid")->setText(QStringLiteral("ll93EO"));
+        QCOMPARE(field(page, "qsoGrid")->text(), QStringLiteral("LL93eo"));
+        field(page, "qsoTime")->setText(QStringLiteral("0930"));
+        QVERIFY(save->isEnabled());
+
+        QSignalSpy finished(page, &HomePage2::saveFinished);
+        QTest::mouseClick(save, Qt::LeftButton);
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().first().toBool(), true);
+        const QList<QsoRecord> log = runTask(h.store.loadQsos());
+        QCOMPARE(log.size(), 1);
+        QCOMPARE(log[0].timeOn(), QStringLiteral("09:30:00"));
+        QCOMPARE(log[0].myCallsign(), QStringLiteral("QX1ABC"));
+        QCOMPARE(log[0].myGrid(), QStringLiteral("JO62qm"));
+        QCOMPARE(log[0].timestampMs(), h.fake.clock.nowMs());
+        // Ready for the next station: callsign and grid empty, time now, radio kept.
+        QCOMPARE(field(page, "qsoCallsign")->text(), QString());
+        QCOMPARE(field(page, "qsoTime")->text(), QStringLiteral("14:30:05"));
+        QCOMPARE(field(page, "qsoSatellite")->text(), name);
+        QCOMPARE(h.snack(page), labels::tr(LabelKey::qsoEntrySnackAdded));
+        QVERIFY(QTest::qWaitFor([page] { return page->statistics().total == 1; }));
+    }
+
+    void failedSaveKeepsTheForm() {
+        QsoScreenHarness h;
+        writeLog(h.store, {makeQso("QX2AA", "20260101", "10:00")});
+        HomePage2* page = h.open();
+        // A folder where the new file goes: the write fails.
+        QVERIFY(QDir().mkdir(h.store.logFilePath() + QStringLiteral(".tmp")));
+        const char* names[] = {"qsoCallsign", "qsoGrid",   "qsoDate",   "qsoTime",   "qsoSatellite",
+                               "qsoMode",     "qsoTxBand", "qsoTxFreq", "qsoRxBand", "qsoRxFreq"};
+        for (const char* name : names) {
+            field(page, name)->setText(QStringLiteral(" "));
+        }
+        field(page, "qsoCallsign")->setText(QStringLiteral("QX7KEEP"));
+        QSignalSpy finished(page, &HomePage2::saveFinished);
+        runTask(page->save());
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().first().toBool(), false);
+        QCOMPARE(h.snack(page), labels::tr(LabelKey::qsoEntrySnackAddError));
+        QCOMPARE(field(page, "qsoCallsign")->text(), QStringLiteral("QX7KEEP"));
+        QVERIFY(page->findChild<QPushButton*>(QStringLiteral("qsoSave"))->isEnabled());
+        QCOMPARE(runTask(h.store.loadQsos()).size(), 1);
+    }
+
+    void editWritesTheSameIndexAndCloses() {
+        QsoScreenHarness h;
+        writeLog(h.store,
+                 {stamped("QX2AA", "20260101", "10:00", 1000), stamped("QX3BB", "20260102", "11:00", 2000)});
+        h.open();
+        // The log keeps the newest contact first: QX3BB is at 0.
+        const QList<QsoRecord> before = runTask(h.store.loadQsos());
+        QCOMPARE(before[1].callsign(), QStringLiteral("QX2AA"));
+        auto* editor = new HomePage2(h.services(), before[1], 1);
+        auto* frame = new PushedPage(QStringLiteral("HomePage2Edit"), QStringLiteral("Edit"), editor);
+        h.window()->push(frame);
+        QCOMPARE(field(editor, "qsoCallsign")->text(), QStringLiteral("QX2AA"));
+        QVERIFY(!editor->findChild<QPushButton*>(QStringLiteral("qsoClear"))->isVisible());
+        field(editor, "qsoCallsign")->setText(QStringLiteral("QX2AB"));
+        h.prefs().setString(prefkeys::defaultCallsign, QStringLiteral("QX1NEW"));
+        auto* save = editor->findChild<QPushButton*>(QStringLiteral("qsoSave"));
+        runTask(editor->save());
+        QVERIFY(!save->isEnabled()); // updated: disabled until a clear action
+        const QList<QsoRecord> after = runTask(h.store.loadQsos());
+        QCOMPARE(after.size(), 2);
+        QCOMPARE(after[1].callsign(), QStringLiteral("QX2AB"));
+        QCOMPARE(after[1].myCallsign(), QStringLiteral("QX1NEW"));
+        QCOMPARE(after[1].timestampMs(), 1000);
+        QCOMPARE(after[0], before[0]);
+        const QPointer<PushedPage> gone(frame);
+        QVERIFY(QTest::qWaitFor([&gone] { return gone.isNull(); }, 3000));
+        QCOMPARE(h.window()->depth(), 1);
+    }
+
+    void statisticsCardFollowsTheYears() {
+        QsoScreenHarness h;
+        h.fake.clock.set(QDateTime(QDate(2025, 6, 1), QTime(12, 0), Qt::UTC));
+        writeLog(h.store, {makeQso("A", "20240101", "10:00"), makeQso("B", "20220101", "10:00")});
+        HomePage2* page = h.open();
+        QVERIFY(QTest::qWaitFor([page] { return page->statistics().year == 2024; }));
+        auto* previous = page->findChild<QToolButton*>(QStringLiteral("qsoStatsPrevYear"));
+        auto* next = page->findChild<QToolButton*>(QStringLiteral("qsoStatsNextYear"));
+        QVERIFY(previous->isEnabled());
+        QVERIFY(!next->isEnabled());
+        QSignalSpy loaded(page, &HomePage2::statisticsLoaded);
+        previous->click();
+        QTRY_COMPARE(loaded.size(), 1);
+        QCOMPARE(page->statistics().year, 2022);
+        QVERIFY(!previous->isEnabled());
+        QVERIFY(next->isEnabled());
+
+        // The shared image: 600 px at ratio 3, shared and removed 15 s later.
+        runTask(page->exportStatistics());
+        QCOMPARE(h.shareSheet.requests.size(), 1);
+        const QString file = h.shareSheet.requests[0].files.value(0);
+        QVERIFY(file.contains(QStringLiteral("kestrova_statistics_20250601_")));
+        const QImage image(file);
+        QCOMPARE(image.width(), QsoStatisticsCard::kExportWidth * 3);
+        QCOMPARE(h.snack(page), labels::tr(LabelKey::snackImageShared));
+        QVERIFY(shots::saveDrawn(QStringLiteral("qso_statistics_export"), [&image] { return image; }));
+    }
+
+    // --- the list ---------------------------------------------------------
+
+    void listDeleteAndClearAskFirst() {
+        QsoScreenHarness h;
+        writeLog(h.store,
+                 {stamped("QX2AA", "20260101", "10:00", 1000), stamped("QX2AA", "20260101", "10:00", 2000)});
+        h.open();
+        auto* list = new MyQsoListPage(h.services());
+        h.window()->push(list);
+        QVERIFY(QTest::qWaitFor([list] { return !list->isLoading(); }));
+        QCOMPARE(list->title(), labels::trArgs(LabelKey::qsoListTitle, {{"count", "2"}}));
+        // Cancel keeps everything.
+        QsoScreenHarness::answerDialog(QStringLiteral("deleteQsoDialog"), QStringLiteral("btnCancel"));
+        runTask(list->deleteRecord(1));
+        QCOMPARE(runTask(h.store.loadQsos()).size(), 2);
+        // Delete removes the twin with its own creation time.
+        QSignalSpy loaded(list, &MyQsoListPage::loaded);
+        QsoScreenHarness::answerDialog(QStringLiteral("deleteQsoDialog"), QStringLiteral("btnConfirm"));
+        runTask(list->deleteRecord(1));
+        QTRY_COMPARE(loaded.size(), 1);
+        QCOMPARE(list->allRecords().size(), 1);
+        QCOMPARE(list->allRecords()[0].timestampMs(), 1000);
+        // Clearing one contact says so in the singular.
+        QString question;
+        QsoScreenHarness::answerDialog(QStringLiteral("clearQsosDialog"), QStringLiteral("btnConfirm"),
+                                       &question);
+        runTask(list->clearLog());
+        QTRY_COMPARE(loaded.size(), 2);
+        QCOMPARE(question, labels::trArgs(LabelKey::qsoClearTextOne, {{"count", "1"}}));
+        QCOMPARE(h.snack(list), QStringLiteral("1 QSO cleared"));
+        QVERIFY(list->allRecords().isEmpty());
+        QCOMPARE(list->findChild<QLabel*>(QStringLiteral("qsoListMessage"))->text(),
+                 labels::tr(LabelKey::qsoListEmptyLog));
+    }
+
+    void listExportsShareTheShownRecords_data() {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("csv") << int(MyQsoListPage::FileExport::csv) << "kestrova_qso_log.csv"
+                             << "CSV";
+        QTest::newRow("json") << int(MyQsoListPage::FileExport::json) << "kestrova_qso_log.json"
+                              << "JSON";
+        QTest::newRow("adif") << int(MyQsoListPage::FileExport::adif) << "kestrova_qso_log.adi"
+                              << "ADIF";
+        QTest::newRow("lotw") << int(MyQsoListPage::FileExport::adifLotw) << "kestrova_qso_log_lotw.adi"
+                              << "ADIF (LoTW)";
+    }
+    void listExportsShareTheShownRecords() {
+        QFETCH(int, format);
+        QFETCH(QString, file);
+        QFETCH(QString, kind);
+        QsoScreenHarness h;
+        writeLog(h.store,
+                 {makeQso("QX2AA", "20260101", "10:00", "ISS"), makeQso("QX3BB", "20260102", "10:00")});
+        h.open();
+        auto* list = new MyQsoListPage(h.services());
+        h.window()->push(list);
+        QVERIFY(QTest::qWaitFor([list] { return !list->isLoading(); }));
+        list->findChild<QLineEdit*>(QStringLiteral("qsoFilterCallsign"))->setText(QStringLiteral("qx2"));
+        QCOMPARE(list->shownRecords().size(), 1);
+        const QList<QsoRecord> shown = list->shownRecords();
+        const QDate today = h.fake.clock.nowLocal().date();
+        const auto expected = [&] {
+            switch (static_cast<MyQsoListPage::FileExport>(format)) {
+            case MyQsoListPage::FileExport::csv:
+                return qsoexchange::generateCsvContent(shown);
+            case MyQsoListPage::FileExport::json:
+                return qsoexchange::generateJsonContent(shown);
+            case MyQsoListPage::FileExport::adif:
+                return qsoexchange::generateAdifContent(shown, today);
+            case MyQsoListPage::FileExport::adifLotw:
+                break;
+            }
+            return qsoexchange::generateAdifContent(shown, today, qsoexchange::AdifFlavour::lotw);
+        }();
+        // Shared: the file as exported, removed later.
+        h.shareSheet.result = ShareResult::shared;
+        runTask(list->exportFile(static_cast<MyQsoListPage::FileExport>(format)));
+        QCOMPARE(h.shareSheet.requests.size(), 1);
+        const ShareRequest& request = h.shareSheet.requests[0];
+        QCOMPARE(QFileInfo(request.files.value(0)).fileName(), file);
+        QCOMPARE(readBytes(request.files[0]), expected);
+        QCOMPARE(request.subject, QStringLiteral("QSO Log %1 - 1 QSOs").arg(kind));
+        QCOMPARE(h.snack(list), labels::tr(LabelKey::snackImageShared));
+        // Dismissed: the file goes at once.
+        h.shareSheet.result = ShareResult::dismissed;
+        runTask(list->exportFile(static_cast<MyQsoListPage::FileExport>(format)));
+        QVERIFY(!QFile::exists(h.shareSheet.requests[1].files[0]));
+        QCOMPARE(h.snack(list), labels::tr(LabelKey::snackShareCancelled));
+        // Unavailable: the file stays and its place is named.
+        h.shareSheet.result = ShareResult::unavailable;
+        runTask(list->exportFile(static_cast<MyQsoListPage::FileExport>(format)));
+        QVERIFY(QFile::exists(h.shareSheet.requests[2].files[0]));
+        QVERIFY(h.snack(list).contains(h.shareSheet.requests[2].files[0]));
+    }
+
+    void listImageAndEmailShares() {
+        QsoScreenHarness h;
+        writeLog(h.store, {makeQso("QX2AA", "20260101", "10:00"), makeQso("QX3BB", "20260102", "10:00")});
+        h.open();
+        auto* list = new MyQsoListPage(h.services());
+        h.window()->push(list);
+        QVERIFY(QTest::qWaitFor([list] { return !list->isLoading(); }));
+        runTask(list->emailShare());
+        QCOMPARE(h.shareSheet.requests[0].files.size(), 2);
+        QCOMPARE(h.shareSheet.requests[0].subject, QStringLiteral("QSO Log - 2 QSOs"));
+        runTask(list->exportImage());
+        const QImage image(h.shareSheet.requests[1].files.value(0));
+        QCOMPARE(image.width(), 1200);
+        QVERIFY(image.height() > 2 * 2 * 100);
+        QVERIFY(shots::saveDrawn(QStringLiteral("qso_list_export"), [&image] { return image; }));
+        // A failing share sheet is reported, not taken for a share.
+        h.shareSheet.failWith = QStringLiteral("no handler");
+        runTask(list->emailShare());
+        QVERIFY(h.snack(list).startsWith(labels::tr(LabelKey::qsoListExportFailed)));
+    }
+
+    void jsonImportAddsNothingTheSecondTime() {
+        QsoScreenHarness h;
+        h.open();
+        auto* list = new MyQsoListPage(h.services());
+        h.window()->push(list);
+        QVERIFY(QTest::qWaitFor([list] { return !list->isLoading(); }));
+        const QString path = h.fake.paths.documents() + QStringLiteral("/backup.json");
+        QByteArray json = qsoexchange::generateJsonContent(
+            {makeQso("QX2AA", "20260101", "10:00"), makeQso("QX3BB", "20260102", "10:00")});
+        json.insert(json.size() - 1, R"(,{"callsign":"QX4CC","qso_date":"20260103","time_on":"1000"})");
+        writeBytes(path, json);
+        h.filePicker.answer = path;
+        QSignalSpy loaded(list, &MyQsoListPage::loaded);
+        runTask(list->importFile(MyQsoListPage::ImportFormat::json));
+        QCOMPARE(h.filePicker.offered.value(0), QStringList{QStringLiteral("json")});
+        QCOMPARE(h.snack(list), QStringLiteral("2 QSOs imported successfully (1 skipped)"));
+        QTRY_COMPARE(loaded.size(), 1);
+        QCOMPARE(list->allRecords().size(), 2);
+        runTask(list->importFile(MyQsoListPage::ImportFormat::json));
+        QCOMPARE(h.snack(list), QStringLiteral("No new QSOs imported (1 invalid) (2 duplicates)"));
+        QCOMPARE(runTask(h.store.loadQsos()).size(), 2);
+        // Every element without a satellite: the failure with the count.
+        writeBytes(path, R"([{"callsign":"A","qso_date":"20260101","time_on":"1000"},{"callsign":"B"}])");
+        runTask(list->importFile(MyQsoListPage::ImportFormat::json));
+        QCOMPARE(h.snack(list), labels::tr(LabelKey::snackOpFailed) + QStringLiteral(" (2)"));
+        writeBytes(path, R"({"not":"an array"})");
+        runTask(list->importFile(MyQsoListPage::ImportFormat::json));
+        QCOMPARE(h.snack(list), labels::tr(LabelKey::qsoListImportFailed));
+    }
+
+    void adifImportOfAnotherLogger() {
+        QsoScreenHarness h;
+        h.open();
+        auto* list = new MyQsoListPage(h.services());
+        h.window()->push(list);
+        QVERIFY(QTest::qWaitFor([list] { return !list->isLoading(); }));
+        const QString path = QStringLiteral(KESTROVA_TEST_FIXTURES "/qso/multi_logger.adi");
+        const qsoexchange::AdifReadResult read =
+            qsoexchange::readAdifContent(readBytes(path), h.fake.clock.nowUtc());
+        QVERIFY(!read.records.isEmpty());
+        h.filePicker.answer = path;
+        runTask(list->importFile(MyQsoListPage::ImportFormat::adif));
+        QCOMPARE(h.filePicker.offered.value(0), (QStringList{QStringLiteral("adi"), QStringLiteral("adif")}));
+        QVERIFY(h.snack(list).startsWith(QStringLiteral("%1 QSO").arg(read.records.size())));
+        if (read.skipped > 0) {
+            QVERIFY(h.snack(list).contains(QStringLiteral("(%1 skipped)").arg(read.skipped)));
+        }
+        QCOMPARE(runTask(h.store.loadQsos()).size(), read.records.size());
+        runTask(list->importFile(MyQsoListPage::ImportFormat::adif));
+        QVERIFY2(h.snack(list).startsWith(labels::tr(LabelKey::qsoImportNoneNew)), qPrintable(h.snack(list)));
+    }
+};
+
+QTEST_MAIN(TestQsoScreens)
+#include "tst_qso_screens.moc"
