@@ -385,6 +385,47 @@ private Q_SLOTS:
                  labels::tr(LabelKey::qsoListEmptyLog));
     }
 
+    void listGroupsOpenAndCloseAndAnUnreadableLogIsSaid() {
+        QsoScreenHarness h;
+        GlobalData::collapsibleQsoList = true;
+        writeLog(h.store, {makeQso("QX2AA", "20260301", "10:00"), makeQso("QX3BB", "20250101", "10:00")});
+        h.open();
+        auto* list = new MyQsoListPage(h.services());
+        h.window()->push(list);
+        QVERIFY(QTest::qWaitFor([list] { return !list->isLoading(); }));
+        // The newest month is open: 2026, March, its card, then 2025 closed.
+        QsoListModel* model = list->model();
+        QCOMPARE(model->rowCount(), 4);
+        QCOMPARE(model->row(3).key, 2025);
+        list->toggleHeader(3);
+        QCOMPARE(model->rowCount(), 5); // 2025 open with its (closed) January
+        list->toggleHeader(0);
+        QCOMPARE(model->rowCount(), 3); // 2026 closed
+        QVERIFY(!list->openYears().contains(2026));
+        // Filtering opens nothing it closed, and the title counts what is shown.
+        list->findChild<QLineEdit*>(QStringLiteral("qsoFilterSatellite"))->setText(QStringLiteral("zzz"));
+        QCOMPARE(list->title(), labels::trArgs(LabelKey::qsoListTitle, {{"count", "0"}}));
+        QCOMPARE(list->findChild<QLabel*>(QStringLiteral("qsoListMessage"))->text(),
+                 labels::tr(LabelKey::qsoListNoMatch));
+        list->clearFilters();
+        QCOMPARE(list->shownRecords().size(), 2);
+
+        // A log that cannot be read: said plainly, nothing shown, the file left alone.
+        const QByteArray damaged("[{\"callsign\":");
+        for (const QString& suffix : {QString(), QStringLiteral(".bak1"), QStringLiteral(".bak2")}) {
+            writeBytes(h.store.logFilePath() + suffix, damaged);
+        }
+        QSignalSpy loaded(list, &MyQsoListPage::loaded);
+        runTask(list->load());
+        QVERIFY(list->hasLoadError());
+        QCOMPARE(h.snack(list), labels::tr(LabelKey::qsoListLoadWarning));
+        QCOMPARE(list->findChild<QLabel*>(QStringLiteral("qsoListMessage"))->text(),
+                 labels::tr(LabelKey::qsoListLoadErrorTitle));
+        QCOMPARE(readBytes(h.store.logFilePath()), damaged);
+        // Importing stays possible.
+        QVERIFY(list->menu()->findChild<QAction*>(QStringLiteral("import")) != nullptr);
+    }
+
     void listExportsShareTheShownRecords_data() {
         QTest::addColumn<int>("format");
         QTest::addColumn<QString>("file");
@@ -518,6 +559,59 @@ private Q_SLOTS:
         QCOMPARE(runTask(h.store.loadQsos()).size(), read.records.size());
         runTask(list->importFile(MyQsoListPage::ImportFormat::adif));
         QVERIFY2(h.snack(list).startsWith(labels::tr(LabelKey::qsoImportNoneNew)), qPrintable(h.snack(list)));
+    }
+
+    // --- what the screens look like ----------------------------------------
+
+    void screenshots_data() { shots::addLookRows(); }
+    void screenshots() {
+        if (shots::folder().isEmpty()) {
+            QSKIP("KESTROVA_SHOTS names no folder");
+        }
+        QsoScreenHarness h;
+        shots::takeLookOfRow(h.prefs());
+        GlobalData::collapsibleQsoList = true;
+        QList<QsoRecord> log;
+        const char* calls[] = {"QX2AA", "QX3BB/P", "QX4CCC", "QX5DD", "QX6EE", "QX7FF"};
+        for (int i = 0; i < 6; ++i) {
+            QsoFields f = makeQso(QString::fromLatin1(calls[i]),
+                                  QStringLiteral("202603%1").arg(10 - i, 2, 10, QChar('0')),
+                                  QStringLiteral("1%1:2%1:00").arg(i),
+                                  i % 2 ? QStringLiteral("SO-50") : QStringLiteral("ISS"))
+                              .fields();
+            f.grid = i % 2 ? QStringLiteral("FN31pr") : QStringLiteral("KP20le");
+            log.append(QsoRecord(f, qint64(1700000000000) + i));
+        }
+        log.append(makeQso("QX8GG", "20260214", "08:15:00"));
+        log.append(makeQso("QX9HH", "20251224", "20:00:00"));
+        writeLog(h.store, log);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        for (const QSize size : {QSize(1200, 860), QSize(520, 900)}) {
+            HomePage2* page = h.open(size);
+            QVERIFY(QTest::qWaitFor([page] { return page->statistics().total > 0; }));
+            field(page, "qsoCallsign")->setText(QStringLiteral("QX9ZZZ"));
+            field(page, "qsoGrid")->setText(QStringLiteral("LL93eo"));
+            field(page, "qsoSatellite")->setText(QStringLiteral("ISS"));
+            page->fillNow();
+            page->fillSatelliteDefaults();
+            QTest::qWait(50);
+            const QString wide = size.width() > 600 ? QStringLiteral("wide") : QStringLiteral("narrow");
+            QVERIFY(shots::save(h.app->window(), QStringLiteral("qso_entry_%1_%2").arg(wide, tag)));
+            for (const bool grouped : {true, false}) {
+                GlobalData::collapsibleQsoList = grouped;
+                QWidget* frame = MyQsoListPage::pushed(h.services());
+                h.window()->push(frame);
+                auto* list = frame->findChild<MyQsoListPage*>();
+                QVERIFY(QTest::qWaitFor([list] { return !list->isLoading(); }));
+                QTest::qWait(50);
+                QVERIFY(shots::save(
+                    h.app->window(),
+                    QStringLiteral("qso_list_%1_%2_%3").arg(grouped ? "grouped" : "flat", wide, tag)));
+                h.window()->pop();
+                QTest::qWait(10);
+            }
+            h.app.reset();
+        }
     }
 };
 

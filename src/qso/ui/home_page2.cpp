@@ -4,6 +4,7 @@
 #include "core/async.h"
 #include "core/error_sanitizer.h"
 #include "core/export_cleanup.h"
+#include "core/global_data.h"
 #include "core/notifiers.h"
 #include "core/settings_manager.h"
 #include "geo/maidenhead_grid_formatter.h"
@@ -93,6 +94,7 @@ HomePage2::HomePage2(QsoScreenServices services, QsoRecord record, int index, QW
 QWidget* HomePage2::fieldBlock(FieldIndex index, const char* objectName, QWidget* parent) {
     Field field;
     field.caption = FormFields::caption(parent);
+    field.caption->setWordWrap(true); // long captions wrap in a narrow window
     field.edit = FormFields::lineEdit(QString::fromLatin1(objectName), parent);
     field.error = new QLabel(parent);
     field.error->setTextFormat(Qt::PlainText);
@@ -236,6 +238,7 @@ void HomePage2::build() {
 }
 
 void HomePage2::retranslate() {
+    setLayoutDirection(labels::isRtlLang(GlobalData::languageCode) ? Qt::RightToLeft : Qt::LeftToRight);
     m_title->setText(labels::tr(isEditMode() ? LabelKey::qsoEntryTitleUpdate : LabelKey::qsoEntryTitle));
     for (int i = 0; i < m_fields.size(); ++i) {
         m_fields[i].caption->setText(labels::tr(kFieldTexts[i].caption));

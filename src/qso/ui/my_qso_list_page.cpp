@@ -251,6 +251,7 @@ void MyQsoListPage::build() {
 }
 
 void MyQsoListPage::retranslate() {
+    setLayoutDirection(labels::isRtlLang(GlobalData::languageCode) ? Qt::RightToLeft : Qt::LeftToRight);
     m_callsign->setPlaceholderText(labels::tr(LabelKey::qsoListFilterCallsign));
     m_callsign->setAccessibleName(labels::tr(LabelKey::qsoListFilterCallsign));
     m_satellite->setPlaceholderText(labels::tr(LabelKey::qsoListFilterSatellite));

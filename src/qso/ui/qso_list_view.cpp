@@ -41,7 +41,13 @@ ActionLook lookOf(QsoCardDelegate::Action action) {
     return {"delete", LabelKey::qsoListDeleteQsoTooltip};
 }
 
-// A rounded chip with its text; answers its width.
+// The tree view hands its rows a left-to-right option whatever the window's direction.
+Qt::LayoutDirection directionOf(const QStyleOptionViewItem& option) {
+    return option.widget != nullptr ? option.widget->layoutDirection() : option.direction;
+}
+
+// A rounded chip with its text at `x` on `line` (mirrored within the line for right to left);
+// answers its width.
 int paintChip(QPainter* painter, const QRect& line, int x, const QString& text, const QColor& fill,
               const QColor& textColor, int maxWidth, bool rtl) {
     const QFontMetrics metrics(painter->font());
@@ -160,7 +166,7 @@ QRect QsoCardDelegate::buttonRect(const QStyleOptionViewItem& option, Action act
     const int slot = static_cast<int>(action == Action::qsl ? 2 : action == Action::edit ? 1 : 0);
     const QRect logical(card.right() - kPad - (slot + 1) * kButton - slot * 2, card.top() + kPad, kButton,
                         kButton);
-    return QStyle::visualRect(option.direction, card, logical);
+    return QStyle::visualRect(directionOf(option), card, logical);
 }
 
 void QsoCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -170,11 +176,11 @@ void QsoCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QColor text = ThemeColors::bodyTextColor();
-    const bool rtl = option.direction == Qt::RightToLeft;
+    const bool rtl = directionOf(option) == Qt::RightToLeft;
     const bool focused = option.state & QStyle::State_HasFocus;
     if (row.kind == qsolist::RowKind::card) {
         const QRect card = option.rect.adjusted(kSide, kGap, -kSide, -kGap);
-        paintCard(painter, card, model->record(row), true, option.direction);
+        paintCard(painter, card, model->record(row), true, directionOf(option));
         if (focused) {
             painter->setPen(QPen(ThemeColors::infoIconColor(), 2));
             painter->setBrush(Qt::NoBrush);
@@ -183,6 +189,7 @@ void QsoCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         painter->restore();
         return;
     }
+    painter->setLayoutDirection(directionOf(option));
     const bool year = row.kind == qsolist::RowKind::year;
     const int indent = year ? kSide : kSide + 18;
     QRect area = option.rect.adjusted(indent, 3, -kSide, -3);
@@ -199,7 +206,7 @@ void QsoCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     const QString arrow = row.open ? QStringLiteral("expand_more")
                                    : (rtl ? QStringLiteral("chevron_left") : QStringLiteral("chevron_right"));
     const QRect arrowRect =
-        QStyle::visualRect(option.direction, area, QRect(area.left() + 8, area.center().y() - 11, 22, 22));
+        QStyle::visualRect(directionOf(option), area, QRect(area.left() + 8, area.center().y() - 11, 22, 22));
     painter->drawPixmap(arrowRect, IconFont::pixmap(arrow, 22, ThemeColors::infoIconColor(),
                                                     painter->device()->devicePixelRatioF()));
     painter->setFont(year ? AppStyle::textFont(16, QFont::Bold) : AppStyle::textFont(14, QFont::DemiBold));
@@ -207,10 +214,11 @@ void QsoCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     const QString title = year ? QString::number(row.key) : QsoListModel::monthText(row.key % 100);
     const int titleWidth = QFontMetrics(painter->font()).horizontalAdvance(title);
     const QRect titleRect = QStyle::visualRect(
-        option.direction, area, QRect(area.left() + 38, area.top(), titleWidth + 4, area.height()));
+        directionOf(option), area, QRect(area.left() + 38, area.top(), titleWidth + 4, area.height()));
     painter->drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeading, title);
     painter->setFont(AppStyle::textFont(12, QFont::DemiBold));
-    const QRect chipLine(area.left() + 38 + titleWidth + 14, area.top(), area.width(), area.height());
+    const int chipLeft = area.left() + 38 + titleWidth + 14;
+    const QRect chipLine(chipLeft, area.top(), std::max(0, area.right() - chipLeft), area.height());
     if (year) {
         paintChip(painter, QRect(area.left(), area.top(), area.width(), area.height()),
                   area.left() + 38 + titleWidth + 14, QsoListModel::countText(row.count),
@@ -219,7 +227,7 @@ void QsoCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         QColor faint = text;
         faint.setAlphaF(0.75);
         painter->setPen(faint);
-        painter->drawText(QStyle::visualRect(option.direction, area, chipLine),
+        painter->drawText(QStyle::visualRect(directionOf(option), area, chipLine),
                           Qt::AlignVCenter | Qt::AlignLeading, QString::number(row.count));
     }
     painter->restore();
@@ -228,6 +236,8 @@ void QsoCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
 void QsoCardDelegate::paintCard(QPainter* painter, const QRect& card, const QsoRecord& record,
                                 bool withButtons, Qt::LayoutDirection direction) const {
     const bool rtl = direction == Qt::RightToLeft;
+    // Leading alignment follows the row's direction.
+    painter->setLayoutDirection(direction);
     const QColor text = ThemeColors::bodyTextColor();
     QColor faint = text;
     faint.setAlphaF(0.7);
@@ -243,11 +253,12 @@ void QsoCardDelegate::paintCard(QPainter* painter, const QRect& card, const QsoR
     painter->setFont(AppStyle::textFont(13, QFont::Bold));
     int x = headerLine.left();
     const int chipMax = std::max(60, headerLine.width() / 3);
-    x += paintChip(painter, headerLine, x, record.callsign(), QColor::fromRgba(ThemeColors::blue700),
+    const QRect chipFrame(inner.left(), headerLine.top(), inner.width(), headerLine.height());
+    x += paintChip(painter, chipFrame, x, record.callsign(), QColor::fromRgba(ThemeColors::blue700),
                    Qt::white, chipMax, rtl) +
          6;
     painter->setFont(AppStyle::textFont(12, QFont::DemiBold));
-    x += paintChip(painter, headerLine, x, record.satellite(),
+    x += paintChip(painter, chipFrame, x, record.satellite(),
                    ThemeColors::withOpacity(ThemeColors::blue, 0.18), text, chipMax, rtl) +
          8;
     painter->setFont(AppStyle::textFont(11));
