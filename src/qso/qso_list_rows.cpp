@@ -15,23 +15,27 @@ qint64 dayOf(const QString& date) {
     if (date.size() != 8) {
         return epoch;
     }
-    const QDate day = QDate::fromString(date, QStringLiteral("yyyyMMdd"));
+    int digits[8];
+    for (int i = 0; i < 8; ++i) {
+        const char16_t c = date[i].unicode();
+        if (c < u'0' || c > u'9') {
+            return epoch;
+        }
+        digits[i] = c - u'0';
+    }
+    const QDate day(digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3],
+                    digits[4] * 10 + digits[5], digits[6] * 10 + digits[7]);
     return day.isValid() ? day.toJulianDay() : epoch;
 }
 } // namespace
 
 void Index::reset(const QList<QsoRecord>& log) {
-    m_callsign.clear();
-    m_satellite.clear();
+    m_log = &log;
     m_day.clear();
     m_yearMonth.clear();
-    m_callsign.reserve(log.size());
-    m_satellite.reserve(log.size());
     m_day.reserve(log.size());
     m_yearMonth.reserve(log.size());
     for (const QsoRecord& record : log) {
-        m_callsign.append(record.callsign().toLower());
-        m_satellite.append(record.satellite().toLower());
         m_day.append(dayOf(record.qsoDate()));
         const qsotime::UtcParts parts = qsotime::utcParts(record.qsoDateTimeMs());
         m_yearMonth.append(parts.year * 100 + parts.month);
@@ -39,8 +43,9 @@ void Index::reset(const QList<QsoRecord>& log) {
 }
 
 QList<int> Index::apply(const Filter& filter) const {
-    const QString callsign = filter.callsign.trimmed().toLower();
-    const QString satellite = filter.satellite.trimmed().toLower();
+    // Both sides compared in lower case, as contains without case does.
+    const QString callsign = filter.callsign.trimmed();
+    const QString satellite = filter.satellite.trimmed();
     const qint64 from = filter.from ? filter.from->toJulianDay() : std::numeric_limits<qint64>::min();
     const qint64 to = filter.to ? filter.to->toJulianDay() : std::numeric_limits<qint64>::max();
     QList<int> shown;
@@ -49,10 +54,11 @@ QList<int> Index::apply(const Filter& filter) const {
         if (m_day[i] < from || m_day[i] > to) {
             continue;
         }
-        if (!callsign.isEmpty() && !m_callsign[i].contains(callsign)) {
+        const QsoRecord& record = (*m_log)[i];
+        if (!callsign.isEmpty() && !record.callsign().contains(callsign, Qt::CaseInsensitive)) {
             continue;
         }
-        if (!satellite.isEmpty() && !m_satellite[i].contains(satellite)) {
+        if (!satellite.isEmpty() && !record.satellite().contains(satellite, Qt::CaseInsensitive)) {
             continue;
         }
         shown.append(i);

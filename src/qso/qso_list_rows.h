@@ -23,6 +23,7 @@ struct Filter {
 // field does not parse every record again.
 class Index {
 public:
+    // Keeps a reference to `log`, which must outlive the index or be reset again.
     void reset(const QList<QsoRecord>& log);
     // The positions in the log of the records the filter lets through, in log order.
     QList<int> apply(const Filter& filter) const;
@@ -32,10 +33,9 @@ public:
     qsizetype size() const { return m_yearMonth.size(); }
 
 private:
-    QList<QString> m_callsign;  // lower case
-    QList<QString> m_satellite; // lower case
-    QList<qint64> m_day;        // Julian day of the logged date; 1 January 1970 when it does not read
-    QList<int> m_yearMonth;     // year * 100 + month of the contact's UTC date and time
+    const QList<QsoRecord>* m_log = nullptr; // the texts are compared in place, without a copy
+    QList<qint64> m_day;    // Julian day of the logged date; 1 January 1970 when it does not read
+    QList<int> m_yearMonth; // year * 100 + month of the contact's UTC date and time
 };
 
 enum class RowKind : quint8 { year, month, card };
