@@ -56,10 +56,15 @@ QCoro::Task<bool> askToConfirm(QWidget* context, ConfirmRequest request) {
     column->addLayout(buttons);
     cancel->setDefault(true);
     cancel->setFocus();
-    // The answer travels through a latch that outlives the dialog, which deletes itself on closing.
+    co_return co_await openAndAwaitAccepted(dialog.data());
+}
+
+QCoro::Task<bool> openAndAwaitAccepted(QDialog* dialog) {
+    // The answer travels through a latch that outlives the dialog: a dialog that deletes itself on
+    // closing would drop a wake-up tied to it.
     async_detail::Latch latch;
     bool accepted = false;
-    QObject::connect(dialog.data(), &QDialog::finished, &latch, [&latch, &accepted](int result) {
+    QObject::connect(dialog, &QDialog::finished, &latch, [&latch, &accepted](int result) {
         accepted = result == QDialog::Accepted;
         Q_EMIT latch.fired();
     });

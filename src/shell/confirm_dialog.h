@@ -4,6 +4,7 @@
 
 #include <qcoro/qcorotask.h>
 
+class QDialog;
 class QWidget;
 
 // A window-modal question with a cancel and a confirm button. Answers true only for the confirm
@@ -18,3 +19,7 @@ struct ConfirmRequest {
     bool destructive = false; // the confirm button in red
 };
 QCoro::Task<bool> askToConfirm(QWidget* context, ConfirmRequest request);
+
+// Opens `dialog` (window-modal) and answers whether it was accepted, also when it deletes itself on
+// closing.
+QCoro::Task<bool> openAndAwaitAccepted(QDialog* dialog);

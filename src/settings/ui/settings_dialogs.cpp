@@ -7,6 +7,7 @@
 #include "settings/ui/settings_page.h"
 #include "settings/ui/settings_widgets.h"
 #include "shell/app_style.h"
+#include "shell/confirm_dialog.h"
 #include "shell/icon_font.h"
 #include "shell/theme_colors.h"
 
@@ -343,17 +344,7 @@ QCoro::Task<bool> confirmReset(QWidget* context) {
     // The safe answer is the one Enter gives.
     cancel->setDefault(true);
     cancel->setFocus();
-    // The answer travels through a latch that outlives the dialog: the dialog deletes
-    // itself on closing, and a wake-up tied to it would be dropped with it.
-    async_detail::Latch latch;
-    bool accepted = false;
-    QObject::connect(dialog.data(), &QDialog::finished, &latch, [&latch, &accepted](int result) {
-        accepted = result == QDialog::Accepted;
-        Q_EMIT latch.fired();
-    });
-    dialog->open();
-    co_await qCoro(&latch, &async_detail::Latch::fired);
-    co_return accepted;
+    co_return co_await openAndAwaitAccepted(dialog.data());
 }
 
 } // namespace SettingsDialogs
