@@ -1,6 +1,7 @@
 #include "fakes/run_task.h"
 #include "platform/clock.h"
 #include "qso/qso_exchange_formats.h"
+#include "qso/qso_list_rows.h"
 #include "qso/qso_log_json.h"
 #include "qso/qso_storage_manager.h"
 #include "qso/qso_test_support.h"
@@ -76,3 +77,16 @@ static void BM_generateAdifContent(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_generateAdifContent)->Unit(benchmark::kMillisecond);
+
+// What the list screen does with a freshly read log before it paints: the filter index and the
+// grouped rows of everything.
+static void BM_QsoListRows100k(benchmark::State& state) {
+    const QList<QsoRecord> log = benchLog(100'000);
+    for (auto _ : state) {
+        qsolist::Index index;
+        index.reset(log);
+        const QList<int> shown = index.apply(qsolist::Filter{});
+        benchmark::DoNotOptimize(qsolist::groupedRows(shown, index, {2025}, {202512}));
+    }
+}
+BENCHMARK(BM_QsoListRows100k)->Unit(benchmark::kMillisecond);

@@ -13,6 +13,7 @@
 #include "qso/ui/my_qso_list_page.h"
 #include "qso_bench_log.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -32,9 +33,14 @@ struct LogOnDisk {
     FakePlatform fake;
     QsoStorageManager store{fake.paths, fake.clock};
     LogOnDisk() {
+        // Written newest first, as the store always writes it.
         QFile file(store.logFilePath());
         file.open(QIODevice::WriteOnly);
         file.write(qsojson::encodeLog(benchLog(kContacts)));
+        file.close();
+        const QList<QsoRecord> sorted = runTask(store.loadQsos());
+        file.open(QIODevice::WriteOnly);
+        file.write(qsojson::encodeLog(sorted));
     }
     QsoScreenServices services() {
         QsoScreenServices s;
@@ -69,8 +75,11 @@ MyQsoListPage* openList(LogOnDisk& log) {
     if (page->isLoading()) {
         loaded.wait(30'000);
     }
-    page->findChild<QTreeView*>()->viewport()->repaint();
-    return page;
+    // The view lays its rows out on the next turn of the event loop, then paints them.
+    QCoreApplication::processEvents();
+    auto* view = page->findChild<QTreeView*>();
+    view->viewport()->repaint();
+    return view->indexAt(QPoint(20, 20)).isValid() ? page : nullptr;
 }
 } // namespace
 
@@ -80,6 +89,10 @@ static void BM_QsoListOpen100k(benchmark::State& state) {
     for (auto _ : state) {
         MyQsoListPage* page = openList(log);
         state.PauseTiming();
+        if (page == nullptr) {
+            state.SkipWithError("no rows painted");
+            break;
+        }
         delete page;
         state.ResumeTiming();
     }
@@ -90,6 +103,10 @@ static void BM_QsoListFilterKeystroke100k(benchmark::State& state) {
     GlobalData::collapsibleQsoList = true;
     LogOnDisk& log = logOnDisk();
     MyQsoListPage* page = openList(log);
+    if (page == nullptr) {
+        state.SkipWithError("no rows painted");
+        return;
+    }
     auto* filter = page->findChild<QLineEdit*>(QStringLiteral("qsoFilterCallsign"));
     auto* view = page->findChild<QTreeView*>();
     const QStringList typed{QStringLiteral("Q"), QStringLiteral("Q1"), QStringLiteral("Q1X"), QString()};
@@ -106,6 +123,10 @@ static void BM_QsoListScrollPage100k(benchmark::State& state) {
     GlobalData::collapsibleQsoList = false;
     LogOnDisk& log = logOnDisk();
     MyQsoListPage* page = openList(log);
+    if (page == nullptr) {
+        state.SkipWithError("no rows painted");
+        return;
+    }
     auto* view = page->findChild<QTreeView*>();
     QScrollBar* bar = view->verticalScrollBar();
     for (auto _ : state) {
@@ -125,6 +146,10 @@ static void BM_QsoListMemory100k(benchmark::State& state) {
         const QList<QsoRecord> loaded = runTask(log.store.loadQsos());
         const long withLog = residentKb();
         MyQsoListPage* page = openList(log);
+        if (page == nullptr) {
+            state.SkipWithError("no rows painted");
+            return;
+        }
         const long withScreen = residentKb();
         state.counters["log_MB"] = double(withLog - before) / 1024;
         state.counters["screen_total_MB"] = double(withScreen - withLog) / 1024;

@@ -87,11 +87,18 @@ QsoStorageManager::Loaded QsoStorageManager::load() {
         }
         std::optional<QList<QsoRecord>> records;
         if (file.open(QIODevice::ReadOnly)) {
-            const QByteArray bytes = file.readAll();
-            file.close();
-            if (file.error() == QFileDevice::NoError) {
-                records = qsojson::decodeLog(bytes, nowMs);
+            // Read in place where the file can be mapped: a large log is not copied first.
+            const qint64 size = file.size();
+            if (uchar* mapped = size > 0 ? file.map(0, size) : nullptr) {
+                records = qsojson::decodeLog(QByteArrayView(mapped, size), nowMs);
+                file.unmap(mapped);
+            } else {
+                const QByteArray bytes = file.readAll();
+                if (file.error() == QFileDevice::NoError) {
+                    records = qsojson::decodeLog(bytes, nowMs);
+                }
             }
+            file.close();
         }
         if (!records) {
             loaded.unreadable.append(path);
