@@ -12,6 +12,7 @@
 #include "grid_locator/satellite_position_fetcher.h"
 #include "grid_locator/ui/grid_locator_page.h"
 #include "help/tips_service.h"
+#include "help/ui/about_page.h"
 #include "help/ui/help_hooks.h"
 #include "i18n/globallables.h"
 #include "map/tile_fetcher.h"
@@ -152,6 +153,14 @@ ShellHooks makeShellHooks(const Platform& platform, Services& services) {
         pageServices.endpoints = platform.endpoints;
         pageServices.autostart = &services.autostart;
         return new SettingsPage(pageServices, parent);
+    };
+    hooks.destinations[5] = [&platform](QWidget* parent) {
+        HelpServices help;
+        help.preferences = platform.preferences;
+        help.launcher = platform.urlLauncher;
+        help.clock = platform.clock;
+        help.endpoints = platform.endpoints;
+        return new AboutPage(help, parent);
     };
     return hooks;
 }

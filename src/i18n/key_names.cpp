@@ -561,5 +561,13 @@ const char* const kKeyNames[kLabelKeyCount] = {
     "qsoImportSkipped",
     "qsoImportDuplicatesIgnoredOne",
     "qsoImportDuplicatesIgnoredMany",
+    "aboutVersionLine",
+    "aboutCreditsLine",
+    "aboutFooterNotice",
+    "supportDetailsLines",
+    "versionHistoryFailed",
+    "versionHistoryNone",
+    "versionHistoryNoNotes",
+    "versionHistoryToggle",
 };
 } // namespace labels

@@ -562,6 +562,14 @@ enum class LabelKey {
     qsoImportSkipped,
     qsoImportDuplicatesIgnoredOne,
     qsoImportDuplicatesIgnoredMany,
+    aboutVersionLine,
+    aboutCreditsLine,
+    aboutFooterNotice,
+    supportDetailsLines,
+    versionHistoryFailed,
+    versionHistoryNone,
+    versionHistoryNoNotes,
+    versionHistoryToggle,
 };
 
-inline constexpr int kLabelKeyCount = 559;
+inline constexpr int kLabelKeyCount = 567;

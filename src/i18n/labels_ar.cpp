@@ -564,6 +564,14 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoImportSkipped, "(تم تخطّي {count})"},
     {LabelKey::qsoImportDuplicatesIgnoredOne, "(تم تجاهل {count} مكرّر)"},
     {LabelKey::qsoImportDuplicatesIgnoredMany, "(تم تجاهل {count} من المكرّرات)"},
+    {LabelKey::aboutVersionLine, "الإصدار: {version} +{build}"},
+    {LabelKey::aboutCreditsLine, "صُنع لمشغّلي الأقمار الصناعية، بأيدي مشغّلي الأقمار الصناعية."},
+    {LabelKey::aboutFooterNotice, "Kestrova © {year}"},
+    {LabelKey::supportDetailsLines, "البريد الإلكتروني: {email}\nرمز النداء: {callsign}\nالوقت UTC: {time}"},
+    {LabelKey::versionHistoryFailed, "تعذّر تحميل سجل الإصدارات.\n\n{error}"},
+    {LabelKey::versionHistoryNone, "لا يتوفر سجل للإصدارات."},
+    {LabelKey::versionHistoryNoNotes, "(لا توجد ملاحظات لهذا الإصدار)"},
+    {LabelKey::versionHistoryToggle, "إظهار الملاحظات أو إخفاؤها"},
 };
 
 const char* const kFeatures[] = {

@@ -564,6 +564,14 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoImportSkipped, "({count} übersprungen)"},
     {LabelKey::qsoImportDuplicatesIgnoredOne, "({count} Duplikat ignoriert)"},
     {LabelKey::qsoImportDuplicatesIgnoredMany, "({count} Duplikate ignoriert)"},
+    {LabelKey::aboutVersionLine, "Version: {version} +{build}"},
+    {LabelKey::aboutCreditsLine, "Von Satellitenfunkern für Satellitenfunker gemacht."},
+    {LabelKey::aboutFooterNotice, "Kestrova © {year}"},
+    {LabelKey::supportDetailsLines, "E-Mail: {email}\nRufzeichen: {callsign}\nUTC-Zeit: {time}"},
+    {LabelKey::versionHistoryFailed, "Versionsverlauf konnte nicht geladen werden.\n\n{error}"},
+    {LabelKey::versionHistoryNone, "Kein Versionsverlauf vorhanden."},
+    {LabelKey::versionHistoryNoNotes, "(keine Hinweise zu dieser Version)"},
+    {LabelKey::versionHistoryToggle, "Hinweise ein- oder ausblenden"},
 };
 
 const char* const kFeatures[] = {

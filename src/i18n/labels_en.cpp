@@ -564,6 +564,14 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoImportSkipped, "({count} skipped)"},
     {LabelKey::qsoImportDuplicatesIgnoredOne, "({count} duplicate ignored)"},
     {LabelKey::qsoImportDuplicatesIgnoredMany, "({count} duplicates ignored)"},
+    {LabelKey::aboutVersionLine, "Version: {version} +{build}"},
+    {LabelKey::aboutCreditsLine, "Made for satellite operators, by satellite operators."},
+    {LabelKey::aboutFooterNotice, "Kestrova © {year}"},
+    {LabelKey::supportDetailsLines, "Email: {email}\nCallsign: {callsign}\nUTC Time: {time}"},
+    {LabelKey::versionHistoryFailed, "Failed to load release history.\n\n{error}"},
+    {LabelKey::versionHistoryNone, "No release history available."},
+    {LabelKey::versionHistoryNoNotes, "(no release notes for this version)"},
+    {LabelKey::versionHistoryToggle, "Show or hide the notes"},
 };
 
 const char* const kFeatures[] = {

@@ -564,6 +564,14 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoImportSkipped, "(omitidos: {count})"},
     {LabelKey::qsoImportDuplicatesIgnoredOne, "({count} duplicado ignorado)"},
     {LabelKey::qsoImportDuplicatesIgnoredMany, "({count} duplicados ignorados)"},
+    {LabelKey::aboutVersionLine, "Versión: {version} +{build}"},
+    {LabelKey::aboutCreditsLine, "Hecho por operadores de satélites, para operadores de satélites."},
+    {LabelKey::aboutFooterNotice, "Kestrova © {year}"},
+    {LabelKey::supportDetailsLines, "Correo: {email}\nIndicativo: {callsign}\nHora UTC: {time}"},
+    {LabelKey::versionHistoryFailed, "No se pudo cargar el historial de versiones.\n\n{error}"},
+    {LabelKey::versionHistoryNone, "No hay historial de versiones disponible."},
+    {LabelKey::versionHistoryNoNotes, "(sin notas para esta versión)"},
+    {LabelKey::versionHistoryToggle, "Mostrar u ocultar las notas"},
 };
 
 const char* const kFeatures[] = {

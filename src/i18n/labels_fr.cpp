@@ -564,6 +564,14 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoImportSkipped, "(ignorés : {count})"},
     {LabelKey::qsoImportDuplicatesIgnoredOne, "({count} doublon ignoré)"},
     {LabelKey::qsoImportDuplicatesIgnoredMany, "({count} doublons ignorés)"},
+    {LabelKey::aboutVersionLine, "Version : {version} +{build}"},
+    {LabelKey::aboutCreditsLine, "Conçu par des opérateurs satellite, pour des opérateurs satellite."},
+    {LabelKey::aboutFooterNotice, "Kestrova © {year}"},
+    {LabelKey::supportDetailsLines, "E-mail : {email}\nIndicatif : {callsign}\nHeure UTC : {time}"},
+    {LabelKey::versionHistoryFailed, "Impossible de charger l'historique des versions.\n\n{error}"},
+    {LabelKey::versionHistoryNone, "Aucun historique des versions disponible."},
+    {LabelKey::versionHistoryNoNotes, "(aucune note pour cette version)"},
+    {LabelKey::versionHistoryToggle, "Afficher ou masquer les notes"},
 };
 
 const char* const kFeatures[] = {

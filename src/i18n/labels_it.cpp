@@ -564,6 +564,14 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoImportSkipped, "(saltati: {count})"},
     {LabelKey::qsoImportDuplicatesIgnoredOne, "({count} duplicato ignorato)"},
     {LabelKey::qsoImportDuplicatesIgnoredMany, "({count} duplicati ignorati)"},
+    {LabelKey::aboutVersionLine, "Versione: {version} +{build}"},
+    {LabelKey::aboutCreditsLine, "Fatto da operatori satellitari, per operatori satellitari."},
+    {LabelKey::aboutFooterNotice, "Kestrova © {year}"},
+    {LabelKey::supportDetailsLines, "Email: {email}\nNominativo: {callsign}\nOra UTC: {time}"},
+    {LabelKey::versionHistoryFailed, "Impossibile caricare la cronologia delle versioni.\n\n{error}"},
+    {LabelKey::versionHistoryNone, "Nessuna cronologia delle versioni disponibile."},
+    {LabelKey::versionHistoryNoNotes, "(nessuna nota per questa versione)"},
+    {LabelKey::versionHistoryToggle, "Mostra o nascondi le note"},
 };
 
 const char* const kFeatures[] = {

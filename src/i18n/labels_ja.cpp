@@ -564,6 +564,14 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoImportSkipped, "（スキップ：{count}件）"},
     {LabelKey::qsoImportDuplicatesIgnoredOne, "（重複{count}件を無視）"},
     {LabelKey::qsoImportDuplicatesIgnoredMany, "（重複{count}件を無視）"},
+    {LabelKey::aboutVersionLine, "バージョン: {version} +{build}"},
+    {LabelKey::aboutCreditsLine, "衛星通信を楽しむ無線家による、無線家のためのアプリです。"},
+    {LabelKey::aboutFooterNotice, "Kestrova © {year}"},
+    {LabelKey::supportDetailsLines, "メール: {email}\nコールサイン: {callsign}\nUTC時刻: {time}"},
+    {LabelKey::versionHistoryFailed, "バージョン履歴を読み込めませんでした。\n\n{error}"},
+    {LabelKey::versionHistoryNone, "バージョン履歴はありません。"},
+    {LabelKey::versionHistoryNoNotes, "（このバージョンのリリースノートはありません）"},
+    {LabelKey::versionHistoryToggle, "ノートの表示・非表示"},
 };
 
 const char* const kFeatures[] = {

@@ -564,6 +564,14 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoImportSkipped, "(ignorados: {count})"},
     {LabelKey::qsoImportDuplicatesIgnoredOne, "({count} duplicado ignorado)"},
     {LabelKey::qsoImportDuplicatesIgnoredMany, "({count} duplicados ignorados)"},
+    {LabelKey::aboutVersionLine, "Versão: {version} +{build}"},
+    {LabelKey::aboutCreditsLine, "Feito por operadores de satélites, para operadores de satélites."},
+    {LabelKey::aboutFooterNotice, "Kestrova © {year}"},
+    {LabelKey::supportDetailsLines, "E-mail: {email}\nIndicativo: {callsign}\nHora UTC: {time}"},
+    {LabelKey::versionHistoryFailed, "Não foi possível carregar o histórico de versões.\n\n{error}"},
+    {LabelKey::versionHistoryNone, "Nenhum histórico de versões disponível."},
+    {LabelKey::versionHistoryNoNotes, "(sem notas para esta versão)"},
+    {LabelKey::versionHistoryToggle, "Mostrar ou ocultar as notas"},
 };
 
 const char* const kFeatures[] = {

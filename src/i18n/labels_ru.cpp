@@ -564,6 +564,14 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoImportSkipped, "(пропущено: {count})"},
     {LabelKey::qsoImportDuplicatesIgnoredOne, "({count} дубликат пропущен)"},
     {LabelKey::qsoImportDuplicatesIgnoredMany, "(пропущено дубликатов: {count})"},
+    {LabelKey::aboutVersionLine, "Версия: {version} +{build}"},
+    {LabelKey::aboutCreditsLine, "Сделано спутниковыми операторами для спутниковых операторов."},
+    {LabelKey::aboutFooterNotice, "Kestrova © {year}"},
+    {LabelKey::supportDetailsLines, "Эл. почта: {email}\nПозывной: {callsign}\nВремя UTC: {time}"},
+    {LabelKey::versionHistoryFailed, "Не удалось загрузить историю версий.\n\n{error}"},
+    {LabelKey::versionHistoryNone, "История версий недоступна."},
+    {LabelKey::versionHistoryNoNotes, "(нет примечаний к этой версии)"},
+    {LabelKey::versionHistoryToggle, "Показать или скрыть примечания"},
 };
 
 const char* const kFeatures[] = {

@@ -564,6 +564,14 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoImportSkipped, "（跳过{count}个）"},
     {LabelKey::qsoImportDuplicatesIgnoredOne, "（已忽略{count}个重复项）"},
     {LabelKey::qsoImportDuplicatesIgnoredMany, "（已忽略{count}个重复项）"},
+    {LabelKey::aboutVersionLine, "版本：{version} +{build}"},
+    {LabelKey::aboutCreditsLine, "由卫星通信爱好者打造，献给卫星通信爱好者。"},
+    {LabelKey::aboutFooterNotice, "Kestrova © {year}"},
+    {LabelKey::supportDetailsLines, "电子邮件：{email}\n呼号：{callsign}\nUTC 时间：{time}"},
+    {LabelKey::versionHistoryFailed, "无法加载版本历史。\n\n{error}"},
+    {LabelKey::versionHistoryNone, "暂无版本历史。"},
+    {LabelKey::versionHistoryNoNotes, "（此版本没有发布说明）"},
+    {LabelKey::versionHistoryToggle, "显示或隐藏说明"},
 };
 
 const char* const kFeatures[] = {

@@ -21,7 +21,7 @@ bool mayEqualEnglish(const QString& code, const QString& key) {
           QStringLiteral("predDate"), QStringLiteral("settingMinutesValue"), QStringLiteral("amsatSource"),
           QStringLiteral("passMode"), QStringLiteral("qualityExcellent"), QStringLiteral("trackSatellite"),
           QStringLiteral("qsoFieldSatellite"), QStringLiteral("qsoFieldMode")}},
-        {QStringLiteral("de"), {QStringLiteral("typeDigital")}},
+        {QStringLiteral("de"), {QStringLiteral("typeDigital"), QStringLiteral("aboutVersionLine")}},
         {QStringLiteral("it"),
          {QStringLiteral("settingMinutesValue"), QStringLiteral("mapZoom"), QStringLiteral("trackSatellite"),
           QStringLiteral("qsoFieldSatellite")}},
@@ -29,19 +29,30 @@ bool mayEqualEnglish(const QString& code, const QString& key) {
          {QStringLiteral("settingMinutesValue"), QStringLiteral("typeDigital"), QStringLiteral("mapZoom")}},
     };
     // Format masks and labels made of the trade's abbreviations only (compass points among them).
-    static const QSet<QString> anywhere = {
-        QStringLiteral("appTitle"),       QStringLiteral("homeTimeHint"),
-        QStringLiteral("homeDateHint"),   QStringLiteral("sheetAosUtc"),
-        QStringLiteral("sheetLosUtc"),    QStringLiteral("predictionsN2yo"),
-        QStringLiteral("dirN"),           QStringLiteral("dirNE"),
-        QStringLiteral("dirE"),           QStringLiteral("dirSE"),
-        QStringLiteral("dirS"),           QStringLiteral("dirSW"),
-        QStringLiteral("dirW"),           QStringLiteral("dirNW"),
-        QStringLiteral("mapMarkerQth"),   QStringLiteral("trackAltitude"),
-        QStringLiteral("trackSpeed"),     QStringLiteral("qsoStatsFurthestValue"),
-        QStringLiteral("qsoCardTx"),      QStringLiteral("qsoCardRx"),
-        QStringLiteral("qsoCountOne"),    QStringLiteral("qsoCountMany"),
-        QStringLiteral("qsoListDateHint")};
+    static const QSet<QString> anywhere = {QStringLiteral("appTitle"),
+                                           QStringLiteral("homeTimeHint"),
+                                           QStringLiteral("homeDateHint"),
+                                           QStringLiteral("sheetAosUtc"),
+                                           QStringLiteral("sheetLosUtc"),
+                                           QStringLiteral("predictionsN2yo"),
+                                           QStringLiteral("dirN"),
+                                           QStringLiteral("dirNE"),
+                                           QStringLiteral("dirE"),
+                                           QStringLiteral("dirSE"),
+                                           QStringLiteral("dirS"),
+                                           QStringLiteral("dirSW"),
+                                           QStringLiteral("dirW"),
+                                           QStringLiteral("dirNW"),
+                                           QStringLiteral("mapMarkerQth"),
+                                           QStringLiteral("trackAltitude"),
+                                           QStringLiteral("trackSpeed"),
+                                           QStringLiteral("qsoStatsFurthestValue"),
+                                           QStringLiteral("qsoCardTx"),
+                                           QStringLiteral("qsoCardRx"),
+                                           QStringLiteral("qsoCountOne"),
+                                           QStringLiteral("qsoCountMany"),
+                                           QStringLiteral("qsoListDateHint"),
+                                           QStringLiteral("aboutFooterNotice")};
     return anywhere.contains(key) || reviewed.value(code).contains(key);
 }
 

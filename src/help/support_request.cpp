@@ -1,0 +1,32 @@
+#include "help/support_request.h"
+
+namespace supportrequest {
+
+namespace {
+const QString kSubject = QStringLiteral("Support Request from Kestrova App");
+
+QString orNotProvided(const std::optional<QString>& value) {
+    return value && !value->trimmed().isEmpty() ? *value : QStringLiteral("Not provided");
+}
+} // namespace
+
+QString utcStamp(const QDateTime& utc) {
+    return utc.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" UTC");
+}
+
+QString body(const std::optional<QString>& email, const std::optional<QString>& callsign,
+             const QDateTime& utc, const QString& request) {
+    return kSubject + QStringLiteral("\n\nUser Information:\nEmail: ") + orNotProvided(email) +
+           QStringLiteral("\nCallsign: ") + orNotProvided(callsign) + QStringLiteral("\nDate and Time: ") +
+           utcStamp(utc) + QStringLiteral("\n\nSupport Request Details:\n") + request.trimmed();
+}
+
+QUrl mailto(const QString& address, const QString& text) {
+    // Unreserved characters stay; everything else, spaces and line breaks included, is encoded.
+    const QByteArray encoded = "mailto:" + QUrl::toPercentEncoding(address, "@") +
+                               "?subject=" + QUrl::toPercentEncoding(kSubject) +
+                               "&body=" + QUrl::toPercentEncoding(text);
+    return QUrl::fromEncoded(encoded, QUrl::StrictMode);
+}
+
+} // namespace supportrequest
