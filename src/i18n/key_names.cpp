@@ -561,5 +561,13 @@ const char* const kKeyNames[kLabelKeyCount] = {
     "qsoImportSkipped",
     "qsoImportDuplicatesIgnoredOne",
     "qsoImportDuplicatesIgnoredMany",
+    "notifClearedOne",
+    "notifClearedMany",
+    "notifImageTitle",
+    "notifImageAlertsOne",
+    "notifImageAlertsMany",
+    "notifImageRenderFailed",
+    "notifExportFailedLater",
+    "notifImageSavedAt",
 };
 } // namespace labels

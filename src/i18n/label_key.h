@@ -562,6 +562,14 @@ enum class LabelKey {
     qsoImportSkipped,
     qsoImportDuplicatesIgnoredOne,
     qsoImportDuplicatesIgnoredMany,
+    notifClearedOne,
+    notifClearedMany,
+    notifImageTitle,
+    notifImageAlertsOne,
+    notifImageAlertsMany,
+    notifImageRenderFailed,
+    notifExportFailedLater,
+    notifImageSavedAt,
 };
 
-inline constexpr int kLabelKeyCount = 559;
+inline constexpr int kLabelKeyCount = 567;

@@ -564,6 +564,14 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoImportSkipped, "(saltati: {count})"},
     {LabelKey::qsoImportDuplicatesIgnoredOne, "({count} duplicato ignorato)"},
     {LabelKey::qsoImportDuplicatesIgnoredMany, "({count} duplicati ignorati)"},
+    {LabelKey::notifClearedOne, "{n} notifica eliminata"},
+    {LabelKey::notifClearedMany, "{n} notifiche eliminate"},
+    {LabelKey::notifImageTitle, "Notifiche programmate"},
+    {LabelKey::notifImageAlertsOne, "{n} avviso attivo"},
+    {LabelKey::notifImageAlertsMany, "{n} avvisi attivi"},
+    {LabelKey::notifImageRenderFailed, "Impossibile generare l'immagine. Riprova"},
+    {LabelKey::notifExportFailedLater, "Esportazione non riuscita. Riprova più tardi"},
+    {LabelKey::notifImageSavedAt, "Condivisione non disponibile. Immagine salvata in: {path}"},
 };
 
 const char* const kFeatures[] = {

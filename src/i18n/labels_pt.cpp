@@ -564,6 +564,14 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoImportSkipped, "(ignorados: {count})"},
     {LabelKey::qsoImportDuplicatesIgnoredOne, "({count} duplicado ignorado)"},
     {LabelKey::qsoImportDuplicatesIgnoredMany, "({count} duplicados ignorados)"},
+    {LabelKey::notifClearedOne, "{n} notificação removida"},
+    {LabelKey::notifClearedMany, "{n} notificações removidas"},
+    {LabelKey::notifImageTitle, "Notificações agendadas"},
+    {LabelKey::notifImageAlertsOne, "{n} alerta ativo"},
+    {LabelKey::notifImageAlertsMany, "{n} alertas ativos"},
+    {LabelKey::notifImageRenderFailed, "Não foi possível gerar a imagem. Tente novamente"},
+    {LabelKey::notifExportFailedLater, "A exportação falhou. Tente novamente mais tarde"},
+    {LabelKey::notifImageSavedAt, "Partilha indisponível. Imagem guardada em: {path}"},
 };
 
 const char* const kFeatures[] = {
