@@ -601,6 +601,11 @@ private Q_SLOTS:
                 shots::save(rig.window.get(), QStringLiteral("notifications_%1_%2")
                                                   .arg(QString::fromLatin1(QTest::currentDataTag()), name)));
         }
+        // The shared image: always left to right, times in UTC.
+        std::unique_ptr<QWidget> sheet(
+            NotificationListPage::buildExportSheet(rig.page->notifications(), at(8, 0), nullptr, nullptr));
+        QVERIFY(
+            shots::save(sheet.get(), QStringLiteral("notifications_%1_image").arg(QTest::currentDataTag())));
     }
 };
 

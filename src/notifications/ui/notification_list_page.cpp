@@ -85,6 +85,48 @@ QWidget* column(const QString& caption, const QString& value, const QStringList&
     return box;
 }
 
+// A chip whose text keeps its own colour in both themes (the dark theme's style sheet would
+// otherwise paint it light on the light chip).
+QLabel* chip(const QString& value, QRgb background, QRgb textColour, QWidget* parent) {
+    QLabel* label =
+        passtexts::chip(value, QColor::fromRgba(background), QColor::fromRgba(textColour), parent);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(textColour).name()));
+    return label;
+}
+
+// The satellite chip: on a narrow card a long name gives way with an ellipsis (the whole name is
+// in its tooltip) rather than pushing the other chips out of the card.
+class NameChip : public QLabel {
+public:
+    NameChip(const QString& name, QWidget* parent)
+        : QLabel(name, parent) {
+        AppStyle::setTextRole(this, 11, QFont::Bold);
+        setContentsMargins(8, 2, 8, 2);
+        setToolTip(name);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    QSize minimumSizeHint() const override {
+        const QFontMetrics metrics(font());
+        return {std::min(sizeHint().width(), metrics.horizontalAdvance(QStringLiteral("MMM…")) + 16),
+                sizeHint().height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor::fromRgba(0xFFBBDEFB));
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+        painter.setPen(QColor::fromRgba(0xFF0D47A1));
+        painter.setFont(font());
+        const QRect area = contentsRect();
+        painter.drawText(area, Qt::AlignCenter,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+    }
+};
+
 QString counted(int count, LabelKey one, LabelKey many) {
     return labels::trArgs(count == 1 ? one : many, {{"n", QString::number(count)}});
 }
@@ -179,35 +221,31 @@ NotificationCard::NotificationCard(const ScheduledNotification& alert, Conflict 
     auto* top = new QHBoxLayout();
     top->setSpacing(6);
     if (options.utc) {
-        top->addWidget(passtexts::chip(QStringLiteral("#") + QString::number(options.position),
-                                       QColor::fromRgba(0xFF1976D2), Qt::white, this));
+        top->addWidget(
+            chip(QStringLiteral("#") + QString::number(options.position), 0xFF1976D2, 0xFFFFFFFF, this));
     }
-    QLabel* name = passtexts::chip(alert.satelliteName, QColor::fromRgba(0xFFE3F2FD),
-                                   QColor::fromRgba(0xFF0D47A1), this);
+    QLabel* name = new NameChip(alert.satelliteName, this);
     name->setObjectName(QStringLiteral("notifSatellite"));
     top->addWidget(name);
-    top->addWidget(passtexts::chip(
+    top->addWidget(chip(
         labels::trArgs(LabelKey::passCardMax,
                        {{"elevation", QString::number(alert.maxElevation, 'f', 1) + QStringLiteral("°")}}),
-        QColor::fromRgba(0xFFEDE7F6), QColor::fromRgba(0xFF4527A0), this));
+        0xFFEDE7F6, 0xFF4527A0, this));
     const passes::Quality quality = passes::passQuality(alert.maxElevation);
     QLabel* qualityChip =
-        passtexts::chip(passtexts::qualityShown(alert.maxElevation), passes::qualityBackground(quality),
-                        passes::qualityText(quality), this);
+        chip(passtexts::qualityShown(alert.maxElevation), passes::qualityBackground(quality).rgba(),
+             passes::qualityText(quality).rgba(), this);
     qualityChip->setObjectName(QStringLiteral("notifQuality"));
     top->addWidget(qualityChip);
     top->addStretch(1);
-    QLabel* date = passtexts::chip(notifexport::formatDate(m_aos), QColor::fromRgba(0xFFFFF3E0),
-                                   QColor::fromRgba(0xFFBF360C), this);
+    QLabel* date = chip(notifexport::formatDate(m_aos), 0xFFFFF3E0, 0xFFBF360C, this);
     date->setObjectName(QStringLiteral("notifDate"));
     top->addWidget(date);
-    m_timeUntil =
-        passtexts::chip(QString(), QColor::fromRgba(0xFFC8E6C9), QColor::fromRgba(0xFF1B5E20), this);
+    m_timeUntil = chip(QString(), 0xFFC8E6C9, 0xFF1B5E20, this);
     m_timeUntil->setObjectName(QStringLiteral("notifTimeUntil"));
     top->addWidget(m_timeUntil);
     if (options.utc) {
-        top->addWidget(passtexts::chip(labels::tr(LabelKey::sheetUtcTime), QColor::fromRgba(0xFFECEFF1),
-                                       QColor::fromRgba(0xFF37474F), this));
+        top->addWidget(chip(labels::tr(LabelKey::sheetUtcTime), 0xFFECEFF1, 0xFF37474F, this));
     }
     if (options.amsat != nullptr) {
         if (options.utc) {
@@ -264,9 +302,11 @@ NotificationCard::NotificationCard(const ScheduledNotification& alert, Conflict 
     body->addWidget(column(labels::tr(LabelKey::predDuration), alert.duration, durationLines,
                            QStringLiteral("notifDuration"), this),
                     0, 3);
+    // Columns stay together at the start on a wide window instead of spreading over it.
     for (int i = 1; i < 4; ++i) {
-        body->setColumnStretch(i, 1);
+        body->setColumnMinimumWidth(i, 110);
     }
+    body->setColumnStretch(4, 1);
     layout->addLayout(body);
 
     if (SatelliteServiceFreqs::hasAnyService(alert.satelliteName)) {
@@ -298,11 +338,12 @@ void NotificationCard::paintEvent(QPaintEvent* event) {
     painter.setPen(QPen(ThemeColors::dialogBorderColor(), 1));
     painter.setBrush(ThemeColors::cardBackgroundColor());
     painter.drawRoundedRect(box, 12, 12);
-    // The clash colour as a thick edge on the card's left, clipped to its rounded outline.
+    // The clash colour as a thick edge on the card's leading side, clipped to its rounded outline.
     QPainterPath outline;
     outline.addRoundedRect(box, 12, 12);
     painter.setClipPath(outline);
-    painter.fillRect(QRectF(box.left(), box.top(), kEdgeWidth, box.height()),
+    const qreal edgeLeft = layoutDirection() == Qt::RightToLeft ? box.right() - kEdgeWidth : box.left();
+    painter.fillRect(QRectF(edgeLeft, box.top(), kEdgeWidth, box.height()),
                      notifexport::conflictColour(m_conflict));
 }
 
@@ -424,6 +465,7 @@ void NotificationListPage::build() {
     m_shareButton->setAutoRaise(true);
     m_shareButton->setPopupMode(QToolButton::InstantPopup);
     m_shareButton->setIconSize(QSize(24, 24));
+    m_shareButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     m_menu = new QMenu(m_shareButton);
     m_menu->setObjectName(QStringLiteral("notifShareMenu"));
     m_shareButton->setMenu(m_menu);
