@@ -3,6 +3,7 @@
 
 #include "core/notifiers.h"
 #include "core/preference_keys.h"
+#include "core/settings_manager.h"
 #include "fakes/fake_notification_scheduler.h"
 #include "fakes/fake_platform.h"
 #include "fakes/fake_share_sheet.h"
@@ -13,6 +14,7 @@
 #include "notifications/notification_service.h"
 #include "notifications/notification_settings_manager.h"
 #include "notifications/ui/notification_list_page.h"
+#include "passes/ui/compass_dialog.h"
 #include "shell/app_snackbar.h"
 
 #include <QApplication>
@@ -83,6 +85,7 @@ struct Rig {
     FakeShareSheet shareSheet;
     NotificationSettingsManager notificationSettings{fake.preferences};
     NotificationService service{fake.preferences, scheduler, notificationSettings, fake.clock};
+    SettingsManager settings{fake.preferences, fake.clock};
     std::unique_ptr<QWidget> window;
     NotificationListPage* page = nullptr;
 
@@ -102,6 +105,7 @@ struct Rig {
         NotificationListServices services;
         services.notifications = &service;
         services.platform = &fake.platform;
+        services.settings = &settings;
         window.reset(NotificationListPage::pushed(services));
         page = window->findChild<NotificationListPage*>();
         AppSnackBar::enableFor(window.get());
@@ -348,6 +352,24 @@ private Q_SLOTS:
         rig.page->tick();
         QVERIFY(rig.page->notifications().isEmpty());
         QVERIFY(!rig.page->isCountingDown());
+    }
+
+    void enterOpensTheCompassOfTheCurrentAlert() {
+        Rig rig;
+        rig.fake.preferences.store.putRaw(prefkeys::defaultGridLocation, QStringLiteral("JO62qm"));
+        rig.store({alert("ISS", at(10, 0)), alert("AO-91", at(11, 0), "8m 0s", 5, 31.0)});
+        QVERIFY(rig.open());
+        rig.page->list()->setFocus();
+        rig.page->list()->setCurrentIndex(rig.page->list()->model()->index(1, 0));
+        QTest::keyClick(rig.page->list(), Qt::Key_Return);
+        CompassDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = rig.page->findChild<CompassDialog*>()) != nullptr);
+        QCOMPARE(dialog->pass().satelliteName, QStringLiteral("AO-91"));
+        QCOMPARE(dialog->pass().locationText, QStringLiteral("JO62qm"));
+        QCOMPARE(dialog->pass().aosTime, std::optional<QDateTime>(at(11, 0)));
+        QCOMPARE(dialog->pass().maxElevation, std::optional<double>(31.0));
+        QCOMPARE(dialog->pass().losAzimuth, std::optional<double>(190.0));
+        dialog->close();
     }
 
     void cancelsOneAlertAfterConfirming_data() {
