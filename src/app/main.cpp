@@ -21,6 +21,7 @@
 #include "notifications/notification_service.h"
 #include "notifications/notification_settings_manager.h"
 #include "notifications/ui/alert_notices.h"
+#include "notifications/ui/notification_list_page.h"
 #include "orbit/element_store.h"
 #include "passes/ui/home_page.h"
 #include "passes/ui/prepare_field_trip_page.h"
@@ -117,6 +118,17 @@ ShellHooks makeShellHooks(const Platform& platform, Services& services) {
         pageServices.platform = &platform;
         pageServices.endpoints = platform.endpoints;
         return pageServices;
+    };
+    hooks.notificationsPage = [&platform, &services]() -> QWidget* {
+        NotificationListServices pageServices;
+        pageServices.notifications = &services.notifications;
+        pageServices.amsat = &services.amsat;
+        pageServices.settings = &services.settings;
+        pageServices.platform = &platform;
+        pageServices.counterBar = [&services](QWidget* parent) {
+            return new ApiHitCounterBar(&services.apiHitCounter, parent);
+        };
+        return NotificationListPage::pushed(pageServices);
     };
     hooks.destinations[0] = [&platform, &services](QWidget* parent) {
         GridLocatorServices pageServices;

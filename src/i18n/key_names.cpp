@@ -569,5 +569,13 @@ const char* const kKeyNames[kLabelKeyCount] = {
     "versionHistoryNone",
     "versionHistoryNoNotes",
     "versionHistoryToggle",
+    "notifClearedOne",
+    "notifClearedMany",
+    "notifImageTitle",
+    "notifImageAlertsOne",
+    "notifImageAlertsMany",
+    "notifImageRenderFailed",
+    "notifExportFailedLater",
+    "notifImageSavedAt",
 };
 } // namespace labels

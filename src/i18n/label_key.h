@@ -570,6 +570,14 @@ enum class LabelKey {
     versionHistoryNone,
     versionHistoryNoNotes,
     versionHistoryToggle,
+    notifClearedOne,
+    notifClearedMany,
+    notifImageTitle,
+    notifImageAlertsOne,
+    notifImageAlertsMany,
+    notifImageRenderFailed,
+    notifExportFailedLater,
+    notifImageSavedAt,
 };
 
-inline constexpr int kLabelKeyCount = 567;
+inline constexpr int kLabelKeyCount = 575;

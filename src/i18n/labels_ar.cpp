@@ -572,6 +572,14 @@ const LabelEntry kEntries[] = {
     {LabelKey::versionHistoryNone, "لا يتوفر سجل للإصدارات."},
     {LabelKey::versionHistoryNoNotes, "(لا توجد ملاحظات لهذا الإصدار)"},
     {LabelKey::versionHistoryToggle, "إظهار الملاحظات أو إخفاؤها"},
+    {LabelKey::notifClearedOne, "تم مسح {n} إشعار"},
+    {LabelKey::notifClearedMany, "تم مسح {n} إشعارات"},
+    {LabelKey::notifImageTitle, "الإشعارات المجدولة"},
+    {LabelKey::notifImageAlertsOne, "{n} تنبيه نشط"},
+    {LabelKey::notifImageAlertsMany, "{n} تنبيهات نشطة"},
+    {LabelKey::notifImageRenderFailed, "تعذّر إنشاء الصورة. يُرجى المحاولة مرة أخرى"},
+    {LabelKey::notifExportFailedLater, "فشل التصدير. يُرجى المحاولة لاحقًا"},
+    {LabelKey::notifImageSavedAt, "المشاركة غير متاحة. حُفظت الصورة في: {path}"},
 };
 
 const char* const kFeatures[] = {

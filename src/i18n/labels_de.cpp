@@ -572,6 +572,14 @@ const LabelEntry kEntries[] = {
     {LabelKey::versionHistoryNone, "Kein Versionsverlauf vorhanden."},
     {LabelKey::versionHistoryNoNotes, "(keine Hinweise zu dieser Version)"},
     {LabelKey::versionHistoryToggle, "Hinweise ein- oder ausblenden"},
+    {LabelKey::notifClearedOne, "{n} Benachrichtigung gelöscht"},
+    {LabelKey::notifClearedMany, "{n} Benachrichtigungen gelöscht"},
+    {LabelKey::notifImageTitle, "Geplante Benachrichtigungen"},
+    {LabelKey::notifImageAlertsOne, "{n} aktive Benachrichtigung"},
+    {LabelKey::notifImageAlertsMany, "{n} aktive Benachrichtigungen"},
+    {LabelKey::notifImageRenderFailed, "Das Bild konnte nicht erzeugt werden. Bitte erneut versuchen"},
+    {LabelKey::notifExportFailedLater, "Export fehlgeschlagen. Bitte später erneut versuchen"},
+    {LabelKey::notifImageSavedAt, "Teilen nicht verfügbar. Bild gespeichert unter: {path}"},
 };
 
 const char* const kFeatures[] = {

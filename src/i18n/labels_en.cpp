@@ -572,6 +572,14 @@ const LabelEntry kEntries[] = {
     {LabelKey::versionHistoryNone, "No release history available."},
     {LabelKey::versionHistoryNoNotes, "(no release notes for this version)"},
     {LabelKey::versionHistoryToggle, "Show or hide the notes"},
+    {LabelKey::notifClearedOne, "{n} notification cleared"},
+    {LabelKey::notifClearedMany, "{n} notifications cleared"},
+    {LabelKey::notifImageTitle, "Scheduled Notifications"},
+    {LabelKey::notifImageAlertsOne, "{n} Active Alert"},
+    {LabelKey::notifImageAlertsMany, "{n} Active Alerts"},
+    {LabelKey::notifImageRenderFailed, "Unable to generate image. Please try again"},
+    {LabelKey::notifExportFailedLater, "Export failed. Please try again later"},
+    {LabelKey::notifImageSavedAt, "Sharing unavailable. Image saved to: {path}"},
 };
 
 const char* const kFeatures[] = {

@@ -572,6 +572,14 @@ const LabelEntry kEntries[] = {
     {LabelKey::versionHistoryNone, "No hay historial de versiones disponible."},
     {LabelKey::versionHistoryNoNotes, "(sin notas para esta versión)"},
     {LabelKey::versionHistoryToggle, "Mostrar u ocultar las notas"},
+    {LabelKey::notifClearedOne, "{n} notificación eliminada"},
+    {LabelKey::notifClearedMany, "{n} notificaciones eliminadas"},
+    {LabelKey::notifImageTitle, "Notificaciones programadas"},
+    {LabelKey::notifImageAlertsOne, "{n} aviso activo"},
+    {LabelKey::notifImageAlertsMany, "{n} avisos activos"},
+    {LabelKey::notifImageRenderFailed, "No se pudo generar la imagen. Inténtalo de nuevo"},
+    {LabelKey::notifExportFailedLater, "La exportación falló. Inténtalo de nuevo más tarde"},
+    {LabelKey::notifImageSavedAt, "Compartir no disponible. Imagen guardada en: {path}"},
 };
 
 const char* const kFeatures[] = {

@@ -572,6 +572,14 @@ const LabelEntry kEntries[] = {
     {LabelKey::versionHistoryNone, "Aucun historique des versions disponible."},
     {LabelKey::versionHistoryNoNotes, "(aucune note pour cette version)"},
     {LabelKey::versionHistoryToggle, "Afficher ou masquer les notes"},
+    {LabelKey::notifClearedOne, "{n} notification supprimée"},
+    {LabelKey::notifClearedMany, "{n} notifications supprimées"},
+    {LabelKey::notifImageTitle, "Notifications programmées"},
+    {LabelKey::notifImageAlertsOne, "{n} alerte active"},
+    {LabelKey::notifImageAlertsMany, "{n} alertes actives"},
+    {LabelKey::notifImageRenderFailed, "Impossible de générer l'image. Veuillez réessayer"},
+    {LabelKey::notifExportFailedLater, "L'export a échoué. Veuillez réessayer plus tard"},
+    {LabelKey::notifImageSavedAt, "Partage indisponible. Image enregistrée dans : {path}"},
 };
 
 const char* const kFeatures[] = {

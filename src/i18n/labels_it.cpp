@@ -572,6 +572,14 @@ const LabelEntry kEntries[] = {
     {LabelKey::versionHistoryNone, "Nessuna cronologia delle versioni disponibile."},
     {LabelKey::versionHistoryNoNotes, "(nessuna nota per questa versione)"},
     {LabelKey::versionHistoryToggle, "Mostra o nascondi le note"},
+    {LabelKey::notifClearedOne, "{n} notifica eliminata"},
+    {LabelKey::notifClearedMany, "{n} notifiche eliminate"},
+    {LabelKey::notifImageTitle, "Notifiche programmate"},
+    {LabelKey::notifImageAlertsOne, "{n} avviso attivo"},
+    {LabelKey::notifImageAlertsMany, "{n} avvisi attivi"},
+    {LabelKey::notifImageRenderFailed, "Impossibile generare l'immagine. Riprova"},
+    {LabelKey::notifExportFailedLater, "Esportazione non riuscita. Riprova più tardi"},
+    {LabelKey::notifImageSavedAt, "Condivisione non disponibile. Immagine salvata in: {path}"},
 };
 
 const char* const kFeatures[] = {

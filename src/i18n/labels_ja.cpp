@@ -572,6 +572,14 @@ const LabelEntry kEntries[] = {
     {LabelKey::versionHistoryNone, "バージョン履歴はありません。"},
     {LabelKey::versionHistoryNoNotes, "（このバージョンのリリースノートはありません）"},
     {LabelKey::versionHistoryToggle, "ノートの表示・非表示"},
+    {LabelKey::notifClearedOne, "{n} 件の通知を削除しました"},
+    {LabelKey::notifClearedMany, "{n} 件の通知を削除しました"},
+    {LabelKey::notifImageTitle, "予定された通知"},
+    {LabelKey::notifImageAlertsOne, "有効なアラート {n} 件"},
+    {LabelKey::notifImageAlertsMany, "有効なアラート {n} 件"},
+    {LabelKey::notifImageRenderFailed, "画像を生成できませんでした。もう一度お試しください"},
+    {LabelKey::notifExportFailedLater, "書き出しに失敗しました。後でもう一度お試しください"},
+    {LabelKey::notifImageSavedAt, "共有できません。画像の保存先：{path}"},
 };
 
 const char* const kFeatures[] = {

@@ -572,6 +572,14 @@ const LabelEntry kEntries[] = {
     {LabelKey::versionHistoryNone, "Nenhum histórico de versões disponível."},
     {LabelKey::versionHistoryNoNotes, "(sem notas para esta versão)"},
     {LabelKey::versionHistoryToggle, "Mostrar ou ocultar as notas"},
+    {LabelKey::notifClearedOne, "{n} notificação removida"},
+    {LabelKey::notifClearedMany, "{n} notificações removidas"},
+    {LabelKey::notifImageTitle, "Notificações agendadas"},
+    {LabelKey::notifImageAlertsOne, "{n} alerta ativo"},
+    {LabelKey::notifImageAlertsMany, "{n} alertas ativos"},
+    {LabelKey::notifImageRenderFailed, "Não foi possível gerar a imagem. Tente novamente"},
+    {LabelKey::notifExportFailedLater, "A exportação falhou. Tente novamente mais tarde"},
+    {LabelKey::notifImageSavedAt, "Partilha indisponível. Imagem guardada em: {path}"},
 };
 
 const char* const kFeatures[] = {

@@ -572,6 +572,14 @@ const LabelEntry kEntries[] = {
     {LabelKey::versionHistoryNone, "История версий недоступна."},
     {LabelKey::versionHistoryNoNotes, "(нет примечаний к этой версии)"},
     {LabelKey::versionHistoryToggle, "Показать или скрыть примечания"},
+    {LabelKey::notifClearedOne, "Удалено уведомлений: {n}"},
+    {LabelKey::notifClearedMany, "Удалено уведомлений: {n}"},
+    {LabelKey::notifImageTitle, "Запланированные уведомления"},
+    {LabelKey::notifImageAlertsOne, "Активных оповещений: {n}"},
+    {LabelKey::notifImageAlertsMany, "Активных оповещений: {n}"},
+    {LabelKey::notifImageRenderFailed, "Не удалось создать изображение. Попробуйте ещё раз"},
+    {LabelKey::notifExportFailedLater, "Экспорт не удался. Попробуйте позже"},
+    {LabelKey::notifImageSavedAt, "Отправка недоступна. Изображение сохранено: {path}"},
 };
 
 const char* const kFeatures[] = {

@@ -572,6 +572,14 @@ const LabelEntry kEntries[] = {
     {LabelKey::versionHistoryNone, "暂无版本历史。"},
     {LabelKey::versionHistoryNoNotes, "（此版本没有发布说明）"},
     {LabelKey::versionHistoryToggle, "显示或隐藏说明"},
+    {LabelKey::notifClearedOne, "已清除 {n} 条通知"},
+    {LabelKey::notifClearedMany, "已清除 {n} 条通知"},
+    {LabelKey::notifImageTitle, "已安排的通知"},
+    {LabelKey::notifImageAlertsOne, "{n} 个有效提醒"},
+    {LabelKey::notifImageAlertsMany, "{n} 个有效提醒"},
+    {LabelKey::notifImageRenderFailed, "无法生成图片，请重试"},
+    {LabelKey::notifExportFailedLater, "导出失败，请稍后重试"},
+    {LabelKey::notifImageSavedAt, "无法分享。图片已保存到：{path}"},
 };
 
 const char* const kFeatures[] = {
