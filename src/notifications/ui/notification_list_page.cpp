@@ -22,6 +22,7 @@
 #include "shell/confirm_dialog.h"
 #include "shell/icon_font.h"
 #include "shell/image_export_helper.h"
+#include "shell/message_panel.h"
 #include "shell/placeholder_page.h"
 #include "shell/service_freq_row.h"
 #include "shell/share_export.h"
@@ -406,21 +407,11 @@ void NotificationListPage::build() {
     loadingColumn->addStretch();
     m_body->addWidget(loading);
 
-    auto* empty = new QWidget(m_body);
-    auto* emptyColumn = new QVBoxLayout(empty);
-    m_emptyIcon = new QLabel(empty);
-    m_emptyIcon->setAlignment(Qt::AlignCenter);
-    m_emptyTitle = AppStyle::wrappedLabel(QString(), 18, QFont::Bold, empty);
-    m_emptyTitle->setObjectName(QStringLiteral("notifEmptyTitle"));
-    m_emptyTitle->setAlignment(Qt::AlignCenter);
-    m_emptySubtitle = AppStyle::wrappedLabel(QString(), 13, QFont::Normal, empty);
-    m_emptySubtitle->setObjectName(QStringLiteral("notifEmptySubtitle"));
-    m_emptySubtitle->setAlignment(Qt::AlignCenter);
-    emptyColumn->addStretch();
-    emptyColumn->addWidget(m_emptyIcon);
-    emptyColumn->addWidget(m_emptyTitle);
-    emptyColumn->addWidget(m_emptySubtitle);
-    emptyColumn->addStretch(2);
+    auto* empty =
+        new MessagePanel(QStringLiteral("notifEmptyTitle"), QStringLiteral("notifEmptySubtitle"), 18, m_body);
+    m_emptyIcon = empty->icon();
+    m_emptyTitle = empty->title();
+    m_emptySubtitle = empty->hint();
     m_body->addWidget(empty);
 
     auto* listPage = new QWidget(m_body);

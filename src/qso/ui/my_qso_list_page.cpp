@@ -22,6 +22,7 @@
 #include "shell/confirm_dialog.h"
 #include "shell/form_fields.h"
 #include "shell/icon_font.h"
+#include "shell/message_panel.h"
 #include "shell/navigator.h"
 #include "shell/placeholder_page.h"
 #include "shell/share_export.h"
@@ -168,21 +169,11 @@ void MyQsoListPage::build() {
     loadingColumn->addWidget(m_loadingText);
     loadingColumn->addStretch();
     m_body->addWidget(loading);
-    auto* messagePage = new QWidget(m_body);
-    auto* messageColumn = new QVBoxLayout(messagePage);
-    m_messageIcon = new QLabel(messagePage);
-    m_messageIcon->setAlignment(Qt::AlignCenter);
-    m_messageText = AppStyle::wrappedLabel(QString(), 16, QFont::DemiBold, messagePage);
-    m_messageText->setObjectName(QStringLiteral("qsoListMessage"));
-    m_messageText->setAlignment(Qt::AlignCenter);
-    m_messageHint = AppStyle::wrappedLabel(QString(), 13, QFont::Normal, messagePage);
-    m_messageHint->setObjectName(QStringLiteral("qsoListMessageHint"));
-    m_messageHint->setAlignment(Qt::AlignCenter);
-    messageColumn->addStretch();
-    messageColumn->addWidget(m_messageIcon);
-    messageColumn->addWidget(m_messageText);
-    messageColumn->addWidget(m_messageHint);
-    messageColumn->addStretch(2);
+    auto* messagePage =
+        new MessagePanel(QStringLiteral("qsoListMessage"), QStringLiteral("qsoListMessageHint"), 16, m_body);
+    m_messageIcon = messagePage->icon();
+    m_messageText = messagePage->title();
+    m_messageHint = messagePage->hint();
     m_body->addWidget(messagePage);
 
     auto* tree = new QsoTreeView(m_body);
