@@ -1,6 +1,7 @@
 // About, support and release-notes pages: the support mail, the release cards and the pages' texts.
 
 #include "core/global_data.h"
+#include "core/notifiers.h"
 #include "core/preference_keys.h"
 #include "fakes/fake_platform.h"
 #include "fakes/run_task.h"
@@ -10,6 +11,7 @@
 #include "help/support_request.h"
 #include "help/ui/about_page.h"
 #include "help/ui/support_page.h"
+#include "help/ui/user_manual_page.h"
 #include "help/ui/version_history_page.h"
 #include "i18n/globallables.h"
 #include "shell/app_snackbar.h"
@@ -128,6 +130,43 @@ private Q_SLOTS:
         QCOMPARE(snack(), labels::tr(LabelKey::supportSnackOpeningEmail));
         const QPointer<SupportPage> gone(page);
         QTRY_VERIFY_WITH_TIMEOUT(gone.isNull(), 3000);
+    }
+
+    void manualPageCopiesTheManualOfTheTheme() {
+        FakePlatform fake;
+        const QString light = fake.paths.documents() + QStringLiteral("/light.pdf");
+        const QString dark = fake.paths.documents() + QStringLiteral("/dark.pdf");
+        for (const auto& [path, text] : {std::pair{light, "%PDF light"}, std::pair{dark, "%PDF dark"}}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(text);
+        }
+        auto* page = new UserManualPage(fake.paths, fake.urlLauncher, light, dark);
+        const QString lightCopy = fake.paths.temporary() + QStringLiteral("/user_manual.pdf");
+        QCOMPARE(page->preparedPath(), lightCopy);
+        QFile copy(lightCopy);
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), QByteArray("%PDF light"));
+        page->openInViewer();
+        QCOMPARE(fake.urlLauncher.opened.value(0), QUrl::fromLocalFile(lightCopy));
+        // The theme switches: the dark manual replaces the light copy.
+        GlobalData::isDarkMode = true;
+        ThemeNotifier::instance().notify();
+        const QString darkCopy = fake.paths.temporary() + QStringLiteral("/user_manual_dark.pdf");
+        QCOMPARE(page->preparedPath(), darkCopy);
+        QVERIFY(!QFile::exists(lightCopy));
+        page->download();
+        QFile saved(fake.paths.downloads() + QStringLiteral("/user_manual_dark.pdf"));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), QByteArray("%PDF dark"));
+        delete page;
+        QVERIFY(!QFile::exists(darkCopy)); // the copy goes with the page
+        // Without a manual the page waits and says it cannot open one.
+        UserManualPage missing(fake.paths, fake.urlLauncher, QStringLiteral("/nonexistent.pdf"),
+                               QStringLiteral("/nonexistent.pdf"));
+        QVERIFY(missing.preparedPath().isEmpty());
+        missing.openInViewer();
+        QCOMPARE(fake.urlLauncher.opened.size(), 1);
     }
 
     void aboutPageInEveryLook_data() { shots::addLookRows(); }
