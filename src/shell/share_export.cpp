@@ -1,5 +1,6 @@
 #include "shell/share_export.h"
 
+#include "core/error_sanitizer.h"
 #include "i18n/globallables.h"
 #include "shell/app_snackbar.h"
 
@@ -63,4 +64,20 @@ QCoro::Task<std::optional<QString>> shareExportedFile(ShareSheet& sheet, ShareRe
         break;
     }
     co_return std::nullopt;
+}
+
+QCoro::Task<void> shareExportOrSayWhy(ShareSheet& sheet, QStringList files, QString subject, QWidget* origin,
+                                      int messageMs) {
+    const QPointer<QWidget> self(origin);
+    ShareRequest request;
+    request.files = files;
+    request.subject = subject;
+    request.origin = origin;
+    const std::optional<QString> failure =
+        co_await shareExportedFile(sheet, request, LabelKey::snackImageShared, LabelKey::snackShareCancelled);
+    if (self && failure) {
+        AppSnackBar::autoTone(
+            self, labels::tr(LabelKey::qsoListExportFailed) + QStringLiteral(": ") + sanitiseError(*failure),
+            messageMs);
+    }
 }

@@ -28,3 +28,8 @@ std::optional<QString> writeExportFile(const QString& folder, const QString& nam
 
 QCoro::Task<std::optional<QString>> shareExportedFile(ShareSheet& sheet, ShareRequest request,
                                                       LabelKey shared, LabelKey dismissed);
+
+// Offers exported files with the usual messages (shared / cancelled / where they are), and says
+// "could not export" with the reason over `origin` when sharing failed.
+QCoro::Task<void> shareExportOrSayWhy(ShareSheet& sheet, QStringList files, QString subject, QWidget* origin,
+                                      int messageMs);

@@ -572,16 +572,7 @@ QCoro::Task<void> MyQsoListPage::clearLog() {
 }
 
 QCoro::Task<void> MyQsoListPage::shareFiles(QStringList files, QString subject) {
-    const QPointer<MyQsoListPage> self(this);
-    ShareRequest request;
-    request.files = files;
-    request.subject = subject;
-    request.origin = this;
-    const std::optional<QString> failure = co_await shareExportedFile(
-        *m_services.platform->shareSheet, request, LabelKey::snackImageShared, LabelKey::snackShareCancelled);
-    if (self && failure) {
-        message(labels::tr(LabelKey::qsoListExportFailed) + QStringLiteral(": ") + sanitiseError(*failure));
-    }
+    co_await shareExportOrSayWhy(*m_services.platform->shareSheet, files, subject, this, kMessageMs);
 }
 
 QCoro::Task<void> MyQsoListPage::exportFile(FileExport format) {
