@@ -12,6 +12,7 @@ PACKAGES=(
   fonts-dejavu-core fonts-material-design-icons-iconfont
   fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
   xvfb xauth dbus-x11 dbus-daemon
+  poppler-utils
 )
 
 missing=()

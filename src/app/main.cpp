@@ -171,6 +171,7 @@ ShellHooks makeShellHooks(const Platform& platform, Services& services) {
         help.preferences = platform.preferences;
         help.launcher = platform.urlLauncher;
         help.clock = platform.clock;
+        help.paths = platform.paths;
         help.endpoints = platform.endpoints;
         return new AboutPage(help, parent);
     };

@@ -4,6 +4,7 @@
 #include "core/global_data.h"
 #include "core/notifiers.h"
 #include "help/ui/support_page.h"
+#include "help/ui/user_manual_page.h"
 #include "help/ui/version_history_page.h"
 #include "i18n/globallables.h"
 #include "platform/clock.h"
@@ -93,8 +94,6 @@ void AboutPage::build() {
         link(labels::tr(LabelKey::aboutSupportLink), QStringLiteral("aboutSupport"), m_content);
     QPushButton* history =
         link(labels::tr(LabelKey::aboutVersionHistoryLink), QStringLiteral("aboutVersionHistory"), m_content);
-    // The manual comes with its own page once it is part of the program.
-    manual->setEnabled(false);
     links->addWidget(manual);
     links->addWidget(support);
     links->addWidget(history);
@@ -102,6 +101,7 @@ void AboutPage::build() {
     titles->addLayout(links);
     header->addLayout(titles, 1);
     column->addLayout(header);
+    connect(manual, &QPushButton::clicked, this, &AboutPage::openManual);
     connect(support, &QPushButton::clicked, this, &AboutPage::openSupport);
     connect(history, &QPushButton::clicked, this, &AboutPage::openVersionHistory);
 
@@ -146,6 +146,14 @@ void AboutPage::build() {
     footer->setObjectName(QStringLiteral("aboutFooter"));
     footer->setAlignment(Qt::AlignCenter);
     column->addWidget(footer);
+}
+
+void AboutPage::openManual() {
+    AppWindow* window = AppWindow::of(this);
+    if (window != nullptr && m_services.paths != nullptr && m_services.launcher != nullptr) {
+        window->push(UserManualPage::pushed(*m_services.paths, *m_services.launcher, m_services.manualPdf,
+                                            m_services.manualDarkPdf));
+    }
 }
 
 void AboutPage::openSupport() {

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class Clock;
+class Paths;
 class PreferencesProvider;
 class QVBoxLayout;
 class UrlLauncher;
@@ -14,7 +15,11 @@ struct HelpServices {
     PreferencesProvider* preferences = nullptr;
     UrlLauncher* launcher = nullptr;
     const Clock* clock = nullptr;
+    Paths* paths = nullptr;
     Endpoints endpoints;
+    // The light and dark manuals (the program's resources unless a test gives others).
+    QString manualPdf = QStringLiteral(":/user_manual.pdf");
+    QString manualDarkPdf = QStringLiteral(":/user_manual_dark.pdf");
 };
 
 // "About": what the program does, its features, thanks, and the way to the manual, support and
@@ -24,6 +29,7 @@ class AboutPage : public QWidget {
 public:
     explicit AboutPage(HelpServices services, QWidget* parent = nullptr);
 
+    void openManual();
     void openSupport();
     void openVersionHistory();
 
