@@ -172,19 +172,19 @@ QString QslSpec::filename() const {
 }
 
 QslSpec qslSpecFromKestrova(const QsoRecord& record, const QString& ownCallsign, const QString& ownGrid) {
-    QslSpec spec;
-    spec.workedCallsign = record.callsign().toUpper();
-    spec.ownCallsign = ownCallsign.toUpper();
-    spec.ownGrid = ownGrid;
-    spec.date = cardDate(record.qsoDate());
-    spec.time = cardTime(record.timeOn());
-    spec.satellite = presentOrNone(record.satellite());
-    spec.mode = presentOrNone(record.mode());
-    spec.band = presentOrNone(record.txBand());
+    QslSpec content;
+    content.workedCallsign = record.callsign().toUpper();
+    content.ownCallsign = ownCallsign.toUpper();
+    content.ownGrid = ownGrid;
+    content.date = cardDate(record.qsoDate());
+    content.time = cardTime(record.timeOn());
+    content.satellite = presentOrNone(record.satellite());
+    content.mode = presentOrNone(record.mode());
+    content.band = presentOrNone(record.txBand());
     if (!record.txFreq().isEmpty()) {
-        spec.frequency = record.txFreq() + QStringLiteral(" MHz");
+        content.frequency = record.txFreq() + QStringLiteral(" MHz");
     }
-    return spec;
+    return content;
 }
 
 QCoro::Task<QslSpec> qslSpecFromKestrova(QsoRecord record, SettingsManager& settings) {
@@ -200,7 +200,7 @@ QFont qslCardFont(int pixelSize) {
     return font;
 }
 
-QImage renderQslCard(const QslSpec& spec, bool dark) {
+QImage renderQslCard(const QslSpec& content, bool dark) {
     const CardTheme& theme = dark ? kDarkTheme : kLightTheme;
     QImage image(kW, kH, QImage::Format_RGB32);
     image.setDevicePixelRatio(1.0);
@@ -213,15 +213,15 @@ QImage renderQslCard(const QslSpec& spec, bool dark) {
     CardText text(painter);
     const auto centredX = [](qreal width) { return (kW - width) / 2; };
 
-    const auto header = text.fit(QStringLiteral("DE: ") + spec.ownCallsign +
-                                     QStringLiteral("   \u00B7   Grid: ") + spec.ownGrid,
+    const auto header = text.fit(QStringLiteral("DE: ") + content.ownCallsign +
+                                     QStringLiteral("   \u00B7   Grid: ") + content.ownGrid,
                                  kHeaderSize, kCentredRoom);
     text.draw(header, kHeaderSize, theme.accent, centredX(header.width), kHeaderTop);
 
     const int addresseeTop = kHeaderTop + kHeaderSize + kHeaderToAddressee;
     const QString to = QStringLiteral("TO:");
     const qreal toWidth = text.width(to, kToSize);
-    const auto callsign = text.fit(spec.workedCallsign, kCallsignSize, kCentredRoom - toWidth - kToGap);
+    const auto callsign = text.fit(content.workedCallsign, kCallsignSize, kCentredRoom - toWidth - kToGap);
     const qreal toX = centredX(toWidth + kToGap + callsign.width);
     text.draw(to, kToSize, theme.label, toX, addresseeTop + (kCallsignSize - kToSize) / 2.0);
     text.draw(callsign, kCallsignSize, theme.text, toX + toWidth + kToGap, addresseeTop);
@@ -235,13 +235,13 @@ QImage renderQslCard(const QslSpec& spec, bool dark) {
         return shown(value.value_or(QString()));
     };
     const QString cells[3][2][2] = {
-        {{QStringLiteral("DATE:"), shown(spec.date)},
+        {{QStringLiteral("DATE:"), shown(content.date)},
          {QStringLiteral("TIME:"),
-          spec.time.isEmpty() ? shown(spec.time) : spec.time + QStringLiteral(" UTC")}},
-        {{QStringLiteral("SAT:"), shownOptional(spec.satellite)},
-         {QStringLiteral("MODE:"), shownOptional(spec.mode)}},
-        {{QStringLiteral("BAND:"), shownOptional(spec.band)},
-         {QStringLiteral("FREQ:"), shownOptional(spec.frequency)}},
+          content.time.isEmpty() ? shown(content.time) : content.time + QStringLiteral(" UTC")}},
+        {{QStringLiteral("SAT:"), shownOptional(content.satellite)},
+         {QStringLiteral("MODE:"), shownOptional(content.mode)}},
+        {{QStringLiteral("BAND:"), shownOptional(content.band)},
+         {QStringLiteral("FREQ:"), shownOptional(content.frequency)}},
     };
     for (int line = 0; line < 3; ++line) {
         const int top = detailsTop + line * kLinePitch;

@@ -42,7 +42,7 @@ inline constexpr int kQslCardHeight = 520;
 // The card as an opaque kQslCardWidth × kQslCardHeight image at pixel ratio 1, in the dark or
 // light theme. Its texts are English whatever the UI language: a QSL card is an international
 // document. A text too long for its place is drawn smaller, never past it.
-QImage renderQslCard(const QslSpec& spec, bool dark);
+QImage renderQslCard(const QslSpec& content, bool dark);
 
 // The card's typeface at `pixelSize`: the application font in its heaviest weight. Characters it
 // lacks come from other installed fonts.

@@ -27,31 +27,32 @@
 Q_DECLARE_METATYPE(QsoFields)
 Q_DECLARE_METATYPE(QslSpec)
 
-// Failure messages show the whole spec.
-char* toString(const QslSpec& spec) {
+// Failure messages show the whole content.
+char* toString(const QslSpec& content) {
     const auto optional = [](const std::optional<QString>& value) {
         return value ? QLatin1Char('"') + *value + QLatin1Char('"') : QStringLiteral("none");
     };
     return QTest::toString(QStringLiteral("{%1, %2, %3, %4, %5, sat %6, mode %7, band %8, freq %9}")
-                               .arg(spec.workedCallsign, spec.ownCallsign, spec.ownGrid, spec.date, spec.time,
-                                    optional(spec.satellite), optional(spec.mode), optional(spec.band),
-                                    optional(spec.frequency)));
+                               .arg(content.workedCallsign, content.ownCallsign, content.ownGrid,
+                                    content.date, content.time, optional(content.satellite),
+                                    optional(content.mode), optional(content.band),
+                                    optional(content.frequency)));
 }
 
 namespace {
 
-QslSpec sampleSpec() {
-    QslSpec spec;
-    spec.workedCallsign = QStringLiteral("QX9ZZZ");
-    spec.ownCallsign = QStringLiteral("QX1ABC");
-    spec.ownGrid = QStringLiteral("LL93eo");
-    spec.date = QStringLiteral("2025-01-01");
-    spec.time = QStringLiteral("14:30");
-    spec.satellite = QStringLiteral("AO-91");
-    spec.mode = QStringLiteral("FM");
-    spec.band = QStringLiteral("2M");
-    spec.frequency = QStringLiteral("145.850 MHz");
-    return spec;
+QslSpec sampleContent() {
+    QslSpec content;
+    content.workedCallsign = QStringLiteral("QX9ZZZ");
+    content.ownCallsign = QStringLiteral("QX1ABC");
+    content.ownGrid = QStringLiteral("LL93eo");
+    content.date = QStringLiteral("2025-01-01");
+    content.time = QStringLiteral("14:30");
+    content.satellite = QStringLiteral("AO-91");
+    content.mode = QStringLiteral("FM");
+    content.band = QStringLiteral("2M");
+    content.frequency = QStringLiteral("145.850 MHz");
+    return content;
 }
 
 QsoFields sampleFields() {
@@ -71,11 +72,11 @@ QsoFields sampleFields() {
     return fields;
 }
 
-// The spec of sampleFields() with the own station QX1ABC in LL93eo.
-QslSpec sampleFieldsSpec() {
-    QslSpec spec = sampleSpec();
-    spec.workedCallsign = QStringLiteral("QX9ZZZ/P");
-    return spec;
+// The content of sampleFields() with the own station QX1ABC in LL93eo.
+QslSpec sampleFieldsContent() {
+    QslSpec content = sampleContent();
+    content.workedCallsign = QStringLiteral("QX9ZZZ/P");
+    return content;
 }
 
 // The card's places, in pixels: where each text may draw, with room above and below its line box
@@ -127,9 +128,9 @@ struct ShareEnv {
         return QDir(paths.temporary()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     }
     // What the share threw, empty when it ended normally.
-    QString runShare(const QslSpec& spec) {
+    QString runShare(const QslSpec& content) {
         try {
-            runTask(shareQslCard(screen, spec, sheet, paths));
+            runTask(shareQslCard(screen, content, sheet, paths));
         } catch (const std::exception& error) {
             return QString::fromUtf8(error.what());
         }
@@ -164,7 +165,7 @@ private Q_SLOTS:
         QGuiApplication::setLayoutDirection(Qt::LeftToRight);
     }
 
-    void specFromRecord_data() {
+    void contentFromRecord_data() {
         QTest::addColumn<QsoFields>("fields");
         QTest::addColumn<QString>("ownCallsign");
         QTest::addColumn<QString>("ownGrid");
@@ -172,10 +173,10 @@ private Q_SLOTS:
 
         const QsoFields fields = sampleFields();
         QTest::newRow("full contact, uplink band and frequency") << fields << "qx1abc"
-                                                                 << "LL93eo" << sampleFieldsSpec();
+                                                                 << "LL93eo" << sampleFieldsContent();
 
         // The grid is shown as the operator stored it; callsigns are always upper case.
-        QslSpec grid = sampleFieldsSpec();
+        QslSpec grid = sampleFieldsContent();
         grid.ownGrid = QStringLiteral("ll93EO");
         QTest::newRow("own grid as stored") << fields << "QX1abc"
                                             << "ll93EO" << grid;
@@ -183,10 +184,10 @@ private Q_SLOTS:
         const auto withTime = [&](const QString& timeOn, const QString& time) {
             QsoFields changed = fields;
             changed.timeOn = timeOn;
-            QslSpec spec = sampleFieldsSpec();
-            spec.time = time;
+            QslSpec content = sampleFieldsContent();
+            content.time = time;
             QTest::addRow("time %s", qPrintable(timeOn)) << changed << "QX1ABC"
-                                                         << "LL93eo" << spec;
+                                                         << "LL93eo" << content;
         };
         withTime(QStringLiteral("09:05"), QStringLiteral("09:05"));
         withTime(QStringLiteral("1430"), QStringLiteral("14:30"));
@@ -198,10 +199,10 @@ private Q_SLOTS:
         const auto withDate = [&](const QString& qsoDate, const QString& date) {
             QsoFields changed = fields;
             changed.qsoDate = qsoDate;
-            QslSpec spec = sampleFieldsSpec();
-            spec.date = date;
+            QslSpec content = sampleFieldsContent();
+            content.date = date;
             QTest::addRow("date %s", qPrintable(qsoDate)) << changed << "QX1ABC"
-                                                          << "LL93eo" << spec;
+                                                          << "LL93eo" << content;
         };
         withDate(QStringLiteral("2025-01-01"), QStringLiteral("2025-01-01"));
         withDate(QStringLiteral("250101"), QStringLiteral("250101"));
@@ -212,7 +213,7 @@ private Q_SLOTS:
         bare.mode.clear();
         bare.txBand.clear();
         bare.txFreq.clear();
-        QslSpec absent = sampleFieldsSpec();
+        QslSpec absent = sampleFieldsContent();
         absent.satellite.reset();
         absent.mode.reset();
         absent.band.reset();
@@ -221,7 +222,7 @@ private Q_SLOTS:
                                                                               << "LL93eo" << absent;
     }
 
-    void specFromRecord() {
+    void contentFromRecord() {
         QFETCH(QsoFields, fields);
         QFETCH(QString, ownCallsign);
         QFETCH(QString, ownGrid);
@@ -229,12 +230,12 @@ private Q_SLOTS:
         QCOMPARE(qslSpecFromKestrova(QsoRecord(fields, 0), ownCallsign, ownGrid), expected);
     }
 
-    void specTakesTheDefaultsFromTheSettings() {
+    void contentTakesTheDefaultsFromTheSettings() {
         FakePlatform fake;
         fake.preferences.store.setString(prefkeys::defaultCallsign, QStringLiteral("qx1abc"));
         fake.preferences.store.setString(prefkeys::defaultGridLocation, QStringLiteral("LL93eo"));
         SettingsManager settings(fake.preferences, fake.clock);
-        QCOMPARE(runTask(qslSpecFromKestrova(QsoRecord(sampleFields(), 0), settings)), sampleFieldsSpec());
+        QCOMPARE(runTask(qslSpecFromKestrova(QsoRecord(sampleFields(), 0), settings)), sampleFieldsContent());
     }
 
     void filename_data() {
@@ -265,10 +266,10 @@ private Q_SLOTS:
         QFETCH(QString, callsign);
         QFETCH(QString, date);
         QFETCH(QString, expected);
-        QslSpec spec = sampleSpec();
-        spec.workedCallsign = callsign;
-        spec.date = date;
-        QCOMPARE(spec.filename(), expected);
+        QslSpec content = sampleContent();
+        content.workedCallsign = callsign;
+        content.date = date;
+        QCOMPARE(content.filename(), expected);
     }
 
     void themes_data() {
@@ -289,7 +290,7 @@ private Q_SLOTS:
         QFETCH(QRgb, bottom);
         QFETCH(QRgb, accent);
         QFETCH(QRgb, text);
-        const QImage card = renderQslCard(sampleSpec(), dark);
+        const QImage card = renderQslCard(sampleContent(), dark);
         QCOMPARE(card.size(), QSize(1200, 520));
         QCOMPARE(card.devicePixelRatio(), 1.0);
         QVERIFY(near(card.pixel(600, 0), top, 1));
@@ -316,9 +317,9 @@ private Q_SLOTS:
     void readsLeftToRight() {
         QGuiApplication::setLayoutDirection(Qt::RightToLeft);
         const QString word = QStringLiteral("تردد");
-        QslSpec alone = sampleSpec();
+        QslSpec alone = sampleContent();
         alone.mode = word;
-        QslSpec withUnit = sampleSpec();
+        QslSpec withUnit = sampleContent();
         withUnit.mode = word + QStringLiteral(" MHz");
         const QRect changed =
             differences(renderQslCard(withUnit, false), renderQslCard(alone, false), valueRoom(1, 1), true);
@@ -331,9 +332,9 @@ private Q_SLOTS:
 
     void absentValuesAreDashes() {
         for (const auto field : {&QslSpec::satellite, &QslSpec::mode, &QslSpec::band, &QslSpec::frequency}) {
-            QslSpec absent = sampleSpec();
+            QslSpec absent = sampleContent();
             absent.*field = std::nullopt;
-            QslSpec dash = sampleSpec();
+            QslSpec dash = sampleContent();
             dash.*field = QStringLiteral("—");
             const QImage card = renderQslCard(absent, false);
             QVERIFY(differences(card, renderQslCard(dash, false), card.rect(), true).isNull());
@@ -343,26 +344,26 @@ private Q_SLOTS:
     // A text too long for its place is drawn smaller within it: the card outside that place is
     // the same as with a short text, and the text still reaches across its place.
     void longTextsStayInTheirPlace_data() {
-        QTest::addColumn<QslSpec>("spec");
+        QTest::addColumn<QslSpec>("content");
         QTest::addColumn<QRect>("room");
         QTest::addColumn<QString>("longText");
         QTest::addColumn<int>("size");
 
         const QString longCall = QStringLiteral("QX9ZZZ/MM/PORTABLE1234");
-        QslSpec spec = sampleSpec();
-        spec.workedCallsign = longCall;
-        QTest::newRow("long worked callsign") << spec << kCallsignRoom << longCall << 80;
+        QslSpec content = sampleContent();
+        content.workedCallsign = longCall;
+        QTest::newRow("long worked callsign") << content << kCallsignRoom << longCall << 80;
 
-        spec = sampleSpec();
-        spec.ownCallsign = QStringLiteral("QX1ABCDEFGHIJK/PORTABLE/MM");
-        spec.ownGrid = QStringLiteral("ÆØÅ-Привет-北京市朝阳区-LL93eo33xx");
+        content = sampleContent();
+        content.ownCallsign = QStringLiteral("QX1ABCDEFGHIJK/PORTABLE/MM");
+        content.ownGrid = QStringLiteral("ÆØÅ-Привет-北京市朝阳区-LL93eo33xx");
         const QString header =
-            QStringLiteral("DE: ") + spec.ownCallsign + QStringLiteral("   ·   Grid: ") + spec.ownGrid;
-        QTest::newRow("long own callsign and non-ASCII grid") << spec << kHeaderRoom << header << 40;
+            QStringLiteral("DE: ") + content.ownCallsign + QStringLiteral("   ·   Grid: ") + content.ownGrid;
+        QTest::newRow("long own callsign and non-ASCII grid") << content << kHeaderRoom << header << 40;
 
         const auto value = [](const char* name, std::optional<QString> QslSpec::*field, const QString& text,
                               int line, int column) {
-            QslSpec changed = sampleSpec();
+            QslSpec changed = sampleContent();
             changed.*field = text;
             QTest::newRow(name) << changed << valueRoom(line, column) << text << 40;
         };
@@ -374,17 +375,17 @@ private Q_SLOTS:
               QStringLiteral("تردد الوصلة الصاعدة للقمر الصناعي MHz"), 2, 1);
         value("long band, left column", &QslSpec::band, QStringLiteral("2M/70CM/23CM/13CM/6CM/3CM"), 2, 0);
 
-        spec = sampleSpec();
-        spec.date = QStringLiteral("the first of January two thousand and twenty-five");
-        QTest::newRow("long date as logged") << spec << valueRoom(0, 0) << spec.date << 40;
-        spec = sampleSpec();
-        spec.time = QStringLiteral("half past two in the afternoon");
+        content = sampleContent();
+        content.date = QStringLiteral("the first of January two thousand and twenty-five");
+        QTest::newRow("long date as logged") << content << valueRoom(0, 0) << content.date << 40;
+        content = sampleContent();
+        content.time = QStringLiteral("half past two in the afternoon");
         QTest::newRow("long time as logged")
-            << spec << valueRoom(0, 1) << spec.time + QStringLiteral(" UTC") << 40;
+            << content << valueRoom(0, 1) << content.time + QStringLiteral(" UTC") << 40;
     }
 
     void longTextsStayInTheirPlace() {
-        QFETCH(QslSpec, spec);
+        QFETCH(QslSpec, content);
         QFETCH(QRect, room);
         QFETCH(QString, longText);
         QFETCH(int, size);
@@ -392,8 +393,8 @@ private Q_SLOTS:
         QVERIFY(QFontMetricsF(qslCardFont(size)).horizontalAdvance(longText) > room.width());
 
         for (const bool dark : {false, true}) {
-            const QImage reference = renderQslCard(sampleSpec(), dark);
-            const QImage card = renderQslCard(spec, dark);
+            const QImage reference = renderQslCard(sampleContent(), dark);
+            const QImage card = renderQslCard(content, dark);
             const QRect outside = differences(card, reference, room, false);
             QVERIFY2(outside.isNull(), qPrintable(QStringLiteral("drawn outside its place at %1,%2 %3×%4")
                                                       .arg(outside.x())
@@ -405,7 +406,7 @@ private Q_SLOTS:
         }
         if (QByteArray(QTest::currentDataTag()) == "long worked callsign") {
             QVERIFY(shots::saveDrawn(QStringLiteral("qsl_card_long_callsign"),
-                                     [&spec] { return renderQslCard(spec, false); }));
+                                     [&content] { return renderQslCard(content, false); }));
         }
     }
 
@@ -428,9 +429,9 @@ private Q_SLOTS:
         }
         QString reversed = word;
         std::reverse(reversed.begin(), reversed.end());
-        QslSpec first = sampleSpec();
+        QslSpec first = sampleContent();
         first.satellite = word;
-        QslSpec second = sampleSpec();
+        QslSpec second = sampleContent();
         second.satellite = reversed;
         const QImage card = renderQslCard(first, true);
         QVERIFY(!differences(card, renderQslCard(second, true), card.rect(), true).isNull());
@@ -460,7 +461,7 @@ private Q_SLOTS:
         GlobalData::isDarkMode = dark;
         ShareEnv env;
         env.sheet.result = ShareResult(result);
-        QCOMPARE(env.runShare(sampleSpec()), QString());
+        QCOMPARE(env.runShare(sampleContent()), QString());
 
         QCOMPARE(env.sheet.requests.size(), 1);
         const ShareRequest& request = env.sheet.requests.first();
@@ -496,10 +497,10 @@ private Q_SLOTS:
         QFETCH(QString, ownCallsign);
         QFETCH(QString, ownGrid);
         ShareEnv env;
-        QslSpec spec = sampleSpec();
-        spec.ownCallsign = ownCallsign;
-        spec.ownGrid = ownGrid;
-        QCOMPARE(env.runShare(spec), QString());
+        QslSpec content = sampleContent();
+        content.ownCallsign = ownCallsign;
+        content.ownGrid = ownGrid;
+        QCOMPARE(env.runShare(content), QString());
         QCOMPARE(env.snackText(), labels::tr(LabelKey::qslNeedDefaults));
         QCOMPARE(AppSnackBar::current(&env.window)->tone(), AppSnackTone::warn);
         QVERIFY(env.sheet.requests.isEmpty());
@@ -518,7 +519,7 @@ private Q_SLOTS:
         ClosingShareSheet sheet;
         sheet.result = ShareResult(result);
         const QPointer<QWidget> screen(env.screen);
-        runTask(shareQslCard(env.screen, sampleSpec(), sheet, env.paths));
+        runTask(shareQslCard(env.screen, sampleContent(), sheet, env.paths));
         QVERIFY(screen.isNull());
         QCOMPARE(env.snackText(), QString());
     }
@@ -526,15 +527,16 @@ private Q_SLOTS:
     // Failures end the caller's task, which records them; nothing half-done is offered.
     void shareFailuresReachTheCaller() {
         ShareEnv env;
-        const QString blocked = env.paths.temporary() + QLatin1Char('/') + sampleSpec().filename();
+        const QString blocked = env.paths.temporary() + QLatin1Char('/') + sampleContent().filename();
         QVERIFY(QDir().mkpath(blocked)); // a folder where the card should go
-        QVERIFY(env.runShare(sampleSpec()).startsWith(QStringLiteral("The QSL card could not be written")));
+        QVERIFY(
+            env.runShare(sampleContent()).startsWith(QStringLiteral("The QSL card could not be written")));
         QVERIFY(env.sheet.requests.isEmpty());
         QCOMPARE(env.snackText(), QString());
 
         QVERIFY(QDir(blocked).removeRecursively());
         env.sheet.failWith = QStringLiteral("mail program gone");
-        QCOMPARE(env.runShare(sampleSpec()), env.sheet.failWith);
+        QCOMPARE(env.runShare(sampleContent()), env.sheet.failWith);
         QCOMPARE(env.sheet.requests.size(), 1);
         QCOMPARE(env.snackText(), QString());
     }

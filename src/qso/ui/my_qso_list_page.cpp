@@ -755,11 +755,11 @@ QCoro::Task<void> MyQsoListPage::shareQsl(int logIndex) {
         co_return;
     }
     const QPointer<MyQsoListPage> self(this);
-    const QslSpec spec = co_await qslSpecFromKestrova(m_all[logIndex], *m_services.settings);
+    const QslSpec content = co_await qslSpecFromKestrova(m_all[logIndex], *m_services.settings);
     if (!self) {
         co_return;
     }
-    co_await shareQslCard(this, spec, *m_services.platform->shareSheet, *m_services.platform->paths);
+    co_await shareQslCard(this, content, *m_services.platform->shareSheet, *m_services.platform->paths);
 }
 
 QCoro::Task<void> MyQsoListPage::importFile(ImportFormat format) {

@@ -42,14 +42,14 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 
 } // namespace
 
-QCoro::Task<void> shareQslCard(QWidget* screen, QslSpec spec, ShareSheet& sheet, Paths& paths) {
+QCoro::Task<void> shareQslCard(QWidget* screen, QslSpec content, ShareSheet& sheet, Paths& paths) {
     const QPointer<QWidget> self(screen);
-    if (spec.ownCallsign.trimmed().isEmpty() || spec.ownGrid.trimmed().isEmpty()) {
+    if (content.ownCallsign.trimmed().isEmpty() || content.ownGrid.trimmed().isEmpty()) {
         AppSnackBar::warn(screen, labels::tr(LabelKey::qslNeedDefaults));
         co_return;
     }
-    const QByteArray png = encodePng(renderQslCard(spec, GlobalData::isDarkMode));
-    const QString path = paths.temporary() + QLatin1Char('/') + spec.filename();
+    const QByteArray png = encodePng(renderQslCard(content, GlobalData::isDarkMode));
+    const QString path = paths.temporary() + QLatin1Char('/') + content.filename();
     writeFile(path, png);
 
     ShareRequest request;

@@ -8,9 +8,9 @@ class Paths;
 class ShareSheet;
 class QWidget;
 
-// Draws `spec` as a PNG card in the current theme, writes it to the temporary folder and offers it
+// Draws `content` as a PNG card in the current theme, writes it to the temporary folder and offers it
 // through `sheet`, saying over `screen` how the share went. Without the operator's own callsign
 // and grid it only asks for them. Once `screen` is gone nothing more is said. A card that cannot
 // be encoded or written throws std::runtime_error, as does a failing share sheet, so the caller's
 // task ends with it and the error is recorded.
-QCoro::Task<void> shareQslCard(QWidget* screen, QslSpec spec, ShareSheet& sheet, Paths& paths);
+QCoro::Task<void> shareQslCard(QWidget* screen, QslSpec content, ShareSheet& sheet, Paths& paths);
