@@ -19,6 +19,7 @@
 #include "platform/share_sheet.h"
 #include "shell/app_snackbar.h"
 #include "shell/app_style.h"
+#include "shell/card_text.h"
 #include "shell/confirm_dialog.h"
 #include "shell/icon_font.h"
 #include "shell/image_export_helper.h"
@@ -57,34 +58,6 @@ using notifexport::Conflict;
 
 namespace {
 enum BodyPage { kLoadingPage, kEmptyPage, kListPage };
-
-QLabel* text(const QString& value, double size, int weight, QWidget* parent,
-             const QString& name = QString()) {
-    auto* label = new QLabel(value, parent);
-    label->setTextFormat(Qt::PlainText);
-    AppStyle::setTextRole(label, size, weight);
-    if (!name.isEmpty()) {
-        label->setObjectName(name);
-    }
-    return label;
-}
-
-// A caption over a value and up to two more lines, as one column of a card's body.
-QWidget* column(const QString& caption, const QString& value, const QStringList& lines, const QString& name,
-                QWidget* parent) {
-    auto* box = new QWidget(parent);
-    box->setObjectName(name);
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(1);
-    layout->addWidget(text(caption, 11, QFont::DemiBold, box));
-    layout->addWidget(text(value, 13, QFont::Bold, box, name + QStringLiteral("Value")));
-    for (const QString& line : lines) {
-        layout->addWidget(text(line, 11, QFont::Normal, box));
-    }
-    layout->addStretch();
-    return box;
-}
 
 // A chip whose text keeps its own colour in both themes (the dark theme's style sheet would
 // otherwise paint it light on the light chip).
@@ -275,7 +248,7 @@ NotificationCard::NotificationCard(const ScheduledNotification& alert, Conflict 
     auto* pathColumn = new QVBoxLayout(pathBox);
     pathColumn->setContentsMargins(0, 0, 0, 0);
     pathColumn->setSpacing(1);
-    pathColumn->addWidget(text(labels::tr(LabelKey::passCardPath), 11, QFont::DemiBold, pathBox));
+    pathColumn->addWidget(CardText::label(labels::tr(LabelKey::passCardPath), 11, QFont::DemiBold, pathBox));
     auto* compass = new AzimuthCompass(alert.aosAzimuth, alert.losAzimuth,
                                        AzimuthCompass::kNotificationCardSize, pathBox);
     compass->setObjectName(QStringLiteral("notifCompass"));
@@ -294,14 +267,14 @@ NotificationCard::NotificationCard(const ScheduledNotification& alert, Conflict 
         durationLines.append(
             labels::trArgs(LabelKey::passCardTone, {{"tone", passtexts::orNotAvailable(defaults->tone)}}));
     }
-    body->addWidget(column(QStringLiteral("AOS"), notifexport::formatTime(m_aos), aosLines,
-                           QStringLiteral("notifAos"), this),
+    body->addWidget(CardText::captioned(QStringLiteral("AOS"), notifexport::formatTime(m_aos), aosLines,
+                                        QStringLiteral("notifAos"), this),
                     0, 1);
-    body->addWidget(column(QStringLiteral("LOS"), notifexport::formatTime(los), losLines,
-                           QStringLiteral("notifLos"), this),
+    body->addWidget(CardText::captioned(QStringLiteral("LOS"), notifexport::formatTime(los), losLines,
+                                        QStringLiteral("notifLos"), this),
                     0, 2);
-    body->addWidget(column(labels::tr(LabelKey::predDuration), alert.duration, durationLines,
-                           QStringLiteral("notifDuration"), this),
+    body->addWidget(CardText::captioned(labels::tr(LabelKey::predDuration), alert.duration, durationLines,
+                                        QStringLiteral("notifDuration"), this),
                     0, 3);
     // Columns stay together at the start on a wide window instead of spreading over it.
     for (int i = 1; i < 4; ++i) {
@@ -418,7 +391,7 @@ void NotificationListPage::build() {
     auto* listColumn = new QVBoxLayout(listPage);
     listColumn->setContentsMargins(0, 0, 0, 0);
     listColumn->setSpacing(6);
-    m_count = text(QString(), 13, QFont::DemiBold, listPage, QStringLiteral("notifActiveCount"));
+    m_count = CardText::label(QString(), 13, QFont::DemiBold, listPage, QStringLiteral("notifActiveCount"));
     m_count->setContentsMargins(10, 6, 10, 6);
     m_count->setAutoFillBackground(true);
     listColumn->addWidget(m_count);
@@ -878,20 +851,21 @@ QWidget* NotificationListPage::buildExportSheet(const QList<ScheduledNotificatio
     header->addWidget(bell);
     auto* titles = new QVBoxLayout();
     titles->setSpacing(2);
-    titles->addWidget(text(labels::tr(LabelKey::notifImageTitle), 20, QFont::Bold, sheet,
-                           QStringLiteral("notifImageTitle")));
-    titles->addWidget(text(counted(static_cast<int>(alerts.size()), LabelKey::notifImageAlertsOne,
-                                   LabelKey::notifImageAlertsMany),
-                           13, QFont::DemiBold, sheet, QStringLiteral("notifImageCount")));
+    titles->addWidget(CardText::label(labels::tr(LabelKey::notifImageTitle), 20, QFont::Bold, sheet,
+                                      QStringLiteral("notifImageTitle")));
+    titles->addWidget(CardText::label(counted(static_cast<int>(alerts.size()), LabelKey::notifImageAlertsOne,
+                                              LabelKey::notifImageAlertsMany),
+                                      13, QFont::DemiBold, sheet, QStringLiteral("notifImageCount")));
     header->addLayout(titles, 1);
     layout->addLayout(header);
     auto* divider = new QFrame(sheet);
     divider->setFrameShape(QFrame::HLine);
     layout->addWidget(divider);
-    layout->addWidget(text(labels::tr(LabelKey::sheetExportDate) + QLatin1Char(' ') +
-                               QLocale(GlobalData::languageCode)
-                                   .toString(now.toLocalTime(), QStringLiteral("MMM dd, yyyy HH:mm")),
-                           12, QFont::Normal, sheet, QStringLiteral("notifImageDate")));
+    layout->addWidget(
+        CardText::label(labels::tr(LabelKey::sheetExportDate) + QLatin1Char(' ') +
+                            QLocale(GlobalData::languageCode)
+                                .toString(now.toLocalTime(), QStringLiteral("MMM dd, yyyy HH:mm")),
+                        12, QFont::Normal, sheet, QStringLiteral("notifImageDate")));
 
     const QList<Conflict> clashes = notifexport::conflicts(alerts);
     for (int i = 0; i < alerts.size(); ++i) {
@@ -909,7 +883,7 @@ QWidget* NotificationListPage::buildExportSheet(const QList<ScheduledNotificatio
     satellite->setPixmap(
         IconFont::pixmap(QStringLiteral("satellite_alt"), 18, ThemeColors::infoIconColor(), kImageRatio));
     footer->addWidget(satellite);
-    QLabel* credit = text(labels::tr(LabelKey::amsatCardGeneratedBy), 12, QFont::Normal, sheet);
+    QLabel* credit = CardText::label(labels::tr(LabelKey::amsatCardGeneratedBy), 12, QFont::Normal, sheet);
     QFont italic = credit->font();
     italic.setItalic(true);
     credit->setFont(italic);

@@ -7,6 +7,7 @@
 #include "passes/pass_reader.h"
 #include "passes/ui/azimuth_compass.h"
 #include "shell/app_style.h"
+#include "shell/card_text.h"
 #include "shell/flow_layout.h"
 #include "shell/icon_font.h"
 #include "shell/service_freq_row.h"
@@ -22,30 +23,10 @@
 #include <algorithm>
 
 namespace {
-QLabel* text(const QString& value, double size, int weight, QWidget* parent,
-             const QString& name = QString()) {
-    auto* label = new QLabel(value, parent);
-    AppStyle::setTextRole(label, size, weight);
-    if (!name.isEmpty()) {
-        label->setObjectName(name);
-    }
-    return label;
-}
 
-// A caption above a value (and an optional second line), as the card's second row shows them.
-QWidget* captioned(const QString& caption, const QString& value, const QString& second, const QString& name,
-                   QWidget* parent) {
-    auto* box = new QWidget(parent);
-    box->setObjectName(name);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(1);
-    column->addWidget(text(caption, 11, QFont::DemiBold, box));
-    column->addWidget(text(value, 13, QFont::Bold, box, name + QStringLiteral("Value")));
-    if (!second.isNull()) {
-        column->addWidget(text(second, 11, QFont::Normal, box, name + QStringLiteral("Second")));
-    }
-    return box;
+// A value and, when there is one, the line under it.
+QStringList present(const QString& line) {
+    return line.isNull() ? QStringList() : QStringList{line};
 }
 // The bell: a disc behind the icon, orange while the pass has an alert.
 class BellButton : public QToolButton {
@@ -185,8 +166,9 @@ PassCard::PassCard(int number, PassRecord pass, const QString& fallbackName, Con
     auto* top = new QHBoxLayout();
     auto* chipsHolder = new QWidget(this);
     auto* chips = new FlowLayout(chipsHolder, 6);
-    chips->addWidget(text(labels::trArgs(LabelKey::passCardNumber, {{"number", QString::number(number)}}), 14,
-                          QFont::Bold, chipsHolder, QStringLiteral("passNumber")));
+    chips->addWidget(
+        CardText::label(labels::trArgs(LabelKey::passCardNumber, {{"number", QString::number(number)}}), 14,
+                        QFont::Bold, chipsHolder, QStringLiteral("passNumber")));
     if (!m_satellite.isEmpty()) {
         chips->addWidget(passtexts::chip(m_satellite, QColor::fromRgba(0xFFE3F2FD),
                                          QColor::fromRgba(0xFF0D47A1), chipsHolder));
@@ -245,18 +227,18 @@ PassCard::PassCard(int number, PassRecord pass, const QString& fallbackName, Con
     auto* pathColumn = new QVBoxLayout(pathBox);
     pathColumn->setContentsMargins(0, 0, 0, 0);
     pathColumn->setSpacing(1);
-    pathColumn->addWidget(text(labels::tr(LabelKey::passCardPath), 11, QFont::DemiBold, pathBox));
+    pathColumn->addWidget(CardText::label(labels::tr(LabelKey::passCardPath), 11, QFont::DemiBold, pathBox));
     pathColumn->addWidget(compass);
     row->addWidget(pathBox);
-    row->addWidget(
-        captioned(QStringLiteral("AOS"), passtexts::orNotAvailable(passes::cardTime(m_pass, false)),
-                  passtexts::azimuthShown(passes::aosAzimuth(m_pass)), QStringLiteral("passAos"), rowHolder));
-    row->addWidget(captioned(QStringLiteral("LOS"), passtexts::orNotAvailable(passes::cardTime(m_pass, true)),
-                             passtexts::azimuthShown(passes::losAzimuth(m_pass)), QStringLiteral("passLos"),
-                             rowHolder));
-    row->addWidget(captioned(passtexts::orNotAvailable(passes::cardDate(m_pass)),
-                             labels::tr(LabelKey::predDuration), passtexts::durationShown(m_pass),
-                             QStringLiteral("passDuration"), rowHolder));
+    row->addWidget(CardText::captioned(
+        QStringLiteral("AOS"), passtexts::orNotAvailable(passes::cardTime(m_pass, false)),
+        present(passtexts::azimuthShown(passes::aosAzimuth(m_pass))), QStringLiteral("passAos"), rowHolder));
+    row->addWidget(CardText::captioned(
+        QStringLiteral("LOS"), passtexts::orNotAvailable(passes::cardTime(m_pass, true)),
+        present(passtexts::azimuthShown(passes::losAzimuth(m_pass))), QStringLiteral("passLos"), rowHolder));
+    row->addWidget(CardText::captioned(
+        passtexts::orNotAvailable(passes::cardDate(m_pass)), labels::tr(LabelKey::predDuration),
+        present(passtexts::durationShown(m_pass)), QStringLiteral("passDuration"), rowHolder));
     column->addWidget(rowHolder);
 
     // Third line: the radio settings, then the extra services.
@@ -264,14 +246,14 @@ PassCard::PassCard(int number, PassRecord pass, const QString& fallbackName, Con
         auto* radioHolder = new QWidget(this);
         radioHolder->setObjectName(QStringLiteral("passRadio"));
         auto* radio = new FlowLayout(radioHolder, 14);
-        radio->addWidget(text(QStringLiteral("TX: ") + passtexts::orNotAvailable(defaults->txFreq), 12,
-                              QFont::Normal, radioHolder));
-        radio->addWidget(text(QStringLiteral("RX: ") + passtexts::orNotAvailable(defaults->rxFreq), 12,
-                              QFont::Normal, radioHolder));
-        radio->addWidget(text(
+        radio->addWidget(CardText::label(QStringLiteral("TX: ") + passtexts::orNotAvailable(defaults->txFreq),
+                                         12, QFont::Normal, radioHolder));
+        radio->addWidget(CardText::label(QStringLiteral("RX: ") + passtexts::orNotAvailable(defaults->rxFreq),
+                                         12, QFont::Normal, radioHolder));
+        radio->addWidget(CardText::label(
             labels::trArgs(LabelKey::passCardMode, {{"mode", passtexts::orNotAvailable(defaults->mode)}}), 12,
             QFont::Normal, radioHolder));
-        radio->addWidget(text(
+        radio->addWidget(CardText::label(
             labels::trArgs(LabelKey::passCardTone, {{"tone", passtexts::orNotAvailable(defaults->tone)}}), 12,
             QFont::Normal, radioHolder));
         column->addWidget(radioHolder);
