@@ -607,10 +607,6 @@ private Q_SLOTS:
         if (shots::folder().isEmpty()) {
             QSKIP("KESTROVA_SHOTS is not set");
         }
-        const shots::Look look = shots::lookOfRow();
-        if (look.scale != 1.0) {
-            QSKIP("drawn at text scale 1.0 only");
-        }
         Rig rig;
         shots::takeLookOfRow(rig.fake.preferences.store);
         rig.store({alert("ISS", at(10, 0), "10m 0s", 5, 55.0), alert("AO-91", at(10, 5), "8m 12s", 5, 31.0),

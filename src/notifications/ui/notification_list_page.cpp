@@ -68,12 +68,17 @@ QLabel* chip(const QString& value, QRgb background, QRgb textColour, QWidget* pa
     return label;
 }
 
-// The satellite chip: on a narrow card a long name gives way with an ellipsis (the whole name is
-// in its tooltip) rather than pushing the other chips out of the card.
-class NameChip : public QLabel {
+// A chip that, on a narrow card, gives way rather than pushing the other chips out of the card:
+// it shows `brief` when one is given and the whole text does not fit, and otherwise cuts the text
+// with an ellipsis. The whole text is in its tooltip.
+class ElidingChip : public QLabel {
 public:
-    NameChip(const QString& name, QWidget* parent)
-        : QLabel(name, parent) {
+    ElidingChip(const QString& name, QRgb background, QRgb textColour, QWidget* parent,
+                const QString& brief = QString())
+        : QLabel(name, parent)
+        , m_background(background)
+        , m_text(textColour)
+        , m_brief(brief) {
         AppStyle::setTextRole(this, 11, QFont::Bold);
         setContentsMargins(8, 2, 8, 2);
         setToolTip(name);
@@ -81,8 +86,8 @@ public:
     }
     QSize minimumSizeHint() const override {
         const QFontMetrics metrics(font());
-        return {std::min(sizeHint().width(), metrics.horizontalAdvance(QStringLiteral("MMM…")) + 16),
-                sizeHint().height()};
+        const QString least = m_brief.isEmpty() ? QStringLiteral("MMM…") : m_brief;
+        return {std::min(sizeHint().width(), metrics.horizontalAdvance(least) + 16), sizeHint().height()};
     }
 
 protected:
@@ -90,15 +95,23 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor::fromRgba(0xFFBBDEFB));
+        painter.setBrush(QColor::fromRgba(m_background));
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-        painter.setPen(QColor::fromRgba(0xFF0D47A1));
+        painter.setPen(QColor::fromRgba(m_text));
         painter.setFont(font());
         const QRect area = contentsRect();
+        const bool fits = fontMetrics().horizontalAdvance(text()) <= area.width();
         painter.drawText(area, Qt::AlignCenter,
-                         fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+                         fits || m_brief.isEmpty()
+                             ? fontMetrics().elidedText(text(), Qt::ElideRight, area.width())
+                             : m_brief);
     }
+
+private:
+    QRgb m_background;
+    QRgb m_text;
+    QString m_brief;
 };
 
 QString counted(int count, LabelKey one, LabelKey many) {
@@ -198,13 +211,12 @@ NotificationCard::NotificationCard(const ScheduledNotification& alert, Conflict 
         top->addWidget(
             chip(QStringLiteral("#") + QString::number(options.position), 0xFF1976D2, 0xFFFFFFFF, this));
     }
-    QLabel* name = new NameChip(alert.satelliteName, this);
+    QLabel* name = new ElidingChip(alert.satelliteName, 0xFFBBDEFB, 0xFF0D47A1, this);
     name->setObjectName(QStringLiteral("notifSatellite"));
     top->addWidget(name);
-    top->addWidget(chip(
-        labels::trArgs(LabelKey::passCardMax,
-                       {{"elevation", QString::number(alert.maxElevation, 'f', 1) + QStringLiteral("°")}}),
-        0xFFEDE7F6, 0xFF4527A0, this));
+    const QString elevation = QString::number(alert.maxElevation, 'f', 1) + QStringLiteral("°");
+    top->addWidget(new ElidingChip(labels::trArgs(LabelKey::passCardMax, {{"elevation", elevation}}),
+                                   0xFFEDE7F6, 0xFF4527A0, this, elevation));
     const passes::Quality quality = passes::passQuality(alert.maxElevation);
     QLabel* qualityChip =
         chip(passtexts::qualityShown(alert.maxElevation), passes::qualityBackground(quality).rgba(),
