@@ -3,6 +3,7 @@
 #include "aprs/aprs_parser.h"
 #include "core/async.h"
 #include "core/diagnostics_service.h"
+#include "i18n/globallables.h"
 #include "platform/clock.h"
 #include "platform/endpoints.h"
 
@@ -19,19 +20,19 @@ const char* const kAppName = "Kestrova";
 } // namespace
 
 QString AprsIsSource::textNeedsCallsign() {
-    return QStringLiteral("APRS-IS requires a callsign for login.");
+    return labels::tr(LabelKey::aprsIsNeedsCallsign);
 }
 QString AprsIsSource::textUnreachable() {
-    return QStringLiteral("Could not reach APRS-IS server. Check your internet.");
+    return labels::tr(LabelKey::aprsIsUnreachable);
 }
 QString AprsIsSource::textLoginFailed() {
-    return QStringLiteral("APRS-IS login failed.");
+    return labels::tr(LabelKey::aprsIsLoginFailed);
 }
 QString AprsIsSource::textConnectionLost() {
-    return QStringLiteral("APRS-IS connection lost.");
+    return labels::tr(LabelKey::aprsIsConnectionLost);
 }
 QString AprsIsSource::textClosedByServer() {
-    return QStringLiteral("APRS-IS connection closed by server.");
+    return labels::tr(LabelKey::aprsIsClosedByServer);
 }
 
 AprsIsSource::AprsIsSource(const Endpoints& endpoints, QObject* parent)
