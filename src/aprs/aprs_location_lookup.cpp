@@ -225,6 +225,7 @@ QCoro::Task<std::optional<QJsonObject>> AprsLocationLookup::fetch(QString names,
     if (!self || result.failure != HttpFailure::none || result.status != 200) {
         co_return std::nullopt;
     }
+    // Comments may carry any character: the body is read in the charset the answer declares.
     // Not JSON, or not an object: an empty object, which is no "ok" answer.
-    co_return QJsonDocument::fromJson(safeHttpBody(result.body).toUtf8()).object();
+    co_return QJsonDocument::fromJson(decodedHttpBody(result.body, result.contentType).toUtf8()).object();
 }

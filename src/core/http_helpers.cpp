@@ -3,6 +3,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QStringDecoder>
 #include <QTimer>
 
 #include <qcoro/qcoronetworkreply.h>
@@ -35,7 +36,40 @@ HttpFailure failureOf(QNetworkReply::NetworkError error) {
         return HttpFailure::other;
     }
 }
+// The value of the "charset" parameter of a Content-Type, without quotes; empty when there is none.
+QByteArray charsetOf(const QByteArray& contentType) {
+    const QList<QByteArray> parts = contentType.split(';');
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QByteArray parameter = parts.at(i).trimmed();
+        const qsizetype equals = parameter.indexOf('=');
+        if (equals < 0 || parameter.left(equals).trimmed().toLower() != "charset") {
+            continue;
+        }
+        QByteArray value = parameter.mid(equals + 1).trimmed();
+        if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"')) {
+            value = value.mid(1, value.size() - 2).trimmed();
+        }
+        return value;
+    }
+    return QByteArray();
+}
 } // namespace
+
+QString decodedHttpBody(const QByteArray& body, const QByteArray& contentType) {
+    const QByteArray charset = charsetOf(contentType);
+    if (!charset.isEmpty()) {
+        QStringDecoder declared(charset.constData());
+        if (declared.isValid()) {
+            return declared.decode(body);
+        }
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(body);
+    if (utf8.hasError()) {
+        return QString::fromLatin1(body);
+    }
+    return text;
+}
 
 QCoro::Task<HttpResult> httpGet(QNetworkAccessManager& network, QNetworkRequest request,
                                 std::chrono::milliseconds limit, qint64 maxBodyBytes, Redirects redirects) {
@@ -95,6 +129,7 @@ QCoro::Task<HttpResult> httpGet(QNetworkAccessManager& network, QNetworkRequest 
         // An HTTP answer, also for error statuses (Qt files those under content and server errors).
         result.status = status.toInt();
         result.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+        result.contentType = reply->rawHeader("Content-Type");
         result.body = std::move(*body);
         result.body.append(reply->readAll());
         // Qt can report success for a connection reset before the announced length arrived: a

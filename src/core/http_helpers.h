@@ -11,10 +11,16 @@
 class QNetworkAccessManager;
 
 // Reads a response body as Latin-1: one character per byte, so decoding never
-// fails whatever charset the server declared. JSON bodies are read through it.
+// fails whatever charset the server declared. JSON bodies of plain ASCII are read through it;
+// decodedHttpBody() is for answers that may carry any character.
 inline QString safeHttpBody(const QByteArray& body) {
     return QString::fromLatin1(body);
 }
+
+// Reads a text body in the charset its Content-Type declares, when Qt knows that charset. Without
+// a usable declaration the body is taken as UTF-8 (the default of JSON), or as Latin-1 when its
+// bytes are not valid UTF-8, so an answer in an older encoding still reads character for character.
+QString decodedHttpBody(const QByteArray& body, const QByteArray& contentType);
 
 // How a GET ended when no HTTP answer arrived (or the answer was refused).
 enum class HttpFailure {
@@ -29,10 +35,11 @@ enum class HttpFailure {
 
 struct HttpResult {
     HttpFailure failure = HttpFailure::none;
-    int status = 0;  // HTTP status when failure is none
-    QString reason;  // the reason phrase
-    QByteArray body; // at most the cap
-    QString detail;  // Qt's own description of a failure, for logs only
+    int status = 0;         // HTTP status when failure is none
+    QString reason;         // the reason phrase
+    QByteArray body;        // at most the cap
+    QString detail;         // Qt's own description of a failure, for logs only
+    QByteArray contentType; // the answer's Content-Type header as sent, empty when there was none
 };
 
 // Which redirects a request follows. A request that carries a key in its address

@@ -62,6 +62,8 @@ private Q_SLOTS:
     void familyLookup();
     void realAnswers_data();
     void realAnswers();
+    void commentInTheDeclaredCharset_data();
+    void commentInTheDeclaredCharset();
 };
 
 void TstAprsLocationLookup::asksOnceAndKeepsTheAnswer() {
@@ -280,6 +282,42 @@ void TstAprsLocationLookup::realAnswers() {
         QTEST(location->symbol.value_or(QString()), "symbol");
         QVERIFY(location->lastTime.has_value());
     }
+}
+
+void TstAprsLocationLookup::commentInTheDeclaredCharset_data() {
+    QTest::addColumn<QByteArray>("contentType"); // empty: no Content-Type header
+    QTest::addColumn<QByteArray>("comment");     // the bytes inside the JSON string
+    QTest::addColumn<QString>("expected");
+    const QString text = QStringLiteral("Café ÄÖ 日本");
+    const QByteArray utf8 = text.toUtf8();
+    const QByteArray latin1 = QStringLiteral("Café ÄÖ").toLatin1();
+    QTest::newRow("UTF-8 declared") << QByteArray("application/json; charset=utf-8") << utf8 << text;
+    QTest::newRow("UTF-8 declared in quotes, upper case")
+        << QByteArray("application/json; Charset=\"UTF-8\"") << utf8 << text;
+    QTest::newRow("same bytes declared Latin-1")
+        << QByteArray("application/json; charset=iso-8859-1") << utf8 << QString::fromLatin1(utf8);
+    QTest::newRow("nothing declared, valid UTF-8") << QByteArray("application/json") << utf8 << text;
+    QTest::newRow("no Content-Type, valid UTF-8") << QByteArray() << utf8 << text;
+    QTest::newRow("nothing declared, not UTF-8")
+        << QByteArray("application/json") << latin1 << QStringLiteral("Café ÄÖ");
+    QTest::newRow("unknown charset, not UTF-8")
+        << QByteArray("application/json; charset=x-nonesuch") << latin1 << QStringLiteral("Café ÄÖ");
+}
+
+void TstAprsLocationLookup::commentInTheDeclaredCharset() {
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, comment);
+    FakeHttpResponse response;
+    if (!contentType.isEmpty()) {
+        response.headers.append({QByteArray("Content-Type"), contentType});
+    }
+    response.body = R"({"result":"ok","entries":[{"name":"OH7RDA","lat":"63.1","lng":"27.7","comment":")" +
+                    comment + R"("}]})";
+    Rig rig;
+    rig.server.enqueue(response);
+    const auto location = rig.find(QStringLiteral("OH7RDA"));
+    QVERIFY(location);
+    QTEST(location->comment.value_or(QString()), "expected");
 }
 
 QTEST_GUILESS_MAIN(TstAprsLocationLookup)
