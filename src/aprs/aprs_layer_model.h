@@ -54,7 +54,8 @@ public:
     // Last known positions of the family from the web lookup. A location's time is its lastTime, or
     // its fetchedAt when missing. An unknown callsign becomes a new position station; a known one is
     // moved only when it was last heard before that time (the old position goes to the track;
-    // comment and symbol only when the lookup has them). Answers whether anything was seen.
+    // comment and symbol only when the lookup has them). Answers whether a station was added or
+    // moved, which is when the map needs drawing again.
     bool seed(const QList<AprsLocation>& locations);
 
     // A status or bulletin; only for a station already known under its sender. Answers whether it

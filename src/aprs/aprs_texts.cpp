@@ -1,0 +1,141 @@
+#include "aprs/aprs_texts.h"
+
+#include "i18n/globallables.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace AprsTexts {
+
+namespace {
+
+QString number(qint64 value) {
+    return QString::number(value);
+}
+
+// C0 and C1 controls, DEL, and the bidi embeddings, overrides and isolates that would let a sender
+// reorder the text around theirs.
+bool isDropped(char16_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069);
+}
+
+} // namespace
+
+QString ageLabel(qint64 seconds) {
+    if (seconds < 1) {
+        return labels::tr(LabelKey::aprsAgeJustNow);
+    }
+    if (seconds < 60) {
+        return labels::trArgs(LabelKey::aprsAgeSeconds, {{"n", number(seconds)}});
+    }
+    if (seconds < 3600) {
+        const qint64 minutes = seconds / 60;
+        const qint64 rest = seconds % 60;
+        if (rest == 0) {
+            return labels::trArgs(LabelKey::aprsAgeMinutes, {{"m", number(minutes)}});
+        }
+        return labels::trArgs(LabelKey::aprsAgeMinutesSeconds, {{"m", number(minutes)}, {"s", number(rest)}});
+    }
+    return labels::trArgs(LabelKey::aprsAgeHours,
+                          {{"h", number(seconds / 3600)}, {"m", number((seconds % 3600) / 60)}});
+}
+
+QString shortAge(qint64 seconds) {
+    if (seconds < 60) {
+        return labels::trArgs(LabelKey::aprsShortSeconds, {{"n", number(std::max<qint64>(seconds, 0))}});
+    }
+    if (seconds >= 3600) {
+        return labels::trArgs(LabelKey::aprsShortHours,
+                              {{"n", number(std::llround(static_cast<double>(seconds) / 3600.0))}});
+    }
+    return labels::trArgs(LabelKey::aprsShortMinutes,
+                          {{"n", number(std::llround(static_cast<double>(seconds) / 60.0))}});
+}
+
+QString compassPoint(double bearingDeg) {
+    static const std::array<const char*, 8> kPoints = {"N", "NE", "E", "SE", "S", "SW", "W", "NW"};
+    if (!std::isfinite(bearingDeg)) {
+        return QString();
+    }
+    double turned = std::fmod(bearingDeg + 22.5, 360.0);
+    if (turned < 0.0) {
+        turned += 360.0;
+    }
+    const int index = static_cast<int>(turned / 45.0) % 8;
+    return QString::fromLatin1(kPoints[static_cast<std::size_t>(index)]);
+}
+
+QString distanceText(double km) {
+    return number(std::llround(km)) + QStringLiteral(" km");
+}
+
+QString bearingText(double bearingDeg) {
+    // 359.6° is shown as 0°, not 360°.
+    const qint64 whole = ((std::llround(bearingDeg) % 360) + 360) % 360;
+    return number(whole) + QStringLiteral("° ") + compassPoint(bearingDeg);
+}
+
+QString movingText(std::optional<int> courseDeg, std::optional<int> speedKt, std::optional<int> altitudeFt) {
+    QStringList parts;
+    if (courseDeg) {
+        parts.append(number(*courseDeg) + QStringLiteral("° ") + compassPoint(*courseDeg));
+    }
+    if (speedKt) {
+        const double knots = *speedKt;
+        parts.append(number(*speedKt) + QStringLiteral(" kt (") + number(std::llround(1.15078 * knots)) +
+                     QStringLiteral(" mph / ") + number(std::llround(1.852 * knots)) +
+                     QStringLiteral(" km/h)"));
+    }
+    if (altitudeFt) {
+        parts.append(labels::tr(LabelKey::aprsCardAltitude) + u' ' + number(*altitudeFt) +
+                     QStringLiteral(" ft (") + number(std::llround(0.3048 * *altitudeFt)) +
+                     QStringLiteral(" m)"));
+    }
+    return parts.join(QStringLiteral(" · "));
+}
+
+QString strangerText(const QString& text, int maxChars) {
+    QString clean;
+    clean.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t code = c.unicode();
+        if (code == u'\r' || code == u'\n' || code == u'\t') {
+            clean.append(u' ');
+        } else if (!isDropped(code)) {
+            clean.append(c);
+        }
+    }
+    clean = clean.trimmed();
+    if (maxChars <= 0) {
+        return QString();
+    }
+    if (clean.size() <= maxChars) {
+        return clean;
+    }
+    qsizetype keep = maxChars - 1; // room for the ellipsis
+    if (keep > 0 && clean.at(keep - 1).isHighSurrogate()) {
+        --keep; // never half a character
+    }
+    return clean.left(keep) + QChar(0x2026);
+}
+
+QString shareFileName(const QString& callsign, const QDateTime& nowUtc) {
+    QString safe = callsign;
+    for (QChar& c : safe) {
+        const char16_t code = c.unicode();
+        const bool allowed = (code >= u'A' && code <= u'Z') || (code >= u'a' && code <= u'z') ||
+                             (code >= u'0' && code <= u'9') || code == u'_' || code == u'-';
+        if (!allowed) {
+            c = u'_';
+        }
+    }
+    QString time = nowUtc.toUTC().toString(Qt::ISODateWithMs);
+    time.replace(u':', u'-').replace(u'.', u'-');
+    return QStringLiteral("kestrova_aprs_") + safe + u'_' + time + QStringLiteral(".png");
+}
+
+} // namespace AprsTexts
