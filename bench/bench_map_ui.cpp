@@ -18,6 +18,7 @@
 #include "grid_locator/ui/satellite_tracker.h"
 #include "map/tile_fetcher.h"
 #include "map/ui/map_view.h"
+#include "map_bench_frames.h"
 #include "n2yo/api_hit_counter.h"
 #include "orbit/element_store.h"
 #include "qso/qso_record.h"
@@ -48,43 +49,6 @@ QList<QsoRecord> squaresAround(const GeoPoint& centre) {
     return log;
 }
 
-// Frames of the map into `image`: during a mouse drag (the layers' picture shifted), or each after
-// a change (the zoom nudged so that every layer is drawn).
-void paintFrames(benchmark::State& state, MapView* view, QImage& image, bool dragging, const GeoPoint& centre,
-                 double zoom) {
-    const auto mouse = [view](QEvent::Type type, QPointF at, Qt::MouseButton button,
-                              Qt::MouseButtons buttons) {
-        QMouseEvent event(type, at, view->mapToGlobal(at), button, buttons, Qt::NoModifier);
-        QCoreApplication::sendEvent(view, &event);
-    };
-    if (dragging) {
-        mouse(QEvent::MouseButtonPress, {800, 500}, Qt::LeftButton, Qt::LeftButton);
-    }
-    int frame = 0;
-    for (auto _ : state) {
-        ++frame;
-        if (dragging) {
-            mouse(QEvent::MouseMove, {800.0 + (frame % 40) * 3, 500.0 - (frame % 40)}, Qt::NoButton,
-                  Qt::LeftButton);
-        } else {
-            view->moveCamera(centre, zoom + (frame % 2) * 1e-6);
-        }
-        QPainter painter(&image);
-        view->paintMap(painter);
-    }
-    if (dragging) {
-        mouse(QEvent::MouseButtonRelease, {800, 500}, Qt::LeftButton, Qt::NoButton);
-    }
-}
-
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return done();
-}
 } // namespace
 
 // Arg: zoom x 10. At 5.0 the 500 squares fill the view (16 labels after thinning); at 6.9 the grid

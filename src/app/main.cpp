@@ -140,6 +140,10 @@ ShellHooks makeShellHooks(const Platform& platform, Services& services) {
         pageServices.satellites = &services.satellites;
         pageServices.apiHitCounter = &services.apiHitCounter;
         pageServices.clock = platform.clock;
+        pageServices.endpoints = platform.endpoints;
+        pageServices.aprsLookup = &services.aprsLookup;
+        pageServices.shareSheet = platform.shareSheet;
+        pageServices.paths = platform.paths;
         return new GridLocatorPage(pageServices, parent);
     };
     hooks.destinations[1] = [passScreenServices](QWidget* parent) {

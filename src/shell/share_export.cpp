@@ -27,7 +27,7 @@ std::optional<QString> writeExportFile(const QString& folder, const QString& nam
 }
 
 QCoro::Task<std::optional<QString>> shareExportedFile(ShareSheet& sheet, ShareRequest request,
-                                                      LabelKey shared, LabelKey dismissed) {
+                                                      LabelKey shared, std::optional<LabelKey> dismissed) {
     const QPointer<QWidget> origin(request.origin);
     const QStringList files = request.files;
     const auto removeFiles = [files] {
@@ -56,7 +56,9 @@ QCoro::Task<std::optional<QString>> shareExportedFile(ShareSheet& sheet, ShareRe
         break;
     case ShareResult::dismissed:
         removeFiles();
-        AppSnackBar::autoTone(origin, labels::tr(dismissed));
+        if (dismissed) {
+            AppSnackBar::autoTone(origin, labels::tr(*dismissed));
+        }
         break;
     case ShareResult::unavailable:
         AppSnackBar::autoTone(origin, labels::tr(LabelKey::snackSharingNotAvailable) + QStringLiteral(": ") +

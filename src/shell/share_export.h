@@ -26,8 +26,9 @@ inline constexpr int kSharedExportLifeMs = 15000;
 // file could not be written completely (nothing is left behind then).
 std::optional<QString> writeExportFile(const QString& folder, const QString& name, const QByteArray& bytes);
 
+// A dismissed sheet says `dismissed` when given, and nothing otherwise.
 QCoro::Task<std::optional<QString>> shareExportedFile(ShareSheet& sheet, ShareRequest request,
-                                                      LabelKey shared, LabelKey dismissed);
+                                                      LabelKey shared, std::optional<LabelKey> dismissed);
 
 // Offers exported files with the usual messages (shared / cancelled / where they are), and says
 // "could not export" with the reason over `origin` when sharing failed.

@@ -1,5 +1,7 @@
 #include "grid_locator/ui/grid_locator_page.h"
 
+#include "aprs/ui/aprs_layer_controller.h"
+#include "aprs/ui/aprs_widgets.h"
 #include "core/async.h"
 #include "core/error_sanitizer.h"
 #include "core/global_data.h"
@@ -19,6 +21,7 @@
 #include "map/tile_fetcher.h"
 #include "map/ui/map_view.h"
 #include "passes/ui/pass_card.h"
+#include "platform/clock.h"
 #include "platform/preferences_store.h"
 #include "qso/qso_storage_manager.h"
 #include "shell/app_snackbar.h"
@@ -123,6 +126,16 @@ GridLocatorPage::GridLocatorPage(GridLocatorServices services, QWidget* parent)
     if (m_tracker != nullptr) {
         m_map->addLayer(&m_tracker->markerLayer());
     }
+    AprsLayerServices aprsServices;
+    aprsServices.settings = m_services.settings;
+    aprsServices.lookup = m_services.aprsLookup;
+    aprsServices.clock = m_services.clock;
+    aprsServices.endpoints = m_services.endpoints;
+    m_aprs = new AprsLayerController(aprsServices, this);
+    m_map->addLayer(&m_aprs->trackLayer());
+    m_map->addLayer(&m_aprs->heardByLineLayer());
+    m_map->addLayer(&m_aprs->stationLayer());
+    m_map->addLayer(&m_aprs->heardByMarkerLayer());
     m_map->addLayer(&m_markers);
     m_body->addWidget(m_mapArea);
     connect(m_map, &MapView::ready, this, &GridLocatorPage::onMapReady);
@@ -170,6 +183,15 @@ GridLocatorPage::GridLocatorPage(GridLocatorServices services, QWidget* parent)
     m_clickedFacts = panelLabel(m_clickedBox, "mapClickedGridFacts", clicked);
     panel->addWidget(m_clickedBox);
 
+    // The APRS filter chips and, under them, the station card, along the bottom edge.
+    m_aprsChips = new AprsSsidFilterChips(m_mapArea);
+    connect(m_aprsChips, &AprsSsidFilterChips::chosen, m_aprs, &AprsLayerController::setFilter);
+    m_aprsCard = new AprsTapPopup(AprsCardServices{m_services.shareSheet, m_services.paths, m_services.clock},
+                                  m_mapArea);
+    connect(m_aprsCard, &AprsTapPopup::closeRequested, m_aprs, &AprsLayerController::clearSelection);
+    m_aprsChips->hide();
+    m_aprsCard->hide();
+
     m_pinLine = panelLabel(m_panel, "mapPinLine", panel);
     m_distanceLine = panelLabel(m_panel, "mapDistanceLine", panel);
     m_satelliteLine = panelLabel(m_panel, "mapSatelliteLine", panel);
@@ -211,6 +233,16 @@ GridLocatorPage::GridLocatorPage(GridLocatorServices services, QWidget* parent)
     m_enterGrid = addButton("enter_grid", [this] { showGridInputDialog(); });
     m_zoomIn = addButton("zoom_in", [this] { zoomBy(1); });
     m_zoomOut = addButton("zoom_out", [this] { zoomBy(-1); });
+    m_aprsToggle = addButton("aprs_toggle", [this] {
+        m_aprs->setHome(m_qthLocation);
+        m_aprs->setZoom(m_zoom);
+        spawn(m_aprs->toggle());
+    });
+    m_aprsBulletins = addButton("aprs_bulletins", [this] {
+        AprsBulletinsPanel::show(this, m_aprs->filteredStations(),
+                                 m_services.clock != nullptr ? m_services.clock->nowUtc()
+                                                             : QDateTime::currentDateTimeUtc());
+    });
     m_centerNorth = addButton("center_north", [this] { centerNorth(); });
     m_goToQth = addButton("go_to_qth", [this] {
         if (m_mapReady && m_qthLocation) {
@@ -229,6 +261,10 @@ GridLocatorPage::GridLocatorPage(GridLocatorServices services, QWidget* parent)
     auto* enterShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);
     enterShortcut->setContext(Qt::WidgetWithChildrenShortcut);
     connect(enterShortcut, &QShortcut::activated, this, [this] { showGridInputDialog(); });
+    // Esc closes the APRS station card.
+    auto* closeCard = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    closeCard->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(closeCard, &QShortcut::activated, m_aprs, &AprsLayerController::clearSelection);
 
     if (m_services.location != nullptr) {
         m_poller = std::make_unique<LocationPoller>(*m_services.location);
@@ -245,6 +281,11 @@ GridLocatorPage::GridLocatorPage(GridLocatorServices services, QWidget* parent)
     connect(&GridHuntersNotifier::instance(), &ChangeNotifier::changed, this,
             [this] { spawn(loadSettings(true)); });
     connect(&ThemeNotifier::instance(), &ChangeNotifier::changed, this, &GridLocatorPage::applyTheme);
+    connect(&AprsCallsignChangedNotifier::instance(), &ChangeNotifier::changed, this,
+            [this] { spawn(m_aprs->callsignChanged()); });
+    connect(m_aprs, &AprsLayerController::changed, this, &GridLocatorPage::refreshAprs);
+    connect(m_aprs, &AprsLayerController::pulsed, this, &GridLocatorPage::refreshAprsButton);
+    spawn(m_aprs->loadFilter());
     if (m_tracker != nullptr) {
         connect(&SatelliteSettingsNotifier::instance(), &ChangeNotifier::changed, this,
                 [this] { spawn(m_tracker->settingsChanged()); });
@@ -367,6 +408,7 @@ QCoro::Task<void> GridLocatorPage::loadSettings(bool refit) {
     const QString qthText = store->stringOr(prefkeys::defaultGridLocation, QString()).trimmed();
     m_qthText = qthText;
     m_qthLocation = qthText.isEmpty() ? std::nullopt : CoordinateUtils::parseGridOrCoordinates(qthText);
+    m_aprs->setHome(m_qthLocation);
     if (m_tracker != nullptr) {
         m_tracker->setObserver(m_currentLocation, m_qthText);
     }
@@ -459,6 +501,7 @@ void GridLocatorPage::afterProgrammaticMove() {
     if (m_tracker != nullptr) {
         m_tracker->setZoom(m_zoom);
     }
+    m_aprs->setZoom(m_zoom);
     generateGridLines();
     rebuildWorkedGrids();
     refreshDetails();
@@ -559,6 +602,11 @@ void GridLocatorPage::centerNorth() {
 }
 
 void GridLocatorPage::onMapTap(const GeoPoint& point) {
+    // A click beside an open station card only closes the card.
+    if (m_aprs->cardContent()) {
+        m_aprs->clearSelection();
+        return;
+    }
     m_pin = point;
     updateDistanceLine();
     rebuildMarkers();
@@ -861,6 +909,13 @@ void GridLocatorPage::refreshButtons() {
     m_goToCurrent->setIcon(IconFont::icon(QStringLiteral("my_location"), iconColour, 22));
     m_goToCurrent->setToolTip(labels::tr(LabelKey::mapTipGoToCurrent));
     m_goToCurrent->setVisible(m_currentLocation.has_value());
+    refreshAprsButton();
+    const bool aprsOffered = GlobalData::aprsEnabled || m_aprs->layerShown();
+    m_aprsToggle->setVisible(aprsOffered);
+    m_aprsToggle->setEnabled(!m_aprs->busy());
+    m_aprsBulletins->setIcon(IconFont::icon(QStringLiteral("campaign"), iconColour, 22));
+    m_aprsBulletins->setToolTip(labels::tr(LabelKey::aprsTipBulletins));
+    m_aprsBulletins->setVisible(aprsOffered && m_aprs->bulletinsAvailable());
     for (QToolButton* button : m_buttons->findChildren<QToolButton*>()) {
         button->setAccessibleName(button->toolTip());
     }
@@ -874,6 +929,7 @@ void GridLocatorPage::retranslate() {
     // The map itself does not mirror: east stays on the right.
     m_map->setLayoutDirection(Qt::LeftToRight);
     m_loadingText->setText(labels::tr(LabelKey::mapLoading));
+    m_aprsChips->retranslate();
     m_panelTitle->setText(labels::tr(LabelKey::lblDetailsPanel));
     m_map->setAccessibleName(labels::tr(LabelKey::mapAccessibleName));
     refreshButtons();
@@ -903,7 +959,29 @@ void GridLocatorPage::applyTheme() {
             .arg(AppStyle::css(panelBg), AppStyle::css(border), QString::number(kButtonSize / 2),
                  AppStyle::css(dark ? QColor(0x1E, 0x34, 0x55) : QColor(0xE3, 0xEC, 0xF7)),
                  AppStyle::css(QColor(0x36, 0x65, 0xF4))));
+    m_aprsChips->applyTheme();
+    m_aprsCard->applyTheme();
     refreshButtons();
+}
+
+void GridLocatorPage::refreshAprsButton() {
+    const bool on = m_aprs->layerShown();
+    m_aprsToggle->setIcon(
+        IconFont::icon(m_aprs->busy() ? QStringLiteral("hourglass_empty") : QStringLiteral("cell_tower"),
+                       m_aprs->buttonColour(), 22));
+    m_aprsToggle->setToolTip(labels::tr(on ? LabelKey::aprsTipLayerOn : LabelKey::aprsTipLayerOff));
+}
+
+void GridLocatorPage::refreshAprs() {
+    const std::optional<AprsCardContent> card = m_aprs->cardContent();
+    if (card) {
+        m_aprsCard->setContent(*card, m_qthLocation);
+    }
+    m_aprsCard->setVisible(card.has_value());
+    m_aprsChips->setFilter(m_aprs->filter());
+    m_aprsChips->setVisible(m_aprs->layerShown());
+    refreshButtons();
+    m_map->update();
 }
 
 void GridLocatorPage::placeOverlays() {
@@ -925,6 +1003,26 @@ void GridLocatorPage::placeOverlays() {
     m_buttons->setGeometry(x, area.height() - buttons.height() - 3 * kPanelMargin, buttons.width(),
                            buttons.height());
     m_buttons->raise();
+    // The APRS chips and the station card share the bottom edge with the attribution, left of the
+    // buttons.
+    const int bottomWidth = std::max(0, x - 2 * kPanelMargin);
+    int bottom = area.height() - 3 * kPanelMargin;
+    if (m_aprsCard->isVisibleTo(m_mapArea)) {
+        const int cardWidth = std::min(bottomWidth, 440);
+        const int cardHeight =
+            std::min(m_aprsCard->heightForWidth(cardWidth) > 0 ? m_aprsCard->heightForWidth(cardWidth)
+                                                               : m_aprsCard->sizeHint().height(),
+                     bottom - panelHeight - 2 * kPanelMargin);
+        m_aprsCard->setGeometry(kPanelMargin, bottom - cardHeight, cardWidth, std::max(0, cardHeight));
+        m_aprsCard->raise();
+        bottom -= cardHeight + kPanelMargin;
+    }
+    if (m_aprsChips->isVisibleTo(m_mapArea)) {
+        const QSize chips = m_aprsChips->sizeHint();
+        m_aprsChips->setGeometry(kPanelMargin, bottom - chips.height(), std::min(bottomWidth, chips.width()),
+                                 chips.height());
+        m_aprsChips->raise();
+    }
 }
 
 void GridLocatorPage::resizeEvent(QResizeEvent* event) {
@@ -945,6 +1043,7 @@ void GridLocatorPage::showEvent(QShowEvent* event) {
     if (m_tracker != nullptr) {
         m_tracker->resume();
     }
+    spawn(m_aprs->resume());
 }
 
 void GridLocatorPage::hideEvent(QHideEvent* event) {
@@ -953,6 +1052,7 @@ void GridLocatorPage::hideEvent(QHideEvent* event) {
     if (m_tracker != nullptr) {
         m_tracker->pause();
     }
+    m_aprs->pause();
 }
 
 void GridLocatorPage::changeEvent(QEvent* event) {

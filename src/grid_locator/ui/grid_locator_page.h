@@ -4,6 +4,7 @@
 #include "grid_locator/grid_overlay.h"
 #include "map/geo_bounds.h"
 #include "map/ui/map_layers.h"
+#include "platform/endpoints.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -15,6 +16,10 @@
 #include <optional>
 
 class ApiHitCounter;
+class AprsLayerController;
+class AprsLocationLookup;
+class AprsSsidFilterChips;
+class AprsTapPopup;
 class Clock;
 class GridHuntersManager;
 class SatellitePositionFetcher;
@@ -22,6 +27,7 @@ class SatelliteTracker;
 class LocationPoller;
 class LocationProvider;
 class MapView;
+class Paths;
 class QFrame;
 class QLabel;
 class QStackedWidget;
@@ -30,6 +36,7 @@ class QToolButton;
 class QsoRecord;
 class QsoStorageManager;
 class SettingsManager;
+class ShareSheet;
 class TileFetcher;
 
 struct GridLocatorServices {
@@ -41,6 +48,12 @@ struct GridLocatorServices {
     SatellitePositionFetcher* satellites = nullptr; // no live satellites when null
     ApiHitCounter* apiHitCounter = nullptr;
     const Clock* clock = nullptr;
+    // The APRS layer: the APRS-IS server, the position lookup (no family positions and no heard-by
+    // stations when null) and where the station card is shared (no sharing when null).
+    Endpoints endpoints;
+    AprsLocationLookup* aprsLookup = nullptr;
+    ShareSheet* shareSheet = nullptr;
+    Paths* paths = nullptr;
 };
 
 // The map destination: the world map with the Maidenhead grid, the home location, the operator's
@@ -54,6 +67,9 @@ public:
 
     MapView* mapView() const { return m_map; }
     SatelliteTracker* tracker() const { return m_tracker; }
+    AprsLayerController* aprs() const { return m_aprs; }
+    AprsTapPopup* aprsCard() const { return m_aprsCard; }
+    AprsSsidFilterChips* aprsChips() const { return m_aprsChips; }
     bool isLoading() const { return m_loading; }
     bool gridShown() const { return m_gridShown; }
     QString centreGrid() const { return m_centreGrid; }
@@ -115,6 +131,8 @@ private:
     void retranslate();
     void applyTheme();
     void placeOverlays();
+    void refreshAprs();
+    void refreshAprsButton();
 
     GridLocatorServices m_services;
     std::unique_ptr<LocationPoller> m_poller;
@@ -148,6 +166,8 @@ private:
     QToolButton* m_enterGrid = nullptr;
     QToolButton* m_zoomIn = nullptr;
     QToolButton* m_zoomOut = nullptr;
+    QToolButton* m_aprsToggle = nullptr;
+    QToolButton* m_aprsBulletins = nullptr;
     QToolButton* m_centerNorth = nullptr;
     QToolButton* m_goToQth = nullptr;
     QToolButton* m_goToCurrent = nullptr;
@@ -161,6 +181,9 @@ private:
     MarkerLayer m_labelMarkers; // grid labels
     MarkerLayer m_markers;      // QTH, pin, You
     SatelliteTracker* m_tracker = nullptr;
+    AprsLayerController* m_aprs = nullptr;
+    AprsSsidFilterChips* m_aprsChips = nullptr;
+    AprsTapPopup* m_aprsCard = nullptr;
 
     // Screen state.
     bool m_loading = true;

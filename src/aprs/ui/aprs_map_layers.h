@@ -1,0 +1,110 @@
+#pragma once
+
+// How the APRS layer draws on the map: station markers with their symbols, fading tracks, and the
+// stations that heard the operator's beacons on RF with their bearing lines.
+
+#include "aprs/aprs_layer_model.h"
+#include "aprs/aprs_station.h"
+#include "map/ui/map_layers.h"
+
+#include <QColor>
+#include <QHash>
+#include <QList>
+#include <QPixmap>
+#include <QPointF>
+#include <QPolygonF>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace AprsColours {
+inline const QColor kPurple{0x8E, 0x24, 0xAA};
+inline const QColor kHeardByLine{0xB3, 0x88, 0xFF};
+inline const QColor kHeardBy{0x4A, 0x14, 0x8C};
+} // namespace AprsColours
+
+namespace AprsSymbols {
+// The icon font's name for a symbol code ("-" → "home"); none draws the plain dot.
+std::optional<QString> iconFor(const std::optional<QString>& symbolCode);
+// Every code that has an icon, with the icon's name.
+const QList<std::pair<QString, QString>>& table();
+} // namespace AprsSymbols
+
+// The station markers, drawn from small pictures made once per look (symbol, kind, size, selected)
+// and laid down at the station's opacity, so thousands of stations cost little per frame.
+class AprsStationLayer : public MapLayer {
+public:
+    struct Item {
+        QPointF world; // projected at zoom 0
+        QString callsign;
+        std::optional<QString> icon;
+        AprsPacketKind kind = AprsPacketKind::position;
+        bool selected = false;
+        int size = 10; // logical pixels
+        double opacity = 1.0;
+    };
+
+    void setItems(QList<Item> items);
+    const QList<Item>& items() const { return m_items; }
+    // Called with the callsign of a clicked station.
+    std::function<void(const QString&)> onClick;
+
+    void paint(QPainter& painter, const MapCamera& camera) const override;
+    bool click(const QPointF& screen, const MapCamera& camera) override;
+    QString toolTipAt(const QPointF& screen, const MapCamera& camera) const override;
+
+private:
+    const Item* itemAt(const QPointF& screen, const MapCamera& camera) const;
+    QPixmap sprite(const Item& item, qreal ratio) const;
+
+    QList<Item> m_items;
+    mutable QHash<QString, QPixmap> m_sprites;
+};
+
+namespace AprsMarkerBuilder {
+// Marker size by zoom: 10 zoomed far out up to 20 at zoom 10 and closer.
+int baseSize(double zoom);
+QList<AprsStationLayer::Item> build(const QList<const AprsStation*>& stations, const QString& selected,
+                                    double zoom, const QDateTime& now);
+// One marker centred in `box` at full opacity (the layer applies the station's opacity).
+void paint(QPainter& painter, const QRectF& box, const std::optional<QString>& icon, AprsPacketKind kind,
+           bool selected);
+} // namespace AprsMarkerBuilder
+
+// Each station's earlier fixes and current position as a line that fades from old to new. Tracks
+// are projected once and kept while their station does not move; at a frame, pieces shorter than a
+// pixel are joined and lines of the same look are drawn together.
+class AprsTrackLayer : public MapLayer {
+public:
+    void build(const QList<const AprsStation*>& stations, const QString& selected);
+    // Two-point lines over all tracks (pairs across the antimeridian are not drawn).
+    int segmentCount() const { return m_segments; }
+    // Opacity of segment k (0 = oldest) of n.
+    static double segmentAlpha(int k, int n);
+
+    void paint(QPainter& painter, const MapCamera& camera) const override;
+
+private:
+    struct Track {
+        QDateTime lastHeard;
+        qsizetype fixes = 0;
+        QPolygonF world;       // zoom-0 points, oldest first
+        QList<bool> joinsNext; // whether point i and i+1 make a segment
+        int segments = 0;
+        bool selected = false;
+    };
+    QHash<QString, Track> m_tracks;
+    int m_segments = 0;
+};
+
+namespace AprsHeardByMarkerBuilder {
+int size(double zoom, bool selected);
+// Discs for the heard-by stations into `layer`; a click calls `onClick` with the callsign.
+void build(MarkerLayer& layer, const QHash<QString, HeardByEntry>& heardBy, const QString& selected,
+           double zoom, const std::function<void(const QString&)>& onClick);
+// Bearing lines from home to every heard-by station, and from the selected station to the heard-by
+// stations that heard it.
+void buildLines(PolylineLayer& layer, const QHash<QString, HeardByEntry>& heardBy,
+                const std::optional<GeoPoint>& home, const AprsStation* selected);
+} // namespace AprsHeardByMarkerBuilder

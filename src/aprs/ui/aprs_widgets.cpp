@@ -1,0 +1,447 @@
+#include "aprs/ui/aprs_widgets.h"
+
+#include "aprs/aprs_texts.h"
+#include "aprs/ui/aprs_map_layers.h"
+#include "core/async.h"
+#include "core/error_sanitizer.h"
+#include "core/global_data.h"
+#include "geo/coordinate_utils.h"
+#include "i18n/globallables.h"
+#include "platform/clock.h"
+#include "platform/paths.h"
+#include "platform/share_sheet.h"
+#include "shell/app_snackbar.h"
+#include "shell/app_style.h"
+#include "shell/icon_font.h"
+#include "shell/image_export_helper.h"
+#include "shell/share_export.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorotimer.h>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+// Longest text from the air shown in one place.
+constexpr int kCommentChars = 200;
+constexpr int kBulletinChars = 300;
+constexpr qreal kShareRatio = 3.0;
+
+constexpr std::array kFilters{AprsSsidFilter::all, AprsSsidFilter::ssid9, AprsSsidFilter::ssid13,
+                              AprsSsidFilter::ssid11, AprsSsidFilter::other};
+
+QColor ageColour(qint64 seconds) {
+    if (seconds < 60) {
+        return {0x4C, 0xAF, 0x50};
+    }
+    if (seconds < 600) {
+        return {0x8B, 0xC3, 0x4A};
+    }
+    if (seconds <= 1799) {
+        return {0xFF, 0xC1, 0x07};
+    }
+    return {0xFF, 0x57, 0x22};
+}
+
+QLabel* plainLabel(QWidget* parent, double size, int weight = QFont::Normal) {
+    auto* label = AppStyle::wrappedLabel(QString(), size, weight, parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+void setDirection(QWidget* widget) {
+    widget->setLayoutDirection(labels::isRtlLang(GlobalData::languageCode) ? Qt::RightToLeft
+                                                                           : Qt::LeftToRight);
+}
+} // namespace
+
+AprsSsidFilterChips::AprsSsidFilterChips(QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("aprsSsidChips"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    for (AprsSsidFilter filter : kFilters) {
+        auto* chip = new QToolButton(this);
+        chip->setObjectName(QStringLiteral("aprsChip_") + AprsSsidFilterUtil::toStored(filter));
+        chip->setCheckable(true);
+        chip->setAutoExclusive(true);
+        chip->setFocusPolicy(Qt::StrongFocus);
+        chip->setCursor(Qt::PointingHandCursor);
+        connect(chip, &QToolButton::clicked, this, [this, filter] {
+            setFilter(filter);
+            Q_EMIT chosen(filter);
+        });
+        row->addWidget(chip);
+        m_chips.append(chip);
+    }
+    row->addStretch();
+    retranslate();
+    applyTheme();
+    setFilter(AprsSsidFilter::all);
+}
+
+QToolButton* AprsSsidFilterChips::chip(AprsSsidFilter filter) const {
+    return m_chips.value(static_cast<int>(filter));
+}
+
+void AprsSsidFilterChips::setFilter(AprsSsidFilter filter) {
+    m_filter = filter;
+    chip(filter)->setChecked(true);
+}
+
+void AprsSsidFilterChips::retranslate() {
+    setDirection(this);
+    chip(AprsSsidFilter::all)->setText(labels::tr(LabelKey::aprsChipAll));
+    chip(AprsSsidFilter::ssid9)->setText(QStringLiteral("-9"));
+    chip(AprsSsidFilter::ssid9)->setToolTip(labels::tr(LabelKey::aprsTipMobile));
+    chip(AprsSsidFilter::ssid13)->setText(QStringLiteral("-13"));
+    chip(AprsSsidFilter::ssid13)->setToolTip(labels::tr(LabelKey::aprsTipWeather));
+    chip(AprsSsidFilter::ssid11)->setText(QStringLiteral("-11"));
+    chip(AprsSsidFilter::ssid11)->setToolTip(labels::tr(LabelKey::aprsTipAircraft));
+    chip(AprsSsidFilter::other)->setText(labels::tr(LabelKey::aprsChipOther));
+    for (QToolButton* button : m_chips) {
+        button->setAccessibleName(button->toolTip().isEmpty()
+                                      ? button->text()
+                                      : button->text() + QStringLiteral(" ") + button->toolTip());
+    }
+}
+
+void AprsSsidFilterChips::applyTheme() {
+    const bool dark = GlobalData::isDarkMode;
+    for (QToolButton* button : m_chips) {
+        button->setFont(AppStyle::textFont(12, QFont::DemiBold));
+    }
+    setStyleSheet(
+        QStringLiteral("QToolButton { background: %1; color: %2; border: 1px solid %3; border-radius: 12px;"
+                       " padding: 3px 10px; }"
+                       "QToolButton:checked { background: %4; color: white; border-color: %4; }"
+                       "QToolButton:focus { border: 2px solid #3665F4; }")
+            .arg(AppStyle::css(dark ? QColor(0x12, 0x1E, 0x30, 220) : QColor(255, 255, 255, 225)),
+                 AppStyle::css(dark ? QColor(0xE6, 0xEC, 0xF5) : QColor(0x1A, 0x1A, 0x1A)),
+                 AppStyle::css(dark ? QColor(0x3A, 0x4A, 0x66) : QColor(0xC8, 0xD0, 0xDC)),
+                 AppStyle::css(AprsColours::kPurple)));
+}
+
+AprsTapPopup::AprsTapPopup(AprsCardServices services, QWidget* parent)
+    : QFrame(parent)
+    , m_services(services) {
+    setObjectName(QStringLiteral("aprsStationCard"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 8, 8, 10);
+    layout->setSpacing(4);
+    auto* header = new QHBoxLayout();
+    header->setSpacing(8);
+    m_icon = new QLabel(this);
+    m_icon->setFixedSize(24, 24);
+    header->addWidget(m_icon, 0, Qt::AlignTop);
+    auto* names = new QVBoxLayout();
+    names->setSpacing(0);
+    m_callsign = plainLabel(this, 15, QFont::Bold);
+    m_callsign->setObjectName(QStringLiteral("aprsCardCallsign"));
+    m_type = plainLabel(this, 12);
+    m_type->setObjectName(QStringLiteral("aprsCardType"));
+    QFont italic = m_type->font();
+    italic.setItalic(true);
+    m_type->setFont(italic);
+    names->addWidget(m_callsign);
+    names->addWidget(m_type);
+    header->addLayout(names, 1);
+    m_share = AppStyle::iconButton(QStringLiteral("share"), labels::tr(LabelKey::aprsTipShare),
+                                   QStringLiteral("aprsCardShare"), this);
+    connect(m_share, &QToolButton::clicked, this, [this] { spawn(share()); });
+    m_share->setVisible(m_services.shareSheet != nullptr);
+    header->addWidget(m_share, 0, Qt::AlignTop);
+    m_close = AppStyle::iconButton(QStringLiteral("close"), labels::tr(LabelKey::btnClose),
+                                   QStringLiteral("aprsCardClose"), this);
+    connect(m_close, &QToolButton::clicked, this, &AprsTapPopup::closeRequested);
+    header->addWidget(m_close, 0, Qt::AlignTop);
+    layout->addLayout(header);
+    m_grid = new QGridLayout();
+    m_grid->setHorizontalSpacing(10);
+    m_grid->setVerticalSpacing(2);
+    m_grid->setColumnStretch(1, 1);
+    layout->addLayout(m_grid);
+    m_footer = plainLabel(this, 11);
+    m_footer->setObjectName(QStringLiteral("aprsCardFooter"));
+    layout->addWidget(m_footer);
+    applyTheme();
+}
+
+QDateTime AprsTapPopup::nowUtc() const {
+    return m_services.clock != nullptr ? m_services.clock->nowUtc() : QDateTime::currentDateTimeUtc();
+}
+
+void AprsTapPopup::setContent(const AprsCardContent& content, const std::optional<GeoPoint>& home) {
+    m_content = content;
+    m_home = home;
+    setDirection(this);
+    refreshHeader();
+    showRows(buildRows());
+}
+
+QList<AprsTapPopup::Row> AprsTapPopup::buildRows() const {
+    const AprsStation& station = m_content.station;
+    QList<Row> rows;
+    rows.append({labels::tr(LabelKey::aprsCardGrid), station.grid, std::nullopt, false});
+    const qint64 age = station.ageSeconds(nowUtc());
+    rows.append({labels::tr(LabelKey::aprsCardHeard), AprsTexts::ageLabel(age), ageColour(age), false});
+    if (m_home) {
+        const GeoPoint at{station.latitude, station.longitude};
+        rows.append({labels::tr(LabelKey::aprsCardDistance),
+                     AprsTexts::distanceText(CoordinateUtils::calculateDistanceWithDateLine(*m_home, at)),
+                     std::nullopt, false});
+        rows.append({labels::tr(LabelKey::aprsCardBearing),
+                     AprsTexts::bearingText(CoordinateUtils::calculateBearingWithDateLine(*m_home, at)),
+                     std::nullopt, false});
+    }
+    const QString moving = AprsTexts::movingText(station.courseDeg, station.speedKt, station.altitudeFt);
+    if (!moving.isEmpty()) {
+        rows.append({labels::tr(LabelKey::aprsCardMoving), moving, std::nullopt, false});
+    }
+    const auto section = [&rows](LabelKey caption, const QStringList& lines) {
+        if (!lines.isEmpty()) {
+            rows.append({labels::tr(caption), lines.join(u'\n'), std::nullopt, true});
+        }
+    };
+    const auto valueLines = [](const std::optional<AprsValues>& values) {
+        QStringList lines;
+        if (values) {
+            for (const auto& [key, value] : values->entries()) {
+                lines.append(AprsTexts::strangerText(key + QStringLiteral(": ") + value, kCommentChars));
+            }
+        }
+        return lines;
+    };
+    section(LabelKey::aprsCardWeather, valueLines(station.weather));
+    section(LabelKey::aprsCardAntenna, valueLines(station.phg));
+    if (station.statusText && !station.statusText->trimmed().isEmpty()) {
+        section(LabelKey::aprsCardStatus, {AprsTexts::strangerText(*station.statusText, kCommentChars)});
+    }
+    if (station.bulletins && !station.bulletins->isEmpty()) {
+        QStringList lines;
+        // QMap keeps the addressees sorted.
+        for (auto it = station.bulletins->cbegin(); it != station.bulletins->cend(); ++it) {
+            lines.append(
+                AprsTexts::strangerText(it.key() + QStringLiteral(": ") + it.value(), kCommentChars));
+        }
+        section(LabelKey::aprsCardBulletins, lines);
+    }
+    if (station.comment && !station.comment->trimmed().isEmpty()) {
+        rows.append({labels::tr(LabelKey::aprsCardComment),
+                     AprsTexts::strangerText(*station.comment, kCommentChars), std::nullopt, false});
+    }
+    if (!station.rfHeardBy.isEmpty()) {
+        QStringList heard(station.rfHeardBy.cbegin(), station.rfHeardBy.cend());
+        heard.sort();
+        rows.append({labels::tr(LabelKey::aprsCardRfHeardBy),
+                     AprsTexts::strangerText(heard.join(QStringLiteral("  •  ")), kCommentChars),
+                     std::nullopt, false});
+    }
+    return rows;
+}
+
+void AprsTapPopup::showRows(const QList<Row>& rows) {
+    const bool sameShape =
+        rows.size() == m_shownRows.size() &&
+        std::equal(rows.cbegin(), rows.cend(), m_shownRows.cbegin(), [](const Row& a, const Row& b) {
+            return a.caption == b.caption && a.section == b.section;
+        });
+    if (!sameShape) {
+        // What the card shows changed (another station, a new section): the rows are laid out anew.
+        for (const auto& [caption, value] : m_rowLabels) {
+            delete caption;
+            delete value;
+        }
+        m_rowLabels.clear();
+        int line = 0;
+        for (const Row& row : rows) {
+            QLabel* caption = plainLabel(this, 12, QFont::DemiBold);
+            QLabel* value = plainLabel(this, 12);
+            if (row.section) {
+                m_grid->addWidget(caption, line++, 0, 1, 2);
+                value->setIndent(8);
+                m_grid->addWidget(value, line++, 0, 1, 2);
+            } else {
+                caption->setWordWrap(false);
+                m_grid->addWidget(caption, line, 0, Qt::AlignTop);
+                m_grid->addWidget(value, line++, 1);
+            }
+            m_rowLabels.append(std::pair{caption, value});
+        }
+    }
+    const QColor text = GlobalData::isDarkMode ? QColor(0xE6, 0xEC, 0xF5) : QColor(0x1A, 0x1A, 0x1A);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        auto [caption, value] = m_rowLabels[i];
+        caption->setText(rows[i].caption);
+        value->setText(rows[i].value);
+        value->setStyleSheet(QStringLiteral("color: %1;").arg(AppStyle::css(rows[i].colour.value_or(text))));
+    }
+    m_shownRows = rows;
+    QString footer =
+        m_content.sourceLabel.isEmpty() ? labels::tr(LabelKey::aprsCardViaAprsIs) : m_content.sourceLabel;
+    if (m_exporting) {
+        footer += QStringLiteral("  ·  Kestrova");
+    }
+    m_footer->setText(footer);
+}
+
+QList<std::pair<QString, QString>> AprsTapPopup::rows() const {
+    QList<std::pair<QString, QString>> shown;
+    for (const Row& row : m_shownRows) {
+        shown.append({row.caption, row.value});
+    }
+    return shown;
+}
+
+void AprsTapPopup::refreshHeader() {
+    m_icon->setPixmap(IconFont::pixmap(QStringLiteral("cell_tower"), 22,
+                                       m_content.accent.value_or(AprsColours::kPurple), devicePixelRatioF()));
+    m_callsign->setText(AprsTexts::strangerText(m_content.station.callsign, 40));
+    const QString type = m_content.station.stationType.value_or(QString());
+    m_type->setText(type);
+    m_type->setVisible(!type.isEmpty());
+    m_share->setVisible(m_services.shareSheet != nullptr && !m_exporting);
+    m_close->setVisible(!m_exporting);
+}
+
+void AprsTapPopup::applyTheme() {
+    const bool dark = GlobalData::isDarkMode;
+    const QColor background = dark ? QColor(0x12, 0x1E, 0x30) : QColor(0xF5, 0xFA, 0xFF);
+    const QColor text = dark ? QColor(0xE6, 0xEC, 0xF5) : QColor(0x1A, 0x1A, 0x1A);
+    const QColor border = dark ? QColor(0x3A, 0x4A, 0x66) : QColor(0xC8, 0xD0, 0xDC);
+    QColor shown = background;
+    shown.setAlpha(m_exporting ? 255 : 200);
+    setStyleSheet(
+        QStringLiteral("QFrame#aprsStationCard { background: %1; border: 1px solid %2; border-radius: 10px; }"
+                       "QLabel { color: %3; background: transparent; }")
+            .arg(AppStyle::css(shown), AppStyle::css(border), AppStyle::css(text)));
+    if (!m_content.station.callsign.isEmpty()) {
+        refreshHeader();
+        showRows(buildRows());
+    }
+}
+
+QCoro::Task<void> AprsTapPopup::share() {
+    if (m_exporting || m_services.shareSheet == nullptr || m_services.paths == nullptr) {
+        co_return;
+    }
+    QPointer<AprsTapPopup> self(this);
+    m_exporting = true;
+    applyTheme();
+    // The card shows its export look before it is captured.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(16));
+    if (!self) {
+        co_return;
+    }
+    const auto finish = [this] {
+        m_exporting = false;
+        applyTheme();
+    };
+    const std::optional<QByteArray> png = captureBoundaryToPng(QPointer<QWidget>(this), kShareRatio);
+    if (!png) {
+        finish();
+        AppSnackBar::info(this, labels::tr(LabelKey::snackOpFailed));
+        co_return;
+    }
+    const QString name = AprsTexts::shareFileName(m_content.station.callsign, nowUtc());
+    const std::optional<QString> path = writeExportFile(m_services.paths->temporary(), name, *png);
+    if (!path) {
+        finish();
+        AppSnackBar::info(this, labels::tr(LabelKey::lblError) + QStringLiteral(": ") +
+                                    sanitiseError(QStringLiteral("file_creation")));
+        co_return;
+    }
+    ShareRequest request;
+    request.files = {*path};
+    request.subject = labels::tr(LabelKey::aprsShareSubject);
+    request.origin = this;
+    const std::optional<QString> failure =
+        co_await shareExportedFile(*m_services.shareSheet, request, LabelKey::snackImageShared, std::nullopt);
+    if (!self) {
+        co_return;
+    }
+    finish();
+    if (failure) {
+        AppSnackBar::info(this,
+                          labels::tr(LabelKey::lblError) + QStringLiteral(": ") + sanitiseError(*failure));
+    }
+}
+
+namespace AprsBulletinsPanel {
+bool anyAvailable(const QList<const AprsStation*>& stations) {
+    return AprsLayerModel::anyBulletins(stations);
+}
+
+QDialog* show(QWidget* parent, const QList<const AprsStation*>& stations, const QDateTime& now) {
+    const QList<AprsBulletinEntry> entries = AprsLayerModel::bulletins(stations);
+    if (entries.isEmpty()) {
+        return nullptr;
+    }
+    auto* dialog = new QDialog(parent);
+    dialog->setObjectName(QStringLiteral("aprsBulletinsPanel"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    setDirection(dialog);
+    dialog->setWindowTitle(
+        labels::trArgs(LabelKey::aprsBulletinsTitle, {{"count", QString::number(entries.size())}}));
+    auto* layout = new QVBoxLayout(dialog);
+    QLabel* title = plainLabel(dialog, 16, QFont::Bold);
+    title->setText(dialog->windowTitle());
+    layout->addWidget(title);
+    QScrollArea* scroll = AppStyle::verticalScrollArea(dialog);
+    auto* list = new QWidget(scroll);
+    auto* rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(10);
+    for (const AprsBulletinEntry& entry : entries) {
+        auto* item = new QFrame(list);
+        item->setObjectName(QStringLiteral("aprsBulletin"));
+        auto* box = new QVBoxLayout(item);
+        box->setContentsMargins(0, 0, 0, 0);
+        box->setSpacing(2);
+        auto* head = new QHBoxLayout();
+        QLabel* addressee = plainLabel(item, 13, QFont::Bold);
+        addressee->setObjectName(QStringLiteral("aprsBulletinAddressee"));
+        addressee->setText(AprsTexts::strangerText(entry.addressee, 20));
+        addressee->setStyleSheet(QStringLiteral("color: #FFB300;"));
+        addressee->setWordWrap(false);
+        QLabel* from = plainLabel(item, 12);
+        from->setText(AprsTexts::strangerText(entry.from, 40));
+        from->setWordWrap(false);
+        QLabel* age = plainLabel(item, 12);
+        age->setObjectName(QStringLiteral("aprsBulletinAge"));
+        age->setText(AprsTexts::shortAge(entry.time.secsTo(now)));
+        age->setWordWrap(false);
+        head->addWidget(addressee);
+        head->addWidget(from, 1);
+        head->addWidget(age);
+        box->addLayout(head);
+        QLabel* text = plainLabel(item, 13);
+        text->setObjectName(QStringLiteral("aprsBulletinText"));
+        text->setText(AprsTexts::strangerText(entry.text, kBulletinChars));
+        box->addWidget(text);
+        rows->addWidget(item);
+    }
+    rows->addStretch();
+    scroll->setWidget(list);
+    layout->addWidget(scroll, 1);
+    auto* buttons = new QDialogButtonBox(dialog);
+    QPushButton* close = buttons->addButton(labels::tr(LabelKey::btnClose), QDialogButtonBox::RejectRole);
+    close->setObjectName(QStringLiteral("aprsBulletinsClose"));
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    dialog->resize(420, 480);
+    dialog->open();
+    return dialog;
+}
+} // namespace AprsBulletinsPanel
