@@ -6,6 +6,7 @@
 #include "aprs/ui/aprs_layer_controller.h"
 #include "core/global_data.h"
 #include "core/settings_manager.h"
+#include "event_watch.h"
 #include "fakes/fake_aprs_is_server.h"
 #include "fakes/fake_platform.h"
 #include "fakes/fake_tile_server.h"
@@ -14,8 +15,6 @@
 #include "grid_locator/ui/grid_locator_page.h"
 #include "map/tile_fetcher.h"
 #include "map_bench_frames.h"
-
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -154,8 +153,9 @@ static void BM_AprsMapFrame2000(benchmark::State& state) {
 }
 BENCHMARK(BM_AprsMapFrame2000)->Arg(5)->Arg(8)->ArgName("zoom")->Unit(benchmark::kMillisecond);
 
-// 500 packets written at once; the longest time the event loop did not come round while they were
-// read, parsed, merged and drawn (the map is drawn as the screen draws itself).
+// 500 packets written at once: the longest single event (reading, parsing and merging them, the
+// layers built again, the map drawn as the screen draws itself) while they are taken in. Input
+// waits for at most the event in hand, so this is the longest the screen stops answering.
 static void BM_AprsBurst500(benchmark::State& state) {
     AprsRig rig;
     if (!rig.ready(state)) {
@@ -163,6 +163,13 @@ static void BM_AprsBurst500(benchmark::State& state) {
     }
     MapView* view = rig.page->mapView();
     view->moveCamera(kCentre, 5);
+    Q_EMIT view->moveEnded();
+    // The tiles of the view are in and drawn before the first burst, so only the packets' work counts.
+    if (!waitUntil([&] { return rig.tiles->inFlight() == 0 && rig.tiles->memoryBytesUsed() > 0; }, 40000)) {
+        state.SkipWithError("no tiles");
+        return;
+    }
+    waitUntil([] { return false; }, 300);
     double worstMs = 0;
     int round = kFixes;
     for (auto _ : state) {
@@ -172,16 +179,7 @@ static void BM_AprsBurst500(benchmark::State& state) {
         for (int i = 0; i < 500; ++i) {
             bytes += packet(i * 4, round) + "\r\n";
         }
-        QElapsedTimer beat;
-        beat.start();
-        double longest = 0;
-        QTimer ticker;
-        ticker.setInterval(1);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            longest = std::max(longest, beat.nsecsElapsed() / 1e6);
-            beat.restart();
-        });
-        ticker.start();
+        EventWatch::start();
         rig.server.sendRaw(bytes);
         const QString last = QStringLiteral("N0CALL-%1").arg(499 * 4);
         const QDateTime now = rig.fake.clock.nowUtc();
@@ -192,9 +190,8 @@ static void BM_AprsBurst500(benchmark::State& state) {
         while (settle.elapsed() < AprsLayerController::kBatchMs + 100) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
-        ticker.stop();
-        worstMs = std::max(worstMs, longest);
+        worstMs = std::max(worstMs, EventWatch::stop());
     }
-    state.counters["maxStallMs"] = worstMs;
+    state.counters["longestEventMs"] = worstMs;
 }
-BENCHMARK(BM_AprsBurst500)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_AprsBurst500)->Unit(benchmark::kMillisecond)->Iterations(20);

@@ -10,10 +10,8 @@
 #include "passes/ui/home_page.h"
 #include "passes/ui/pass_summary_sheet.h"
 #include "passes/ui/prepare_field_trip_page.h"
-#include "shell/app_style.h"
 #include "shell/image_export_helper.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QLayout>
 #include <QPainter>
@@ -247,17 +245,3 @@ void BM_FieldTripTick1540(benchmark::State& state) {
 }
 BENCHMARK(BM_FieldTripTick1540)->Unit(benchmark::kMicrosecond);
 } // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    AppStyle::registerFonts();
-    AppStyle::applyTheme();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -545,6 +545,7 @@ void TestAprsLayer::screenshots() {
     QVERIFY(h.open(QSize(1100, 800)));
     QVERIFY(h.switchOn());
     h.page->mapView()->moveCamera({63.02, 27.6}, 9);
+    Q_EMIT h.page->mapView()->moveEnded();
     // A mobile driving east with a track, a weather station, an object and the operator's home.
     for (int i = 0; i < 12; ++i) {
         h.fake.clock.set(kStart.addSecs(i * 120));

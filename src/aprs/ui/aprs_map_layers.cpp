@@ -374,10 +374,17 @@ void AprsTrackLayer::paint(QPainter& painter, const MapCamera& camera) const {
             if (lines.isEmpty()) {
                 continue;
             }
-            QPen pen(withAlpha(AprsColours::kPurple, static_cast<double>(level) / kLevels),
-                     width == 1 ? 3.0 : 2.0);
-            pen.setCapStyle(Qt::RoundCap);
-            painter.setPen(pen);
+            const double alpha = static_cast<double>(level) / kLevels;
+            if (width == 1) {
+                QPen pen(withAlpha(AprsColours::kPurple, alpha), 3.0);
+                pen.setCapStyle(Qt::RoundCap);
+                painter.setPen(pen);
+            } else {
+                // Two-pixel lines are laid down as one-pixel lines with twice the ink: the painter draws
+                // those on its fast path, while wider smooth lines with round caps cost several times as
+                // much for thousands of short pieces.
+                painter.setPen(QPen(withAlpha(AprsColours::kPurple, std::min(1.0, 2.0 * alpha)), 1.0));
+            }
             painter.drawLines(lines.constData(), static_cast<int>(lines.size()));
         }
     }

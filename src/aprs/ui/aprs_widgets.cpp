@@ -40,17 +40,27 @@ constexpr qreal kShareRatio = 3.0;
 constexpr std::array kFilters{AprsSsidFilter::all, AprsSsidFilter::ssid9, AprsSsidFilter::ssid13,
                               AprsSsidFilter::ssid11, AprsSsidFilter::other};
 
+// Green while fresh, through light green and amber to deep orange; on the light card the darker
+// shade of each, so the age stays readable.
 QColor ageColour(qint64 seconds) {
+    const bool dark = GlobalData::isDarkMode;
     if (seconds < 60) {
-        return {0x4C, 0xAF, 0x50};
+        return dark ? QColor(0x4C, 0xAF, 0x50) : QColor(0x2E, 0x7D, 0x32);
     }
     if (seconds < 600) {
-        return {0x8B, 0xC3, 0x4A};
+        return dark ? QColor(0x8B, 0xC3, 0x4A) : QColor(0x55, 0x8B, 0x2F);
     }
     if (seconds <= 1799) {
-        return {0xFF, 0xC1, 0x07};
+        return dark ? QColor(0xFF, 0xC1, 0x07) : QColor(0xA0, 0x5A, 0x00);
     }
-    return {0xFF, 0x57, 0x22};
+    return dark ? QColor(0xFF, 0x57, 0x22) : QColor(0xD8, 0x43, 0x15);
+}
+
+// Start-aligned in the reading direction of the screen, whatever the direction of the text itself
+// (a callsign or a number in an Arabic card).
+Qt::Alignment startAligned() {
+    return (labels::isRtlLang(GlobalData::languageCode) ? Qt::AlignRight : Qt::AlignLeft) |
+           Qt::AlignAbsolute | Qt::AlignTop;
 }
 
 QLabel* plainLabel(QWidget* parent, double size, int weight = QFont::Normal) {
@@ -270,7 +280,9 @@ void AprsTapPopup::showRows(const QList<Row>& rows) {
             QLabel* value = plainLabel(this, 12);
             if (row.section) {
                 m_grid->addWidget(caption, line++, 0, 1, 2);
-                value->setIndent(8);
+                // Set in from the caption on the reading side.
+                const bool rtl = labels::isRtlLang(GlobalData::languageCode);
+                value->setContentsMargins(rtl ? 0 : 10, 0, rtl ? 10 : 0, 0);
                 m_grid->addWidget(value, line++, 0, 1, 2);
             } else {
                 caption->setWordWrap(false);
@@ -284,7 +296,9 @@ void AprsTapPopup::showRows(const QList<Row>& rows) {
     for (qsizetype i = 0; i < rows.size(); ++i) {
         auto [caption, value] = m_rowLabels[i];
         caption->setText(rows[i].caption);
+        caption->setAlignment(startAligned());
         value->setText(rows[i].value);
+        value->setAlignment(startAligned());
         value->setStyleSheet(QStringLiteral("color: %1;").arg(AppStyle::css(rows[i].colour.value_or(text))));
     }
     m_shownRows = rows;
@@ -307,6 +321,9 @@ QList<std::pair<QString, QString>> AprsTapPopup::rows() const {
 void AprsTapPopup::refreshHeader() {
     m_icon->setPixmap(IconFont::pixmap(QStringLiteral("cell_tower"), 22,
                                        m_content.accent.value_or(AprsColours::kPurple), devicePixelRatioF()));
+    for (QLabel* label : {m_callsign, m_type, m_footer}) {
+        label->setAlignment(startAligned());
+    }
     m_callsign->setText(AprsTexts::strangerText(m_content.station.callsign, 40));
     const QString type = m_content.station.stationType.value_or(QString());
     m_type->setText(type);
@@ -413,7 +430,9 @@ QDialog* show(QWidget* parent, const QList<const AprsStation*>& stations, const 
         QLabel* addressee = plainLabel(item, 13, QFont::Bold);
         addressee->setObjectName(QStringLiteral("aprsBulletinAddressee"));
         addressee->setText(AprsTexts::strangerText(entry.addressee, 20));
-        addressee->setStyleSheet(QStringLiteral("color: #FFB300;"));
+        addressee->setStyleSheet(
+            QStringLiteral("color: %1;")
+                .arg(GlobalData::isDarkMode ? QStringLiteral("#FFB300") : QStringLiteral("#A05A00")));
         addressee->setWordWrap(false);
         QLabel* from = plainLabel(item, 12);
         from->setText(AprsTexts::strangerText(entry.from, 40));
@@ -440,7 +459,8 @@ QDialog* show(QWidget* parent, const QList<const AprsStation*>& stations, const 
     close->setObjectName(QStringLiteral("aprsBulletinsClose"));
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     layout->addWidget(buttons);
-    dialog->resize(420, 480);
+    // As tall as the bulletins need, up to a screenful.
+    dialog->resize(420, std::clamp(list->sizeHint().height() + 130, 220, 520));
     dialog->open();
     return dialog;
 }
