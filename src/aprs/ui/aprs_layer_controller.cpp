@@ -185,27 +185,36 @@ QCoro::Task<void> AprsLayerController::toggle() {
         warn(labels::tr(LabelKey::aprsWarnNoCallsign));
         co_return;
     }
+    const bool on = co_await connectWhileBusy(callsign, true);
+    if (!on) {
+        co_return;
+    }
+    m_pulse = 1.0;
+    m_pulseDown = true;
+    m_pulseTimer->start();
+    co_await seedFamily();
+}
+
+QCoro::Task<bool> AprsLayerController::connectWhileBusy(QString callsign, bool switchingOn) {
     m_busy = true;
     Q_EMIT changed();
     const std::shared_ptr<bool> alive = m_alive;
     const bool ok = co_await connectSource(callsign);
     if (!*alive) {
-        co_return;
+        co_return false;
     }
     m_busy = false;
-    if (!ok) {
+    // Switched off meanwhile (an error, the settings): it stays off.
+    if (!ok || (!switchingOn && !m_layerShown)) {
         shutdown();
-        co_return;
+        co_return false;
     }
     m_layerShown = true;
     m_paused = false;
     m_activeCallsign = callsign;
-    m_pulse = 1.0;
-    m_pulseDown = true;
-    m_pulseTimer->start();
     startTimers();
     rebuild();
-    co_await seedFamily();
+    co_return true;
 }
 
 void AprsLayerController::shutdown() {
@@ -244,21 +253,7 @@ QCoro::Task<void> AprsLayerController::resume() {
         shutdown();
         co_return;
     }
-    m_busy = true;
-    Q_EMIT changed();
-    const std::shared_ptr<bool> alive = m_alive;
-    const bool ok = co_await connectSource(callsign);
-    if (!*alive) {
-        co_return;
-    }
-    m_busy = false;
-    if (!ok || !m_layerShown) {
-        shutdown();
-        co_return;
-    }
-    m_activeCallsign = callsign;
-    startTimers();
-    rebuild();
+    co_await connectWhileBusy(callsign, false);
 }
 
 QCoro::Task<void> AprsLayerController::callsignChanged() {
@@ -283,23 +278,10 @@ QCoro::Task<void> AprsLayerController::callsignChanged() {
     m_selectedStation.clear();
     m_selectedHeardBy.clear();
     rebuild();
-    m_busy = true;
-    Q_EMIT changed();
-    const std::shared_ptr<bool> alive = m_alive;
-    const bool ok = co_await connectSource(callsign);
-    if (!*alive) {
-        co_return;
+    const bool on = co_await connectWhileBusy(callsign, false);
+    if (on) {
+        co_await seedFamily();
     }
-    m_busy = false;
-    if (!ok || !m_layerShown) {
-        shutdown();
-        co_return;
-    }
-    m_activeCallsign = callsign;
-    m_paused = false;
-    startTimers();
-    rebuild();
-    co_await seedFamily();
 }
 
 QCoro::Task<void> AprsLayerController::loadFilter() {

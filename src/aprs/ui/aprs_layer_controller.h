@@ -111,6 +111,10 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<bool> connectSource(QString callsign);
+    // connectSource() marked busy. On success the layer is on with the callsign and its timers;
+    // otherwise (and when a resume or restart finds the layer switched off meanwhile) it is shut down.
+    // False also when the controller went away meanwhile.
+    QCoro::Task<bool> connectWhileBusy(QString callsign, bool switchingOn);
     void dropSource();
     QCoro::Task<void> seedFamily();
     QCoro::Task<void> lookupHeardBy(QString callsign, QDateTime time);
