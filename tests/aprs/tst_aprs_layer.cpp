@@ -25,15 +25,18 @@
 #include "map/ui/map_view.h"
 #include "qso/qso_storage_manager.h"
 #include "shell/app_snackbar.h"
+#include "shell/icon_font.h"
 #include "shell/master_page.h"
 #include "shell/my_app.h"
 
 #include <QDialog>
 #include <QFileInfo>
+#include <QGlyphRun>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTextLayout>
 #include <QToolButton>
 
 #include <memory>
@@ -182,6 +185,8 @@ private Q_SLOTS:
     void mapClickClosesTheCardAndKeepsThePin();
     void cardRowsAndPlainText();
     void heardByIsLookedUpOncePerStart();
+    void familyPositionsSeedTheMap();
+    void symbolsComeFromTheIconFont();
     void cardShareWritesASafeFile();
     void bulletinsPanel();
     void pausedWhileHidden();
@@ -449,6 +454,50 @@ void TestAprsLayer::heardByIsLookedUpOncePerStart() {
     QVERIFY(h.switchOn());
     h.send({heard});
     QTRY_COMPARE(h.aprs().model().heardBy().size(), 1);
+}
+
+void TestAprsLayer::familyPositionsSeedTheMap() {
+    AprsHarness h;
+    GlobalData::aprsCallsign = QStringLiteral("N0CALL");
+    h.beaconwebKnows.insert(QStringLiteral("N0CALL-7"),
+                            R"("lat":"62.5","lng":"26.5","symbol":"\/>","comment":"Café")");
+    QVERIFY(h.open());
+    QVERIFY(h.switchOn());
+    QTRY_COMPARE(h.shownCallsigns(), QStringList{QStringLiteral("N0CALL-7")});
+    const AprsStation seeded = h.aprs().model().stations().value(QStringLiteral("N0CALL-7"));
+    QCOMPARE(seeded.symbol, std::optional<QString>(QStringLiteral(">")));
+    QCOMPARE(seeded.grid.size(), 6);
+    QCOMPARE(seeded.comment, std::optional<QString>(QStringLiteral("Café")));
+    QCOMPARE(h.item(QStringLiteral("N0CALL-7"))->icon,
+             std::optional<QString>(QStringLiteral("directions_car")));
+    // A fresher packet from the air moves it and puts the seeded place on its track.
+    h.fake.clock.set(QDateTime::currentDateTimeUtc());
+    h.send({"N0CALL-7>APRS,TCPIP*,qAC,T2TEST:!6231.00N/02631.00E>"});
+    QCOMPARE(h.aprs().model().stations().value(QStringLiteral("N0CALL-7")).track.size(), 1);
+}
+
+void TestAprsLayer::symbolsComeFromTheIconFont() {
+    AprsHarness h;
+    QVERIFY(h.open());
+    QFont font(IconFont::family());
+    font.setPixelSize(24);
+    // Every icon name is one of the font's ligatures: a single glyph, not the name spelt out.
+    for (const auto& [code, icon] : AprsSymbols::table()) {
+        QTextLayout layout(icon, font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        qsizetype glyphs = 0;
+        for (const QGlyphRun& run : layout.glyphRuns()) {
+            glyphs += run.glyphIndexes().size();
+        }
+        QVERIFY2(glyphs == 1, qPrintable(code + QStringLiteral(" → ") + icon));
+    }
+    QCOMPARE(AprsSymbols::table().size(), 45);
+    QCOMPARE(AprsSymbols::iconFor(QStringLiteral("\\")),
+             std::optional<QString>(QStringLiteral("thunderstorm")));
+    QVERIFY(!AprsSymbols::iconFor(QStringLiteral("!")));
+    QVERIFY(!AprsSymbols::iconFor(std::nullopt));
 }
 
 void TestAprsLayer::cardShareWritesASafeFile() {
