@@ -56,8 +56,10 @@ QByteArray beaconwebAnswer(const QStringList& names, const QHash<QString, QByteA
         if (!entries.isEmpty()) {
             entries += ',';
         }
-        entries += R"({"name":")" + name.toUtf8() +
-                   R"(","type":"l","time":"1765800000","lasttime":"1765800000",)" + known.value(name) + "}";
+        // Last heard ten minutes before the tests' clock starts.
+        const QByteArray heard = QByteArray::number(kStart.toSecsSinceEpoch() - 600);
+        entries += R"({"name":")" + name.toUtf8() + R"(","type":"l","time":")" + heard + R"(","lasttime":")" +
+                   heard + R"(",)" + known.value(name) + "}";
     }
     return R"({"command":"get","result":"ok","what":"loc","found":1,"entries":[)" + entries + "]}";
 }
@@ -471,7 +473,7 @@ void TestAprsLayer::familyPositionsSeedTheMap() {
     QCOMPARE(h.item(QStringLiteral("N0CALL-7"))->icon,
              std::optional<QString>(QStringLiteral("directions_car")));
     // A fresher packet from the air moves it and puts the seeded place on its track.
-    h.fake.clock.set(QDateTime::currentDateTimeUtc());
+    h.fake.clock.set(kStart.addSecs(60));
     h.send({"N0CALL-7>APRS,TCPIP*,qAC,T2TEST:!6231.00N/02631.00E>"});
     QCOMPARE(h.aprs().model().stations().value(QStringLiteral("N0CALL-7")).track.size(), 1);
 }
