@@ -1,6 +1,6 @@
 // Turns the user manual's Markdown source into a PDF, in the light or the dark look:
 //   kestrova_manual_pdf <manual.md> <folder the image paths start from> <out.pdf> light|dark
-// Pictures that are not there are left out, so the manual also builds without screenshots.
+// Pictures that are not there (or empty) are left out, so the manual also builds without screenshots.
 
 #include <QDir>
 #include <QFile>
@@ -26,7 +26,7 @@ struct Look {
     QColor page, text, heading;
 };
 
-// Leaves out the pictures whose files are missing.
+// Leaves out the pictures whose files are missing or hold no picture.
 QString withExistingImages(const QString& markdown, const QDir& base) {
     static const QRegularExpression image(QStringLiteral("!\\[[^\\]]*\\]\\(([^)]+)\\)\\n?"));
     QString out;
@@ -34,7 +34,7 @@ QString withExistingImages(const QString& markdown, const QDir& base) {
     for (auto it = image.globalMatch(markdown); it.hasNext();) {
         const QRegularExpressionMatch match = it.next();
         out += markdown.mid(last, match.capturedStart() - last);
-        if (QFileInfo::exists(base.filePath(match.captured(1)))) {
+        if (QImageReader(base.filePath(match.captured(1))).canRead()) {
             out += match.captured(0);
         }
         last = match.capturedEnd();
