@@ -178,7 +178,14 @@ private Q_SLOTS:
         help.preferences = &fake.preferences;
         help.launcher = &fake.urlLauncher;
         help.clock = &fake.clock;
+        help.paths = &fake.paths;
         help.endpoints = Endpoints::defaults();
+        // The manual page offers a real PDF (the screen only needs it to exist).
+        help.manualPdf = fake.paths.documents() + QStringLiteral("/manual.pdf");
+        help.manualDarkPdf = help.manualPdf;
+        QFile manual(help.manualPdf);
+        QVERIFY(manual.open(QIODevice::WriteOnly) && manual.write("%PDF-1.4\n") > 0);
+        manual.close();
         hooks.destinations[5] = [&help](QWidget* parent) { return new AboutPage(help, parent); };
         MyApp app(hooks, &fake.preferences.store);
         app.window()->resize(900, 860);
@@ -202,6 +209,10 @@ private Q_SLOTS:
         about->openSupport();
         QTest::qWait(30);
         QVERIFY(shots::save(app.window(), QStringLiteral("support_%1").arg(tag)));
+        AppWindow::of(app.shell())->pop();
+        about->openManual();
+        QTest::qWait(30);
+        QVERIFY(shots::save(app.window(), QStringLiteral("manual_%1").arg(tag)));
     }
 };
 

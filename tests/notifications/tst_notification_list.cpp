@@ -18,6 +18,7 @@
 #include "shell/app_snackbar.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -576,6 +577,32 @@ private Q_SLOTS:
             QCOMPARE(image.width(), 1800); // 600 px at 3 device pixels each
         }
         QVERIFY(!rig.page->isExporting());
+        QVERIFY(rig.page->shareButton()->isEnabled());
+    }
+
+    void imageExportFailuresSayWhy() {
+        Rig rig;
+        rig.store({alert("ISS", at(10, 0))});
+        QVERIFY(rig.open());
+        // A file where the temporary folder should be: the picture cannot be written.
+        const QString folder = rig.fake.paths.temporary();
+        QVERIFY(QDir(folder).removeRecursively());
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        runTask(rig.page->exportNotificationsAsImage());
+        QCOMPARE(rig.snack(), QStringLiteral("Unable to save image file. Please check storage permissions"));
+        QVERIFY(rig.shareSheet.requests.isEmpty());
+        QVERIFY(!rig.page->isExporting());
+
+        // Written, but the share sheet fails: the file goes and the user is told.
+        QVERIFY(QFile::remove(folder));
+        QVERIFY(QDir().mkpath(folder));
+        rig.shareSheet.failWith = QStringLiteral("no handler");
+        runTask(rig.page->exportNotificationsAsImage());
+        QCOMPARE(rig.shareSheet.requests.size(), 1);
+        QCOMPARE(rig.snack(), QStringLiteral("Export failed. Please try again later"));
+        QVERIFY(!QFileInfo::exists(rig.shareSheet.requests[0].files.value(0)));
         QVERIFY(rig.page->shareButton()->isEnabled());
     }
 
