@@ -86,7 +86,8 @@ void BM_HomePageTick100(benchmark::State& state) {
 }
 BENCHMARK(BM_HomePageTick100)->Unit(benchmark::kMicrosecond);
 
-// The summary sheet of 100 passes rendered to PNG at pixel ratio 3.
+// The summary sheet of 100 passes rendered to PNG at pixel ratio 3 (wall time; the processor time
+// counts every thread, the packing runs beside the drawing).
 void BM_SummarySheet100Png(benchmark::State& state) {
     FakeClock clock;
     PassSummarySheet::Data data;
@@ -105,7 +106,7 @@ void BM_SummarySheet100Png(benchmark::State& state) {
         state.counters["pngMB"] = png ? static_cast<double>(png->size()) / 1e6 : 0;
     }
 }
-BENCHMARK(BM_SummarySheet100Png)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SummarySheet100Png)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
 
 constexpr int kTimelineSatellites = 77;
 constexpr int kTimelinePassesEach = 20;

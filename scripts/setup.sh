@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-positioning-dev
-  qcoro-qt6-dev libgl-dev
+  qcoro-qt6-dev libgl-dev zlib1g-dev
   libbenchmark-dev
   python3 python3-fonttools python3-icalendar
   fonts-dejavu-core fonts-material-design-icons-iconfont

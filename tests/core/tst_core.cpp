@@ -5,6 +5,7 @@
 #include "core/global_data.h"
 #include "core/http_helpers.h"
 #include "core/ordered_json.h"
+#include "core/png_stream.h"
 #include "core/preference_keys.h"
 #include "core/settings_manager.h"
 #include "fakes/fake_http_server.h"
@@ -24,6 +25,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
+
+#include <zlib.h>
 
 #include <qcoro/qcorotask.h>
 
@@ -42,6 +46,57 @@ class TestShellCore : public QObject {
 
 private Q_SLOTS:
     void init() { GlobalData::resetToInitial(); }
+
+    // --- PNG written in strips -----------------------------------------
+
+    // Every chunk's CRC and the zlib stream's own sum hold over strips packed apart, and the rows
+    // come back as drawn.
+    void pngStreamWritesAValidFile() {
+        QImage picture(97, 700, QImage::Format_ARGB32);
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                picture.setPixelColor(x, y,
+                                      QColor((x * 7) % 256, (y * 3) % 256, (x ^ y) % 256, (x + y) % 256));
+            }
+        }
+        PngStream stream(picture.width(), picture.height(), true);
+        for (int top = 0; top < picture.height(); top += 256) {
+            QVERIFY(
+                stream.addRows(picture.copy(0, top, picture.width(), std::min(256, picture.height() - top))));
+        }
+        const QByteArray file = stream.finish();
+        QVERIFY(file.startsWith("\x89PNG\r\n\x1a\n"));
+        QByteArray packed;
+        for (qsizetype at = 8; at < file.size();) {
+            const quint32 length = qFromBigEndian<quint32>(file.constData() + at);
+            const QByteArray typeAndData = file.mid(at + 4, 4 + length);
+            const quint32 crc = qFromBigEndian<quint32>(file.constData() + at + 8 + length);
+            QCOMPARE(crc, quint32(crc32(0, reinterpret_cast<const Bytef*>(typeAndData.constData()),
+                                        uInt(typeAndData.size()))));
+            if (typeAndData.startsWith("IDAT")) {
+                packed += typeAndData.mid(4);
+            }
+            at += 12 + length;
+        }
+        // qUncompress checks the stream's Adler-32 sum: a wrong one gives nothing back.
+        const qsizetype rawSize = picture.height() * (1 + picture.width() * 4);
+        QByteArray sized(4, Qt::Uninitialized);
+        qToBigEndian(quint32(rawSize), sized.data());
+        QCOMPARE(qUncompress(sized + packed).size(), rawSize);
+        QImage back;
+        QVERIFY(back.loadFromData(file, "PNG"));
+        QVERIFY(back.convertToFormat(QImage::Format_ARGB32) == picture);
+
+        // Rows of the wrong width, too many rows, or too few at the end: no file.
+        PngStream narrow(10, 10, false);
+        QVERIFY(!narrow.addRows(QImage(9, 10, QImage::Format_RGB32)));
+        QVERIFY(narrow.finish().isEmpty());
+        PngStream tooMany(10, 10, false);
+        QVERIFY(!tooMany.addRows(QImage(10, 11, QImage::Format_RGB32)));
+        PngStream unfinished(10, 10, false);
+        QVERIFY(unfinished.addRows(QImage(10, 5, QImage::Format_RGB32)));
+        QVERIFY(unfinished.finish().isEmpty());
+    }
 
     // --- settings store -------------------------------------------------
 

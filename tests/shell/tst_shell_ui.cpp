@@ -26,10 +26,12 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 // A map stand-in that reports the visibility flag the shell gives it.
 class VisibilityProbe : public QWidget {
@@ -357,6 +359,50 @@ private Q_SLOTS:
         delete gone.data();
         QVERIFY(!captureBoundaryToPng(gone, 3).has_value());
         QVERIFY(!captureBoundaryToPng(QPointer<QWidget>(), 1).has_value());
+    }
+
+    // A tall widget is drawn and encoded in strips; the file must hold exactly the picture one
+    // drawing of the whole widget gives, seams included, with and without an alpha channel.
+    void stripCaptureMatchesOneDrawing_data() {
+        QTest::addColumn<bool>("opaque");
+        QTest::addColumn<double>("ratio");
+        QTest::newRow("opaque, ratio 3") << true << 3.0;
+        QTest::newRow("transparent, ratio 2") << false << 2.0;
+        QTest::newRow("opaque, ratio 1.5") << true << 1.5;
+    }
+    void stripCaptureMatchesOneDrawing() {
+        QFETCH(bool, opaque);
+        QFETCH(double, ratio);
+        QWidget sheet;
+        sheet.resize(300, 1301);
+        sheet.setAutoFillBackground(opaque);
+        auto* layout = new QVBoxLayout(&sheet);
+        for (int i = 0; i < 40; ++i) {
+            auto* label =
+                new QLabel(QStringLiteral("Pass %1 — AOS 12:%2 · 45° NE ▲").arg(i).arg(i % 60), &sheet);
+            label->setStyleSheet(i % 3 == 0 ? QStringLiteral("background: rgba(200, 40, 40, 120);")
+                                            : QString());
+            layout->addWidget(label);
+        }
+        const auto png = captureBoundaryToPng(QPointer<QWidget>(&sheet), ratio);
+        QVERIFY(png.has_value());
+        QImage written;
+        QVERIFY(written.loadFromData(*png, "PNG"));
+
+        sheet.setAttribute(Qt::WA_DontShowOnScreen);
+        sheet.show();
+        QImage whole(sheet.size() * ratio,
+                     opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+        whole.setDevicePixelRatio(ratio);
+        whole.fill(opaque ? sheet.palette().color(sheet.backgroundRole()) : QColor(Qt::transparent));
+        {
+            QPainter painter(&whole);
+            sheet.render(&painter, QPoint(), QRegion(),
+                         QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        }
+        const QImage::Format format = opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32;
+        QCOMPARE(written.size(), whole.size());
+        QVERIFY(written.convertToFormat(format) == whole.convertToFormat(format));
     }
 
     void serviceFrequencyRow() {
