@@ -18,6 +18,7 @@
 #include <QWidget>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 // A ground track is fetched again after this long.
@@ -58,11 +59,27 @@ QString shown(double value, int decimals) {
     return std::isfinite(value) ? QString::number(value, 'f', decimals) : QStringLiteral("---");
 }
 
+// The label under a satellite's marker: its short name and, zoomed in, altitude and speed.
+QStringList satelliteLabelLines(const TrackedPosition& position, bool details) {
+    QStringList lines{tracking::shortName(position.name)};
+    if (details) {
+        if (std::isfinite(position.altitudeKm)) {
+            lines << labels::trArgs(LabelKey::trackAltitude,
+                                    {{"km", QString::number(position.altitudeKm, 'f', 0)}});
+        }
+        if (std::isfinite(position.velocityKmS)) {
+            lines << labels::trArgs(LabelKey::trackSpeed,
+                                    {{"speed", QString::number(position.velocityKmS, 'f', 1)}});
+        }
+    }
+    return lines;
+}
+
 // A satellite's marker: a disc with the satellite icon and a glow, and under it a label with the
-// short name and, zoomed in, altitude and speed.
-void paintSatellite(QPainter& painter, const QRectF& box, const TrackedPosition& position, bool selected,
-                    const MarkerSize& size, bool details) {
-    const QColor colour = QColor::fromRgba(tracking::satelliteColour(position.name));
+// label lines.
+void paintSatellite(QPainter& painter, const QRectF& box, const QString& name, const QStringList& lines,
+                    bool selected, const MarkerSize& size) {
+    const QColor colour = QColor::fromRgba(tracking::satelliteColour(name));
     const double d = size.disc;
     const QRectF disc(box.center().x() - d / 2, box.top() + 4, d, d);
     // The glow: a few widening rings fading out.
@@ -82,17 +99,6 @@ void paintSatellite(QPainter& painter, const QRectF& box, const TrackedPosition&
                        IconFont::pixmap(QStringLiteral("satellite_alt"), iconSize, Qt::white,
                                         painter.device()->devicePixelRatioF()));
 
-    QStringList lines{tracking::shortName(position.name)};
-    if (details) {
-        if (std::isfinite(position.altitudeKm)) {
-            lines << labels::trArgs(LabelKey::trackAltitude,
-                                    {{"km", QString::number(position.altitudeKm, 'f', 0)}});
-        }
-        if (std::isfinite(position.velocityKmS)) {
-            lines << labels::trArgs(LabelKey::trackSpeed,
-                                    {{"speed", QString::number(position.velocityKmS, 'f', 1)}});
-        }
-    }
     QFont bold = painter.font();
     bold.setPointSizeF(size.text);
     bold.setBold(true);
@@ -490,6 +496,9 @@ void SatelliteTracker::rebuildMarkers() {
     }
     const MarkerSize size = markerSizeFor(m_zoom);
     const bool details = m_zoom >= 4;
+    // Each marker is drawn once into a picture and the picture laid down at every frame; a picture
+    // is kept while its marker looks the same (the label changes only when a rounded figure does).
+    const auto previous = std::exchange(m_markerPictures, std::make_shared<QHash<QString, QPixmap>>());
     // The selected satellite last, so that it is drawn over the others.
     QStringList order;
     for (const QString& name : std::as_const(m_enabled)) {
@@ -506,8 +515,32 @@ void SatelliteTracker::rebuildMarkers() {
         MapMarker marker;
         marker.point = position.position;
         marker.size = QSizeF(60 + size.disc, 35 + size.disc);
-        marker.paint = [position, selected, size, details](QPainter& painter, const QRectF& box) {
-            paintSatellite(painter, box, position, selected, size, details);
+        const QStringList lines = satelliteLabelLines(position, details);
+        const QString look = QStringLiteral("%1|%2|%3|%4|%5")
+                                 .arg(name, lines.join(u'\n'))
+                                 .arg(selected ? 1 : 0)
+                                 .arg(size.disc)
+                                 .arg(size.text);
+        const auto kept = previous->constFind(look);
+        if (kept != previous->cend()) {
+            m_markerPictures->insert(look, *kept);
+        }
+        marker.paint = [pictures = m_markerPictures, look, name, lines, selected, size](QPainter& painter,
+                                                                                        const QRectF& box) {
+            const qreal ratio = painter.device()->devicePixelRatioF();
+            auto it = pictures->find(look);
+            if (it == pictures->end() || it->devicePixelRatio() != ratio) {
+                QPixmap picture((box.size() * ratio).toSize());
+                picture.setDevicePixelRatio(ratio);
+                picture.fill(Qt::transparent);
+                QPainter into(&picture);
+                into.setRenderHints(painter.renderHints());
+                into.setFont(painter.font());
+                paintSatellite(into, QRectF(QPointF(0, 0), box.size()), name, lines, selected, size);
+                into.end();
+                it = pictures->insert(look, picture);
+            }
+            painter.drawPixmap(box.topLeft(), *it);
         };
         marker.onClick = [this, name] { select(name); };
         marker.toolTip = labels::trArgs(LabelKey::trackTooltip,

@@ -13,11 +13,13 @@
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
+#include <QPixmap>
 #include <QPointer>
 #include <QStringList>
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 
 class ApiHitCounter;
@@ -150,6 +152,8 @@ private:
         QPolygonF world;
     };
     QHash<QString, Footprint> m_footprints;
+    // Markers as drawn, by how they look.
+    std::shared_ptr<QHash<QString, QPixmap>> m_markerPictures = std::make_shared<QHash<QString, QPixmap>>();
 
     ISSTrajectoryPredictor m_predictor;
     ElevationFilter m_filter;

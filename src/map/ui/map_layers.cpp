@@ -50,6 +50,60 @@ QPen linePen(const MapLineStyle& style) {
     return pen;
 }
 
+// A see-through rectangle a few pixels wide: in pieces of fewer than 96 rows. Qt's raster engine
+// hands a fill of 96 or more row spans to its thread pool in parts and waits for them; for a thin
+// upright line that is a few pixels of work per part, and the hand-over costs over ten times the
+// drawing (6 ms for a screenful of grid meridians against 0.5 ms in pieces).
+void fillThinRect(QPainter& painter, const QRectF& rect, const QColor& colour) {
+    constexpr double kRowsPerPiece = 90;
+    if (rect.height() <= kRowsPerPiece || colour.alpha() == 255) {
+        painter.fillRect(rect, colour);
+        return;
+    }
+    for (double top = rect.top(); top < rect.bottom(); top += kRowsPerPiece) {
+        painter.fillRect(QRectF(rect.left(), top, rect.width(), std::min(kRowsPerPiece, rect.bottom() - top)),
+                         colour);
+    }
+}
+
+// The outline with the points that lie within half a pixel of the last one kept left out (the
+// last point always stays): a footprint of thousands of points is a few hundred pixels round when
+// zoomed out, and every point costs the painter work whether it shows or not.
+QPolygonF toPixelDetail(const QPolygonF& screen) {
+    if (screen.size() < 3) {
+        return screen;
+    }
+    QPolygonF kept;
+    kept.reserve(screen.size());
+    kept.append(screen.first());
+    for (qsizetype i = 1; i + 1 < screen.size(); ++i) {
+        const QPointF step = screen[i] - kept.constLast();
+        if (std::abs(step.x()) >= 0.5 || std::abs(step.y()) >= 0.5) {
+            kept.append(screen[i]);
+        }
+    }
+    kept.append(screen.last());
+    return kept;
+}
+
+// A filled outline in bands of fewer than 96 rows, for the same reason as fillThinRect: a footprint
+// filled at once is handed to the thread pool in parts, which costs three times the drawing.
+void fillInBands(QPainter& painter, const QPolygonF& outline) {
+    constexpr double kRowsPerBand = 90;
+    const QRectF bounds = outline.boundingRect();
+    if (bounds.height() <= kRowsPerBand) {
+        painter.drawPolygon(outline);
+        return;
+    }
+    for (double top = std::floor(bounds.top()); top < bounds.bottom(); top += kRowsPerBand) {
+        painter.save();
+        painter.setClipRect(QRectF(bounds.left() - 1, top, bounds.width() + 2, kRowsPerBand),
+                            Qt::IntersectClip);
+        painter.drawPolygon(outline);
+        painter.restore();
+    }
+}
+
 bool visible(const QPolygonF& screen, const MapCamera& camera, double margin) {
     const QRectF view(QPointF(0, 0), camera.viewport());
     return screen.boundingRect().adjusted(-margin, -margin, margin, margin).intersects(view);
@@ -68,7 +122,7 @@ void PolylineLayer::paint(QPainter& painter, const MapCamera& camera) const {
     painter.setRenderHint(QPainter::Antialiasing, m_antialiased);
     const QRectF view = QRectF(QPointF(0, 0), camera.viewport()).adjusted(-4, -4, 4, 4);
     for (const Line& line : m_lines) {
-        const QPolygonF screen = toScreen(line.world, camera);
+        const QPolygonF screen = toPixelDetail(toScreen(line.world, camera));
         if (!visible(screen, camera, line.style.width)) {
             continue;
         }
@@ -77,9 +131,9 @@ void PolylineLayer::paint(QPainter& painter, const MapCamera& camera) const {
         if (!m_antialiased && screen.size() == 2 &&
             (screen[0].x() == screen[1].x() || screen[0].y() == screen[1].y())) {
             const double half = line.style.width / 2.0;
-            painter.fillRect(QRectF(screen[0], screen[1]).normalized().adjusted(-half, -half, half, half) &
-                                 view,
-                             line.style.colour);
+            fillThinRect(painter,
+                         QRectF(screen[0], screen[1]).normalized().adjusted(-half, -half, half, half) & view,
+                         line.style.colour);
             continue;
         }
         painter.setPen(linePen(line.style));
@@ -105,7 +159,7 @@ void PolygonLayer::addProjected(const QPolygonF& worldAtZoom0, const QColor& fil
 
 void PolygonLayer::paint(QPainter& painter, const MapCamera& camera) const {
     for (const Shape& shape : m_shapes) {
-        const QPolygonF screen = toScreen(shape.world, camera);
+        const QPolygonF screen = toPixelDetail(toScreen(shape.world, camera));
         if (!visible(screen, camera, shape.border.width)) {
             continue;
         }
@@ -113,7 +167,7 @@ void PolygonLayer::paint(QPainter& painter, const MapCamera& camera) const {
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setPen(Qt::NoPen);
         painter.setBrush(shape.fill);
-        painter.drawPolygon(screen);
+        fillInBands(painter, screen);
         painter.setRenderHint(QPainter::Antialiasing, true);
         if (shape.border.width > 0) {
             painter.setBrush(Qt::NoBrush);
