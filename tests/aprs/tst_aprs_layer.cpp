@@ -208,9 +208,11 @@ void TestAprsLayer::switchingOnNeedsACallsign() {
     QVERIFY(!h.aprs().layerShown());
     QCOMPARE(h.aprsIs.connectionCount(), 0);
 
-    // With APRS off in the settings the layer is not offered at all.
+    // With APRS off in the settings the layer is not offered at all, from the next time the map
+    // shows.
     GlobalData::aprsEnabled = false;
-    Q_EMIT ThemeNotifier::instance().changed();
+    h.page->hide();
+    h.page->show();
     QTRY_VERIFY(!toggle->isVisible());
 }
 

@@ -1044,6 +1044,8 @@ void GridLocatorPage::showEvent(QShowEvent* event) {
         m_tracker->resume();
     }
     spawn(m_aprs->resume());
+    // APRS may have been switched on or off in the settings meanwhile.
+    refreshButtons();
 }
 
 void GridLocatorPage::hideEvent(QHideEvent* event) {
