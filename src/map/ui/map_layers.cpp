@@ -1,9 +1,12 @@
 #include "map/ui/map_layers.h"
 
+#include "map/ui/thin_lines.h"
+
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 QPolygonF projectAtZoom0(const QList<GeoPoint>& points) {
     QPolygonF world;
@@ -104,6 +107,15 @@ void fillInBands(QPainter& painter, const QPolygonF& outline) {
     }
 }
 
+// The one-pixel line that lays down the ink of a line up to two pixels wide, as linePen does.
+QColor thinColour(const MapLineStyle& style) {
+    QColor colour = style.colour;
+    if (style.width > 1.0) {
+        colour.setAlphaF(std::min(1.0, colour.alphaF() * style.width));
+    }
+    return colour;
+}
+
 bool visible(const QPolygonF& screen, const MapCamera& camera, double margin) {
     const QRectF view(QPointF(0, 0), camera.viewport());
     return screen.boundingRect().adjusted(-margin, -margin, margin, margin).intersects(view);
@@ -121,6 +133,10 @@ void PolylineLayer::paint(QPainter& painter, const MapCamera& camera) const {
     painter.setBrush(Qt::NoBrush);
     painter.setRenderHint(QPainter::Antialiasing, m_antialiased);
     const QRectF view = QRectF(QPointF(0, 0), camera.viewport()).adjusted(-4, -4, 4, 4);
+    std::optional<ThinLines> thin;
+    if (ThinLines::suits(painter)) {
+        thin.emplace(camera.viewport().toSize());
+    }
     for (const Line& line : m_lines) {
         const QPolygonF screen = toPixelDetail(toScreen(line.world, camera));
         if (!visible(screen, camera, line.style.width)) {
@@ -136,8 +152,15 @@ void PolylineLayer::paint(QPainter& painter, const MapCamera& camera) const {
                          line.style.colour);
             continue;
         }
+        if (thin && line.style.width <= 2.0) {
+            thin->add(screen, thinColour(line.style), false);
+            continue;
+        }
         painter.setPen(linePen(line.style));
         painter.drawPolyline(screen);
+    }
+    if (thin) {
+        thin->finish(painter);
     }
     painter.setRenderHint(QPainter::Antialiasing, true);
 }
@@ -158,6 +181,12 @@ void PolygonLayer::addProjected(const QPolygonF& worldAtZoom0, const QColor& fil
 }
 
 void PolygonLayer::paint(QPainter& painter, const MapCamera& camera) const {
+    // Thin outlines are laid down together, over all the fills of the layer.
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    std::optional<ThinLines> thin;
+    if (ThinLines::suits(painter)) {
+        thin.emplace(camera.viewport().toSize());
+    }
     for (const Shape& shape : m_shapes) {
         const QPolygonF screen = toPixelDetail(toScreen(shape.world, camera));
         if (!visible(screen, camera, shape.border.width)) {
@@ -169,11 +198,16 @@ void PolygonLayer::paint(QPainter& painter, const MapCamera& camera) const {
         painter.setBrush(shape.fill);
         fillInBands(painter, screen);
         painter.setRenderHint(QPainter::Antialiasing, true);
-        if (shape.border.width > 0) {
+        if (shape.border.width > 0 && thin && shape.border.width <= 2.0) {
+            thin->add(screen, thinColour(shape.border), true);
+        } else if (shape.border.width > 0) {
             painter.setBrush(Qt::NoBrush);
             painter.setPen(linePen(shape.border));
             painter.drawPolygon(screen);
         }
+    }
+    if (thin) {
+        thin->finish(painter);
     }
 }
 
