@@ -746,6 +746,10 @@ void GridLocatorPage::rebuildWorkedGrids() {
         item.paint = [marker](QPainter& painter, const QRectF& box) {
             MapMarkers::paintWorkedGrid(painter, box, marker);
         };
+        item.look = QStringLiteral("worked|%1|%2|%3")
+                        .arg(marker.diameter)
+                        .arg(marker.colour)
+                        .arg(marker.clicked ? 1 : 0);
         item.onClick = [this, square = marker.square] { clickWorkedGrid(square); };
         m_workedMarkers.add(std::move(item));
     }
@@ -764,7 +768,11 @@ void GridLocatorPage::rebuildMarkers() {
                                     MapMarkers::paintGridLabel(painter, box, text, level);
                                 },
                                 {},
-                                {}});
+                                {},
+                                QStringLiteral("label|%1|%2|%3")
+                                    .arg(label.text)
+                                    .arg(level.labelColour)
+                                    .arg(level.labelSize)});
         }
     }
     if (m_qthLocation) {

@@ -496,9 +496,7 @@ void SatelliteTracker::rebuildMarkers() {
     }
     const MarkerSize size = markerSizeFor(m_zoom);
     const bool details = m_zoom >= 4;
-    // Each marker is drawn once into a picture and the picture laid down at every frame; a picture
-    // is kept while its marker looks the same (the label changes only when a rounded figure does).
-    const auto previous = std::exchange(m_markerPictures, std::make_shared<QHash<QString, QPixmap>>());
+
     // The selected satellite last, so that it is drawn over the others.
     QStringList order;
     for (const QString& name : std::as_const(m_enabled)) {
@@ -516,31 +514,15 @@ void SatelliteTracker::rebuildMarkers() {
         marker.point = position.position;
         marker.size = QSizeF(60 + size.disc, 35 + size.disc);
         const QStringList lines = satelliteLabelLines(position, details);
-        const QString look = QStringLiteral("%1|%2|%3|%4|%5")
-                                 .arg(name, lines.join(u'\n'))
-                                 .arg(selected ? 1 : 0)
-                                 .arg(size.disc)
-                                 .arg(size.text);
-        const auto kept = previous->constFind(look);
-        if (kept != previous->cend()) {
-            m_markerPictures->insert(look, *kept);
-        }
-        marker.paint = [pictures = m_markerPictures, look, name, lines, selected, size](QPainter& painter,
-                                                                                        const QRectF& box) {
-            const qreal ratio = painter.device()->devicePixelRatioF();
-            auto it = pictures->find(look);
-            if (it == pictures->end() || it->devicePixelRatio() != ratio) {
-                QPixmap picture((box.size() * ratio).toSize());
-                picture.setDevicePixelRatio(ratio);
-                picture.fill(Qt::transparent);
-                QPainter into(&picture);
-                into.setRenderHints(painter.renderHints());
-                into.setFont(painter.font());
-                paintSatellite(into, QRectF(QPointF(0, 0), box.size()), name, lines, selected, size);
-                into.end();
-                it = pictures->insert(look, picture);
-            }
-            painter.drawPixmap(box.topLeft(), *it);
+        // The picture is kept while the marker looks the same: the label changes only when a
+        // rounded figure does.
+        marker.look = QStringLiteral("%1|%2|%3|%4|%5")
+                          .arg(name, lines.join(u'\n'))
+                          .arg(selected ? 1 : 0)
+                          .arg(size.disc)
+                          .arg(size.text);
+        marker.paint = [name, lines, selected, size](QPainter& painter, const QRectF& box) {
+            paintSatellite(painter, box, name, lines, selected, size);
         };
         marker.onClick = [this, name] { select(name); };
         marker.toolTip = labels::trArgs(LabelKey::trackTooltip,

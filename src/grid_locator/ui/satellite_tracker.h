@@ -152,8 +152,6 @@ private:
         QPolygonF world;
     };
     QHash<QString, Footprint> m_footprints;
-    // Markers as drawn, by how they look.
-    std::shared_ptr<QHash<QString, QPixmap>> m_markerPictures = std::make_shared<QHash<QString, QPixmap>>();
 
     ISSTrajectoryPredictor m_predictor;
     ElevationFilter m_filter;

@@ -219,15 +219,49 @@ QRectF markerBox(const MapMarker& marker, const MapCamera& camera) {
 }
 } // namespace
 
+const QPixmap& MarkerLayer::picture(const MapMarker& marker, QPainter& painter,
+                                    const QString& fontKey) const {
+    const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+    const QString key = QStringLiteral("%1|%2x%3|%4|%5")
+                            .arg(marker.look)
+                            .arg(marker.size.width())
+                            .arg(marker.size.height())
+                            .arg(ratio)
+                            .arg(fontKey);
+    auto it = m_pictures.find(key);
+    if (it != m_pictures.end()) {
+        return *it;
+    }
+    if (const auto kept = m_previousPictures.constFind(key); kept != m_previousPictures.cend()) {
+        return *m_pictures.insert(key, *kept);
+    }
+    QPixmap drawn((marker.size * ratio).toSize());
+    drawn.setDevicePixelRatio(ratio);
+    drawn.fill(Qt::transparent);
+    QPainter into(&drawn);
+    into.setRenderHints(painter.renderHints());
+    into.setFont(painter.font());
+    marker.paint(into, QRectF(QPointF(0, 0), marker.size));
+    into.end();
+    return *m_pictures.insert(key, drawn);
+}
+
 void MarkerLayer::paint(QPainter& painter, const MapCamera& camera) const {
     const QRectF view(QPointF(0, 0), camera.viewport());
+    // The text size is part of a picture's look.
+    const QString fontKey = painter.font().key();
     for (const MapMarker& marker : m_markers) {
         const QRectF box = markerBox(marker, camera);
-        if (marker.paint && box.intersects(view)) {
-            painter.save();
-            marker.paint(painter, box);
-            painter.restore();
+        if (!marker.paint || !box.intersects(view)) {
+            continue;
         }
+        if (!marker.look.isEmpty()) {
+            painter.drawPixmap(box.topLeft(), picture(marker, painter, fontKey));
+            continue;
+        }
+        painter.save();
+        marker.paint(painter, box);
+        painter.restore();
     }
 }
 

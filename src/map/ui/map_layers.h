@@ -7,12 +7,15 @@
 #include "map/map_camera.h"
 
 #include <QColor>
+#include <QHash>
 #include <QList>
+#include <QPixmap>
 #include <QPolygonF>
 #include <QSizeF>
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 class QPainter;
 
@@ -112,12 +115,18 @@ struct MapMarker {
     std::function<void(QPainter&, const QRectF& box)> paint;
     std::function<void()> onClick; // empty when the marker takes no clicks
     QString toolTip;               // shown when the pointer rests on it; empty for none
+    // Markers that look the same (same look, same size) are drawn once into a picture that is laid
+    // down at every frame; empty: drawn afresh each frame.
+    QString look{};
 };
 
 class MarkerLayer : public MapLayer {
 public:
+    // The pictures of the markers' looks are kept for the markers added next, so a layer rebuilt
+    // with the same looks draws nothing anew.
     void clear() {
         m_markers.clear();
+        m_previousPictures = std::exchange(m_pictures, {});
         changed();
     }
     void add(MapMarker marker) {
@@ -132,5 +141,9 @@ public:
     QString toolTipAt(const QPointF& screen, const MapCamera& camera) const override;
 
 private:
+    const QPixmap& picture(const MapMarker& marker, QPainter& painter, const QString& fontKey) const;
+
     QList<MapMarker> m_markers;
+    mutable QHash<QString, QPixmap> m_pictures;
+    mutable QHash<QString, QPixmap> m_previousPictures;
 };
