@@ -782,14 +782,16 @@ void GridLocatorPage::rebuildMarkers() {
                            MapMarkers::paintPlace(painter, box, text, MapMarkers::kQthColour);
                        },
                        {},
-                       {}});
+                       {},
+                       QStringLiteral("qth|") + labels::tr(LabelKey::mapMarkerQth)});
     }
     if (m_pin) {
         m_markers.add({*m_pin,
                        MapMarkers::kPinSize,
                        [](QPainter& painter, const QRectF& box) { MapMarkers::paintPin(painter, box); },
                        {},
-                       {}});
+                       {},
+                       QStringLiteral("pin")});
     }
     if (m_currentLocation) {
         m_markers.add({*m_currentLocation,
@@ -798,7 +800,8 @@ void GridLocatorPage::rebuildMarkers() {
                            MapMarkers::paintPlace(painter, box, text, MapMarkers::kYouColour);
                        },
                        {},
-                       {}});
+                       {},
+                       QStringLiteral("you|") + labels::tr(LabelKey::mapMarkerYou)});
     }
     m_map->update();
 }
