@@ -17,6 +17,21 @@ QPolygonF projectAtZoom0(const QList<GeoPoint>& points) {
     return world;
 }
 
+void drawInRowBands(QPainter& painter, const QRectF& area, const std::function<void()>& draw) {
+    if (area.height() <= kRowsPerBand) {
+        draw();
+        return;
+    }
+    for (double top = std::floor(area.top()); top < area.bottom(); top += kRowsPerBand) {
+        painter.save();
+        painter.setClipRect(
+            QRectF(area.left(), top, area.width(), std::min(kRowsPerBand, area.bottom() - top)),
+            Qt::IntersectClip);
+        draw();
+        painter.restore();
+    }
+}
+
 QPolygonF toScreen(const QPolygonF& worldAtZoom0, const MapCamera& camera) {
     QPolygonF screen;
     if (worldAtZoom0.isEmpty()) {
@@ -53,18 +68,15 @@ QPen linePen(const MapLineStyle& style) {
     return pen;
 }
 
-// A see-through rectangle a few pixels wide: in pieces of fewer than 96 rows. Qt's raster engine
-// hands a fill of 96 or more row spans to its thread pool in parts and waits for them; for a thin
-// upright line that is a few pixels of work per part, and the hand-over costs over ten times the
-// drawing (6 ms for a screenful of grid meridians against 0.5 ms in pieces).
+// A see-through rectangle a few pixels wide, in pieces of fewer rows than kRowsPerBand (a rectangle
+// needs no clipping to be cut): a screenful of grid meridians takes 0.5 ms so against 6 ms at once.
 void fillThinRect(QPainter& painter, const QRectF& rect, const QColor& colour) {
-    constexpr double kRowsPerPiece = 90;
-    if (rect.height() <= kRowsPerPiece || colour.alpha() == 255) {
+    if (rect.height() <= kRowsPerBand || colour.alpha() == 255) {
         painter.fillRect(rect, colour);
         return;
     }
-    for (double top = rect.top(); top < rect.bottom(); top += kRowsPerPiece) {
-        painter.fillRect(QRectF(rect.left(), top, rect.width(), std::min(kRowsPerPiece, rect.bottom() - top)),
+    for (double top = rect.top(); top < rect.bottom(); top += kRowsPerBand) {
+        painter.fillRect(QRectF(rect.left(), top, rect.width(), std::min(kRowsPerBand, rect.bottom() - top)),
                          colour);
     }
 }
@@ -87,24 +99,6 @@ QPolygonF toPixelDetail(const QPolygonF& screen) {
     }
     kept.append(screen.last());
     return kept;
-}
-
-// A filled outline in bands of fewer than 96 rows, for the same reason as fillThinRect: a footprint
-// filled at once is handed to the thread pool in parts, which costs three times the drawing.
-void fillInBands(QPainter& painter, const QPolygonF& outline) {
-    constexpr double kRowsPerBand = 90;
-    const QRectF bounds = outline.boundingRect();
-    if (bounds.height() <= kRowsPerBand) {
-        painter.drawPolygon(outline);
-        return;
-    }
-    for (double top = std::floor(bounds.top()); top < bounds.bottom(); top += kRowsPerBand) {
-        painter.save();
-        painter.setClipRect(QRectF(bounds.left() - 1, top, bounds.width() + 2, kRowsPerBand),
-                            Qt::IntersectClip);
-        painter.drawPolygon(outline);
-        painter.restore();
-    }
 }
 
 // The one-pixel line that lays down the ink of a line up to two pixels wide, as linePen does.
@@ -196,7 +190,9 @@ void PolygonLayer::paint(QPainter& painter, const MapCamera& camera) const {
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setPen(Qt::NoPen);
         painter.setBrush(shape.fill);
-        fillInBands(painter, screen);
+        // A footprint filled at once costs three times as much.
+        drawInRowBands(painter, screen.boundingRect().adjusted(-1, 0, 1, 0),
+                       [&painter, &screen] { painter.drawPolygon(screen); });
         painter.setRenderHint(QPainter::Antialiasing, true);
         if (shape.border.width > 0 && thin && shape.border.width <= 2.0) {
             thin->add(screen, thinColour(shape.border), true);

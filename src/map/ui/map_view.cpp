@@ -160,23 +160,6 @@ bool MapView::paintFromAncestor(QPainter& painter, const TileKey& key, const QRe
     return false;
 }
 
-namespace {
-// A scaled tile drawn in bands of fewer than 96 rows: Qt's raster engine hands the rows of a larger
-// scaled drawing to its thread pool in parts and waits for them, which here costs more than the
-// scaling itself (5 ms for a screenful of tiles at a fractional zoom, against under 2 in bands).
-void drawScaledInBands(QPainter& painter, const QRectF& target, const QImage& image) {
-    constexpr double kRowsPerBand = 90;
-    for (double top = target.top(); top < target.bottom(); top += kRowsPerBand) {
-        painter.save();
-        painter.setClipRect(
-            QRectF(target.left(), top, target.width(), std::min(kRowsPerBand, target.bottom() - top)),
-            Qt::IntersectClip);
-        painter.drawImage(target, image);
-        painter.restore();
-    }
-}
-} // namespace
-
 void MapView::paintTiles(QPainter& painter) const {
     if (m_tiles == nullptr) {
         return;
@@ -198,7 +181,9 @@ void MapView::paintTiles(QPainter& painter) const {
                 if (exact) {
                     painter.drawImage(target, *image);
                 } else {
-                    drawScaledInBands(painter, target, *image);
+                    // In bands: a screenful of scaled tiles takes 5 ms at once, under 2 in bands.
+                    drawInRowBands(painter, target,
+                                   [&painter, &target, image] { painter.drawImage(target, *image); });
                 }
             } else {
                 paintFromAncestor(painter, key, target);
