@@ -1,7 +1,9 @@
 #include "aprs/aprs_texts.h"
 
+#include "core/global_data.h"
 #include "i18n/globallables.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <algorithm>
@@ -91,9 +93,14 @@ QString movingText(std::optional<int> courseDeg, std::optional<int> speedKt, std
                      QStringLiteral(" km/h)"));
     }
     if (altitudeFt) {
-        parts.append(labels::tr(LabelKey::aprsCardAltitude) + u' ' + number(*altitudeFt) +
-                     QStringLiteral(" ft (") + number(std::llround(0.3048 * *altitudeFt)) +
-                     QStringLiteral(" m)"));
+        QString word = labels::tr(LabelKey::aprsCardAltitude);
+        // After a right-to-left word the figure would be taken as part of it and read before it; a
+        // left-to-right mark keeps "word figure ft" in order.
+        if (labels::isRtlLang(GlobalData::languageCode)) {
+            word += QChar(0x200E);
+        }
+        parts.append(word + u' ' + number(*altitudeFt) + QStringLiteral(" ft (") +
+                     number(std::llround(0.3048 * *altitudeFt)) + QStringLiteral(" m)"));
     }
     return parts.join(QStringLiteral(" · "));
 }
@@ -136,6 +143,102 @@ QString shareFileName(const QString& callsign, const QDateTime& nowUtc) {
     QString time = nowUtc.toUTC().toString(Qt::ISODateWithMs);
     time.replace(u':', u'-').replace(u'.', u'-');
     return QStringLiteral("kestrova_aprs_") + safe + u'_' + time + QStringLiteral(".png");
+}
+
+QString stationType(const QString& name) {
+    // The symbol table's names, found by their English text.
+    static const std::array kTypes{
+        LabelKey::aprsTypePolice,
+        LabelKey::aprsTypeDigi,
+        LabelKey::aprsTypePhone,
+        LabelKey::aprsTypeDXCluster,
+        LabelKey::aprsTypeHFGateway,
+        LabelKey::aprsTypeSmallAircraft,
+        LabelKey::aprsTypeCloudy,
+        LabelKey::aprsTypeWheelchair,
+        LabelKey::aprsTypeSnow,
+        LabelKey::aprsTypeChurch,
+        LabelKey::aprsTypeGirlScouts,
+        LabelKey::aprsTypeHouseHF,
+        LabelKey::aprsTypeXUnknown,
+        LabelKey::aprsTypeGPSDot,
+        LabelKey::aprsTypeNumberedCircle,
+        LabelKey::aprsTypeFire,
+        LabelKey::aprsTypeCampground,
+        LabelKey::aprsTypeMotorcycle,
+        LabelKey::aprsTypeTrain,
+        LabelKey::aprsTypeCar,
+        LabelKey::aprsTypeServer,
+        LabelKey::aprsTypeHurricane,
+        LabelKey::aprsTypeAidStation,
+        LabelKey::aprsTypeBBS,
+        LabelKey::aprsTypeCanoe,
+        LabelKey::aprsTypeDrizzle,
+        LabelKey::aprsTypeEyeball,
+        LabelKey::aprsTypeTractor,
+        LabelKey::aprsTypeGridSquare,
+        LabelKey::aprsTypeHotel,
+        LabelKey::aprsTypeTCPIP,
+        LabelKey::aprsTypeJogger,
+        LabelKey::aprsTypeSchool,
+        LabelKey::aprsTypePCUser,
+        LabelKey::aprsTypeMacAPRS,
+        LabelKey::aprsTypeNTSStation,
+        LabelKey::aprsTypeBalloon,
+        LabelKey::aprsTypeCircleQuake,
+        LabelKey::aprsTypeRV,
+        LabelKey::aprsTypeSatellite,
+        LabelKey::aprsTypeThunderstorm,
+        LabelKey::aprsTypeBus,
+        LabelKey::aprsTypeATV,
+        LabelKey::aprsTypeWeatherSite,
+        LabelKey::aprsTypeHelicopter,
+        LabelKey::aprsTypeYacht,
+        LabelKey::aprsTypeMarker,
+        LabelKey::aprsTypeRunner,
+        LabelKey::aprsTypeAmbiguous,
+        LabelKey::aprsTypeMail,
+        LabelKey::aprsTypeAircraft,
+        LabelKey::aprsTypeWeatherStation,
+        LabelKey::aprsTypeDishAntenna,
+        LabelKey::aprsTypeAmbulance,
+        LabelKey::aprsTypeBicycle,
+        LabelKey::aprsTypeIncidentCmd,
+        LabelKey::aprsTypeFireDept,
+        LabelKey::aprsTypeHorse,
+        LabelKey::aprsTypeFireTruck,
+        LabelKey::aprsTypeGlider,
+        LabelKey::aprsTypeHospital,
+        LabelKey::aprsTypeIGate,
+        LabelKey::aprsTypeJeep,
+        LabelKey::aprsTypeTruck,
+        LabelKey::aprsTypeLaptop,
+        LabelKey::aprsTypeMicERepeater,
+        LabelKey::aprsTypeNode,
+        LabelKey::aprsTypeEOC,
+        LabelKey::aprsTypeDog,
+        LabelKey::aprsTypeQuake,
+        LabelKey::aprsTypeRepeater,
+        LabelKey::aprsTypeBoat,
+        LabelKey::aprsTypeTruckStop,
+        LabelKey::aprsTypeTruck18Wheel,
+        LabelKey::aprsTypeVan,
+        LabelKey::aprsTypeWater,
+        LabelKey::aprsTypeXXfer,
+        LabelKey::aprsTypeYagi,
+        LabelKey::aprsTypeShelter,
+        LabelKey::aprsTypeCustom,
+        LabelKey::aprsTypeTNCStream,
+    };
+    static const QHash<QString, LabelKey> byName = [] {
+        QHash<QString, LabelKey> map;
+        for (const LabelKey key : kTypes) {
+            map.insert(labels::tr(key, QStringLiteral("en")), key);
+        }
+        return map;
+    }();
+    const auto it = byName.constFind(name);
+    return it != byName.cend() ? labels::tr(*it) : name;
 }
 
 } // namespace AprsTexts

@@ -27,4 +27,6 @@ QString strangerText(const QString& text, int maxChars);
 // "kestrova_aprs_<callsign>_<UTC time>.png" with every character of the callsign outside
 // A–Z a–z 0–9 _ - replaced by "_", and ":" and "." of the ISO time replaced by "-".
 QString shareFileName(const QString& callsign, const QDateTime& nowUtc);
+// A station type of the symbol table ("Car") in the chosen language; other text as it stands.
+QString stationType(const QString& name);
 } // namespace AprsTexts

@@ -621,6 +621,12 @@ void TestAprsLayer::screenshots() {
     const QString tag = QString::fromLatin1(QTest::currentDataTag());
     QVERIFY(shots::save(h.app->window(), QStringLiteral("aprs_layer_%1").arg(tag)));
     QVERIFY(shots::save(h.page->aprsCard(), QStringLiteral("aprs_card_%1").arg(tag)));
+    // The same in a narrow window.
+    h.app->window()->resize(520, 900);
+    QTest::qWait(100);
+    QVERIFY(QTest::qWaitFor([&h] { return h.tiles->inFlight() == 0; }, 10000));
+    QTest::qWait(50);
+    QVERIFY(shots::save(h.app->window(), QStringLiteral("aprs_layer_narrow_%1").arg(tag)));
     h.button("aprs_bulletins")->click();
     auto* dialog = h.page->findChild<QDialog*>(QStringLiteral("aprsBulletinsPanel"));
     QVERIFY(dialog != nullptr);

@@ -544,6 +544,13 @@ void TstAprsLayerModel::textsFollowTheLanguage() {
     QCOMPARE(AprsTexts::ageLabel(125), QStringLiteral("vor 2 min 5 s"));
     QCOMPARE(AprsTexts::shortAge(7200), QStringLiteral("2 h"));
     QCOMPARE(AprsTexts::movingText(180, std::nullopt, 100), QStringLiteral("180° S · Höhe 100 ft (30 m)"));
+    // The symbol table's station types; a name outside it stays as it is.
+    QCOMPARE(AprsTexts::stationType(*aprsStationTypeFor(u'>')), QStringLiteral("Auto"));
+    QCOMPARE(AprsTexts::stationType(QStringLiteral("Unheard-of")), QStringLiteral("Unheard-of"));
+    // In Arabic the altitude word is followed by a left-to-right mark, so the figure stays after it.
+    const LanguageScope arabic(QStringLiteral("ar"));
+    QVERIFY(AprsTexts::movingText(std::nullopt, std::nullopt, 100)
+                .contains(QChar(0x200E) + QStringLiteral(" 100 ft")));
 }
 
 QTEST_GUILESS_MAIN(TstAprsLayerModel)

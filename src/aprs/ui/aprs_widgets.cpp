@@ -63,12 +63,6 @@ Qt::Alignment startAligned() {
            Qt::AlignAbsolute | Qt::AlignTop;
 }
 
-QLabel* plainLabel(QWidget* parent, double size, int weight = QFont::Normal) {
-    auto* label = AppStyle::wrappedLabel(QString(), size, weight, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 void setDirection(QWidget* widget) {
     widget->setLayoutDirection(labels::isRtlLang(GlobalData::languageCode) ? Qt::RightToLeft
                                                                            : Qt::LeftToRight);
@@ -157,9 +151,9 @@ AprsTapPopup::AprsTapPopup(AprsCardServices services, QWidget* parent)
     header->addWidget(m_icon, 0, Qt::AlignTop);
     auto* names = new QVBoxLayout();
     names->setSpacing(0);
-    m_callsign = plainLabel(this, 15, QFont::Bold);
+    m_callsign = AppStyle::wrappedLabel(QString(), 15, QFont::Bold, this);
     m_callsign->setObjectName(QStringLiteral("aprsCardCallsign"));
-    m_type = plainLabel(this, 12);
+    m_type = AppStyle::wrappedLabel(QString(), 12, QFont::Normal, this);
     m_type->setObjectName(QStringLiteral("aprsCardType"));
     QFont italic = m_type->font();
     italic.setItalic(true);
@@ -182,7 +176,7 @@ AprsTapPopup::AprsTapPopup(AprsCardServices services, QWidget* parent)
     m_grid->setVerticalSpacing(2);
     m_grid->setColumnStretch(1, 1);
     layout->addLayout(m_grid);
-    m_footer = plainLabel(this, 11);
+    m_footer = AppStyle::wrappedLabel(QString(), 11, QFont::Normal, this);
     m_footer->setObjectName(QStringLiteral("aprsCardFooter"));
     layout->addWidget(m_footer);
     applyTheme();
@@ -215,8 +209,13 @@ QList<AprsTapPopup::Row> AprsTapPopup::buildRows() const {
                      AprsTexts::bearingText(CoordinateUtils::calculateBearingWithDateLine(*m_home, at)),
                      std::nullopt, false});
     }
-    const QString moving = AprsTexts::movingText(station.courseDeg, station.speedKt, station.altitudeFt);
+    QString moving = AprsTexts::movingText(station.courseDeg, station.speedKt, station.altitudeFt);
     if (!moving.isEmpty()) {
+        // Figures and units read left to right even on a right-to-left card: isolated, the row keeps
+        // its order instead of being reordered around the translated word.
+        if (labels::isRtlLang(GlobalData::languageCode)) {
+            moving = QChar(0x2066) + moving + QChar(0x2069);
+        }
         rows.append({labels::tr(LabelKey::aprsCardMoving), moving, std::nullopt, false});
     }
     const auto section = [&rows](LabelKey caption, const QStringList& lines) {
@@ -276,8 +275,8 @@ void AprsTapPopup::showRows(const QList<Row>& rows) {
         m_rowLabels.clear();
         int line = 0;
         for (const Row& row : rows) {
-            QLabel* caption = plainLabel(this, 12, QFont::DemiBold);
-            QLabel* value = plainLabel(this, 12);
+            QLabel* caption = AppStyle::wrappedLabel(QString(), 12, QFont::DemiBold, this);
+            QLabel* value = AppStyle::wrappedLabel(QString(), 12, QFont::Normal, this);
             if (row.section) {
                 m_grid->addWidget(caption, line++, 0, 1, 2);
                 // Set in from the caption on the reading side.
@@ -325,7 +324,7 @@ void AprsTapPopup::refreshHeader() {
         label->setAlignment(startAligned());
     }
     m_callsign->setText(AprsTexts::strangerText(m_content.station.callsign, 40));
-    const QString type = m_content.station.stationType.value_or(QString());
+    const QString type = AprsTexts::stationType(m_content.station.stationType.value_or(QString()));
     m_type->setText(type);
     m_type->setVisible(!type.isEmpty());
     m_share->setVisible(m_services.shareSheet != nullptr && !m_exporting);
@@ -412,7 +411,7 @@ QDialog* show(QWidget* parent, const QList<const AprsStation*>& stations, const 
     dialog->setWindowTitle(
         labels::trArgs(LabelKey::aprsBulletinsTitle, {{"count", QString::number(entries.size())}}));
     auto* layout = new QVBoxLayout(dialog);
-    QLabel* title = plainLabel(dialog, 16, QFont::Bold);
+    QLabel* title = AppStyle::wrappedLabel(QString(), 16, QFont::Bold, dialog);
     title->setText(dialog->windowTitle());
     layout->addWidget(title);
     QScrollArea* scroll = AppStyle::verticalScrollArea(dialog);
@@ -427,17 +426,17 @@ QDialog* show(QWidget* parent, const QList<const AprsStation*>& stations, const 
         box->setContentsMargins(0, 0, 0, 0);
         box->setSpacing(2);
         auto* head = new QHBoxLayout();
-        QLabel* addressee = plainLabel(item, 13, QFont::Bold);
+        QLabel* addressee = AppStyle::wrappedLabel(QString(), 13, QFont::Bold, item);
         addressee->setObjectName(QStringLiteral("aprsBulletinAddressee"));
         addressee->setText(AprsTexts::strangerText(entry.addressee, 20));
         addressee->setStyleSheet(
             QStringLiteral("color: %1;")
                 .arg(GlobalData::isDarkMode ? QStringLiteral("#FFB300") : QStringLiteral("#A05A00")));
         addressee->setWordWrap(false);
-        QLabel* from = plainLabel(item, 12);
+        QLabel* from = AppStyle::wrappedLabel(QString(), 12, QFont::Normal, item);
         from->setText(AprsTexts::strangerText(entry.from, 40));
         from->setWordWrap(false);
-        QLabel* age = plainLabel(item, 12);
+        QLabel* age = AppStyle::wrappedLabel(QString(), 12, QFont::Normal, item);
         age->setObjectName(QStringLiteral("aprsBulletinAge"));
         age->setText(AprsTexts::shortAge(entry.time.secsTo(now)));
         age->setWordWrap(false);
@@ -445,7 +444,7 @@ QDialog* show(QWidget* parent, const QList<const AprsStation*>& stations, const 
         head->addWidget(from, 1);
         head->addWidget(age);
         box->addLayout(head);
-        QLabel* text = plainLabel(item, 13);
+        QLabel* text = AppStyle::wrappedLabel(QString(), 13, QFont::Normal, item);
         text->setObjectName(QStringLiteral("aprsBulletinText"));
         text->setText(AprsTexts::strangerText(entry.text, kBulletinChars));
         box->addWidget(text);
