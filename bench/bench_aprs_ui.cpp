@@ -151,7 +151,13 @@ static void BM_AprsMapFrame2000(benchmark::State& state) {
     paintFrames(state, view, image, false, kCentre, zoom);
     state.counters["stations"] = static_cast<double>(rig.page->aprs()->stationLayer().items().size());
 }
-BENCHMARK(BM_AprsMapFrame2000)->Arg(5)->Arg(8)->ArgName("zoom")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AprsMapFrame2000)
+    ->Arg(5)
+    ->Arg(8)
+    ->ArgName("zoom")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 // 500 packets written at once: the longest single event (reading, parsing and merging them, the
 // layers built again, the map drawn as the screen draws itself) while they are taken in. Input

@@ -102,7 +102,9 @@ static void BM_MapFrame1600x1000(benchmark::State& state) {
 BENCHMARK(BM_MapFrame1600x1000)
     ->ArgsProduct({{50, 69}, {0, 1}})
     ->ArgNames({"zoom10", "drag"})
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 // One half-second tick of live tracking with the 77 satellites enabled by default, all computed on
 // this computer: positions, 77 footprints of 4,321 points, the markers, the selected satellite's
@@ -213,7 +215,13 @@ static void BM_MapFrameTracking77(benchmark::State& state) {
     state.counters["satellites"] = static_cast<double>(tracker->positions().size());
     runTask(tracker->setTracking(false));
 }
-BENCHMARK(BM_MapFrameTracking77)->Arg(0)->Arg(1)->ArgName("drag")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapFrameTracking77)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("drag")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 // Positions of the 77 satellites for one tick through the map's fetcher (elements looked up, the
 // orbit engine run), without drawing anything.

@@ -1,6 +1,8 @@
 #pragma once
 
 // What the map benchmarks share: drawing frames of a map view, and waiting for the screen.
+// A frame is drawn on two threads: the frame benchmarks give the time from start to finish ("Time")
+// and the processor time of the whole process ("CPU", both threads).
 
 #include "map/ui/map_view.h"
 

@@ -3,6 +3,7 @@
 #include "fakes/fake_tile_server.h"
 #include "map/map_camera.h"
 #include "map/tile_fetcher.h"
+#include "map/ui/frame_bands.h"
 #include "map/ui/map_layers.h"
 #include "map/ui/map_view.h"
 
@@ -11,8 +12,11 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 
 Q_DECLARE_METATYPE(GeoPoint)
@@ -59,6 +63,9 @@ private Q_SLOTS:
     void missingTileIsDrawnFromALowerZoom();
     void viewInputMovesTheCamera();
     void dragShiftsTheLayersPicture();
+    void frameInBandsMatchesOneDrawing();
+    void bandCutFollowsTheSlowerBand_data();
+    void bandCutFollowsTheSlowerBand();
 };
 
 void TestMap::projectionRoundTrips_data() {
@@ -391,6 +398,82 @@ void TestMap::dragShiftsTheLayersPicture() {
     render(view);
     QCOMPARE(view.overlayRenders(), 3);
     QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(190 - MapView::kOverlayMargin - 20, 235));
+}
+
+void TestMap::frameInBandsMatchesOneDrawing() {
+    // Two threads, whatever this computer has, so that the frame is cut.
+    QThreadPool::globalInstance()->setMaxThreadCount(2);
+    PolylineLayer lines;
+    // Thin smooth lines across the cut in the middle: shallow, steep, and one lying along it.
+    lines.add({{40, 0}, {50, 20}, {45, 30}}, {QColor(200, 0, 0, 180), 1.5});
+    lines.add({{52, 10}, {38, 11}}, {Qt::black, 1});
+    lines.add({{45.02, 2}, {44.98, 28}}, {Qt::darkGreen, 1});
+    lines.add({{41, 5}, {49, 25}}, {QColor(0, 0, 255, 120), 4});
+    PolygonLayer shapes;
+    shapes.add({{47, 8}, {47, 22}, {42, 22}, {42, 8}}, QColor(255, 255, 0, 60), {QColor(0, 0, 0, 128), 1});
+    MarkerLayer markers;
+    const auto disc = [](QPainter& p, const QRectF& box) {
+        p.setBrush(Qt::magenta);
+        p.drawEllipse(box);
+    };
+    markers.add({{45, 15}, {24, 24}, disc, {}, {}, QStringLiteral("disc")});
+    markers.add({{45, 20}, {24, 24}, disc, {}, {}});
+    MapView view(nullptr);
+    view.resize(500, 401);
+    for (MapLayer* layer : std::initializer_list<MapLayer*>{&shapes, &lines, &markers}) {
+        view.addLayer(layer);
+    }
+    view.moveCamera({45, 15}, 5);
+    QImage banded(view.size(), QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter painter(&banded);
+        view.paintMap(painter);
+    }
+    // The same layers drawn in one piece.
+    QImage whole(view.size(), QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter painter(&whole);
+        painter.fillRect(whole.rect(), QColor(0x4D, 0x8F, 0xD1));
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        for (MapLayer* layer : std::initializer_list<MapLayer*>{&shapes, &lines, &markers}) {
+            layer->prepare(view.camera(), painter.font(), 1.0);
+            layer->paint(painter, view.camera());
+        }
+    }
+    QCOMPARE(whole.pixel(250, 200) == QColor(0x4D, 0x8F, 0xD1).rgb(), false); // something drawn there
+    int differing = 0;
+    for (int y = 0; y < whole.height(); ++y) {
+        for (int x = 0; x < whole.width(); ++x) {
+            const QRgb a = banded.pixel(x, y);
+            const QRgb b = whole.pixel(x, y);
+            differing += std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                   std::abs(qBlue(a) - qBlue(b))}) > 2;
+        }
+    }
+    QCOMPARE(differing, 0);
+}
+
+void TestMap::bandCutFollowsTheSlowerBand_data() {
+    QTest::addColumn<int>("upperRows");
+    QTest::addColumn<int>("lowerRows");
+    QTest::addColumn<qint64>("upperNs");
+    QTest::addColumn<qint64>("lowerNs");
+    QTest::addColumn<double>("split");
+    QTest::newRow("even") << 500 << 500 << qint64(3000) << qint64(3000) << 0.5;
+    // The lower band took 3 ms more at 10 us a row: half of the 150 rows that would even it out.
+    QTest::newRow("lower slower") << 500 << 500 << qint64(2000) << qint64(5000) << (500 + 75) / 1000.0;
+    QTest::newRow("upper slower") << 600 << 400 << qint64(6000) << qint64(2000) << (600 - 100) / 1000.0;
+    QTest::newRow("never below a tenth") << 100 << 900 << qint64(9000000) << qint64(1000) << 0.1;
+    QTest::newRow("nothing timed") << 300 << 700 << qint64(0) << qint64(0) << 0.5;
+}
+
+void TestMap::bandCutFollowsTheSlowerBand() {
+    QFETCH(int, upperRows);
+    QFETCH(int, lowerRows);
+    QFETCH(qint64, upperNs);
+    QFETCH(qint64, lowerNs);
+    QFETCH(double, split);
+    QCOMPARE(FrameBands::rebalanced(upperRows, lowerRows, upperNs, lowerNs), split);
 }
 
 QTEST_MAIN(TestMap)

@@ -210,29 +210,45 @@ void AprsStationLayer::setItems(QList<Item> items) {
     changed();
 }
 
-QPixmap AprsStationLayer::sprite(const Item& item, qreal ratio) const {
-    const QString key = QStringLiteral("%1|%2|%3|%4|%5")
-                            .arg(item.icon.value_or(QString()))
-                            .arg(static_cast<int>(item.kind))
-                            .arg(item.selected ? 1 : 0)
-                            .arg(item.size)
-                            .arg(ratio);
-    const auto it = m_sprites.constFind(key);
-    if (it != m_sprites.cend()) {
-        return *it;
+QString AprsStationLayer::spriteKey(const Item& item, qreal ratio) {
+    return QStringLiteral("%1|%2|%3|%4|%5")
+        .arg(item.icon.value_or(QString()))
+        .arg(static_cast<int>(item.kind))
+        .arg(item.selected ? 1 : 0)
+        .arg(item.size)
+        .arg(ratio);
+}
+
+bool AprsStationLayer::inView(const QPointF& at, const Item& item, const QRectF& view) {
+    const double half = item.size;
+    return at.x() + half >= view.left() && at.x() - half <= view.right() && at.y() + half >= view.top() &&
+           at.y() - half <= view.bottom();
+}
+
+void AprsStationLayer::prepare(const MapCamera& camera, const QFont& font, qreal ratio) {
+    Q_UNUSED(font)
+    const ScreenTransform transform(camera);
+    const QRectF view(QPointF(0, 0), camera.viewport());
+    for (const Item& item : std::as_const(m_items)) {
+        if (!inView(transform.map(item.world, transform.turnFor(item.world.x())), item, view)) {
+            continue;
+        }
+        const QString key = spriteKey(item, ratio);
+        if (m_sprites.contains(key)) {
+            continue;
+        }
+        // Room for the corners of a marker turned by 45 degrees.
+        const int side = static_cast<int>(std::ceil(item.size * 1.5)) + 2;
+        QImage sprite(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);
+        sprite.setDevicePixelRatio(ratio);
+        sprite.fill(Qt::transparent);
+        QPainter painter(&sprite);
+        const double offset = (side - item.size) / 2.0;
+        AprsMarkerBuilder::paint(painter, QRectF(offset, offset, item.size, item.size), item.icon, item.kind,
+                                 item.selected);
+        painter.end();
+        m_sprites.insert(key, sprite);
     }
-    // Room for the corners of a marker turned by 45 degrees.
-    const int side = static_cast<int>(std::ceil(item.size * 1.5)) + 2;
-    QPixmap pixmap(QSize(side, side) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    const double offset = (side - item.size) / 2.0;
-    AprsMarkerBuilder::paint(painter, QRectF(offset, offset, item.size, item.size), item.icon, item.kind,
-                             item.selected);
-    painter.end();
-    m_sprites.insert(key, pixmap);
-    return pixmap;
 }
 
 void AprsStationLayer::paint(QPainter& painter, const MapCamera& camera) const {
@@ -242,15 +258,19 @@ void AprsStationLayer::paint(QPainter& painter, const MapCamera& camera) const {
     const double previousOpacity = painter.opacity();
     for (const Item& item : m_items) {
         const QPointF at = transform.map(item.world, transform.turnFor(item.world.x()));
-        const double half = item.size;
-        if (at.x() + half < view.left() || at.x() - half > view.right() || at.y() + half < view.top() ||
-            at.y() - half > view.bottom()) {
+        if (!inView(at, item, view)) {
             continue;
         }
-        const QPixmap picture = sprite(item, ratio);
-        const double side = picture.width() / ratio;
         painter.setOpacity(previousOpacity * item.opacity);
-        painter.drawPixmap(QPointF(at.x() - side / 2.0, at.y() - side / 2.0), picture);
+        if (const auto sprite = m_sprites.constFind(spriteKey(item, ratio)); sprite != m_sprites.cend()) {
+            const double side = sprite->width() / ratio;
+            painter.drawImage(toWholePixel(QPointF(at.x() - side / 2.0, at.y() - side / 2.0), ratio),
+                              *sprite);
+        } else {
+            const double half = item.size / 2.0;
+            AprsMarkerBuilder::paint(painter, QRectF(at.x() - half, at.y() - half, item.size, item.size),
+                                     item.icon, item.kind, item.selected);
+        }
     }
     painter.setOpacity(previousOpacity);
 }
@@ -418,6 +438,7 @@ void build(MarkerLayer& layer, const QHash<QString, HeardByEntry>& heardBy, cons
         // The tap area reaches four pixels past the disc.
         marker.size = QSizeF(side + 8, side + 8);
         marker.toolTip = entry.callsign;
+        marker.look = QStringLiteral("heard|%1|%2").arg(side).arg(isSelected ? 1 : 0);
         marker.paint = [side, isSelected](QPainter& painter, const QRectF& box) {
             painter.setRenderHint(QPainter::Antialiasing, true);
             const double border = isSelected ? 2.0 : 1.0;

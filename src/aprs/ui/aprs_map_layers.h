@@ -9,8 +9,8 @@
 
 #include <QColor>
 #include <QHash>
+#include <QImage>
 #include <QList>
-#include <QPixmap>
 #include <QPointF>
 #include <QPolygonF>
 #include <QString>
@@ -50,16 +50,19 @@ public:
     // Called with the callsign of a clicked station.
     std::function<void(const QString&)> onClick;
 
+    void prepare(const MapCamera& camera, const QFont& font, qreal ratio) override;
     void paint(QPainter& painter, const MapCamera& camera) const override;
     bool click(const QPointF& screen, const MapCamera& camera) override;
     QString toolTipAt(const QPointF& screen, const MapCamera& camera) const override;
 
 private:
     const Item* itemAt(const QPointF& screen, const MapCamera& camera) const;
-    QPixmap sprite(const Item& item, qreal ratio) const;
+    static QString spriteKey(const Item& item, qreal ratio);
+    // Whether the item's marker reaches into the view.
+    static bool inView(const QPointF& at, const Item& item, const QRectF& view);
 
     QList<Item> m_items;
-    mutable QHash<QString, QPixmap> m_sprites;
+    QHash<QString, QImage> m_sprites;
 };
 
 namespace AprsMarkerBuilder {

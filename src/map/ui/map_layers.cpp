@@ -17,6 +17,10 @@ QPolygonF projectAtZoom0(const QList<GeoPoint>& points) {
     return world;
 }
 
+QPointF toWholePixel(const QPointF& point, qreal ratio) {
+    return {std::round(point.x() * ratio) / ratio, std::round(point.y() * ratio) / ratio};
+}
+
 void drawInRowBands(QPainter& painter, const QRectF& area, const std::function<void()>& draw) {
     if (area.height() <= kRowsPerBand) {
         draw();
@@ -129,7 +133,7 @@ void PolylineLayer::paint(QPainter& painter, const MapCamera& camera) const {
     const QRectF view = QRectF(QPointF(0, 0), camera.viewport()).adjusted(-4, -4, 4, 4);
     std::optional<ThinLines> thin;
     if (ThinLines::suits(painter)) {
-        thin.emplace(camera.viewport().toSize());
+        thin.emplace(painter);
     }
     for (const Line& line : m_lines) {
         const QPolygonF screen = toPixelDetail(toScreen(line.world, camera));
@@ -179,7 +183,7 @@ void PolygonLayer::paint(QPainter& painter, const MapCamera& camera) const {
     painter.setRenderHint(QPainter::Antialiasing, true);
     std::optional<ThinLines> thin;
     if (ThinLines::suits(painter)) {
-        thin.emplace(camera.viewport().toSize());
+        thin.emplace(painter);
     }
     for (const Shape& shape : m_shapes) {
         const QPolygonF screen = toPixelDetail(toScreen(shape.world, camera));
@@ -215,44 +219,61 @@ QRectF markerBox(const MapMarker& marker, const MapCamera& camera) {
 }
 } // namespace
 
-const QPixmap& MarkerLayer::picture(const MapMarker& marker, QPainter& painter,
-                                    const QString& fontKey) const {
-    const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
-    const QString key = QStringLiteral("%1|%2x%3|%4|%5")
-                            .arg(marker.look)
-                            .arg(marker.size.width())
-                            .arg(marker.size.height())
-                            .arg(ratio)
-                            .arg(fontKey);
-    auto it = m_pictures.find(key);
-    if (it != m_pictures.end()) {
-        return *it;
+QString MarkerLayer::pictureKey(const MapMarker& marker, qreal ratio, const QString& fontKey) {
+    return QStringLiteral("%1|%2x%3|%4|%5")
+        .arg(marker.look)
+        .arg(marker.size.width())
+        .arg(marker.size.height())
+        .arg(ratio)
+        .arg(fontKey);
+}
+
+void MarkerLayer::prepare(const MapCamera& camera, const QFont& font, qreal ratio) {
+    const QRectF view(QPointF(0, 0), camera.viewport());
+    // The text size is part of a picture's look.
+    m_frameFontKey = font.key();
+    m_frameRatio = ratio;
+    m_frame.resize(m_markers.size());
+    for (qsizetype i = 0; i < m_markers.size(); ++i) {
+        const MapMarker& marker = m_markers.at(i);
+        m_frame[i] = QImage();
+        if (!marker.paint || marker.look.isEmpty() || !markerBox(marker, camera).intersects(view)) {
+            continue;
+        }
+        const QString key = pictureKey(marker, ratio, m_frameFontKey);
+        if (const auto made = m_pictures.constFind(key); made != m_pictures.cend()) {
+            m_frame[i] = *made;
+            continue;
+        }
+        if (const auto kept = m_previousPictures.constFind(key); kept != m_previousPictures.cend()) {
+            m_frame[i] = *m_pictures.insert(key, *kept);
+            continue;
+        }
+        QImage drawn((marker.size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        drawn.setDevicePixelRatio(ratio);
+        drawn.fill(Qt::transparent);
+        QPainter into(&drawn);
+        into.setRenderHint(QPainter::Antialiasing, true);
+        into.setFont(font);
+        marker.paint(into, QRectF(QPointF(0, 0), marker.size));
+        into.end();
+        m_frame[i] = *m_pictures.insert(key, drawn);
     }
-    if (const auto kept = m_previousPictures.constFind(key); kept != m_previousPictures.cend()) {
-        return *m_pictures.insert(key, *kept);
-    }
-    QPixmap drawn((marker.size * ratio).toSize());
-    drawn.setDevicePixelRatio(ratio);
-    drawn.fill(Qt::transparent);
-    QPainter into(&drawn);
-    into.setRenderHints(painter.renderHints());
-    into.setFont(painter.font());
-    marker.paint(into, QRectF(QPointF(0, 0), marker.size));
-    into.end();
-    return *m_pictures.insert(key, drawn);
 }
 
 void MarkerLayer::paint(QPainter& painter, const MapCamera& camera) const {
     const QRectF view(QPointF(0, 0), camera.viewport());
-    // The text size is part of a picture's look.
-    const QString fontKey = painter.font().key();
-    for (const MapMarker& marker : m_markers) {
+    const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+    const bool prepared =
+        m_frame.size() == m_markers.size() && ratio == m_frameRatio && painter.font().key() == m_frameFontKey;
+    for (qsizetype i = 0; i < m_markers.size(); ++i) {
+        const MapMarker& marker = m_markers.at(i);
         const QRectF box = markerBox(marker, camera);
         if (!marker.paint || !box.intersects(view)) {
             continue;
         }
-        if (!marker.look.isEmpty()) {
-            painter.drawPixmap(box.topLeft(), picture(marker, painter, fontKey));
+        if (prepared && !m_frame.at(i).isNull()) {
+            painter.drawImage(toWholePixel(box.topLeft(), ratio), m_frame.at(i));
             continue;
         }
         painter.save();

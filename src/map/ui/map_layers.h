@@ -7,9 +7,10 @@
 #include "map/map_camera.h"
 
 #include <QColor>
+#include <QFont>
 #include <QHash>
+#include <QImage>
 #include <QList>
-#include <QPixmap>
 #include <QPolygonF>
 #include <QSizeF>
 #include <QString>
@@ -22,6 +23,14 @@ class QPainter;
 class MapLayer {
 public:
     virtual ~MapLayer() = default;
+    // Called on the GUI thread before a frame, with the camera, font and device pixel ratio that
+    // paint() will be given. paint() may then run on two threads at once, each drawing a band of
+    // the view, and must only read: layers that keep pictures make them here.
+    virtual void prepare(const MapCamera& camera, const QFont& font, qreal ratio) {
+        Q_UNUSED(camera)
+        Q_UNUSED(font)
+        Q_UNUSED(ratio)
+    }
     virtual void paint(QPainter& painter, const MapCamera& camera) const = 0;
     // A click at a screen point (logical pixels); true when the layer took it.
     virtual bool click(const QPointF& screen, const MapCamera& camera) {
@@ -62,6 +71,9 @@ inline constexpr double kRowsPerBand = 90;
 // Runs `draw` once per band of `area`, clipped to it; once, unclipped, when the area is low enough.
 void drawInRowBands(QPainter& painter, const QRectF& area, const std::function<void()>& draw);
 QPolygonF projectAtZoom0(const QList<GeoPoint>& points);
+// A point moved to the nearest whole device pixel: pictures laid there land on the same pixels
+// whichever band of a frame draws them.
+QPointF toWholePixel(const QPointF& point, qreal ratio);
 
 struct MapLineStyle {
     QColor colour;
@@ -119,6 +131,7 @@ private:
 struct MapMarker {
     GeoPoint point;
     QSizeF size;
+    // Draws with the painter alone (no pixmaps): it may run on a worker thread.
     std::function<void(QPainter&, const QRectF& box)> paint;
     std::function<void()> onClick; // empty when the marker takes no clicks
     QString toolTip;               // shown when the pointer rests on it; empty for none
@@ -133,6 +146,7 @@ public:
     // with the same looks draws nothing anew.
     void clear() {
         m_markers.clear();
+        m_frame.clear();
         m_previousPictures = std::exchange(m_pictures, {});
         changed();
     }
@@ -142,15 +156,20 @@ public:
     }
     int count() const { return static_cast<int>(m_markers.size()); }
     const QList<MapMarker>& markers() const { return m_markers; }
+    void prepare(const MapCamera& camera, const QFont& font, qreal ratio) override;
     void paint(QPainter& painter, const MapCamera& camera) const override;
     // The topmost clickable marker under the point takes the click.
     bool click(const QPointF& screen, const MapCamera& camera) override;
     QString toolTipAt(const QPointF& screen, const MapCamera& camera) const override;
 
 private:
-    const QPixmap& picture(const MapMarker& marker, QPainter& painter, const QString& fontKey) const;
+    static QString pictureKey(const MapMarker& marker, qreal ratio, const QString& fontKey);
 
     QList<MapMarker> m_markers;
-    mutable QHash<QString, QPixmap> m_pictures;
-    mutable QHash<QString, QPixmap> m_previousPictures;
+    QHash<QString, QImage> m_pictures;
+    QHash<QString, QImage> m_previousPictures;
+    // Each marker's picture for the frame being drawn (null: drawn afresh), and what for.
+    QList<QImage> m_frame;
+    qreal m_frameRatio = 0;
+    QString m_frameFontKey;
 };

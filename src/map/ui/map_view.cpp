@@ -145,30 +145,12 @@ void MapView::updateWantedTiles() {
     m_tiles->setWanted(keys);
 }
 
-bool MapView::paintFromAncestor(QPainter& painter, const TileKey& key, const QRectF& target) const {
-    for (int up = 1; up <= kAncestorLevels && key.z - up >= 0; ++up) {
-        const TileKey parent{key.z - up, key.x >> up, key.y >> up, key.dark};
-        if (const QImage* image = m_tiles->tile(parent)) {
-            const int parts = 1 << up;
-            const double side = image->width() / static_cast<double>(parts);
-            const QRectF source((key.x - (parent.x << up)) * side, (key.y - (parent.y << up)) * side, side,
-                                side);
-            painter.drawImage(target, *image, source);
-            return true;
-        }
-    }
-    return false;
-}
-
-void MapView::paintTiles(QPainter& painter) const {
+QList<MapView::TileDraw> MapView::tileDraws() const {
+    QList<TileDraw> draws;
     if (m_tiles == nullptr) {
-        return;
+        return draws;
     }
-    const TileGrid grid = tileGrid();
-    const auto [z, n, tileSize, origin, x0, x1, y0, y1] = grid;
-    // Scaled tiles are smoothed only when the scale is far from 1, where it shows.
-    const bool exact = std::abs(tileSize - MapCamera::kTileSize) < 0.5;
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, !exact);
+    const auto [z, n, tileSize, origin, x0, x1, y0, y1] = tileGrid();
     for (int y = y0; y <= y1; ++y) {
         for (int x = x0; x <= x1; ++x) {
             const TileKey key{z, ((x % n) + n) % n, y, m_dark};
@@ -178,16 +160,37 @@ void MapView::paintTiles(QPainter& painter) const {
                 QPointF(std::floor((x + 1) * tileSize - origin.x()),
                         std::floor((y + 1) * tileSize - origin.y())));
             if (const QImage* image = m_tiles->tile(key)) {
-                if (exact) {
-                    painter.drawImage(target, *image);
-                } else {
-                    // In bands: a screenful of scaled tiles takes 5 ms at once, under 2 in bands.
-                    drawInRowBands(painter, target,
-                                   [&painter, &target, image] { painter.drawImage(target, *image); });
-                }
-            } else {
-                paintFromAncestor(painter, key, target);
+                draws.append({*image, image->rect(), target});
+                continue;
             }
+            // While a tile is missing, the nearest lower zoom that has it, scaled up.
+            for (int up = 1; up <= kAncestorLevels && key.z - up >= 0; ++up) {
+                const TileKey parent{key.z - up, key.x >> up, key.y >> up, key.dark};
+                if (const QImage* image = m_tiles->tile(parent)) {
+                    const double side = image->width() / static_cast<double>(1 << up);
+                    draws.append({*image,
+                                  QRectF((key.x - (parent.x << up)) * side, (key.y - (parent.y << up)) * side,
+                                         side, side),
+                                  target});
+                    break;
+                }
+            }
+        }
+    }
+    return draws;
+}
+
+void MapView::paintTiles(QPainter& painter, const QList<TileDraw>& tiles) const {
+    // Scaled tiles are smoothed only when the scale is far from 1, where it shows.
+    const bool exact = std::abs(tileGrid().tileSize - MapCamera::kTileSize) < 0.5;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, !exact);
+    for (const TileDraw& tile : tiles) {
+        if (tile.source.size() == tile.target.size()) {
+            painter.drawImage(tile.target.topLeft(), tile.image);
+        } else {
+            // In bands: a screenful of scaled tiles takes 5 ms at once, under 2 in bands.
+            drawInRowBands(painter, tile.target,
+                           [&painter, &tile] { painter.drawImage(tile.target, tile.image, tile.source); });
         }
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -195,15 +198,57 @@ void MapView::paintTiles(QPainter& painter) const {
 
 void MapView::paintMap(QPainter& painter) {
     camera();
-    painter.fillRect(rect(), m_background);
-    paintTiles(painter);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    paintOverlay(painter);
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const QFont font = painter.font();
+    // What the frame needs from this thread is gathered first: the frame is then drawn in bands on
+    // two threads, which only read.
+    const QList<TileDraw> tiles = tileDraws();
+    const std::optional<QPoint> overlayAt = placeOverlay(ratio, font);
+    if (!overlayAt) {
+        for (MapLayer* layer : std::as_const(m_layers)) {
+            if (layer->isShown()) {
+                layer->prepare(m_camera, font, ratio);
+            }
+        }
+    }
+    const auto frame = [this, &tiles, &overlayAt](QPainter& band) {
+        band.fillRect(rect(), m_background);
+        paintTiles(band, tiles);
+        band.setRenderHint(QPainter::Antialiasing, true);
+        if (overlayAt) {
+            band.drawImage(QPointF(*overlayAt), m_overlay);
+            return;
+        }
+        for (const MapLayer* layer : std::as_const(m_layers)) {
+            if (layer->isShown()) {
+                layer->paint(band, m_camera);
+            }
+        }
+    };
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    auto* target =
+        painter.device()->devType() == QInternal::Image ? static_cast<QImage*>(painter.device()) : nullptr;
+    if (target != nullptr && target->size() == pixels && FrameBands::suits(*target) &&
+        painter.worldTransform().isIdentity() && !painter.hasClipping()) {
+        FrameBands::paint(*target, font, m_frameBalance, frame);
+    } else {
+        // Drawn into a picture of its own first (a widget's painter cannot be shared by threads).
+        if (m_frame.size() != pixels) {
+            m_frame = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        }
+        m_frame.setDevicePixelRatio(ratio);
+        FrameBands::paint(m_frame, font, m_frameBalance, frame);
+        // Opaque throughout (the background is filled first): copied, not blended.
+        painter.save();
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QPointF(0, 0), m_frame);
+        painter.restore();
+    }
     if (!m_attribution.isEmpty()) {
-        QFont font = this->font();
-        font.setPointSizeF(std::max(7.0, font.pointSizeF() * 0.8));
-        painter.setFont(font);
-        const QFontMetricsF metrics(font);
+        QFont small = font;
+        small.setPointSizeF(std::max(7.0, font.pointSizeF() * 0.8));
+        painter.setFont(small);
+        const QFontMetricsF metrics(small);
         const QRectF box(4, height() - metrics.height() - 6, metrics.horizontalAdvance(m_attribution) + 8,
                          metrics.height() + 2);
         painter.setPen(Qt::NoPen);
@@ -211,6 +256,7 @@ void MapView::paintMap(QPainter& painter) {
         painter.drawRect(box);
         painter.setPen(QColor(0x33, 0x33, 0x33));
         painter.drawText(box, Qt::AlignCenter, m_attribution);
+        painter.setFont(font);
     }
 }
 
@@ -222,7 +268,7 @@ quint64 MapView::layersRevision() const {
     return sum;
 }
 
-void MapView::paintOverlay(QPainter& painter) {
+std::optional<QPoint> MapView::placeOverlay(qreal ratio, const QFont& font) {
     const QSizeF view = m_camera.viewport();
     const double world = MapCamera::worldSize(m_camera.zoom());
     const QPointF origin = MapCamera::project(m_camera.centre(), m_camera.zoom()) -
@@ -231,47 +277,45 @@ void MapView::paintOverlay(QPainter& painter) {
     at.rx() -= std::round(at.x() / world) * world; // the same place one turn round the world
     // Where the picture lands, to the whole pixel: a part-pixel error lasts only until the move ends.
     const QPoint shift(static_cast<int>(std::lround(at.x())), static_cast<int>(std::lround(at.y())));
-    const qreal ratio = painter.device()->devicePixelRatioF();
     const bool stale = m_overlay.isNull() || m_overlayZoom != m_camera.zoom() || m_overlayView != size() ||
                        m_overlay.devicePixelRatioF() != ratio || m_overlayRevision != layersRevision() ||
                        std::abs(shift.x() + kOverlayMargin) > kOverlayMargin ||
                        std::abs(shift.y() + kOverlayMargin) > kOverlayMargin;
-    if (stale && !m_dragging) {
+    if (!stale) {
+        return shift;
+    }
+    if (!m_dragging) {
         // Outside a drag the picture would not be reused before the next change: draw directly.
         m_overlay = QImage();
+        return std::nullopt;
+    }
+    MapCamera wide = m_camera;
+    wide.setViewport(view + QSizeF(2.0 * kOverlayMargin, 2.0 * kOverlayMargin));
+    const QSize pixels = (wide.viewport() * ratio).toSize();
+    if (m_overlay.size() != pixels) {
+        m_overlay = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    }
+    m_overlay.setDevicePixelRatio(ratio);
+    m_overlay.fill(Qt::transparent);
+    for (MapLayer* layer : std::as_const(m_layers)) {
+        if (layer->isShown()) {
+            layer->prepare(wide, font, ratio);
+        }
+    }
+    FrameBands::paint(m_overlay, font, m_overlayBalance, [this, &wide](QPainter& band) {
+        band.setRenderHint(QPainter::Antialiasing, true);
         for (const MapLayer* layer : std::as_const(m_layers)) {
             if (layer->isShown()) {
-                layer->paint(painter, m_camera);
+                layer->paint(band, wide);
             }
         }
-        return;
-    }
-    if (stale) {
-        MapCamera wide = m_camera;
-        wide.setViewport(view + QSizeF(2.0 * kOverlayMargin, 2.0 * kOverlayMargin));
-        const QSize pixels = (wide.viewport() * ratio).toSize();
-        if (m_overlay.size() != pixels) {
-            m_overlay = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        }
-        m_overlay.setDevicePixelRatio(ratio);
-        m_overlay.fill(Qt::transparent);
-        QPainter layers(&m_overlay);
-        layers.setFont(painter.font());
-        layers.setRenderHint(QPainter::Antialiasing, true);
-        for (const MapLayer* layer : std::as_const(m_layers)) {
-            if (layer->isShown()) {
-                layer->paint(layers, wide);
-            }
-        }
-        m_overlayOrigin = origin - QPointF(kOverlayMargin, kOverlayMargin);
-        m_overlayZoom = m_camera.zoom();
-        m_overlayView = size();
-        m_overlayRevision = layersRevision();
-        ++m_overlayRenders;
-        painter.drawImage(QPointF(-kOverlayMargin, -kOverlayMargin), m_overlay);
-        return;
-    }
-    painter.drawImage(QPointF(shift), m_overlay);
+    });
+    m_overlayOrigin = origin - QPointF(kOverlayMargin, kOverlayMargin);
+    m_overlayZoom = m_camera.zoom();
+    m_overlayView = size();
+    m_overlayRevision = layersRevision();
+    ++m_overlayRenders;
+    return QPoint(-kOverlayMargin, -kOverlayMargin);
 }
 
 bool MapView::event(QEvent* event) {

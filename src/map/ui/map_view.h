@@ -7,11 +7,14 @@
 
 #include "map/map_camera.h"
 #include "map/tile_fetcher.h"
+#include "map/ui/frame_bands.h"
 
 #include <QColor>
 #include <QImage>
 #include <QList>
 #include <QWidget>
+
+#include <optional>
 
 class MapLayer;
 class QTimer;
@@ -84,10 +87,18 @@ private:
         int x0, x1, y0, y1;
     };
     TileGrid tileGrid() const;
-    void paintOverlay(QPainter& painter);
+    // Where the layers' picture goes in this frame, drawing it afresh if needed; none when the
+    // layers are drawn straight onto the frame.
+    std::optional<QPoint> placeOverlay(qreal ratio, const QFont& font);
     quint64 layersRevision() const;
-    void paintTiles(QPainter& painter) const;
-    bool paintFromAncestor(QPainter& painter, const TileKey& key, const QRectF& target) const;
+    // One tile of a frame: the picture, the part of it and where that goes on the view.
+    struct TileDraw {
+        QImage image;
+        QRectF source;
+        QRectF target;
+    };
+    QList<TileDraw> tileDraws() const;
+    void paintTiles(QPainter& painter, const QList<TileDraw>& tiles) const;
 
     mutable MapCamera m_camera;
     TileFetcher* m_tiles;
@@ -101,6 +112,10 @@ private:
     QPointF m_dragLast;
     QPointF m_pressAt;
     QTimer* m_settle = nullptr;
+
+    FrameBands::Balance m_frameBalance;
+    FrameBands::Balance m_overlayBalance;
+    QImage m_frame; // the frame, when the painter is not an image's
 
     // The layers' picture and what it was drawn for.
     QImage m_overlay;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -17,19 +18,14 @@ inline quint32 byteMul(quint32 x, quint32 a) {
     return (x & 0xff00ff00u) | t;
 }
 
-// Source-over of `colour` at `coverage` / 256.
-inline void blend(quint32* pixel, quint32 colour, quint32 coverage) {
-    const quint32 source = byteMul(colour, coverage);
-    *pixel = source + byteMul(*pixel, 256 - (source >> 24));
-}
-
 // Cuts the segment to the box (Liang–Barsky); false when nothing of it is inside.
-bool clipTo(QPointF& from, QPointF& to, double right, double bottom) {
+bool clipTo(QPointF& from, QPointF& to, const QRectF& box) {
     double enter = 0;
     double leave = 1;
     const QPointF delta = to - from;
     const std::array<double, 4> p{-delta.x(), delta.x(), -delta.y(), delta.y()};
-    const std::array<double, 4> q{from.x(), right - from.x(), from.y(), bottom - from.y()};
+    const std::array<double, 4> q{from.x() - box.left(), box.right() - from.x(), from.y() - box.top(),
+                                  box.bottom() - from.y()};
     for (std::size_t i = 0; i < p.size(); ++i) {
         if (p[i] == 0) {
             if (q[i] < 0) {
@@ -54,30 +50,54 @@ bool clipTo(QPointF& from, QPointF& to, double right, double bottom) {
 }
 
 QImage& scratch() {
-    // Drawing happens on the GUI thread only; one picture serves every layer and frame.
-    static QImage image;
+    // One picture serves every layer and frame drawn on a thread; it only grows.
+    thread_local QImage image;
     return image;
+}
+
+// The painter's shift in whole pixels, when it draws unscaled and only shifted by whole pixels.
+std::optional<QPoint> wholeShift(const QPainter& painter) {
+    const QTransform& transform = painter.worldTransform();
+    if (transform.type() > QTransform::TxTranslate || transform.dx() != std::round(transform.dx()) ||
+        transform.dy() != std::round(transform.dy())) {
+        return std::nullopt;
+    }
+    return QPoint(static_cast<int>(transform.dx()), static_cast<int>(transform.dy()));
 }
 } // namespace
 
 bool ThinLines::suits(const QPainter& painter) {
     return painter.device() != nullptr && painter.device()->devicePixelRatioF() == 1.0 &&
-           painter.worldTransform().isIdentity() && painter.testRenderHint(QPainter::Antialiasing);
+           wholeShift(painter) && painter.testRenderHint(QPainter::Antialiasing);
 }
 
-ThinLines::ThinLines(const QSize& view)
-    : m_image(scratch())
-    , m_width(view.width())
-    , m_height(view.height()) {
-    const QSize padded = view + QSize(2, 2);
-    if (m_image.size() != padded) {
-        m_image = QImage(padded, QImage::Format_ARGB32_Premultiplied);
-        m_image.fill(Qt::transparent);
+ThinLines::ThinLines(QPainter& painter)
+    : m_shift(wholeShift(painter).value_or(QPoint()))
+    , m_width(painter.device()->width())
+    , m_height(painter.device()->height()) {
+    QImage* image =
+        painter.device()->devType() == QInternal::Image ? static_cast<QImage*>(painter.device()) : nullptr;
+    m_direct = image != nullptr && image->format() == QImage::Format_ARGB32_Premultiplied &&
+               image->isDetached() && !painter.hasClipping() && painter.opacity() == 1.0 &&
+               painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+    if (!m_direct) {
+        image = &scratch();
+        if (image->width() < m_width || image->height() < m_height) {
+            *image = QImage(QSize(m_width, m_height).expandedTo(image->size()),
+                            QImage::Format_ARGB32_Premultiplied);
+            image->fill(Qt::transparent);
+        }
     }
-    m_stride = m_image.bytesPerLine() / 4;
-    m_origin = reinterpret_cast<quint32*>(m_image.bits()) + m_stride + 1;
+    m_stride = image->bytesPerLine() / 4;
+    m_origin = reinterpret_cast<quint32*>(image->bits());
     m_left = m_width;
     m_top = m_height;
+}
+
+void ThinLines::blendPixel(quint32* pixel, quint32 premultiplied, quint32 coverage) {
+    // Source-over of the colour at `coverage` / 256.
+    const quint32 source = byteMul(premultiplied, coverage);
+    *pixel = source + byteMul(*pixel, 256 - (source >> 24));
 }
 
 void ThinLines::add(const QPolygonF& points, const QColor& colour, bool closed) {
@@ -94,17 +114,19 @@ void ThinLines::add(const QPolygonF& points, const QColor& colour, bool closed) 
 }
 
 void ThinLines::segment(QPointF from, QPointF to, quint32 premultiplied) {
-    // Pixel centres sit at half pixels on the painter and at whole ones here.
-    from -= QPointF(0.5, 0.5);
-    to -= QPointF(0.5, 0.5);
-    if (!clipTo(from, to, m_width - 1, m_height - 1)) {
+    // Pixel centres sit at half pixels on the painter and at whole device pixels here. The segment
+    // is cut a pixel outside the device, so that a line leaving it (at the edge between two bands of
+    // a frame, say) still gives the edge pixels their share.
+    from += QPointF(m_shift) - QPointF(0.5, 0.5);
+    to += QPointF(m_shift) - QPointF(0.5, 0.5);
+    if (!clipTo(from, to, QRectF(QPointF(-1, -1), QPointF(m_width, m_height)))) {
         return;
     }
     // Both pixels beside the line may be touched: one more to the right and below.
-    m_left = std::min(m_left, static_cast<int>(std::min(from.x(), to.x())));
-    m_top = std::min(m_top, static_cast<int>(std::min(from.y(), to.y())));
-    m_right = std::max(m_right, static_cast<int>(std::max(from.x(), to.x())) + 1);
-    m_bottom = std::max(m_bottom, static_cast<int>(std::max(from.y(), to.y())) + 1);
+    m_left = std::max(0, std::min(m_left, static_cast<int>(std::floor(std::min(from.x(), to.x())))));
+    m_top = std::max(0, std::min(m_top, static_cast<int>(std::floor(std::min(from.y(), to.y())))));
+    m_right = std::min(m_width - 1, std::max(m_right, static_cast<int>(std::max(from.x(), to.x())) + 1));
+    m_bottom = std::min(m_height - 1, std::max(m_bottom, static_cast<int>(std::max(from.y(), to.y())) + 1));
 
     // Walked along its longer direction, one step a pixel, lighting the two pixels beside it.
     const bool steep = std::abs(to.y() - from.y()) > std::abs(to.x() - from.x());
@@ -123,34 +145,38 @@ void ThinLines::segment(QPointF from, QPointF to, quint32 premultiplied) {
         // Shorter than a pixel step: a dot, as strong as the piece is long.
         const int x = static_cast<int>(std::lround(steep ? y0 : x0));
         const int y = static_cast<int>(std::lround(steep ? x0 : y0));
-        blend(m_origin + y * m_stride + x, premultiplied, static_cast<quint32>(std::min(1.0, length) * 256));
+        plot(x, y, premultiplied, static_cast<quint32>(std::min(1.0, length) * 256));
         return;
     }
     const double gradient = length < 1e-9 ? 0.0 : (y1 - y0) / length;
-    auto y = static_cast<qint64>((y0 + gradient * (first - x0)) * 65536.0 + 0.5);
+    // In 16.16 fixed point, offset by one so that the pixel before the device's first stays positive.
+    auto y = static_cast<qint64>((y0 + 1.0 + gradient * (first - x0)) * 65536.0 + 0.5);
     const auto step = static_cast<qint64>(gradient * 65536.0);
-    const qsizetype across = steep ? 1 : m_stride; // from a pixel to its neighbour beside the line
     for (int x = first; x <= last; ++x, y += step) {
-        const auto row = static_cast<qsizetype>(y >> 16);
+        const auto row = static_cast<int>(y >> 16) - 1;
         const auto fraction = static_cast<quint32>((y >> 8) & 0xff);
-        quint32* pixel = steep ? m_origin + qsizetype(x) * m_stride + row : m_origin + row * m_stride + x;
-        blend(pixel, premultiplied, 256 - fraction);
-        blend(pixel + across, premultiplied, fraction);
+        if (steep) {
+            plot(row, x, premultiplied, 256 - fraction);
+            plot(row + 1, x, premultiplied, fraction);
+        } else {
+            plot(x, row, premultiplied, 256 - fraction);
+            plot(x, row + 1, premultiplied, fraction);
+        }
     }
 }
 
 void ThinLines::finish(QPainter& painter) {
-    if (m_left > m_right) {
+    if (m_left > m_right || m_top > m_bottom) {
         return;
     }
-    const QRect drawn =
-        QRect(QPoint(m_left, m_top), QPoint(m_right, m_bottom)) & QRect(0, 0, m_width, m_height);
-    painter.drawImage(drawn.topLeft(), m_image, drawn.translated(1, 1));
-    // Cleared for the next user over the part that was drawn, the border pixels included.
-    const QRect padded = drawn.adjusted(0, 0, 1, 1).translated(1, 1);
-    for (int row = padded.top(); row <= padded.bottom(); ++row) {
-        quint32* line = reinterpret_cast<quint32*>(m_image.scanLine(row));
-        std::fill(line + padded.left(), line + padded.right() + 1, 0u);
+    if (!m_direct) {
+        const QRect drawn(QPoint(m_left, m_top), QPoint(m_right, m_bottom));
+        painter.drawImage(drawn.topLeft() - m_shift, scratch(), drawn);
+        // Cleared for the next user over the part that was drawn.
+        for (int row = drawn.top(); row <= drawn.bottom(); ++row) {
+            quint32* line = m_origin + row * m_stride;
+            std::fill(line + drawn.left(), line + drawn.right() + 1, 0u);
+        }
     }
     m_left = m_width;
     m_top = m_height;
