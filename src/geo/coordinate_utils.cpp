@@ -122,37 +122,63 @@ double CoordinateUtils::normalizeLongitude(std::optional<double> previous, doubl
     return std::abs(clamped - *previous) > 300.0 ? *previous : clamped;
 }
 
-QList<GeoPoint> CoordinateUtils::generateGeodesicBoundary(const GeoPoint& centre, double radiusMetres,
-                                                          int stride) {
-    stride = std::clamp(stride, 1, kCirclePoints - 1);
-    const double delta = radiusMetres / kEquatorialRadiusM;
+namespace {
+// Calls emit(sine of latitude, longitude in radians) for each point of the circle.
+template <typename Emit>
+void forEachCirclePoint(const GeoPoint& centre, double radiusMetres, int stride, Emit emit) {
+    stride = std::clamp(stride, 1, CoordinateUtils::kCirclePoints - 1);
+    const double delta = radiusMetres / CoordinateUtils::kEquatorialRadiusM;
     const double latC = centre.latitude * kDegToRad;
     const double sinLatC = std::sin(latC);
     const double cosLatC = std::cos(latC);
     const double sinDelta = std::sin(delta);
     const double cosDelta = std::cos(delta);
     const BearingTable& bearings = bearingTable();
-    QList<GeoPoint> ring;
-    ring.reserve(kCirclePoints / stride + 2);
-    for (int i = 0;; i = std::min(i + stride, kCirclePoints - 1)) {
+    for (int i = 0;; i = std::min(i + stride, CoordinateUtils::kCirclePoints - 1)) {
         const double sinLat = sinLatC * cosDelta + cosLatC * sinDelta * bearings.cosTheta[i];
-        const double lon =
-            centre.longitude * kDegToRad +
-            geo_math::atan2(bearings.sinTheta[i] * sinDelta * cosLatC, cosDelta - sinLatC * sinLat);
-        ring.append({std::asin(sinLat) * kRadToDeg, lon * kRadToDeg});
-        if (i == kCirclePoints - 1) {
+        emit(sinLat, centre.longitude * kDegToRad + geo_math::atan2(bearings.sinTheta[i] * sinDelta * cosLatC,
+                                                                    cosDelta - sinLatC * sinLat));
+        if (i == CoordinateUtils::kCirclePoints - 1) {
             break; // the first point again, which closes the ring
         }
     }
+}
+
+qsizetype circlePointCount(int stride) {
+    return CoordinateUtils::kCirclePoints / std::clamp(stride, 1, CoordinateUtils::kCirclePoints - 1) + 2;
+}
+
+double footprintRadiusMetres(double altitudeKm) {
+    constexpr double earthKm = CoordinateUtils::kEquatorialRadiusM / 1000.0;
+    const double altitude = std::isfinite(altitudeKm) && altitudeKm > 0.0 ? altitudeKm : 0.0;
+    return std::acos(earthKm / (altitude + earthKm)) * CoordinateUtils::kEquatorialRadiusM;
+}
+} // namespace
+
+QList<GeoPoint> CoordinateUtils::generateGeodesicBoundary(const GeoPoint& centre, double radiusMetres,
+                                                          int stride) {
+    QList<GeoPoint> ring;
+    ring.reserve(circlePointCount(stride));
+    forEachCirclePoint(centre, radiusMetres, stride, [&ring](double sinLat, double lon) {
+        ring.append({std::asin(sinLat) * kRadToDeg, lon * kRadToDeg});
+    });
     return ring;
 }
 
 QList<GeoPoint> CoordinateUtils::generateSatelliteFootprint(const GeoPoint& subPoint, double altitudeKm,
                                                             int stride) {
-    constexpr double earthKm = kEquatorialRadiusM / 1000.0;
-    const double altitude = std::isfinite(altitudeKm) && altitudeKm > 0.0 ? altitudeKm : 0.0;
-    const double radiusMetres = std::acos(earthKm / (altitude + earthKm)) * kEquatorialRadiusM;
-    return generateGeodesicBoundary(subPoint, radiusMetres, stride);
+    return generateGeodesicBoundary(subPoint, footprintRadiusMetres(altitudeKm), stride);
+}
+
+QList<CoordinateUtils::BoundarySine> CoordinateUtils::satelliteFootprintSines(const GeoPoint& subPoint,
+                                                                              double altitudeKm, int stride) {
+    QList<BoundarySine> ring;
+    ring.reserve(circlePointCount(stride));
+    forEachCirclePoint(subPoint, footprintRadiusMetres(altitudeKm), stride,
+                       [&ring](double sinLat, double lon) {
+                           ring.append({sinLat, lon * kRadToDeg});
+                       });
+    return ring;
 }
 
 QList<QList<GeoPoint>> CoordinateUtils::greatCircleSegments(const GeoPoint& from, const GeoPoint& to,

@@ -50,6 +50,15 @@ QList<GeoPoint> generateGeodesicBoundary(const GeoPoint& centre, double radiusMe
 // non-finite altitude gives a circle of radius 0 rather than NaN points.
 QList<GeoPoint> generateSatelliteFootprint(const GeoPoint& subPoint, double altitudeKm, int stride = 1);
 
+// A point of a circle by the sine of its latitude and its longitude (degrees): all a Mercator map
+// needs, without the latitude itself worked out.
+struct BoundarySine {
+    double sinLatitude;
+    double longitude;
+};
+// The footprint's points in that form.
+QList<BoundarySine> satelliteFootprintSines(const GeoPoint& subPoint, double altitudeKm, int stride = 1);
+
 // How a great-circle line is sampled for drawing.
 struct GreatCircleStyle {
     int steps;                     // segments between the ends

@@ -22,12 +22,17 @@ double MapCamera::worldSize(double zoom) {
 }
 
 QPointF MapCamera::project(const GeoPoint& point, double zoom) {
-    const double size = worldSize(zoom);
     const double lat = std::clamp(point.latitude, -kMaxLatitude, kMaxLatitude) * kPi / 180.0;
-    const double x = (point.longitude + 180.0) / 360.0 * size;
-    // ln(tan(pi/4 + lat/2)) written as atanh(sin lat): one sine and one logarithm per point, which
-    // matters for outlines of thousands of points rebuilt twice a second.
-    const double sine = geo_math::sincos(lat).sin;
+    return projectSine(geo_math::sincos(lat).sin, point.longitude, zoom);
+}
+
+QPointF MapCamera::projectSine(double sinLatitude, double longitude, double zoom) {
+    static const double kMaxSine = std::sin(kMaxLatitude * kPi / 180.0);
+    const double size = worldSize(zoom);
+    const double x = (longitude + 180.0) / 360.0 * size;
+    // ln(tan(pi/4 + lat/2)) written as atanh(sin lat): one logarithm per point, which matters for
+    // outlines of thousands of points rebuilt twice a second.
+    const double sine = std::clamp(sinLatitude, -kMaxSine, kMaxSine);
     const double y = (1.0 - 0.5 * std::log((1.0 + sine) / (1.0 - sine)) / kPi) / 2.0 * size;
     return {x, y};
 }

@@ -22,6 +22,8 @@ public:
     // Side of the world in pixels at `zoom`.
     static double worldSize(double zoom);
     static QPointF project(const GeoPoint& point, double zoom);
+    // The same for a point given by the sine of its latitude and its longitude (degrees).
+    static QPointF projectSine(double sinLatitude, double longitude, double zoom);
     // Longitudes are not wrapped, so x outside the world gives longitudes beyond +-180.
     static GeoPoint unproject(const QPointF& worldPixel, double zoom);
 

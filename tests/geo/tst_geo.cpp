@@ -380,6 +380,15 @@ private Q_SLOTS:
             }
             QCOMPARE(sparse.last(), ring.last());
         }
+        // The same ring for a map: sines of the latitudes and the same longitudes.
+        const QList<CoordinateUtils::BoundarySine> sines =
+            CoordinateUtils::satelliteFootprintSines(centre, altitudeKm, 4);
+        QCOMPARE(sines.size(), (CoordinateUtils::kCirclePoints - 2) / 4 + 2);
+        for (qsizetype i = 0; i < sines.size(); ++i) {
+            const GeoPoint& p = ring.at(std::min(i * 4, ring.size() - 1));
+            QVERIFY(near(sines.at(i).sinLatitude, std::sin(p.latitude * M_PI / 180.0), 1e-12));
+            QVERIFY(near(sines.at(i).longitude, p.longitude, 1e-9));
+        }
     }
 
     void greatCircleLines_data() {

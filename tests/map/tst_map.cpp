@@ -84,6 +84,10 @@ void TestMap::projectionRoundTrips() {
     const GeoPoint back = MapCamera::unproject(MapCamera::project(point, zoom), zoom);
     QVERIFY(std::abs(back.latitude - point.latitude) < 1e-9);
     QVERIFY(std::abs(back.longitude - point.longitude) < 1e-9);
+    // From the sine of the latitude, as footprints are projected.
+    const QPointF fromSine =
+        MapCamera::projectSine(std::sin(point.latitude * M_PI / 180.0), point.longitude, zoom);
+    QVERIFY((fromSine - MapCamera::project(point, zoom)).manhattanLength() < 1e-6);
 }
 
 void TestMap::screenAndGeoAgree() {
@@ -128,6 +132,9 @@ void TestMap::zoomAndLatitudeStayInLimits() {
     camera.moveTo({std::nan(""), 5}, 4);
     QCOMPARE(camera.centre().latitude, MapCamera::kMaxLatitude);
     QCOMPARE(camera.zoom(), 4.0);
+    // Points past the map's edge latitude land on its edge.
+    QCOMPARE(MapCamera::projectSine(1.0, 10, 2), MapCamera::project({90, 10}, 2));
+    QCOMPARE(MapCamera::projectSine(-1.0, 10, 2).y(), MapCamera::worldSize(2));
 }
 
 void TestMap::zoomAroundKeepsThePointUnderThePointer() {

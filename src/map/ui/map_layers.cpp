@@ -21,6 +21,15 @@ QPointF toWholePixel(const QPointF& point, qreal ratio) {
     return {std::round(point.x() * ratio) / ratio, std::round(point.y() * ratio) / ratio};
 }
 
+QPolygonF projectAtZoom0(const QList<CoordinateUtils::BoundarySine>& points) {
+    QPolygonF world;
+    world.reserve(points.size());
+    for (const CoordinateUtils::BoundarySine& p : points) {
+        world.append(MapCamera::projectSine(p.sinLatitude, p.longitude, 0));
+    }
+    return world;
+}
+
 void drawInRowBands(QPainter& painter, const QRectF& area, const std::function<void()>& draw) {
     if (area.height() <= kRowsPerBand) {
         draw();

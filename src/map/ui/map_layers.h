@@ -3,6 +3,7 @@
 // The objects a map view draws, each kind as one layer with its place in the stack. A layer keeps
 // its geometry projected once at zoom 0, so a frame only scales and shifts it.
 
+#include "geo/coordinate_utils.h"
 #include "geo/geo_point.h"
 #include "map/map_camera.h"
 
@@ -71,6 +72,7 @@ inline constexpr double kRowsPerBand = 90;
 // Runs `draw` once per band of `area`, clipped to it; once, unclipped, when the area is low enough.
 void drawInRowBands(QPainter& painter, const QRectF& area, const std::function<void()>& draw);
 QPolygonF projectAtZoom0(const QList<GeoPoint>& points);
+QPolygonF projectAtZoom0(const QList<CoordinateUtils::BoundarySine>& points);
 // A point moved to the nearest whole device pixel: pictures laid there land on the same pixels
 // whichever band of a frame draws them.
 QPointF toWholePixel(const QPointF& point, qreal ratio);
