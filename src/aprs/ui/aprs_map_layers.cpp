@@ -207,6 +207,7 @@ void paint(QPainter& painter, const QRectF& box, const std::optional<QString>& i
 
 void AprsStationLayer::setItems(QList<Item> items) {
     m_items = std::move(items);
+    m_frame.clear();
     changed();
 }
 
@@ -229,12 +230,17 @@ void AprsStationLayer::prepare(const MapCamera& camera, const QFont& font, qreal
     Q_UNUSED(font)
     const ScreenTransform transform(camera);
     const QRectF view(QPointF(0, 0), camera.viewport());
-    for (const Item& item : std::as_const(m_items)) {
+    m_frameRatio = ratio;
+    m_frame.resize(m_items.size());
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        const Item& item = m_items.at(i);
+        m_frame[i] = QImage();
         if (!inView(transform.map(item.world, transform.turnFor(item.world.x())), item, view)) {
             continue;
         }
         const QString key = spriteKey(item, ratio);
-        if (m_sprites.contains(key)) {
+        if (const auto made = m_sprites.constFind(key); made != m_sprites.cend()) {
+            m_frame[i] = *made;
             continue;
         }
         // Room for the corners of a marker turned by 45 degrees.
@@ -247,25 +253,27 @@ void AprsStationLayer::prepare(const MapCamera& camera, const QFont& font, qreal
         AprsMarkerBuilder::paint(painter, QRectF(offset, offset, item.size, item.size), item.icon, item.kind,
                                  item.selected);
         painter.end();
-        m_sprites.insert(key, sprite);
+        m_frame[i] = *m_sprites.insert(key, sprite);
     }
 }
 
 void AprsStationLayer::paint(QPainter& painter, const MapCamera& camera) const {
     const ScreenTransform transform(camera);
     const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+    const bool prepared = m_frame.size() == m_items.size() && ratio == m_frameRatio;
     const QRectF view(QPointF(0, 0), camera.viewport());
     const double previousOpacity = painter.opacity();
-    for (const Item& item : m_items) {
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        const Item& item = m_items.at(i);
         const QPointF at = transform.map(item.world, transform.turnFor(item.world.x()));
         if (!inView(at, item, view)) {
             continue;
         }
         painter.setOpacity(previousOpacity * item.opacity);
-        if (const auto sprite = m_sprites.constFind(spriteKey(item, ratio)); sprite != m_sprites.cend()) {
-            const double side = sprite->width() / ratio;
-            painter.drawImage(toWholePixel(QPointF(at.x() - side / 2.0, at.y() - side / 2.0), ratio),
-                              *sprite);
+        if (prepared && !m_frame.at(i).isNull()) {
+            const QImage& sprite = m_frame.at(i);
+            const double side = sprite.width() / ratio;
+            painter.drawImage(toWholePixel(QPointF(at.x() - side / 2.0, at.y() - side / 2.0), ratio), sprite);
         } else {
             const double half = item.size / 2.0;
             AprsMarkerBuilder::paint(painter, QRectF(at.x() - half, at.y() - half, item.size, item.size),

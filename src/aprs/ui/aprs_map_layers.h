@@ -63,6 +63,9 @@ private:
 
     QList<Item> m_items;
     QHash<QString, QImage> m_sprites;
+    // Each item's sprite for the frame being drawn (null: outside the view), and the ratio it is for.
+    QList<QImage> m_frame;
+    qreal m_frameRatio = 0;
 };
 
 namespace AprsMarkerBuilder {
