@@ -34,6 +34,20 @@ bool waitForTile(TileFetcher& fetcher, const TileKey& key, int timeoutMs = 5000)
     return QTest::qWaitFor([&] { return fetcher.tile(key) != nullptr; }, timeoutMs);
 }
 
+// Pixels of two same-sized pictures whose colour channels differ by more than `tolerance`.
+int differingPixels(const QImage& one, const QImage& other, int tolerance) {
+    int differing = 0;
+    for (int y = 0; y < one.height(); ++y) {
+        for (int x = 0; x < one.width(); ++x) {
+            const QRgb a = one.pixel(x, y);
+            const QRgb b = other.pixel(x, y);
+            differing += std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                   std::abs(qBlue(a) - qBlue(b))}) > tolerance;
+        }
+    }
+    return differing;
+}
+
 MapCamera cameraAt(GeoPoint centre, double zoom, QSizeF viewport = {1000, 800}) {
     MapCamera camera;
     camera.setViewport(viewport);
@@ -385,16 +399,7 @@ void TestMap::dragShiftsTheLayersPicture() {
     fresh.moveCamera(view.camera().centre(), 4);
     // The same picture, give or take a rounding step of the smoothing along the line's edges.
     const QImage expected = render(fresh);
-    int differing = 0;
-    for (int y = 0; y < expected.height(); ++y) {
-        for (int x = 0; x < expected.width(); ++x) {
-            const QRgb a = shifted.pixel(x, y);
-            const QRgb b = expected.pixel(x, y);
-            differing += std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                   std::abs(qBlue(a) - qBlue(b))}) > 8;
-        }
-    }
-    QCOMPARE(differing, 0);
+    QCOMPARE(differingPixels(shifted, expected, 8), 0);
 
     // A changed layer, or a drag past the margin, makes it again.
     markers.add(
@@ -448,16 +453,7 @@ void TestMap::frameInBandsMatchesOneDrawing() {
         }
     }
     QCOMPARE(whole.pixel(250, 200) == QColor(0x4D, 0x8F, 0xD1).rgb(), false); // something drawn there
-    int differing = 0;
-    for (int y = 0; y < whole.height(); ++y) {
-        for (int x = 0; x < whole.width(); ++x) {
-            const QRgb a = banded.pixel(x, y);
-            const QRgb b = whole.pixel(x, y);
-            differing += std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                   std::abs(qBlue(a) - qBlue(b))}) > 2;
-        }
-    }
-    QCOMPARE(differing, 0);
+    QCOMPARE(differingPixels(banded, whole, 2), 0);
 }
 
 void TestMap::bandCutFollowsTheSlowerBand_data() {
