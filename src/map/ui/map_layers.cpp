@@ -30,21 +30,6 @@ QPolygonF projectAtZoom0(const QList<CoordinateUtils::BoundarySine>& points) {
     return world;
 }
 
-void drawInRowBands(QPainter& painter, const QRectF& area, const std::function<void()>& draw) {
-    if (area.height() <= kRowsPerBand) {
-        draw();
-        return;
-    }
-    for (double top = std::floor(area.top()); top < area.bottom(); top += kRowsPerBand) {
-        painter.save();
-        painter.setClipRect(
-            QRectF(area.left(), top, area.width(), std::min(kRowsPerBand, area.bottom() - top)),
-            Qt::IntersectClip);
-        draw();
-        painter.restore();
-    }
-}
-
 QPolygonF toScreen(const QPolygonF& worldAtZoom0, const MapCamera& camera) {
     QPolygonF screen;
     if (worldAtZoom0.isEmpty()) {
@@ -79,19 +64,6 @@ QPen linePen(const MapLineStyle& style) {
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
     return pen;
-}
-
-// A see-through rectangle a few pixels wide, in pieces of fewer rows than kRowsPerBand (a rectangle
-// needs no clipping to be cut): a screenful of grid meridians takes 0.5 ms so against 6 ms at once.
-void fillThinRect(QPainter& painter, const QRectF& rect, const QColor& colour) {
-    if (rect.height() <= kRowsPerBand || colour.alpha() == 255) {
-        painter.fillRect(rect, colour);
-        return;
-    }
-    for (double top = rect.top(); top < rect.bottom(); top += kRowsPerBand) {
-        painter.fillRect(QRectF(rect.left(), top, rect.width(), std::min(kRowsPerBand, rect.bottom() - top)),
-                         colour);
-    }
 }
 
 // The outline with the points that lie within half a pixel of the last one kept left out (the
@@ -154,9 +126,9 @@ void PolylineLayer::paint(QPainter& painter, const MapCamera& camera) const {
         if (!m_antialiased && screen.size() == 2 &&
             (screen[0].x() == screen[1].x() || screen[0].y() == screen[1].y())) {
             const double half = line.style.width / 2.0;
-            fillThinRect(painter,
-                         QRectF(screen[0], screen[1]).normalized().adjusted(-half, -half, half, half) & view,
-                         line.style.colour);
+            painter.fillRect(QRectF(screen[0], screen[1]).normalized().adjusted(-half, -half, half, half) &
+                                 view,
+                             line.style.colour);
             continue;
         }
         if (thin && line.style.width <= 2.0) {
@@ -203,9 +175,7 @@ void PolygonLayer::paint(QPainter& painter, const MapCamera& camera) const {
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setPen(Qt::NoPen);
         painter.setBrush(shape.fill);
-        // A footprint filled at once costs three times as much.
-        drawInRowBands(painter, screen.boundingRect().adjusted(-1, 0, 1, 0),
-                       [&painter, &screen] { painter.drawPolygon(screen); });
+        painter.drawPolygon(screen);
         painter.setRenderHint(QPainter::Antialiasing, true);
         if (shape.border.width > 0 && thin && shape.border.width <= 2.0) {
             thin->add(screen, thinColour(shape.border), true);

@@ -65,12 +65,6 @@ private:
 // the world copy nearest the camera (a line already cut at the antimeridian then stays whole).
 QPolygonF toScreen(const QPolygonF& worldAtZoom0, const MapCamera& camera);
 
-// Qt's raster engine hands a drawing of 96 or more row spans to its thread pool in parts and waits
-// for them; for thin or faint drawings (upright lines, footprint fills, scaled tiles) the hand-over
-// costs several times the drawing. Such drawings go in bands of fewer rows.
-inline constexpr double kRowsPerBand = 90;
-// Runs `draw` once per band of `area`, clipped to it; once, unclipped, when the area is low enough.
-void drawInRowBands(QPainter& painter, const QRectF& area, const std::function<void()>& draw);
 QPolygonF projectAtZoom0(const QList<GeoPoint>& points);
 QPolygonF projectAtZoom0(const QList<CoordinateUtils::BoundarySine>& points);
 // A point moved to the nearest whole device pixel: pictures laid there land on the same pixels

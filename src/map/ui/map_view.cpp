@@ -188,9 +188,7 @@ void MapView::paintTiles(QPainter& painter, const QList<TileDraw>& tiles) const 
         if (tile.source.size() == tile.target.size()) {
             painter.drawImage(tile.target.topLeft(), tile.image);
         } else {
-            // In bands: a screenful of scaled tiles takes 5 ms at once, under 2 in bands.
-            drawInRowBands(painter, tile.target,
-                           [&painter, &tile] { painter.drawImage(tile.target, tile.image, tile.source); });
+            painter.drawImage(tile.target, tile.image, tile.source);
         }
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
