@@ -478,8 +478,8 @@ void SatelliteTracker::rebuildFootprints() {
             // strays from the true circle by about ten metres, far below a pixel at any zoom the map
             // has.
             footprint = {it->position, it->altitudeKm,
-                         projectAtZoom0(CoordinateUtils::satelliteFootprintSines(it->position, it->altitudeKm,
-                                                                                 kFootprintStride))};
+                         projectSinesAtZoom0(CoordinateUtils::satelliteFootprintSines(
+                             it->position, it->altitudeKm, kFootprintStride))};
         }
         const quint32 colour = tracking::satelliteColour(name);
         m_footprintLayer.addProjected(footprint.world, ThemeColors::withOpacity(colour, 0.15),

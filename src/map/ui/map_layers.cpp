@@ -21,7 +21,7 @@ QPointF toWholePixel(const QPointF& point, qreal ratio) {
     return {std::round(point.x() * ratio) / ratio, std::round(point.y() * ratio) / ratio};
 }
 
-QPolygonF projectAtZoom0(const QList<CoordinateUtils::BoundarySine>& points) {
+QPolygonF projectSinesAtZoom0(const QList<CoordinateUtils::BoundarySine>& points) {
     QPolygonF world;
     world.reserve(points.size());
     for (const CoordinateUtils::BoundarySine& p : points) {

@@ -66,7 +66,7 @@ private:
 QPolygonF toScreen(const QPolygonF& worldAtZoom0, const MapCamera& camera);
 
 QPolygonF projectAtZoom0(const QList<GeoPoint>& points);
-QPolygonF projectAtZoom0(const QList<CoordinateUtils::BoundarySine>& points);
+QPolygonF projectSinesAtZoom0(const QList<CoordinateUtils::BoundarySine>& points);
 // A point moved to the nearest whole device pixel: pictures laid there land on the same pixels
 // whichever band of a frame draws them.
 QPointF toWholePixel(const QPointF& point, qreal ratio);
