@@ -2,12 +2,11 @@
 // project's fonts and theme, which can time the events it delivers.
 
 #include "event_watch.h"
+#include "run_benchmarks.h"
 #include "shell/app_style.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-
-#include <benchmark/benchmark.h>
 
 #include <algorithm>
 
@@ -47,11 +46,5 @@ int main(int argc, char** argv) {
     WatchedApplication app(argc, argv);
     AppStyle::registerFonts();
     AppStyle::applyTheme();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

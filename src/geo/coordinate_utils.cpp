@@ -123,9 +123,9 @@ double CoordinateUtils::normalizeLongitude(std::optional<double> previous, doubl
 }
 
 namespace {
-// Calls emit(sine of latitude, longitude in radians) for each point of the circle.
-template <typename Emit>
-void forEachCirclePoint(const GeoPoint& centre, double radiusMetres, int stride, Emit emit) {
+// Calls visit(sine of latitude, longitude in radians) for each point of the circle.
+template <typename Visit>
+void forEachCirclePoint(const GeoPoint& centre, double radiusMetres, int stride, Visit visit) {
     stride = std::clamp(stride, 1, CoordinateUtils::kCirclePoints - 1);
     const double delta = radiusMetres / CoordinateUtils::kEquatorialRadiusM;
     const double latC = centre.latitude * kDegToRad;
@@ -136,8 +136,9 @@ void forEachCirclePoint(const GeoPoint& centre, double radiusMetres, int stride,
     const BearingTable& bearings = bearingTable();
     for (int i = 0;; i = std::min(i + stride, CoordinateUtils::kCirclePoints - 1)) {
         const double sinLat = sinLatC * cosDelta + cosLatC * sinDelta * bearings.cosTheta[i];
-        emit(sinLat, centre.longitude * kDegToRad + geo_math::atan2(bearings.sinTheta[i] * sinDelta * cosLatC,
-                                                                    cosDelta - sinLatC * sinLat));
+        visit(sinLat,
+              centre.longitude * kDegToRad +
+                  geo_math::atan2(bearings.sinTheta[i] * sinDelta * cosLatC, cosDelta - sinLatC * sinLat));
         if (i == CoordinateUtils::kCirclePoints - 1) {
             break; // the first point again, which closes the ring
         }

@@ -245,15 +245,12 @@ void AprsStationLayer::prepare(const MapCamera& camera, const QFont& font, qreal
         }
         // Room for the corners of a marker turned by 45 degrees.
         const int side = static_cast<int>(std::ceil(item.size * 1.5)) + 2;
-        QImage sprite(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);
-        sprite.setDevicePixelRatio(ratio);
-        sprite.fill(Qt::transparent);
-        QPainter painter(&sprite);
         const double offset = (side - item.size) / 2.0;
-        AprsMarkerBuilder::paint(painter, QRectF(offset, offset, item.size, item.size), item.icon, item.kind,
-                                 item.selected);
-        painter.end();
-        m_frame[i] = *m_sprites.insert(key, sprite);
+        m_frame[i] = *m_sprites.insert(
+            key, transparentPicture(QSizeF(side, side), ratio, [&](QPainter& painter) {
+                AprsMarkerBuilder::paint(painter, QRectF(offset, offset, item.size, item.size), item.icon,
+                                         item.kind, item.selected);
+            }));
     }
 }
 

@@ -13,7 +13,6 @@
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
-#include <QPixmap>
 #include <QPointer>
 #include <QStringList>
 

@@ -21,6 +21,16 @@ QPointF toWholePixel(const QPointF& point, qreal ratio) {
     return {std::round(point.x() * ratio) / ratio, std::round(point.y() * ratio) / ratio};
 }
 
+QImage transparentPicture(const QSizeF& size, qreal ratio, const std::function<void(QPainter&)>& draw) {
+    QImage picture((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    draw(painter);
+    return picture;
+}
+
 QPolygonF projectSinesAtZoom0(const QList<CoordinateUtils::BoundarySine>& points) {
     QPolygonF world;
     world.reserve(points.size());
@@ -51,14 +61,22 @@ QPolygonF toScreen(const QPolygonF& worldAtZoom0, const MapCamera& camera) {
 }
 
 namespace {
-QPen linePen(const MapLineStyle& style) {
-    // Lines up to two pixels wide are drawn one pixel wide with their opacity raised to lay down the
-    // same ink: the painter draws one-pixel lines on a fast path, while a 1.5-pixel line goes through
-    // the general outline filler, which is over ten times slower for hundreds of long lines.
-    if (style.width > 1.0 && style.width <= 2.0) {
-        QColor colour = style.colour;
+// The one-pixel line that lays down the ink of a line up to two pixels wide: its opacity raised by
+// the width.
+QColor thinColour(const MapLineStyle& style) {
+    QColor colour = style.colour;
+    if (style.width > 1.0) {
         colour.setAlphaF(std::min(1.0, colour.alphaF() * style.width));
-        return QPen(colour, 1.0);
+    }
+    return colour;
+}
+
+QPen linePen(const MapLineStyle& style) {
+    // Lines up to two pixels wide are drawn one pixel wide with the same ink: the painter draws
+    // one-pixel lines on a fast path, while a 1.5-pixel line goes through the general outline
+    // filler, which is over ten times slower for hundreds of long lines.
+    if (style.width > 1.0 && style.width <= 2.0) {
+        return QPen(thinColour(style), 1.0);
     }
     QPen pen(style.colour, style.width);
     pen.setCapStyle(Qt::RoundCap);
@@ -84,15 +102,6 @@ QPolygonF toPixelDetail(const QPolygonF& screen) {
     }
     kept.append(screen.last());
     return kept;
-}
-
-// The one-pixel line that lays down the ink of a line up to two pixels wide, as linePen does.
-QColor thinColour(const MapLineStyle& style) {
-    QColor colour = style.colour;
-    if (style.width > 1.0) {
-        colour.setAlphaF(std::min(1.0, colour.alphaF() * style.width));
-    }
-    return colour;
 }
 
 bool visible(const QPolygonF& screen, const MapCamera& camera, double margin) {
@@ -228,15 +237,10 @@ void MarkerLayer::prepare(const MapCamera& camera, const QFont& font, qreal rati
             m_frame[i] = *m_pictures.insert(key, *kept);
             continue;
         }
-        QImage drawn((marker.size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-        drawn.setDevicePixelRatio(ratio);
-        drawn.fill(Qt::transparent);
-        QPainter into(&drawn);
-        into.setRenderHint(QPainter::Antialiasing, true);
-        into.setFont(font);
-        marker.paint(into, QRectF(QPointF(0, 0), marker.size));
-        into.end();
-        m_frame[i] = *m_pictures.insert(key, drawn);
+        m_frame[i] = *m_pictures.insert(key, transparentPicture(marker.size, ratio, [&](QPainter& into) {
+                                            into.setFont(font);
+                                            marker.paint(into, QRectF(QPointF(0, 0), marker.size));
+                                        }));
     }
 }
 

@@ -70,6 +70,9 @@ QPolygonF projectSinesAtZoom0(const QList<CoordinateUtils::BoundarySine>& points
 // A point moved to the nearest whole device pixel: pictures laid there land on the same pixels
 // whichever band of a frame draws them.
 QPointF toWholePixel(const QPointF& point, qreal ratio);
+// A picture of `size` logical pixels at the device pixel ratio, transparent until `draw` (given a
+// smoothing painter) draws on it.
+QImage transparentPicture(const QSizeF& size, qreal ratio, const std::function<void(QPainter&)>& draw);
 
 struct MapLineStyle {
     QColor colour;
