@@ -426,6 +426,7 @@ QDialog* show(QWidget* parent, const QList<const AprsStation*>& stations, const 
         box->setContentsMargins(0, 0, 0, 0);
         box->setSpacing(2);
         auto* head = new QHBoxLayout();
+        head->setSpacing(6);
         QLabel* addressee = AppStyle::wrappedLabel(QString(), 13, QFont::Bold, item);
         addressee->setObjectName(QStringLiteral("aprsBulletinAddressee"));
         addressee->setText(AprsTexts::strangerText(entry.addressee, 20));
@@ -436,6 +437,8 @@ QDialog* show(QWidget* parent, const QList<const AprsStation*>& stations, const 
         QLabel* from = AppStyle::wrappedLabel(QString(), 12, QFont::Normal, item);
         from->setText(AprsTexts::strangerText(entry.from, 40));
         from->setWordWrap(false);
+        // Beside the addressee, whatever the direction of the callsign itself.
+        from->setAlignment(startAligned());
         QLabel* age = AppStyle::wrappedLabel(QString(), 12, QFont::Normal, item);
         age->setObjectName(QStringLiteral("aprsBulletinAge"));
         age->setText(AprsTexts::shortAge(entry.time.secsTo(now)));
@@ -447,6 +450,7 @@ QDialog* show(QWidget* parent, const QList<const AprsStation*>& stations, const 
         QLabel* text = AppStyle::wrappedLabel(QString(), 13, QFont::Normal, item);
         text->setObjectName(QStringLiteral("aprsBulletinText"));
         text->setText(AprsTexts::strangerText(entry.text, kBulletinChars));
+        text->setAlignment(startAligned());
         box->addWidget(text);
         rows->addWidget(item);
     }

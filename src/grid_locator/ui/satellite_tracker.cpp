@@ -75,13 +75,51 @@ QStringList satelliteLabelLines(const TrackedPosition& position, bool details) {
     return lines;
 }
 
+// The label's fonts: the name in bold, the figures under it smaller.
+struct LabelFonts {
+    QFont bold;
+    QFont small;
+};
+LabelFonts labelFonts(const QFont& base, const MarkerSize& size) {
+    LabelFonts fonts{base, base};
+    fonts.bold.setPointSizeF(size.text);
+    fonts.bold.setBold(true);
+    fonts.small.setBold(false);
+    fonts.small.setPointSizeF(std::max(5.0, size.text - 2));
+    return fonts;
+}
+
+// The label's size: as wide as its longest line, up to 120 pixels (a longer name is cut short).
+QSizeF labelSize(const LabelFonts& fonts, const QStringList& lines) {
+    const QFontMetricsF boldMetrics(fonts.bold);
+    const QFontMetricsF smallMetrics(fonts.small);
+    double width = boldMetrics.horizontalAdvance(lines.first());
+    for (int i = 1; i < lines.size(); ++i) {
+        width = std::max(width, smallMetrics.horizontalAdvance(lines.at(i)));
+    }
+    return {std::min(width + 8, 120.0),
+            boldMetrics.height() + (lines.size() - 1) * smallMetrics.height() + 4};
+}
+
+// The disc's top, from the marked point (the middle of the marker's box).
+double discTop(const MarkerSize& size) {
+    return 4 - (35 + size.disc) / 2;
+}
+
+// The marker's box: room for the disc and its glow, and for the whole label under it. The box is
+// centred on the marked point, so it reaches as far above the point as below it.
+QSizeF markerBoxSize(const QSizeF& label, const MarkerSize& size) {
+    const double below = discTop(size) + size.disc + 3 + label.height() + 2;
+    return {std::max(60 + size.disc, label.width() + 4), 2 * std::max((35 + size.disc) / 2, below)};
+}
+
 // A satellite's marker: a disc with the satellite icon and a glow, and under it a label with the
 // label lines.
 void paintSatellite(QPainter& painter, const QRectF& box, const QString& name, const QStringList& lines,
                     bool selected, const MarkerSize& size) {
     const QColor colour = QColor::fromRgba(tracking::satelliteColour(name));
     const double d = size.disc;
-    const QRectF disc(box.center().x() - d / 2, box.top() + 4, d, d);
+    const QRectF disc(box.center().x() - d / 2, box.center().y() + discTop(size), d, d);
     // The glow: a few widening rings fading out.
     const QColor glow = selected ? QColor(255, 235, 59) : colour;
     for (int ring = 3; ring >= 1; --ring) {
@@ -99,21 +137,11 @@ void paintSatellite(QPainter& painter, const QRectF& box, const QString& name, c
                        IconFont::pixmap(QStringLiteral("satellite_alt"), iconSize, Qt::white,
                                         painter.device()->devicePixelRatioF()));
 
-    QFont bold = painter.font();
-    bold.setPointSizeF(size.text);
-    bold.setBold(true);
-    QFont small = bold;
-    small.setBold(false);
-    small.setPointSizeF(std::max(5.0, size.text - 2));
+    const auto [bold, small] = labelFonts(painter.font(), size);
     const QFontMetricsF boldMetrics(bold);
     const QFontMetricsF smallMetrics(small);
-    double width = boldMetrics.horizontalAdvance(lines.first());
-    for (int i = 1; i < lines.size(); ++i) {
-        width = std::max(width, smallMetrics.horizontalAdvance(lines.at(i)));
-    }
-    width = std::min(width + 8, 120.0);
-    const double height = boldMetrics.height() + (lines.size() - 1) * smallMetrics.height() + 4;
-    const QRectF label(box.center().x() - width / 2, disc.bottom() + 3, width, height);
+    const QSizeF labelBox = labelSize({bold, small}, lines);
+    const QRectF label(QPointF(box.center().x() - labelBox.width() / 2, disc.bottom() + 3), labelBox);
     painter.setPen(selected ? QPen(QColor(255, 152, 0), 2) : QPen(Qt::white, 1));
     painter.setBrush(selected ? QColor::fromRgbF(1.0, 0.92, 0.23, 0.9)
                               : ThemeColors::withOpacity(colour.rgba(), 0.9));
@@ -496,6 +524,8 @@ void SatelliteTracker::rebuildMarkers() {
     }
     const MarkerSize size = markerSizeFor(m_zoom);
     const bool details = m_zoom >= 4;
+    // The screen's font, which the map draws its markers with.
+    const LabelFonts fonts = labelFonts(m_context != nullptr ? m_context->font() : QFont(), size);
 
     // The selected satellite last, so that it is drawn over the others.
     QStringList order;
@@ -512,8 +542,9 @@ void SatelliteTracker::rebuildMarkers() {
         const bool selected = name == m_selected;
         MapMarker marker;
         marker.point = position.position;
-        marker.size = QSizeF(60 + size.disc, 35 + size.disc);
         const QStringList lines = satelliteLabelLines(position, details);
+        // The marker is drawn into a picture of its box: the box holds the whole label.
+        marker.size = markerBoxSize(labelSize(fonts, lines), size);
         // The picture is kept while the marker looks the same: the label changes only when a
         // rounded figure does.
         marker.look = QStringLiteral("%1|%2|%3|%4|%5")
