@@ -1,0 +1,135 @@
+"""Element sets dated to now, and pass predictions worked out from them with Skyfield.
+
+The stand-ins of CelesTrak and N2YO serve the same sets, and the N2YO stand-in answers with passes
+that an independent library computed from them, so the program's own engine can be compared with it.
+"""
+
+import math
+import re
+import time
+from datetime import datetime, timezone
+from pathlib import Path
+
+from skyfield.api import EarthSatellite, load, wgs84
+
+_TS = load.timescale()
+ROOT = Path(__file__).resolve().parents[3]
+
+
+def catalogue():
+    """(name, NORAD id) of every selectable satellite, in the program's order."""
+    text = (ROOT / "src/catalogue/satellite_defaults.cpp").read_text(encoding="utf-8")
+    block = text.split("kSelectable[] = {", 1)[1].split("};", 1)[0]
+    return [(m.group(1), int(m.group(2))) for m in re.finditer(r'\{"([^"]+)",\s*(\d+)\}', block)]
+
+
+def _checksum(line):
+    total = sum(int(c) if c.isdigit() else (1 if c == "-" else 0) for c in line[:68])
+    return line[:68] + str(total % 10)
+
+
+def element_set(name, norad, epoch=None, inclination=51.64, raan=247.46, eccentricity=0.0006703,
+                perigee=130.54, anomaly=325.03, mean_motion=15.4977):
+    """Two-line elements of a plausible orbit with the given epoch (UTC datetime, default now)."""
+    epoch = epoch or datetime.now(timezone.utc)
+    start = datetime(epoch.year, 1, 1, tzinfo=timezone.utc)
+    day = (epoch - start).total_seconds() / 86400.0 + 1.0
+    l1 = "1 {:05d}U 98067A   {:02d}{:012.8f}  .00016717  00000-0  10270-3 0  999".format(
+        norad, epoch.year % 100, day)
+    l1 = _checksum(l1.ljust(68))
+    l2 = "2 {:05d} {:8.4f} {:8.4f} {:07d} {:8.4f} {:8.4f} {:11.8f}{:5d}".format(
+        norad, inclination, raan % 360, int(round(eccentricity * 1e7)), perigee, anomaly % 360,
+        mean_motion, 1000)
+    l2 = _checksum(l2.ljust(68))
+    return (name, l1, l2)
+
+
+def fleet(epoch=None):
+    """Element sets for every catalogue satellite: low orbits spread over the sky."""
+    sets = []
+    for i, (name, norad) in enumerate(catalogue()):
+        if norad == 25544:
+            sets.append(element_set(name, norad, epoch))
+            continue
+        sets.append(element_set(name, norad, epoch, inclination=51.6 + (i * 7) % 47,
+                                raan=(i * 47) % 360, anomaly=(i * 83) % 360,
+                                mean_motion=14.2 + (i % 9) * 0.15))
+    return sets
+
+
+def as_tle_text(sets):
+    return "".join(f"{name}\r\n{l1}\r\n{l2}\r\n" for name, l1, l2 in sets)
+
+
+def _refine(sat, place, lo, hi, rising):
+    """Bisects the horizon crossing between two instants (Skyfield times) to 0.1 s."""
+    a, b = lo.tt, hi.tt
+    for _ in range(40):
+        mid = (a + b) / 2
+        alt = (sat - place).at(_TS.tt_jd(mid)).altaz()[0].degrees
+        if (alt > 0) == rising:
+            b = mid
+        else:
+            a = mid
+        if (b - a) * 86400 < 0.1:
+            break
+    return _TS.tt_jd((a + b) / 2)
+
+
+def radio_passes(l1, l2, lat, lon, alt_m, days, min_el, start=None):
+    """Passes as N2YO's radiopasses answer lists them: horizon to horizon, kept by their peak."""
+    sat = EarthSatellite(l1, l2, "", _TS)
+    place = wgs84.latlon(lat, lon, elevation_m=alt_m)
+    t0 = _TS.from_datetime(start or datetime.now(timezone.utc))
+    t1 = _TS.tt_jd(t0.tt + days)
+    times, events = sat.find_events(place, t0, t1, altitude_degrees=0.0)
+    passes, rise = [], None
+    for t, e in zip(times, events):
+        if e == 0:
+            rise = t
+        elif e == 2 and rise is not None:
+            step = 1.0 / 86400
+            aos = _refine(sat, place, _TS.tt_jd(rise.tt - 30 * step), _TS.tt_jd(rise.tt + 30 * step), True)
+            los = _refine(sat, place, _TS.tt_jd(t.tt - 30 * step), _TS.tt_jd(t.tt + 30 * step), False)
+            best, best_t = -90.0, aos
+            n = max(2, int((los.tt - aos.tt) * 86400 / 5))
+            for k in range(n + 1):
+                tk = _TS.tt_jd(aos.tt + (los.tt - aos.tt) * k / n)
+                el = (sat - place).at(tk).altaz()[0].degrees
+                if el > best:
+                    best, best_t = el, tk
+            if best >= min_el:
+                def az(tt):
+                    return round((sat - place).at(tt).altaz()[1].degrees, 2)
+                passes.append({
+                    "startAz": az(aos), "startAzCompass": _compass(az(aos)),
+                    "startUTC": int(round(aos.utc_datetime().timestamp())),
+                    "maxAz": az(best_t), "maxAzCompass": _compass(az(best_t)), "maxEl": round(best, 2),
+                    "maxUTC": int(round(best_t.utc_datetime().timestamp())),
+                    "endAz": az(los), "endAzCompass": _compass(az(los)),
+                    "endUTC": int(round(los.utc_datetime().timestamp())),
+                })
+            rise = None
+    return passes
+
+
+def positions(l1, l2, lat, lon, alt_m, seconds):
+    sat = EarthSatellite(l1, l2, "", _TS)
+    place = wgs84.latlon(lat, lon, elevation_m=alt_m)
+    now = time.time()
+    out = []
+    for k in range(int(seconds)):
+        t = _TS.from_datetime(datetime.fromtimestamp(now + k, timezone.utc))
+        geo = sat.at(t)
+        sub = wgs84.subpoint(geo)
+        alt, az, _ = (sat - place).at(t).altaz()
+        out.append({"satlatitude": round(sub.latitude.degrees, 4), "satlongitude": round(sub.longitude.degrees, 4),
+                    "sataltitude": round(sub.elevation.km, 2), "azimuth": round(az.degrees, 2),
+                    "elevation": round(alt.degrees, 2), "ra": 0.0, "dec": 0.0,
+                    "timestamp": int(now + k), "eclipsed": False})
+    return out
+
+
+def _compass(az):
+    points = ["N", "NNE", "NE", "ENE", "E", "ESE", "SE", "SSE", "S", "SSW", "SW", "WSW", "W", "WNW", "NW", "NNW"]
+    return points[int(math.floor((az % 360) / 22.5 + 0.5)) % 16]

@@ -1,0 +1,90 @@
+"""A user at the keyboard and screen of the running program."""
+
+import os
+import time
+from pathlib import Path
+
+from . import a11y
+
+SHOTS = os.environ.get("KESTROVA_SHOTS")
+
+
+class User:
+    def __init__(self, desktop, program, journey):
+        self.desktop = desktop
+        self.program = program
+        self.journey = journey
+        self._app = None
+        self._shot = 0
+
+    @property
+    def display(self):
+        return self.desktop.env["DISPLAY"]
+
+    @property
+    def app(self):
+        if self._app is None:
+            self._app = a11y.application(timeout=40)
+        return self._app
+
+    def find(self, timeout=a11y.DEFAULT_TIMEOUT, **criteria):
+        return a11y.find(self.app, timeout=timeout, **criteria)
+
+    def find_all(self, **criteria):
+        return a11y.find_all(self.app, **criteria)
+
+    def press(self, timeout=a11y.DEFAULT_TIMEOUT, **criteria):
+        node = self.find(timeout=timeout, **criteria)
+        a11y.press(node)
+        return node
+
+    def texts(self):
+        """Every text showing, in tree order."""
+        return [a11y.text_of(n) for n in a11y.walk(self.app) if a11y.text_of(n)]
+
+    def wait_text(self, fragment, timeout=a11y.DEFAULT_TIMEOUT):
+        end = time.time() + timeout
+        while time.time() < end:
+            for t in self.texts():
+                if fragment.lower() in t.lower():
+                    return t
+            time.sleep(0.2)
+        raise a11y.NotFound("no text containing %r is showing" % fragment)
+
+    def keys(self, *names):
+        a11y.keys(self.display, *names)
+
+    def type(self, value):
+        a11y.type_text(self.display, value)
+
+    def go(self, destination):
+        """Switches destination with the bottom bar, as a click would."""
+        self.press(role_name="check box", name_is=destination)
+        time.sleep(0.3)
+
+    def dismiss_first_run(self):
+        self.press(role_name="push button", name_has="Got It")
+        a11y.gone(self.app, role_name="dialog", name_has="Welcome")
+
+    def screenshot(self, label):
+        frame = self.desktop.screenshot()
+        folder = Path(SHOTS) if SHOTS else self.program.home
+        folder.mkdir(parents=True, exist_ok=True)
+        self._shot += 1
+        path = folder / ("e2e_%s_%02d_%s.png" % (self.journey.replace("/", "_"), self._shot, label))
+        frame.save_png(path)
+        return path
+
+    def report_failure(self):
+        print("\n--- accessibility tree of the running program (showing nodes) ---")
+        try:
+            print(a11y.dump(self.app))
+        except Exception as error:  # the program may have died: say so
+            print("could not read the tree:", error)
+        try:
+            print("screenshot:", self.screenshot("failure"))
+        except Exception as error:
+            print("no screenshot:", error)
+        print("program running:", self.program.running())
+        print("--- program output (last 40 lines) ---")
+        print("\n".join(self.program.log_text().splitlines()[-40:]))
