@@ -97,9 +97,15 @@ def find_all(root, **criteria):
     return [n for n in walk(root) if matches(n, **criteria)]
 
 
+def refresh(root):
+    """Forgets what the client cached: new windows and renamed controls show up."""
+    _safe(root.clear_cache)
+
+
 def find(root, timeout=DEFAULT_TIMEOUT, **criteria):
     end = time.time() + timeout
     while True:
+        refresh(root)
         found = find_all(root, **criteria)
         if found:
             return found[0]
@@ -110,7 +116,7 @@ def find(root, timeout=DEFAULT_TIMEOUT, **criteria):
 
 def gone(root, timeout=DEFAULT_TIMEOUT, **criteria):
     end = time.time() + timeout
-    while find_all(root, **criteria):
+    while refresh(root) or find_all(root, **criteria):
         if time.time() > end:
             raise AssertionError("still showing: %s" % criteria)
         time.sleep(0.2)
@@ -173,3 +179,9 @@ def dump(root, only_showing=True):
             visit(child, depth + 1)
     visit(root, 0)
     return "\n".join(lines)
+
+
+def click(display, node):
+    """A mouse click in the middle of a control."""
+    x, y, w, h = extents(node)
+    click_at(display, x + w // 2, y + h // 2)

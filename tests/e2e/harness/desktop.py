@@ -60,6 +60,9 @@ class Desktop:
         run_env = dict(os.environ, **self.env)
         self._spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], env=run_env,
                     stdout=subprocess.DEVNULL, stderr=open(self.root / "atspi.log", "w"))
+        # A window manager, as every desktop has: it gives the window focus and places dialogs.
+        self._spawn(["openbox", "--sm-disable"], env=run_env, stdout=subprocess.DEVNULL,
+                    stderr=open(self.root / "wm.log", "w"))
         self.notifications_log = self.root / "notifications.jsonl"
         self.notifications_log.touch()
         recorder = self._spawn(["/usr/bin/python3", str(HERE / "notify_recorder.py"), str(self.notifications_log)],

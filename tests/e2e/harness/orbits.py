@@ -16,6 +16,10 @@ _TS = load.timescale()
 ROOT = Path(__file__).resolve().parents[3]
 
 
+# The centre of JN58td, the home grid of the journeys' returning user.
+HOME = (48.145833, 11.625)
+
+
 def catalogue():
     """(name, NORAD id) of every selectable satellite, in the program's order."""
     text = (ROOT / "src/catalogue/satellite_defaults.cpp").read_text(encoding="utf-8")
@@ -44,12 +48,13 @@ def element_set(name, norad, epoch=None, inclination=51.64, raan=247.46, eccentr
     return (name, l1, l2)
 
 
-def fleet(epoch=None):
-    """Element sets for every catalogue satellite: low orbits spread over the sky."""
+def fleet(epoch=None, iss_aos_in_minutes=12):
+    """Element sets for every catalogue satellite: low orbits spread over the sky, and an ISS that
+    rises over the home grid soon."""
     sets = []
     for i, (name, norad) in enumerate(catalogue()):
         if norad == 25544:
-            sets.append(element_set(name, norad, epoch))
+            sets.append(with_pass_soon(name, norad, *HOME, iss_aos_in_minutes, epoch=epoch))
             continue
         sets.append(element_set(name, norad, epoch, inclination=51.6 + (i * 7) % 47,
                                 raan=(i * 47) % 360, anomaly=(i * 83) % 360,
@@ -133,3 +138,23 @@ def positions(l1, l2, lat, lon, alt_m, seconds):
 def _compass(az):
     points = ["N", "NNE", "NE", "ENE", "E", "ESE", "SE", "SSE", "S", "SSW", "SW", "WSW", "W", "WNW", "NW", "NNW"]
     return points[int(math.floor((az % 360) / 22.5 + 0.5)) % 16]
+
+
+def with_pass_soon(name, norad, lat, lon, aos_in_minutes, min_peak=30.0, epoch=None, **orbit):
+    """An element set whose satellite rises over the place about that many minutes from now.
+
+    A good pass of the plain orbit is found, then the orbit is turned with the Earth and advanced
+    along itself so that the same ground track comes that much earlier."""
+    epoch = epoch or datetime.now(timezone.utc)
+    base = dict(dict(inclination=51.64, raan=247.46, eccentricity=0.0006703, perigee=130.54,
+                     anomaly=325.03, mean_motion=15.4977), **orbit)
+    _, l1, l2 = element_set(name, norad, epoch, **base)
+    passes = [p for p in radio_passes(l1, l2, lat, lon, 0, 2, min_peak, start=epoch)]
+    target = epoch.timestamp() + aos_in_minutes * 60
+    later = [p for p in passes if p["startUTC"] > target]
+    if not later:
+        raise ValueError("no pass of that orbit to move")
+    dt_days = (later[0]["startUTC"] - target) / 86400.0
+    base["anomaly"] = base["anomaly"] + base["mean_motion"] * 360.0 * dt_days
+    base["raan"] = base["raan"] - 360.98564736629 * dt_days
+    return element_set(name, norad, epoch, **base)

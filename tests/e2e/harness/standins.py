@@ -111,6 +111,7 @@ class N2yo:
         self.sets = {int(l1[2:7]): (name, l1, l2) for name, l1, l2 in sets}
         self.key = "E2E-TEST-KEY"
         self.hang = False
+        self.last_passes = []
 
     def __call__(self, path):
         if self.hang:
@@ -130,6 +131,7 @@ class N2yo:
         if kind == "radiopasses":
             lat, lon, alt, days, min_el = (float(a) for a in args[1:6])
             passes = orbits.radio_passes(l1, l2, lat, lon, alt, days, min_el)
+            self.last_passes = passes
             return _json({"info": dict(info, passescount=len(passes)), "passes": passes})
         if kind == "positions":
             lat, lon, alt, seconds = (float(a) for a in args[1:5])

@@ -38,8 +38,14 @@ class User:
         a11y.press(node)
         return node
 
+    def click(self, timeout=a11y.DEFAULT_TIMEOUT, **criteria):
+        node = self.find(timeout=timeout, **criteria)
+        a11y.click(self.display, node)
+        return node
+
     def texts(self):
         """Every text showing, in tree order."""
+        a11y.refresh(self.app)
         return [a11y.text_of(n) for n in a11y.walk(self.app) if a11y.text_of(n)]
 
     def wait_text(self, fragment, timeout=a11y.DEFAULT_TIMEOUT):
@@ -54,6 +60,15 @@ class User:
     def keys(self, *names):
         a11y.keys(self.display, *names)
 
+    def keys_to(self, window, *names):
+        """Keys for a window, once it has the keyboard (a new dialog gets it a moment after it shows)."""
+        import pyatspi
+        end = time.time() + 5
+        while time.time() < end and not a11y.states(window).contains(pyatspi.STATE_ACTIVE):
+            time.sleep(0.1)
+        time.sleep(0.2)
+        self.keys(*names)
+
     def type(self, value):
         a11y.type_text(self.display, value)
 
@@ -65,6 +80,29 @@ class User:
     def dismiss_first_run(self):
         self.press(role_name="push button", name_has="Got It")
         a11y.gone(self.app, role_name="dialog", name_has="Welcome")
+
+    def choose_from_menu_button(self, button_name, position):
+        """Opens a menu button with a click and picks its n-th entry (from 1) with the keyboard."""
+        self.click(role_name="push button", name_is=button_name)
+        time.sleep(0.8)
+        self.keys(*(["Down"] * position), "Return")
+        time.sleep(0.3)
+
+    def file_dialog(self, path, accept="Save"):
+        """Types a full path into the file dialog that is showing and accepts it, as a user does."""
+        field = self.find(role_name="text", name_is="File name:")
+        a11y.set_text(field, str(path))
+        time.sleep(0.2)
+        self.press(role_name="push button", name_is=accept)
+
+    def save_shared_file(self, path):
+        """In the share dialog: Save as…, then the file dialog."""
+        self.press(role_name="push button", name_is="Save as…")
+        self.file_dialog(path)
+        deadline = time.time() + 10
+        while not Path(path).exists() and time.time() < deadline:
+            time.sleep(0.1)
+        return Path(path)
 
     def screenshot(self, label):
         frame = self.desktop.screenshot()
