@@ -1,5 +1,8 @@
 #include "help/ui/themed_dialog.h"
 
+#include <QApplication>
+#include <QEvent>
+
 #include "core/global_data.h"
 #include "i18n/globallables.h"
 #include "shell/app_style.h"
@@ -16,7 +19,10 @@ constexpr qreal kRadius = 16;
 }
 
 ThemedDialog::ThemedDialog(QWidget* parent, bool dismissable)
-    : QDialog(parent, (dismissable ? Qt::Popup : Qt::Dialog) | Qt::FramelessWindowHint) {
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+    , m_dismissable(dismissable) {
+    // A dismissable card is an ordinary dialog window that closes when it loses the focus, not a
+    // popup: popups are left out of the accessibility tree, so a screen reader could not read it.
     setAttribute(Qt::WA_TranslucentBackground);
     setModal(!dismissable);
     setWindowModality(dismissable ? Qt::NonModal : Qt::WindowModal);
@@ -75,10 +81,51 @@ void ThemedDialog::paintEvent(QPaintEvent*) {
 
 void ThemedDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    if (m_dismissable) {
+        qApp->installEventFilter(this);
+    }
     // Centre on the window that asked for the dialog.
     if (QWidget* host = parentWidget() != nullptr ? parentWidget()->window() : nullptr) {
         const QRect frame = host->geometry();
         move(frame.center() - QPoint(width() / 2, height() / 2));
+    }
+}
+
+void ThemedDialog::open() {
+    if (!m_dismissable) {
+        QDialog::open();
+        return;
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void ThemedDialog::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    qApp->removeEventFilter(this);
+}
+
+bool ThemedDialog::eventFilter(QObject* watched, QEvent* event) {
+    // A press on another of the program's windows dismisses the card, as a click outside a
+    // popup does, also where the platform does not move the focus on a click.
+    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() != this && isVisible()) {
+        reject();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void ThemedDialog::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (!m_dismissable || event->type() != QEvent::ActivationChange) {
+        return;
+    }
+    if (isActiveWindow()) {
+        m_wasActive = true;
+    } else if (m_wasActive && isVisible()) {
+        // A click outside the card (or another window taking the focus) dismisses it.
+        reject();
     }
 }
 

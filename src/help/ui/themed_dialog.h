@@ -15,6 +15,10 @@ public:
     // Escape; otherwise it is modal to its window and only its own buttons close it.
     ThemedDialog(QWidget* parent, bool dismissable);
 
+    // A dismissable card shows without blocking its window (it closes when the focus leaves
+    // it); a window-modal one left the window deaf to the mouse after it closed.
+    void open() override;
+
     // Text colour on the dialog gradient.
     static QColor textColor();
     // A label in the dialog's text colour at `size` logical pixels (follows the text scale).
@@ -27,6 +31,13 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // Width the card takes inside its window: `preferred`, but never wider than the window allows.
     int cardWidth(int preferred) const;
+
+private:
+    bool m_dismissable = false;
+    bool m_wasActive = false;
 };

@@ -35,10 +35,7 @@ void HomePage::addLeadingFields(QWidget* holder, FlowLayout* line) {
 }
 
 void HomePage::retranslateOwn() {
-    m_picker->setText(m_satelliteText.isEmpty() ? labels::tr(LabelKey::homeSelectSatellite)
-                                                : m_satelliteText);
-    m_picker->setAccessibleName(labels::tr(LabelKey::homeSelectSatellite));
-    rebuildPickerMenu();
+    setSatellite(m_satelliteText);
 }
 
 void HomePage::settingsLoaded(bool ok) {
@@ -73,7 +70,10 @@ void HomePage::rebuildPickerMenu() {
 
 void HomePage::setSatellite(const QString& name) {
     m_satelliteText = name;
-    m_picker->setText(name.isEmpty() ? labels::tr(LabelKey::homeSelectSatellite) : name);
+    const QString prompt = labels::tr(LabelKey::homeSelectSatellite);
+    m_picker->setText(name.isEmpty() ? prompt : name);
+    // A screen reader says what the button does and what is chosen.
+    m_picker->setAccessibleName(name.isEmpty() ? prompt : prompt + QStringLiteral(": ") + name);
     rebuildPickerMenu();
 }
 

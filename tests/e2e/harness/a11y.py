@@ -24,8 +24,16 @@ def role(node):
     return _safe(node.getRoleName, "")
 
 
+# Direction marks the program puts around right-to-left and mixed texts; a reader skips them.
+_BIDI = dict.fromkeys(map(ord, "\u200e\u200f\u202a\u202b\u202c\u202d\u202e\u2066\u2067\u2068\u2069"))
+
+
+def plain(text):
+    return (text or "").translate(_BIDI)
+
+
 def name(node):
-    return _safe(lambda: node.name, "") or ""
+    return plain(_safe(lambda: node.name, "") or "")
 
 
 def description(node):
@@ -75,7 +83,7 @@ def text_of(node):
     """What a screen reader says for a node: its text if it has any, else its name."""
     t = _safe(lambda: node.queryText(), None)
     if t is not None:
-        value = _safe(lambda: t.getText(0, -1), "")
+        value = plain(_safe(lambda: t.getText(0, -1), ""))
         if value:
             return value
     return name(node)

@@ -82,11 +82,21 @@ class User:
         a11y.gone(self.app, role_name="dialog", name_has="Welcome")
 
     def choose_from_menu_button(self, button_name, position):
-        """Opens a menu button with a click and picks its n-th entry (from 1) with the keyboard."""
-        self.click(role_name="push button", name_is=button_name)
-        time.sleep(0.8)
-        self.keys(*(["Down"] * position), "Return")
-        time.sleep(0.3)
+        """Opens a menu button with a click and picks its n-th entry (from 1) with the keyboard;
+        the button's name then says what was chosen."""
+        for _ in range(3):
+            button = self.find(role_name="push button", name_has=button_name)
+            before = a11y.name(button)
+            a11y.click(self.display, button)
+            time.sleep(0.8)
+            self.keys(*(["Down"] * position), "Return")
+            end = time.time() + 3
+            while time.time() < end:
+                a11y.refresh(button)
+                if a11y.name(button) != before:
+                    return a11y.name(button)
+                time.sleep(0.2)
+        raise a11y.NotFound("the menu of %r did not take a choice" % button_name)
 
     def file_dialog(self, path, accept="Save"):
         """Types a full path into the file dialog that is showing and accepts it, as a user does."""

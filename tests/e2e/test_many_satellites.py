@@ -1,0 +1,53 @@
+"""Many satellites: the scan with its progress and Cancel, and the timeline."""
+
+import re
+import time
+
+import pytest
+
+from conftest import RETURNING_USER, only_satellites
+from harness import a11y
+
+
+def test_scan_shows_progress_and_stops_on_cancel(kestrova, standins):
+    prefs = dict(RETURNING_USER, prediction_source="n2yo")  # every satellite enabled, as on a fresh install
+    user = kestrova(prefs)
+    user.go("Many Sats")
+    user.press(role_name="push button", name_has="Get Bundle")
+    progress = user.wait_text(" of 77")
+    assert re.search(r"Satellite \d+ of 77", progress), progress
+    user.press(role_name="push button", name_is="Cancel")
+    asked = standins.n2yo.count("radiopasses")
+    time.sleep(2)
+    assert standins.n2yo.count("radiopasses") <= asked + 1, "the scan went on after Cancel"
+    assert asked < 77
+    a11y.gone(user.app, role_name="push button", name_is="Cancel")
+
+
+def open_timeline(user):
+    user.go("Many Sats")
+    user.press(role_name="push button", name_has="Get Bundle")
+    user.find(role_name="label", name_is="Pass #1", timeout=40)
+    user.press(role_name="push button", name_is="Timeline")
+
+
+def test_timeline_of_the_scan(kestrova, standins):
+    user = kestrova(dict(RETURNING_USER, prediction_source="n2yo", **only_satellites("ISS", "AO-7", "SO-50")))
+    open_timeline(user)
+    for satellite in ("ISS", "AO-7", "SO-50"):
+        user.wait_text(satellite)
+    user.screenshot("timeline")
+
+
+@pytest.mark.xfail(strict=True, reason="fault: the share dialog never reports back after Close or Esc")
+def test_timeline_share_closed_with_escape_gives_the_button_back(kestrova, standins):
+    user = kestrova(dict(RETURNING_USER, prediction_source="n2yo", **only_satellites("ISS", "SO-50")))
+    open_timeline(user)
+    user.press(role_name="push button", name_has="Share")
+    share = user.find(role_name="dialog")
+    user.keys_to(share, "Escape")
+    a11y.gone(user.app, role_name="dialog")
+    time.sleep(1)
+    button = user.find(role_name="push button", name_has="Share")
+    a11y.press(button)
+    user.find(role_name="dialog", timeout=5)
