@@ -32,6 +32,7 @@
 #include "qso/ui/home_page2.h"
 #include "settings/service_events_service.h"
 #include "settings/ui/settings_page.h"
+#include "shell/accessible_names.h"
 #include "shell/app_snackbar.h"
 #include "shell/error_hooks.h"
 #include "shell/my_app.h"
@@ -231,6 +232,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Kestrova"));
     QApplication::setApplicationVersion(DiagnosticsService::appVersion());
     QApplication::setDesktopFileName(QStringLiteral("kestrova"));
+    AccessibleNames::install();
 
     DesktopPlatform desktop;
     desktop.setInWindowMessageBar({&AppSnackBar::showAlert, &AppSnackBar::dismissAlert});

@@ -698,5 +698,8 @@ const char* const kKeyNames[kLabelKeyCount] = {
     "aprsTypeShelter",
     "aprsTypeCustom",
     "aprsTypeTNCStream",
+    "a11yClearField",
+    "a11yPassCard",
+    "a11yTimelineRow",
 };
 } // namespace labels

@@ -699,6 +699,9 @@ enum class LabelKey {
     aprsTypeShelter,
     aprsTypeCustom,
     aprsTypeTNCStream,
+    a11yClearField,
+    a11yPassCard,
+    a11yTimelineRow,
 };
 
-inline constexpr int kLabelKeyCount = 696;
+inline constexpr int kLabelKeyCount = 699;

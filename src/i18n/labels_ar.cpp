@@ -701,6 +701,9 @@ const LabelEntry kEntries[] = {
     {LabelKey::aprsTypeShelter, "ملجأ"},
     {LabelKey::aprsTypeCustom, "مخصص"},
     {LabelKey::aprsTypeTNCStream, "تدفق TNC"},
+    {LabelKey::a11yClearField, "مسح الحقل"},
+    {LabelKey::a11yPassCard, "المرور {number} للقمر {satellite}: AOS {aos}، LOS {los}، أقصى ارتفاع {peak}"},
+    {LabelKey::a11yTimelineRow, "{satellite}: {count} مرور، أول AOS {aos}"},
 };
 
 const char* const kFeatures[] = {

@@ -701,6 +701,9 @@ const LabelEntry kEntries[] = {
     {LabelKey::aprsTypeShelter, "Notunterkunft"},
     {LabelKey::aprsTypeCustom, "Benutzerdefiniert"},
     {LabelKey::aprsTypeTNCStream, "TNC-Stream"},
+    {LabelKey::a11yClearField, "Feld leeren"},
+    {LabelKey::a11yPassCard, "Überflug {number} von {satellite}: AOS {aos}, LOS {los}, maximale Elevation {peak}"},
+    {LabelKey::a11yTimelineRow, "{satellite}: {count} Überflüge, erster AOS {aos}"},
 };
 
 const char* const kFeatures[] = {

@@ -701,6 +701,9 @@ const LabelEntry kEntries[] = {
     {LabelKey::aprsTypeShelter, "Shelter"},
     {LabelKey::aprsTypeCustom, "Custom"},
     {LabelKey::aprsTypeTNCStream, "TNC Stream"},
+    {LabelKey::a11yClearField, "Clear the field"},
+    {LabelKey::a11yPassCard, "Pass {number} of {satellite}: AOS {aos}, LOS {los}, maximum elevation {peak}"},
+    {LabelKey::a11yTimelineRow, "{satellite}: {count} passes, first AOS {aos}"},
 };
 
 const char* const kFeatures[] = {

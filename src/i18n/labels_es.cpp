@@ -701,6 +701,9 @@ const LabelEntry kEntries[] = {
     {LabelKey::aprsTypeShelter, "Refugio"},
     {LabelKey::aprsTypeCustom, "Personalizado"},
     {LabelKey::aprsTypeTNCStream, "Flujo TNC"},
+    {LabelKey::a11yClearField, "Borrar el campo"},
+    {LabelKey::a11yPassCard, "Pase {number} de {satellite}: AOS {aos}, LOS {los}, elevación máxima {peak}"},
+    {LabelKey::a11yTimelineRow, "{satellite}: {count} pases, primer AOS {aos}"},
 };
 
 const char* const kFeatures[] = {

@@ -701,6 +701,9 @@ const LabelEntry kEntries[] = {
     {LabelKey::aprsTypeShelter, "Abri"},
     {LabelKey::aprsTypeCustom, "Personnalisé"},
     {LabelKey::aprsTypeTNCStream, "Flux TNC"},
+    {LabelKey::a11yClearField, "Effacer le champ"},
+    {LabelKey::a11yPassCard, "Passage {number} de {satellite} : AOS {aos}, LOS {los}, élévation maximale {peak}"},
+    {LabelKey::a11yTimelineRow, "{satellite} : {count} passages, premier AOS {aos}"},
 };
 
 const char* const kFeatures[] = {

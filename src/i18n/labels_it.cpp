@@ -701,6 +701,9 @@ const LabelEntry kEntries[] = {
     {LabelKey::aprsTypeShelter, "Rifugio"},
     {LabelKey::aprsTypeCustom, "Personalizzato"},
     {LabelKey::aprsTypeTNCStream, "Flusso TNC"},
+    {LabelKey::a11yClearField, "Cancella il campo"},
+    {LabelKey::a11yPassCard, "Passaggio {number} di {satellite}: AOS {aos}, LOS {los}, elevazione massima {peak}"},
+    {LabelKey::a11yTimelineRow, "{satellite}: {count} passaggi, primo AOS {aos}"},
 };
 
 const char* const kFeatures[] = {

@@ -701,6 +701,9 @@ const LabelEntry kEntries[] = {
     {LabelKey::aprsTypeShelter, "避難所"},
     {LabelKey::aprsTypeCustom, "カスタム"},
     {LabelKey::aprsTypeTNCStream, "TNCストリーム"},
+    {LabelKey::a11yClearField, "入力を消去"},
+    {LabelKey::a11yPassCard, "{satellite} のパス {number}: AOS {aos}、LOS {los}、最大仰角 {peak}"},
+    {LabelKey::a11yTimelineRow, "{satellite}: パス {count} 回、最初の AOS {aos}"},
 };
 
 const char* const kFeatures[] = {

@@ -701,6 +701,9 @@ const LabelEntry kEntries[] = {
     {LabelKey::aprsTypeShelter, "Abrigo"},
     {LabelKey::aprsTypeCustom, "Personalizado"},
     {LabelKey::aprsTypeTNCStream, "Fluxo TNC"},
+    {LabelKey::a11yClearField, "Limpar o campo"},
+    {LabelKey::a11yPassCard, "Passagem {number} de {satellite}: AOS {aos}, LOS {los}, elevação máxima {peak}"},
+    {LabelKey::a11yTimelineRow, "{satellite}: {count} passagens, primeiro AOS {aos}"},
 };
 
 const char* const kFeatures[] = {

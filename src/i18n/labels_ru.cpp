@@ -701,6 +701,9 @@ const LabelEntry kEntries[] = {
     {LabelKey::aprsTypeShelter, "Убежище"},
     {LabelKey::aprsTypeCustom, "Пользовательский"},
     {LabelKey::aprsTypeTNCStream, "Поток TNC"},
+    {LabelKey::a11yClearField, "Очистить поле"},
+    {LabelKey::a11yPassCard, "Пролёт {number} спутника {satellite}: AOS {aos}, LOS {los}, максимальный угол места {peak}"},
+    {LabelKey::a11yTimelineRow, "{satellite}: пролётов {count}, первый AOS {aos}"},
 };
 
 const char* const kFeatures[] = {

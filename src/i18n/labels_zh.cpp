@@ -701,6 +701,9 @@ const LabelEntry kEntries[] = {
     {LabelKey::aprsTypeShelter, "避难所"},
     {LabelKey::aprsTypeCustom, "自定义"},
     {LabelKey::aprsTypeTNCStream, "TNC数据流"},
+    {LabelKey::a11yClearField, "清除输入"},
+    {LabelKey::a11yPassCard, "{satellite} 第 {number} 次过境：AOS {aos}，LOS {los}，最大仰角 {peak}"},
+    {LabelKey::a11yTimelineRow, "{satellite}：{count} 次过境，首次 AOS {aos}"},
 };
 
 const char* const kFeatures[] = {

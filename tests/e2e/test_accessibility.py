@@ -7,12 +7,13 @@ import time
 import pytest
 
 from conftest import RETURNING_USER, only_satellites
-from harness import a11y, labels
+from harness import a11y, labels, orbits
 
 CONTROLS = {"push button", "toggle button", "check box", "radio button", "combo box", "text",
             "password text", "slider", "spin button", "menu item", "page tab", "list item", "link"}
 # Texts that stay as they are in every language: satellite names, callsigns, locators, numbers.
 VERBATIM = re.compile(r"^[\dA-Z\-\s\./:()°#+%]*$")
+SATELLITES = {name for name, _ in orbits.catalogue()}
 
 
 def offences(user, code, where):
@@ -27,9 +28,10 @@ def offences(user, code, where):
         if not name:
             found.append("%s: unnamed %s (text %r)" % (where, role, a11y.text_of(node)[:40]))
         elif code == "ar" and not labels.ARABIC.search(name) and not VERBATIM.match(name) and (
+                name not in SATELLITES) and (
                 name in english_only or re.search(r"[A-Za-z]{3,} [A-Za-z]{3,}", name)):
             found.append("%s: %s named in English: %r" % (where, role, name))
-    return found
+    return list(dict.fromkeys(found))
 
 
 def visit(user, code):
@@ -86,7 +88,7 @@ def visit(user, code):
 @pytest.mark.parametrize("code", ["en", "ar"])
 def test_every_control_is_named_in_the_chosen_language(kestrova, code):
     user = kestrova(dict(RETURNING_USER, language_code=code, prediction_source="n2yo", **only_satellites("ISS")))
-    found = visit(user, code)
+    found = list(dict.fromkeys(visit(user, code)))
     assert not found, "%d offences:\n" % len(found) + "\n".join(found)
 
 

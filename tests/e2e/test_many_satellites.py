@@ -34,8 +34,11 @@ def open_timeline(user):
 def test_timeline_of_the_scan(kestrova, standins):
     user = kestrova(dict(RETURNING_USER, prediction_source="n2yo", **only_satellites("ISS", "AO-7", "SO-50")))
     open_timeline(user)
+    chart = user.find(role_name="filler", name_has="Pass timeline")
+    # The chart tells a screen reader what it shows: a row per satellite with its passes.
+    described = a11y.description(chart)
     for satellite in ("ISS", "AO-7", "SO-50"):
-        user.wait_text(satellite)
+        assert re.search(re.escape(satellite) + r": \d+ passes, first AOS \d\d:\d\d", described), described
     user.screenshot("timeline")
 
 

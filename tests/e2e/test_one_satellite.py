@@ -67,6 +67,10 @@ def test_cards_show_what_n2yo_answered(kestrova, standins):
         assert card["LOS"] == hms(answer["endUTC"])
         assert card["peak"] == "Max: %.1f°" % answer["maxEl"]
     user.find(role_name="label", name_is="Predictions from N2YO")
+    # A screen reader reads each card as one sentence with its satellite, AOS, LOS and peak.
+    first = expected[0]
+    user.find(role_name="frame", name_is="Pass 1 of ISS: AOS %s, LOS %s, maximum elevation %.1f°" % (
+        hms(first["startUTC"]), hms(first["endUTC"]), first["maxEl"]))
 
 
 @pytest.mark.parametrize("min_angle", [

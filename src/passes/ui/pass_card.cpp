@@ -156,6 +156,13 @@ PassCard::PassCard(int number, PassRecord pass, const QString& fallbackName, Con
     , m_aos(passes::aos(m_pass))
     , m_los(passes::los(m_pass)) {
     setObjectName(QStringLiteral("passCard"));
+    // What a screen reader says for the card as a whole.
+    setAccessibleName(labels::trArgs(LabelKey::a11yPassCard,
+                                     {{"number", QString::number(number)},
+                                      {"satellite", m_satellite},
+                                      {"aos", passtexts::orNotAvailable(passes::cardTime(m_pass, false))},
+                                      {"los", passtexts::orNotAvailable(passes::cardTime(m_pass, true))},
+                                      {"peak", passes::elevationText(passes::maxElevation(m_pass))}}));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 10, 12, 10);
     column->setSpacing(8);

@@ -304,6 +304,7 @@ void PassListScreen::retranslate() {
     m_timeCaption->setText(labels::tr(LabelKey::homeStartTime));
     m_time->setPlaceholderText(labels::tr(LabelKey::homeTimeHint));
     m_durationCaption->setText(labels::tr(LabelKey::homeDurationHours));
+    m_duration->lineEdit()->setAccessibleName(m_durationCaption->text());
     for (int i = 0; i < m_duration->count(); ++i) {
         m_duration->setItemText(i, durationOptionText(m_duration->itemData(i).toInt()));
     }

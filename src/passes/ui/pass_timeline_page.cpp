@@ -6,6 +6,7 @@
 #include "core/image_size.h"
 #include "core/notifiers.h"
 #include "i18n/globallables.h"
+#include "passes/pass_reader.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
@@ -64,11 +65,29 @@ TimelineView::TimelineView(QWidget* parent)
 void TimelineView::retranslate() {
     setAccessibleName(labels::tr(LabelKey::timelineChartName));
     setToolTip(labels::tr(LabelKey::timelineKeysHint));
+    describe();
 }
 
 void TimelineView::setChart(const passes::TimelinePainter* chart) {
     m_chart = chart;
     applyMode();
+    describe();
+}
+
+void TimelineView::describe() {
+    // The chart read row by row: each satellite, its number of passes and its first AOS.
+    QStringList rows;
+    if (m_chart != nullptr) {
+        for (const QString& satellite : m_chart->satellites()) {
+            const QList<PassRecord> passes = m_chart->passesOf(satellite);
+            rows.append(labels::trArgs(
+                LabelKey::a11yTimelineRow,
+                {{"satellite", satellite},
+                 {"count", QString::number(passes.size())},
+                 {"aos", passes.isEmpty() ? QString() : passes::cardTime(passes.constFirst(), false)}}));
+        }
+    }
+    setAccessibleDescription(rows.join(QStringLiteral("; ")));
 }
 
 QSizeF TimelineView::chartSize() const {

@@ -75,6 +75,8 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    // The accessible description: one sentence per row of the chart.
+    void describe();
     // How the zoom follows the view's size: the first rule until the user zooms, the whole chart
     // after "fit", and left alone otherwise.
     enum class Mode { initial, fit, free };
