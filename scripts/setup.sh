@@ -13,6 +13,7 @@ PACKAGES=(
   fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
   xvfb xauth dbus-x11 dbus-daemon
   poppler-utils
+  dpkg-dev file desktop-file-utils appstream lintian
 )
 
 missing=()

@@ -241,7 +241,7 @@ int main(int argc, char** argv) {
     }
     QApplication::setApplicationName(QStringLiteral("Kestrova"));
     QApplication::setApplicationVersion(DiagnosticsService::appVersion());
-    QApplication::setDesktopFileName(QStringLiteral("kestrova"));
+    QApplication::setDesktopFileName(Autostart::kDesktopId);
 
     DesktopPlatform desktop;
     desktop.setInWindowMessageBar({&AppSnackBar::showAlert, &AppSnackBar::dismissAlert});
