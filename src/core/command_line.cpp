@@ -10,6 +10,10 @@
 #include <cstdio>
 
 #ifdef Q_OS_WIN
+// Without its min and max macros, which would break std::max.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <windows.h>
 #endif
 
