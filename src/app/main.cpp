@@ -5,6 +5,7 @@
 #include "aprs/aprs_location_lookup.h"
 #include "catalogue/satellite_defaults.h"
 #include "core/async.h"
+#include "core/command_line.h"
 #include "core/diagnostics_service.h"
 #include "core/global_data.h"
 #include "core/settings_manager.h"
@@ -227,11 +228,21 @@ QCoro::Task<void> startApp(Services& services, const DesktopPlatform& desktop, s
 } // namespace
 
 int main(int argc, char** argv) {
+    // --help and --version are answered before the window system is reached, so they need no display.
+    if (const CommandLine early = CommandLine::parse(CommandLine::rawArguments(argc, argv));
+        early.onlyAnswers()) {
+        return early.finish();
+    }
     installToolkitErrorHook();
     KestrovaApplication application(argc, argv);
+    // Qt has taken its own options (-platform, -style, ...) away by now; anything else unknown is refused.
+    const CommandLine command = CommandLine::parse(QApplication::arguments());
+    if (command.exitCode()) {
+        return command.finish();
+    }
     QApplication::setApplicationName(QStringLiteral("Kestrova"));
     QApplication::setApplicationVersion(DiagnosticsService::appVersion());
-    QApplication::setDesktopFileName(QStringLiteral("kestrova"));
+    QApplication::setDesktopFileName(Autostart::kDesktopId);
     AccessibleNames::install();
 
     DesktopPlatform desktop;
@@ -249,8 +260,7 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<MyApp> app;
     std::unique_ptr<TrayKeeper> tray;
-    const bool startInTray = QApplication::arguments().contains(Autostart::kTrayArgument);
-    spawn(startApp(services, desktop, app, tray, startInTray));
+    spawn(startApp(services, desktop, app, tray, command.startInTray()));
     const int code = QApplication::exec();
     tray.reset();
     app.reset();

@@ -49,10 +49,10 @@ QString Autostart::desktopEntry(const QString& program) {
                           "Name=Kestrova\n"
                           "Comment=Satellite pass alerts\n"
                           "Exec=%1 %2\n"
-                          "Icon=kestrova\n"
+                          "Icon=%3\n"
                           "Terminal=false\n"
                           "X-GNOME-Autostart-enabled=true\n")
-        .arg(execArgument(program), kTrayArgument);
+        .arg(execArgument(program), kTrayArgument, kDesktopId);
 }
 
 QString Autostart::runCommand(const QString& program) {

@@ -8,6 +8,8 @@
 class Autostart {
 public:
     static constexpr QLatin1String kTrayArgument{"--tray"};
+    // The program's desktop id: the name of its installed menu entry, icon and AppStream data.
+    static constexpr QLatin1String kDesktopId{"app.kestrova.Kestrova"};
 
     // `program` is the executable to start; `configDir` the user's configuration folder
     // ($XDG_CONFIG_HOME or ~/.config), used on Linux only.

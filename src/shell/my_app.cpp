@@ -6,6 +6,7 @@
 #include "core/preference_keys.h"
 #include "i18n/globallables.h"
 #include "platform/preferences_store.h"
+#include "shell/app_icon.h"
 #include "shell/app_snackbar.h"
 #include "shell/app_style.h"
 #include "shell/frame_callbacks.h"
@@ -60,8 +61,7 @@ MyApp::MyApp(ShellHooks hooks, PreferencesStore* prefs, DiagnosticsService* diag
     AppStyle::registerFonts();
     AppStyle::applyTheme();
     // The window, the task bar and the tray show the program's satellite.
-    QGuiApplication::setWindowIcon(
-        IconFont::icon(QStringLiteral("settings_input_antenna"), QColor::fromRgba(0xFF1976D2), 64));
+    QGuiApplication::setWindowIcon(AppIcon::icon());
     // Connected before any screen exists, so the application's palette and fonts are in
     // place before a screen restyles itself on the same signal.
     connect(&ThemeNotifier::instance(), &ChangeNotifier::changed, this, &MyApp::applyTheme);
