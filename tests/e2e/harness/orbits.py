@@ -121,18 +121,17 @@ def radio_passes(l1, l2, lat, lon, alt_m, days, min_el, start=None):
 def positions(l1, l2, lat, lon, alt_m, seconds):
     sat = EarthSatellite(l1, l2, "", _TS)
     place = wgs84.latlon(lat, lon, elevation_m=alt_m)
-    now = time.time()
-    out = []
-    for k in range(int(seconds)):
-        t = _TS.from_datetime(datetime.fromtimestamp(now + k, timezone.utc))
-        geo = sat.at(t)
-        sub = wgs84.subpoint(geo)
-        alt, az, _ = (sat - place).at(t).altaz()
-        out.append({"satlatitude": round(sub.latitude.degrees, 4), "satlongitude": round(sub.longitude.degrees, 4),
-                    "sataltitude": round(sub.elevation.km, 2), "azimuth": round(az.degrees, 2),
-                    "elevation": round(alt.degrees, 2), "ra": 0.0, "dec": 0.0,
-                    "timestamp": int(now + k), "eclipsed": False})
-    return out
+    now = int(time.time())
+    count = max(1, int(seconds))
+    start = datetime.fromtimestamp(now, timezone.utc)
+    t = _TS.utc(start.year, start.month, start.day, start.hour, start.minute, [start.second + k for k in range(count)])
+    sub = wgs84.subpoint(sat.at(t))
+    alt, az, _ = (sat - place).at(t).altaz()
+    return [{"satlatitude": round(float(sub.latitude.degrees[k]), 4),
+             "satlongitude": round(float(sub.longitude.degrees[k]), 4),
+             "sataltitude": round(float(sub.elevation.km[k]), 2), "azimuth": round(float(az.degrees[k]), 2),
+             "elevation": round(float(alt.degrees[k]), 2), "ra": 0.0, "dec": 0.0,
+             "timestamp": now + k, "eclipsed": False} for k in range(count)]
 
 
 def _compass(az):
