@@ -1,6 +1,7 @@
 #include "map/tile_fetcher.h"
 
 #include "core/diagnostics_service.h"
+#include "core/http_helpers.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
@@ -130,19 +131,21 @@ void TileFetcher::start(const TileKey& key, bool fromCacheOnly) {
     ++m_perHost[host];
     ++m_inFlightCount;
     QNetworkReply* reply = m_network->get(request);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, key, fromCacheOnly, host] {
+    const std::shared_ptr<BoundedReplyBody> body = BoundedReplyBody::attach(reply, m_options.maxTileBytes);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, body, key, fromCacheOnly, host] {
         --m_perHost[host];
         --m_inFlightCount;
-        finished(reply, key, fromCacheOnly);
+        finished(reply, body->take(reply), key, fromCacheOnly);
         reply->deleteLater();
         pump();
     });
 }
 
-void TileFetcher::finished(QNetworkReply* reply, const TileKey& key, bool fromCacheOnly) {
+void TileFetcher::finished(QNetworkReply* reply, const QByteArray& body, const TileKey& key,
+                           bool fromCacheOnly) {
     QImage image;
     if (reply->error() == QNetworkReply::NoError) {
-        image.loadFromData(reply->readAll());
+        image.loadFromData(body);
     } else if (!fromCacheOnly && reply->error() != QNetworkReply::ContentNotFoundError) {
         // Offline or the server is away: a copy on disk, however old, beats a hole.
         start(key, true);

@@ -41,6 +41,7 @@ public:
         qint64 memoryBytes = 64LL * 1024 * 1024;
         int retryDelayMs = 15000; // first wait after a failure; doubles up to 16 times as long
         int connectionsPerHost = 2;
+        qint64 maxTileBytes = 2LL * 1024 * 1024; // a tile's body past this is refused unread
     };
 
     explicit TileFetcher(Options options, QObject* parent = nullptr);
@@ -69,7 +70,7 @@ private:
     };
     void pump();
     void start(const TileKey& key, bool fromCacheOnly);
-    void finished(QNetworkReply* reply, const TileKey& key, bool fromCacheOnly);
+    void finished(QNetworkReply* reply, const QByteArray& body, const TileKey& key, bool fromCacheOnly);
     void scheduleRetry();
     QString hostOf(const TileKey& key) const;
 

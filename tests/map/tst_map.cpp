@@ -74,6 +74,7 @@ private Q_SLOTS:
     void cachedTilesShowWithTheServerGone();
     void failedTileIsRetriedLaterWithoutBlocking();
     void memoryCacheIsBounded();
+    void endlessTileBodyIsRefusedAtItsCap();
     void missingTileIsDrawnFromALowerZoom();
     void viewInputMovesTheCamera();
     void dragShiftsTheLayersPicture();
@@ -292,6 +293,33 @@ void TestMap::memoryCacheIsBounded() {
     QVERIFY(QTest::qWaitFor([&] { return server.requests().size() == 8 && fetcher.inFlight() == 0; }, 10000));
     QVERIFY(fetcher.memoryBytesUsed() <= options.memoryBytes);
     QVERIFY(fetcher.tile(keys.last()) != nullptr);
+}
+
+void TestMap::endlessTileBodyIsRefusedAtItsCap() {
+    FakeTileServer server;
+    server.setHandler([](const FakeHttpRequest&) {
+        FakeHttpResponse response;
+        response.headers = {{"Content-Type", "image/png"}};
+        response.endless = true;
+        return response;
+    });
+    TileFetcher::Options options = optionsFor(server);
+    options.retryDelayMs = 60000; // one request only
+    TileFetcher fetcher(options);
+    const TileKey key{3, 1, 1, false};
+    fetcher.setWanted({key});
+    QVERIFY(server.waitForRequests(1));
+    // Unbounded, the reader keeps taking whatever comes: stop looking well past the cap.
+    constexpr qint64 kGaveUpBytes = 256LL * 1024 * 1024;
+    const bool ended = QTest::qWaitFor(
+        [&] { return fetcher.inFlight() == 0 || server.streamedBytes() > kGaveUpBytes; }, 20000);
+    // What the server got rid of is the 2 MiB cap plus what the sockets buffer on the way.
+    QVERIFY2(server.streamedBytes() < 2 * 1024 * 1024 + 8 * 1024 * 1024,
+             qPrintable(QString::number(server.streamedBytes())));
+    QVERIFY(ended);
+    QCOMPARE(fetcher.inFlight(), 0);
+    QVERIFY(fetcher.tile(key) == nullptr);
+    QCOMPARE(server.requests().size(), 1);
 }
 
 void TestMap::missingTileIsDrawnFromALowerZoom() {
