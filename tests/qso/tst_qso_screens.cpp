@@ -276,7 +276,7 @@ private Q_SLOTS:
         writeLog(h.store, {makeQso("QX2AA", "20260101", "10:00")});
         HomePage2* page = h.open();
         // A folder where the new file goes: the write fails.
-        QVERIFY(QDir().mkdir(h.store.logFilePath() + QStringLiteral(".tmp")));
+        QVERIFY(QDir().mkdir(h.store.temporaryFilePath()));
         const char* names[] = {"qsoCallsign", "qsoGrid",   "qsoDate",   "qsoTime",   "qsoSatellite",
                                "qsoMode",     "qsoTxBand", "qsoTxFreq", "qsoRxBand", "qsoRxFreq"};
         for (const char* name : names) {
