@@ -561,6 +561,7 @@ const char* const kKeyNames[kLabelKeyCount] = {
     "qsoImportSkipped",
     "qsoImportDuplicatesIgnoredOne",
     "qsoImportDuplicatesIgnoredMany",
+    "qsoImportTooLarge",
     "aboutVersionLine",
     "aboutCreditsLine",
     "aboutFooterNotice",

@@ -562,6 +562,7 @@ enum class LabelKey {
     qsoImportSkipped,
     qsoImportDuplicatesIgnoredOne,
     qsoImportDuplicatesIgnoredMany,
+    qsoImportTooLarge,
     aboutVersionLine,
     aboutCreditsLine,
     aboutFooterNotice,
@@ -701,4 +702,4 @@ enum class LabelKey {
     aprsTypeTNCStream,
 };
 
-inline constexpr int kLabelKeyCount = 696;
+inline constexpr int kLabelKeyCount = 697;

@@ -564,6 +564,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoImportSkipped, "({count} übersprungen)"},
     {LabelKey::qsoImportDuplicatesIgnoredOne, "({count} Duplikat ignoriert)"},
     {LabelKey::qsoImportDuplicatesIgnoredMany, "({count} Duplikate ignoriert)"},
+    {LabelKey::qsoImportTooLarge, "Die Datei ist größer als {size} MB und wurde nicht importiert."},
     {LabelKey::aboutVersionLine, "Version: {version} +{build}"},
     {LabelKey::aboutCreditsLine, "Von Satellitenfunkern für Satellitenfunker gemacht."},
     {LabelKey::aboutFooterNotice, "Kestrova © {year}"},

@@ -564,6 +564,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoImportSkipped, "(ignorés : {count})"},
     {LabelKey::qsoImportDuplicatesIgnoredOne, "({count} doublon ignoré)"},
     {LabelKey::qsoImportDuplicatesIgnoredMany, "({count} doublons ignorés)"},
+    {LabelKey::qsoImportTooLarge, "Le fichier dépasse {size} Mo et n'a pas été importé."},
     {LabelKey::aboutVersionLine, "Version : {version} +{build}"},
     {LabelKey::aboutCreditsLine, "Conçu par des opérateurs satellite, pour des opérateurs satellite."},
     {LabelKey::aboutFooterNotice, "Kestrova © {year}"},

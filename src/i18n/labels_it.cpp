@@ -564,6 +564,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoImportSkipped, "(saltati: {count})"},
     {LabelKey::qsoImportDuplicatesIgnoredOne, "({count} duplicato ignorato)"},
     {LabelKey::qsoImportDuplicatesIgnoredMany, "({count} duplicati ignorati)"},
+    {LabelKey::qsoImportTooLarge, "Il file supera i {size} MB e non è stato importato."},
     {LabelKey::aboutVersionLine, "Versione: {version} +{build}"},
     {LabelKey::aboutCreditsLine, "Fatto da operatori satellitari, per operatori satellitari."},
     {LabelKey::aboutFooterNotice, "Kestrova © {year}"},

@@ -2,6 +2,7 @@
 
 #include "catalogue/lotw_names.h"
 #include "core/diagnostics_service.h"
+#include "qso/qso_import_file.h"
 #include "qso/qso_log_json.h"
 
 #include <QJsonArray>
@@ -341,8 +342,8 @@ std::optional<QsoRecord> readImportElement(const QJsonValue& element, const QDat
         const int year = qsotime::utcParts(ms).year;
         return year >= 1 && year <= 9999;
     };
-    if (record &&
-        (!writable(record->qsoDateTimeMs()) || !writable(record->timestamp().toMSecsSinceEpoch()))) {
+    if (record && (!writable(record->qsoDateTimeMs()) || !writable(record->timestamp().toMSecsSinceEpoch()) ||
+                   !withinImportLimits(record->fields()))) {
         return std::nullopt;
     }
     return record;
