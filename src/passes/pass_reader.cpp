@@ -1,6 +1,7 @@
 #include "passes/pass_reader.h"
 
 #include "catalogue/satellite_defaults.h"
+#include "core/csv_writer.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -128,16 +129,6 @@ QString exportPart(const QString& satellite) {
         part.truncate(part.at(kLongest - 1).isHighSurrogate() ? kLongest - 1 : kLongest);
     }
     return part;
-}
-
-QString csvField(const QString& field) {
-    if (!field.contains(QLatin1Char(',')) && !field.contains(QLatin1Char('"')) &&
-        !field.contains(QLatin1Char('\n')) && !field.contains(QLatin1Char('\r'))) {
-        return field;
-    }
-    QString quoted = field;
-    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
 // An iCalendar TEXT value: backslash, ";" and "," escaped, line breaks as "\n"; other control
@@ -688,11 +679,8 @@ QString csvText(const QList<PassRecord>& passes, const QString& satelliteField, 
             threeDecimals(digital),
             threeDecimals(WeatherSatelliteData::getWeatherFrequency(satellite)),
         };
-        QStringList line;
-        for (const QString& value : fields) {
-            line.append(csvField(value));
-        }
-        text += line.join(QLatin1Char(',')) + QLatin1Char('\n');
+        // The satellite's name comes from the pass service or the operator; the rest is ours.
+        text += csv::row(fields, {1}) + QLatin1Char('\n');
     }
     return text;
 }

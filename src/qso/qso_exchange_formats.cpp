@@ -1,6 +1,7 @@
 #include "qso/qso_exchange_formats.h"
 
 #include "catalogue/lotw_names.h"
+#include "core/csv_writer.h"
 #include "core/diagnostics_service.h"
 #include "qso/qso_import_file.h"
 #include "qso/qso_log_json.h"
@@ -97,22 +98,9 @@ ExportTimes exportTimes(const QsoRecord& r) {
     return {QString::fromLatin1(date), QString::fromLatin1(time)};
 }
 
-// A CSV value: as it is, or quoted (RFC 4180) when it holds a comma, a quote or a line break,
-// which would otherwise shift the columns or split the record for every reader.
+// Every text field of a contact was typed by the operator or imported from another program's file.
 void appendCsvValue(QByteArray& out, const QString& value) {
-    const QByteArray bytes = value.toUtf8();
-    if (!bytes.contains(',') && !bytes.contains('"') && !bytes.contains('\n') && !bytes.contains('\r')) {
-        out.append(bytes);
-        return;
-    }
-    out.append('"');
-    for (const char c : bytes) {
-        out.append(c);
-        if (c == '"') {
-            out.append('"');
-        }
-    }
-    out.append('"');
+    out.append(csv::cell(value, csv::Source::outside).toUtf8());
 }
 
 } // namespace

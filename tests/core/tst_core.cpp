@@ -1,5 +1,6 @@
 // Settings store, start-up preference loading, diagnostics and error sanitising.
 
+#include "core/csv_writer.h"
 #include "core/diagnostics_service.h"
 #include "core/error_sanitizer.h"
 #include "core/global_data.h"
@@ -586,6 +587,37 @@ private Q_SLOTS:
         QVERIFY(result.body.isEmpty());
         QVERIFY2(server.streamedBytes() < cap + 16 * 1024 * 1024,
                  qPrintable(QStringLiteral("%1 bytes taken").arg(server.streamedBytes())));
+    }
+
+    // --- CSV cells ----------------------------------------------------------
+
+    void csvCell_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("outside");
+        QTest::addColumn<QString>("cell");
+        QTest::newRow("plain") << "AO-91" << true << "AO-91";
+        QTest::newRow("comma quoted") << "FM,SSB" << true << "\"FM,SSB\"";
+        QTest::newRow("quote doubled") << "say \"hi\"" << true << "\"say \"\"hi\"\"\"";
+        QTest::newRow("line break kept, quoted") << "a\nb" << true << "\"a\nb\"";
+        QTest::newRow("formula") << "=HYPERLINK(\"http://x\")" << true << "\"'=HYPERLINK(\"\"http://x\"\")\"";
+        QTest::newRow("plus") << "+1+1" << true << "'+1+1";
+        QTest::newRow("minus") << "-2+3" << true << "'-2+3";
+        QTest::newRow("at") << "@SUM(A1)" << true << "'@SUM(A1)";
+        QTest::newRow("tab first") << "\t=1" << true << "'\t=1";
+        QTest::newRow("carriage return first") << "\r=1" << true << "\"'\r=1\"";
+        QTest::newRow("formula after a dropped control") << QString(QChar(0x1B)) + "=1" << true << "'=1";
+        QTest::newRow("NUL, ESC and DEL dropped")
+            << QString("Q") + QChar(0) + QChar(0x1B) + QChar(0x7F) + "X" << true << "QX";
+        QTest::newRow("formula later in the text") << "QX1A=2" << true << "QX1A=2";
+        QTest::newRow("our negative number stays a number") << "-12.5" << false << "-12.5";
+        QTest::newRow("our text loses controls too") << QString("1") + QChar(0) << false << "1";
+        QTest::newRow("empty") << "" << true << "";
+    }
+
+    void csvCell() {
+        QFETCH(QString, text);
+        QFETCH(bool, outside);
+        QTEST(csv::cell(text, outside ? csv::Source::outside : csv::Source::ours), "cell");
     }
 
     void safeHttpBodyIsOneCharPerByte() {

@@ -762,6 +762,10 @@ private Q_SLOTS:
                  QStringLiteral("2,NOPE-1,04-03-2025,06:06:07,N/A,04-03-2025,05:06:07,N/A,N/A,2h 6m,N/A,"
                                 "Unknown,N/A,N/A,N/A,N/A,N/A,N/A,N/A,N/A,,,,"));
         QCOMPARE(csvLines(csvText({}, QString(), now)).size(), 1);
+        // A name from the pass service that starts like a spreadsheet formula is opened as text.
+        const QString formula =
+            csvLines(csvText({n2yoPass("@SUM(A1)", kAos, kLos, 0, 60, 180)}, QString(), now)).value(1);
+        QVERIFY2(formula.startsWith(QStringLiteral("1,'@SUM(A1),")), qPrintable(formula));
     }
 
     void csvServiceColumns_data() {

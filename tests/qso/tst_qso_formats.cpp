@@ -80,6 +80,12 @@ private Q_SLOTS:
                      "QX1A,01/05/2025,10:15:30,2M,FM,145.850,JO62,LL93EO,QX9ZZZ,AO-91,SAT,70CM,435.250\n"
                      "QX2B,02/01/2026,03:04:05,2M,\"FM,SSB\",145.850,JO62,LL93EO,QX9ZZZ,\"AO-\"\"91\"\"\nB\","
                      "SAT,70CM,435.250\n"));
+        // Text typed or imported that starts like a spreadsheet formula is opened as text.
+        const QByteArray formulas = qsoexchange::generateCsvContent({withFields(
+            makeQso("@SUM(1)", "20250501", "10:15"), {.satellite = QStringLiteral("=1+1"), .mode = "-FM"})});
+        QVERIFY2(formulas.contains("\n'@SUM(1),01/05/2025,") && formulas.contains(",'-FM,") &&
+                     formulas.contains(",'=1+1,SAT,"),
+                 formulas.constData());
         QCOMPARE(
             qsoexchange::generateCsvContent({}),
             QByteArray("Callsign,Date,Time On,Band,Mode,Freq,Gridsquare,My Gridsquare,My Callsign,Satellite,"
