@@ -132,6 +132,12 @@ void TileFetcher::start(const TileKey& key, bool fromCacheOnly) {
     ++m_inFlightCount;
     QNetworkReply* reply = m_network->get(request);
     const std::shared_ptr<BoundedReplyBody> body = BoundedReplyBody::attach(reply, m_options.maxTileBytes);
+    // The transfer time-out only fires when nothing arrives: a server sending a byte now and then
+    // would hold a connection, and the view's tiles behind it, for ever.
+    auto* deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
+    deadline->start(m_options.tileDeadlineMs);
     connect(reply, &QNetworkReply::finished, this, [this, reply, body, key, fromCacheOnly, host] {
         --m_perHost[host];
         --m_inFlightCount;

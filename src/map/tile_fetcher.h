@@ -42,6 +42,7 @@ public:
         int retryDelayMs = 15000; // first wait after a failure; doubles up to 16 times as long
         int connectionsPerHost = 2;
         qint64 maxTileBytes = 2LL * 1024 * 1024; // a tile's body past this is refused unread
+        int tileDeadlineMs = 30000;              // the whole answer, however slowly it trickles in
     };
 
     explicit TileFetcher(Options options, QObject* parent = nullptr);

@@ -75,6 +75,7 @@ private Q_SLOTS:
     void failedTileIsRetriedLaterWithoutBlocking();
     void memoryCacheIsBounded();
     void endlessTileBodyIsRefusedAtItsCap();
+    void drippingTileServerDoesNotHoldTheMap();
     void missingTileIsDrawnFromALowerZoom();
     void viewInputMovesTheCamera();
     void dragShiftsTheLayersPicture();
@@ -320,6 +321,30 @@ void TestMap::endlessTileBodyIsRefusedAtItsCap() {
     QCOMPARE(fetcher.inFlight(), 0);
     QVERIFY(fetcher.tile(key) == nullptr);
     QCOMPARE(server.requests().size(), 1);
+}
+
+void TestMap::drippingTileServerDoesNotHoldTheMap() {
+    FakeTileServer server;
+    // Tiles of column 0 trickle in a byte at a time, never slowly enough for a transfer time-out.
+    server.setHandler([](const FakeHttpRequest& request) {
+        FakeHttpResponse response;
+        response.headers = {{"Content-Type", "image/png"}};
+        response.body = FakeTileServer::tilePng(3, 0, 0, false);
+        if (request.path().startsWith("/3/0/")) {
+            response.dripEvery = std::chrono::milliseconds(100);
+        }
+        return response;
+    });
+    TileFetcher::Options options = optionsFor(server);
+    options.tileDeadlineMs = 1000;
+    options.retryDelayMs = 60000;
+    TileFetcher fetcher(options);
+    const TileKey slowA{3, 0, 1, false}, slowB{3, 0, 2, false}, fine{3, 4, 4, false};
+    fetcher.setWanted({slowA, slowB, fine});
+    // Both connections go to the slow tiles first; once their deadline passed, the next one comes.
+    QVERIFY(waitForTile(fetcher, fine, 8000));
+    QVERIFY(fetcher.tile(slowA) == nullptr);
+    QVERIFY(QTest::qWaitFor([&] { return fetcher.inFlight() == 0; }, 3000));
 }
 
 void TestMap::missingTileIsDrawnFromALowerZoom() {
