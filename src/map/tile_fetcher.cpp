@@ -2,6 +2,7 @@
 
 #include "core/diagnostics_service.h"
 #include "core/http_helpers.h"
+#include "map/map_camera.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
@@ -159,21 +160,38 @@ void TileFetcher::finished(QNetworkReply* reply, const QByteArray& body, const T
     }
     m_pending.remove(key);
     if (image.isNull()) {
-        Failure& failure = m_failures[key];
-        const int doublings = std::min(failure.attempts, kMaxBackoffDoublings);
-        failure.retryAtMs = monotonicMs() + (static_cast<qint64>(m_options.retryDelayMs) << doublings);
-        ++failure.attempts;
-        scheduleRetry();
+        noteFailure(key);
         return;
     }
-    m_failures.remove(key);
     if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_RGB32) {
         image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
                                                               : QImage::Format_RGB32);
     }
-    const int costKb = std::max(1, static_cast<int>(image.sizeInBytes() / 1024));
-    m_memory.insert(key, new QImage(std::move(image)), costKb);
+    const auto costKb = [](const QImage& picture) {
+        return std::max(1, static_cast<int>(picture.sizeInBytes() / 1024));
+    };
+    if (costKb(image) > m_memory.maxCost()) {
+        // A picture larger than the whole memory cache would be refused by it, and fetched and
+        // decoded again at every change of the view: it is brought to a tile's size once, here.
+        const int side = static_cast<int>(MapCamera::kTileSize);
+        image = image.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    const int cost = costKb(image);
+    if (cost > m_memory.maxCost()) {
+        noteFailure(key); // a memory cache smaller than one tile: asked for again only later
+        return;
+    }
+    m_failures.remove(key);
+    m_memory.insert(key, new QImage(std::move(image)), cost);
     Q_EMIT tileReady(key);
+}
+
+void TileFetcher::noteFailure(const TileKey& key) {
+    Failure& failure = m_failures[key];
+    const int doublings = std::min(failure.attempts, kMaxBackoffDoublings);
+    failure.retryAtMs = monotonicMs() + (static_cast<qint64>(m_options.retryDelayMs) << doublings);
+    ++failure.attempts;
+    scheduleRetry();
 }
 
 void TileFetcher::scheduleRetry() {

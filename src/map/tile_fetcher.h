@@ -72,6 +72,8 @@ private:
     void pump();
     void start(const TileKey& key, bool fromCacheOnly);
     void finished(QNetworkReply* reply, const QByteArray& body, const TileKey& key, bool fromCacheOnly);
+    // Not to be asked for again before the retry delay, doubled for every failure before.
+    void noteFailure(const TileKey& key);
     void scheduleRetry();
     QString hostOf(const TileKey& key) const;
 

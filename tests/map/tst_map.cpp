@@ -8,11 +8,13 @@
 #include "map/ui/map_view.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -76,6 +78,8 @@ private Q_SLOTS:
     void memoryCacheIsBounded();
     void endlessTileBodyIsRefusedAtItsCap();
     void drippingTileServerDoesNotHoldTheMap();
+    void tileTooLargeForTheCacheIsHandledOnce_data();
+    void tileTooLargeForTheCacheIsHandledOnce();
     void missingTileIsDrawnFromALowerZoom();
     void viewInputMovesTheCamera();
     void dragShiftsTheLayersPicture();
@@ -345,6 +349,50 @@ void TestMap::drippingTileServerDoesNotHoldTheMap() {
     QVERIFY(waitForTile(fetcher, fine, 8000));
     QVERIFY(fetcher.tile(slowA) == nullptr);
     QVERIFY(QTest::qWaitFor([&] { return fetcher.inFlight() == 0; }, 3000));
+}
+
+void TestMap::tileTooLargeForTheCacheIsHandledOnce_data() {
+    QTest::addColumn<qint64>("memoryBytes");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("scaled to a tile") << qint64(1024 * 1024) << true;
+    QTest::newRow("dropped: the cache is smaller than a tile") << qint64(100 * 1024) << false;
+}
+
+void TestMap::tileTooLargeForTheCacheIsHandledOnce() {
+    QFETCH(qint64, memoryBytes);
+    QFETCH(bool, kept);
+    FakeTileServer server;
+    // A 2048-pixel picture: 16 MB decoded, far more than the memory cache holds.
+    QImage huge(2048, 2048, QImage::Format_RGB32);
+    huge.fill(FakeTileServer::colourOf(3, 1, 1, false));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    huge.save(&buffer, "PNG");
+    server.setHandler([png](const FakeHttpRequest&) {
+        FakeHttpResponse response;
+        response.headers = {{"Content-Type", "image/png"}};
+        response.body = png;
+        return response;
+    });
+    TileFetcher::Options options = optionsFor(server);
+    options.memoryBytes = memoryBytes;
+    options.retryDelayMs = 60000;
+    TileFetcher fetcher(options);
+    const TileKey key{3, 1, 1, false};
+    // The view asks for its tiles again at every change it draws, as after every tile that arrives.
+    QTimer viewChanges;
+    connect(&viewChanges, &QTimer::timeout, this, [&] { fetcher.setWanted({key}); });
+    viewChanges.start(20);
+    QSignalSpy ready(&fetcher, &TileFetcher::tileReady);
+    QTest::qWait(1000);
+    QCOMPARE(server.requests().size(), 1);
+    QCOMPARE(ready.size(), kept ? 1 : 0);
+    QCOMPARE(fetcher.tile(key) != nullptr, kept);
+    if (kept) {
+        QCOMPARE(fetcher.tile(key)->size(), QSize(256, 256));
+        QCOMPARE(fetcher.tile(key)->pixel(100, 100), FakeTileServer::colourOf(3, 1, 1, false).rgb());
+    }
 }
 
 void TestMap::missingTileIsDrawnFromALowerZoom() {
