@@ -8,6 +8,7 @@
 
 #include <qcoro/qcoronetworkreply.h>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -55,6 +56,29 @@ QByteArray charsetOf(const QByteArray& contentType) {
     return QByteArray();
 }
 } // namespace
+
+std::optional<std::chrono::seconds> retryAfter(const QByteArray& value, const QDateTime& nowUtc) {
+    const QByteArray text = value.trimmed();
+    bool number = !text.isEmpty();
+    for (const char c : text) {
+        number = number && c >= '0' && c <= '9';
+    }
+    if (number) {
+        bool ok = false;
+        const qlonglong seconds = text.size() <= 10 ? text.toLongLong(&ok) : 0;
+        return ok ? std::optional(std::chrono::seconds(seconds)) : std::nullopt;
+    }
+    // "Sun, 06 Nov 1994 08:49:37 GMT"; Qt reads the zone only as a number.
+    QString date = QString::fromLatin1(text);
+    if (date.endsWith(QLatin1String(" GMT"))) {
+        date = date.chopped(3) + QLatin1String("+0000");
+    }
+    const QDateTime at = QDateTime::fromString(date, Qt::RFC2822Date);
+    if (!at.isValid()) {
+        return std::nullopt;
+    }
+    return std::chrono::seconds(std::max<qint64>(0, nowUtc.secsTo(at)));
+}
 
 QString decodedHttpBody(const QByteArray& body, const QByteArray& contentType) {
     const QByteArray charset = charsetOf(contentType);

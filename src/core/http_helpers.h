@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QNetworkRequest>
 #include <QString>
 
@@ -8,6 +9,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -23,6 +25,10 @@ inline QString safeHttpBody(const QByteArray& body) {
 // a usable declaration the body is taken as UTF-8 (the default of JSON), or as Latin-1 when its
 // bytes are not valid UTF-8, so an answer in an older encoding still reads character for character.
 QString decodedHttpBody(const QByteArray& body, const QByteArray& contentType);
+
+// The wait a Retry-After header asks for: whole seconds, or an HTTP date (then counted from
+// `nowUtc`, at least zero). None when the value is neither.
+std::optional<std::chrono::seconds> retryAfter(const QByteArray& value, const QDateTime& nowUtc);
 
 // How a GET ended when no HTTP answer arrived (or the answer was refused).
 enum class HttpFailure {

@@ -4,6 +4,7 @@
 #include "core/http_helpers.h"
 #include "map/map_camera.h"
 
+#include <QDateTime>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
@@ -21,6 +22,7 @@ qint64 monotonicMs() {
         .count();
 }
 constexpr int kMaxBackoffDoublings = 4;
+constexpr qint64 kLongestPauseSecs = 24 * 3600;
 } // namespace
 
 size_t qHash(const TileKey& key, size_t seed) {
@@ -109,9 +111,10 @@ void TileFetcher::setWanted(const QList<TileKey>& keys) {
 }
 
 void TileFetcher::pump() {
+    const qint64 now = monotonicMs();
     for (auto it = m_queue.begin(); it != m_queue.end();) {
         const QString host = hostOf(*it);
-        if (m_perHost.value(host) >= m_options.connectionsPerHost) {
+        if (m_perHost.value(host) >= m_options.connectionsPerHost || m_hostPausedUntilMs.value(host) > now) {
             ++it;
             continue;
         }
@@ -142,6 +145,14 @@ void TileFetcher::start(const TileKey& key, bool fromCacheOnly) {
     connect(reply, &QNetworkReply::finished, this, [this, reply, body, key, fromCacheOnly, host] {
         --m_perHost[host];
         --m_inFlightCount;
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status == 429 || status == 503) {
+            if (const auto wait =
+                    retryAfter(reply->rawHeader("Retry-After"), QDateTime::currentDateTimeUtc())) {
+                const qint64 waitMs = std::min<qint64>(wait->count(), kLongestPauseSecs) * 1000;
+                m_hostPausedUntilMs[host] = std::max(m_hostPausedUntilMs.value(host), monotonicMs() + waitMs);
+            }
+        }
         finished(reply, body->take(reply), key, fromCacheOnly);
         reply->deleteLater();
         pump();
@@ -202,6 +213,13 @@ void TileFetcher::scheduleRetry() {
         if (wanted.contains(it.key()) && !m_pending.contains(it.key()) &&
             (earliest < 0 || it->retryAtMs < earliest)) {
             earliest = it->retryAtMs;
+        }
+    }
+    // And when a paused server may be asked again for a tile still waiting for it.
+    for (const TileKey& key : std::as_const(m_queue)) {
+        const qint64 resume = m_hostPausedUntilMs.value(hostOf(key));
+        if (resume > 0 && (earliest < 0 || resume < earliest)) {
+            earliest = resume;
         }
     }
     if (earliest < 0) {

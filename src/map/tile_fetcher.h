@@ -4,7 +4,8 @@
 // connections per host, HTTP caching honoured through a bounded disk cache (a stale tile is still
 // shown when the network is down), and only the tiles the view asks for. Decoded tiles are kept in
 // a bounded memory cache. A tile that could not be had is asked for again later, never blocking
-// anything: until then the view draws what it has.
+// anything: until then the view draws what it has. A server that answers 429 or 503 with
+// Retry-After is left alone for as long as it asks (at most a day).
 
 #include <QCache>
 #include <QHash>
@@ -84,6 +85,7 @@ private:
     QList<TileKey> m_queue;
     QSet<TileKey> m_pending; // queued or in flight
     QHash<QString, int> m_perHost;
+    QHash<QString, qint64> m_hostPausedUntilMs; // a server that asked for a pause (Retry-After)
     int m_inFlightCount = 0;
     QHash<TileKey, Failure> m_failures;
     QTimer* m_retryTimer = nullptr;

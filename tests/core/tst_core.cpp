@@ -620,6 +620,28 @@ private Q_SLOTS:
         QTEST(csv::cell(text, outside ? csv::Source::outside : csv::Source::ours), "cell");
     }
 
+    void retryAfterValues_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<int>("seconds"); // -1: none
+        QTest::newRow("seconds") << QByteArray("3600") << 3600;
+        QTest::newRow("blanks around") << QByteArray(" 120 ") << 120;
+        QTest::newRow("date an hour ahead") << QByteArray("Tue, 15 Dec 2026 13:00:00 GMT") << 3600;
+        QTest::newRow("date gone by") << QByteArray("Tue, 15 Dec 2026 11:00:00 GMT") << 0;
+        QTest::newRow("negative") << QByteArray("-5") << -1;
+        QTest::newRow("fraction") << QByteArray("1.5") << -1;
+        QTest::newRow("absurdly long") << QByteArray("99999999999999999999") << -1;
+        QTest::newRow("empty") << QByteArray() << -1;
+        QTest::newRow("words") << QByteArray("soon") << -1;
+    }
+
+    void retryAfterValues() {
+        QFETCH(QByteArray, value);
+        QFETCH(int, seconds);
+        const QDateTime now(QDate(2026, 12, 15), QTime(12, 0), Qt::UTC);
+        const auto wait = retryAfter(value, now);
+        QCOMPARE(wait.has_value() ? int(wait->count()) : -1, seconds);
+    }
+
     void safeHttpBodyIsOneCharPerByte() {
         const QString text = safeHttpBody(QByteArray("\xC3\xA9"));
         QCOMPARE(text.size(), 2);

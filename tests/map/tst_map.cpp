@@ -78,6 +78,7 @@ private Q_SLOTS:
     void memoryCacheIsBounded();
     void endlessTileBodyIsRefusedAtItsCap();
     void drippingTileServerDoesNotHoldTheMap();
+    void retryAfterPausesThatServer();
     void tileTooLargeForTheCacheIsHandledOnce_data();
     void tileTooLargeForTheCacheIsHandledOnce();
     void missingTileIsDrawnFromALowerZoom();
@@ -349,6 +350,28 @@ void TestMap::drippingTileServerDoesNotHoldTheMap() {
     QVERIFY(waitForTile(fetcher, fine, 8000));
     QVERIFY(fetcher.tile(slowA) == nullptr);
     QVERIFY(QTest::qWaitFor([&] { return fetcher.inFlight() == 0; }, 3000));
+}
+
+void TestMap::retryAfterPausesThatServer() {
+    FakeTileServer server;
+    server.failNext = 1;
+    server.retryAfter = "3600";
+    TileFetcher::Options options = optionsFor(server); // retried after 150 ms otherwise
+    // The dark tiles come from another server name (the same fake), which asked for nothing.
+    options.darkTemplate = QStringLiteral("http://localhost:%1/dark_all/{z}/{x}/{y}.png").arg(server.port());
+    TileFetcher fetcher(options);
+    const TileKey busy{4, 3, 5, false}, other{4, 3, 6, false}, dark{4, 3, 5, true};
+    fetcher.setWanted({busy});
+    QVERIFY(server.waitForRequests(1));
+    QVERIFY(QTest::qWaitFor([&] { return fetcher.inFlight() == 0; }));
+    fetcher.setWanted({busy, other, dark});
+    QVERIFY(waitForTile(fetcher, dark));
+    QTest::qWait(600);
+    fetcher.setWanted({busy, other, dark});
+    QTest::qWait(200);
+    QCOMPARE(server.requests().size(), 2); // the first tile and the dark one, nothing more
+    QVERIFY(fetcher.tile(busy) == nullptr);
+    QVERIFY(fetcher.tile(other) == nullptr);
 }
 
 void TestMap::tileTooLargeForTheCacheIsHandledOnce_data() {
