@@ -63,7 +63,7 @@ static void BM_importQsos(benchmark::State& state) {
         state.PauseTiming();
         folder.reset();
         state.ResumeTiming();
-        const int added = runTask(folder.store.importQsos(incoming));
+        const std::optional<int> added = runTask(folder.store.importQsos(incoming));
         if (added != 9'000) {
             state.SkipWithError("unexpected number of contacts added");
         }

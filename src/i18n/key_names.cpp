@@ -562,6 +562,7 @@ const char* const kKeyNames[kLabelKeyCount] = {
     "qsoImportDuplicatesIgnoredOne",
     "qsoImportDuplicatesIgnoredMany",
     "qsoImportTooLarge",
+    "qsoImportWriteFailed",
     "aboutVersionLine",
     "aboutCreditsLine",
     "aboutFooterNotice",

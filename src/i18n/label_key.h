@@ -563,6 +563,7 @@ enum class LabelKey {
     qsoImportDuplicatesIgnoredOne,
     qsoImportDuplicatesIgnoredMany,
     qsoImportTooLarge,
+    qsoImportWriteFailed,
     aboutVersionLine,
     aboutCreditsLine,
     aboutFooterNotice,
@@ -702,4 +703,4 @@ enum class LabelKey {
     aprsTypeTNCStream,
 };
 
-inline constexpr int kLabelKeyCount = 697;
+inline constexpr int kLabelKeyCount = 698;

@@ -565,6 +565,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoImportDuplicatesIgnoredOne, "({count} duplicato ignorato)"},
     {LabelKey::qsoImportDuplicatesIgnoredMany, "({count} duplicati ignorati)"},
     {LabelKey::qsoImportTooLarge, "Il file supera i {size} MB e non è stato importato."},
+    {LabelKey::qsoImportWriteFailed, "Impossibile scrivere il registro dei QSO: non è stato importato nulla."},
     {LabelKey::aboutVersionLine, "Versione: {version} +{build}"},
     {LabelKey::aboutCreditsLine, "Fatto da operatori satellitari, per operatori satellitari."},
     {LabelKey::aboutFooterNotice, "Kestrova © {year}"},

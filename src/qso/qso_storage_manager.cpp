@@ -302,10 +302,11 @@ QCoro::Task<bool> QsoStorageManager::clearAll() {
     return locked([this] { return doAtomicSave(QByteArrayLiteral("[]")); });
 }
 
-QCoro::Task<int> QsoStorageManager::importQsos(QList<QsoRecord> incoming) {
+QCoro::Task<std::optional<int>> QsoStorageManager::importQsos(QList<QsoRecord> incoming) {
     int added = 0;
-    const bool written =
-        co_await rewrite([&incoming, &added](QList<QsoRecord>& records) -> std::optional<QByteArray> {
+    bool nothingNew = false;
+    const bool written = co_await rewrite(
+        [&incoming, &added, &nothingNew](QList<QsoRecord>& records) -> std::optional<QByteArray> {
             QSet<QString> keys;
             keys.reserve(records.size() + incoming.size());
             for (const QsoRecord& record : std::as_const(records)) {
@@ -320,10 +321,15 @@ QCoro::Task<int> QsoStorageManager::importQsos(QList<QsoRecord> incoming) {
                 }
             }
             if (added == 0) {
+                nothingNew = true;
                 return std::nullopt; // nothing new: nothing to write
             }
             sortNewestFirst(records);
             return qsojson::encodeLog(records);
         });
-    co_return written ? added : 0;
+    if (written) {
+        co_return added;
+    }
+    // A write that failed is no import of duplicates: the caller must say the log was not written.
+    co_return nothingNew ? std::optional(0) : std::nullopt;
 }

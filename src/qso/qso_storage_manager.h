@@ -50,8 +50,9 @@ public:
     QCoro::Task<bool> deleteQso(int index);
     QCoro::Task<bool> clearAll();
     // Adds the records whose callsign, date, time to the minute and satellite
-    // are not in the log yet; the number added (0 on any failure).
-    QCoro::Task<int> importQsos(QList<QsoRecord> records);
+    // are not in the log yet; the number added (0: all were there already), or
+    // none when the log could not be read or written (then nothing was added).
+    QCoro::Task<std::optional<int>> importQsos(QList<QsoRecord> records);
 
     // Called with each record saveQso has written; whoever sets it last replaces the previous one.
     std::function<void(const QsoRecord&)> onQsoSaved;

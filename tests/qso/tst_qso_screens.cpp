@@ -563,6 +563,24 @@ private Q_SLOTS:
         QVERIFY2(h.snack(list).startsWith(labels::tr(LabelKey::qsoImportNoneNew)), qPrintable(h.snack(list)));
     }
 
+    void failedImportWriteIsNotCalledDuplicates() {
+        QsoScreenHarness h;
+        writeLog(h.store, {makeQso("QX2AA", "20260101", "10:00")});
+        h.open();
+        auto* list = new MyQsoListPage(h.services());
+        h.window()->push(list);
+        QVERIFY(QTest::qWaitFor([list] { return !list->isLoading(); }));
+        const QString path = h.fake.paths.documents() + QStringLiteral("/backup.json");
+        writeBytes(path, qsoexchange::generateJsonContent(
+                             {makeQso("QX2AA", "20260101", "10:00"), makeQso("QX3BB", "20260102", "10:00")}));
+        h.filePicker.answer = path;
+        // A folder where the new log goes: the write fails.
+        QVERIFY(QDir().mkdir(h.store.temporaryFilePath()));
+        runTask(list->importFile(MyQsoListPage::ImportFormat::json));
+        QCOMPARE(h.snack(list), labels::tr(LabelKey::qsoImportWriteFailed));
+        QCOMPARE(runTask(h.store.loadQsos()).size(), 1);
+    }
+
     void largeImportsAreBoundedAndTheWindowAnswers() {
         QsoScreenHarness h;
         h.open();

@@ -470,11 +470,11 @@ private Q_SLOTS:
             makeQso("B", "20250103", "09:00:59"), // duplicate inside the file
             makeQso("C", "20241231", "23:59"),
         };
-        QCOMPARE(runTask(store.importQsos(file)), 4);
+        QCOMPARE(runTask(store.importQsos(file)), std::optional(4));
         QCOMPARE(callsigns(runTask(store.loadQsos())), QStringList({"B", "A", "A", "a", "C"}));
         const QString main = store.logFilePath();
         const QByteArray before = readBytes(main), bak1 = readBytes(main + ".bak1");
-        QCOMPARE(runTask(store.importQsos(file)), 0);
+        QCOMPARE(runTask(store.importQsos(file)), std::optional(0));
         QCOMPARE(readBytes(main), before);
         QCOMPARE(readBytes(main + ".bak1"), bak1);
         // The file itself is stored sorted after an import.
@@ -504,7 +504,9 @@ private Q_SLOTS:
         // A folder in the way of the temporary file: it cannot be opened for writing (even by root).
         QVERIFY(QDir().mkdir(store.temporaryFilePath()));
         QVERIFY(!runTask(store.saveQso(makeQso("C", "20250103", "10:00"))));
-        QCOMPARE(runTask(store.importQsos({makeQso("D", "20250104", "10:00")})), 0);
+        // A failed write is told apart from an import of duplicates only.
+        QCOMPARE(runTask(store.importQsos({makeQso("D", "20250104", "10:00")})), std::nullopt);
+        QCOMPARE(runTask(store.importQsos({makeQso("A", "20250101", "10:00")})), std::optional(0));
         QVERIFY(!runTask(store.clearAll()));
         QCOMPARE(callbacks, 2);
         QCOMPARE(readBytes(main), before);
@@ -558,7 +560,7 @@ private Q_SLOTS:
             QVERIFY(runTask(std::move(save)));
         }
         QVERIFY(runTask(std::move(removal)));
-        QCOMPARE(runTask(std::move(import)), 1);
+        QCOMPARE(runTask(std::move(import)), std::optional(1));
         QCOMPARE(callsigns(runTask(store.loadQsos())), QStringList({"P3", "P2", "P1", "P0", "I"}));
     }
 

@@ -815,10 +815,15 @@ QCoro::Task<void> MyQsoListPage::importFile(ImportFormat format) {
         co_return;
     }
     const int validCount = static_cast<int>(valid.size());
-    const int added = co_await m_services.store->importQsos(std::move(valid));
+    const std::optional<int> written = co_await m_services.store->importQsos(std::move(valid));
     if (!self) {
         co_return;
     }
+    if (!written) {
+        message(labels::tr(LabelKey::qsoImportWriteFailed));
+        co_return;
+    }
+    const int added = *written;
     QStringList parts;
     if (added == 0) {
         parts.append(labels::tr(LabelKey::qsoImportNoneNew));
