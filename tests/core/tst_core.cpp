@@ -392,6 +392,33 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(path).permissions(), before);
     }
 
+    // A kill during a save can leave an empty lock beside the settings file; QSettings would take it
+    // as stale only after 30 s, and the window would wait that long at its first save.
+    void emptySettingsLockLeftByAKillIsCleared_data() {
+        QTest::addColumn<int>("ageSecs");
+        QTest::newRow("just left") << 0;
+        QTest::newRow("a minute old") << 60;
+    }
+
+    void emptySettingsLockLeftByAKillIsCleared() {
+        QFETCH(int, ageSecs);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("preferences.ini"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[General]\nlanguage=de\n");
+        file.close();
+        QFile lock(path + QStringLiteral(".lock"));
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addSecs(-ageSecs),
+                                 QFileDevice::FileModificationTime));
+        lock.close();
+        IniPreferencesStore store(path);
+        QVERIFY(!QFile::exists(lock.fileName()));
+        store.setString(QStringLiteral("language"), QStringLiteral("fr"));
+        QCOMPARE(IniPreferencesStore(path).getString(QStringLiteral("language")), QStringLiteral("fr"));
+    }
+
     void iniStoreRoundTripsTypes() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("sub/preferences.ini"));
