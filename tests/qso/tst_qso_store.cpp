@@ -275,6 +275,18 @@ private Q_SLOTS:
             << QByteArray(R"([{"x":)") + QByteArray(5000, '[') + QByteArray(5000, ']') + "}]" << false;
     }
 
+    // A U+FEFF inside a text is a character like any other: Qt's own reader drops one that opens a
+    // text, the log's reader must not (nor one after an escape, where it decodes a new run).
+    void textsKeepU_FEFF() {
+        const QString bom(QChar(0xFEFF));
+        const QList<QsoRecord> written = {
+            makeQso(bom + "QX1A", "20250501", "10:15").copyWith({.satellite = "\n" + bom + "AO-91"}),
+            makeQso("QX2B", "20250502", "10:15").copyWith({.grid = QString::fromUtf8("\xC3\x96") + bom})};
+        const auto read = qsojson::decodeLog(qsojson::encodeLog(written), kNow.toMSecsSinceEpoch());
+        QVERIFY(read.has_value());
+        QCOMPARE(*read, written);
+    }
+
     void logReaderAgreesWithQt() {
         QFETCH(QByteArray, text);
         QFETCH(bool, readable);
