@@ -323,7 +323,7 @@ std::optional<QsoRecord> toRecord(const PendingRecord& p, const QDateTime& nowUt
             break;
         }
     }
-    if (!withinImportLimits(f)) {
+    if (!acceptImported(f)) {
         return std::nullopt;
     }
     return QsoRecord(std::move(f), nowUtc);

@@ -71,8 +71,7 @@ void appendAdifField(QByteArray& out, QLatin1String name, const QString& value) 
     if (value.isEmpty()) {
         return;
     }
-    QString cleaned = value;
-    cleaned.removeIf([](QChar c) { return isRemovedControl(c.unicode()); });
+    const QString cleaned = withoutAdifControls(value);
     qsizetype end = cleaned.size();
     while (end > 0 && cleaned.at(end - 1).isSpace()) {
         --end;
@@ -151,6 +150,11 @@ QByteArray generateJsonContent(const QList<QsoRecord>& records) {
         const ExportTimes times = exportTimes(r);
         r.appendJson(out, times.date, times.time);
     });
+}
+
+QString withoutAdifControls(QString value) {
+    value.removeIf([](QChar c) { return isRemovedControl(c.unicode()); });
+    return value;
 }
 
 QString adifField(const QString& name, const QString& value) {
@@ -330,11 +334,14 @@ std::optional<QsoRecord> readImportElement(const QJsonValue& element, const QDat
         const int year = qsotime::utcParts(ms).year;
         return year >= 1 && year <= 9999;
     };
-    if (record && (!writable(record->qsoDateTimeMs()) || !writable(record->timestamp().toMSecsSinceEpoch()) ||
-                   !withinImportLimits(record->fields()))) {
+    if (!record || !writable(record->qsoDateTimeMs()) || !writable(record->timestamp().toMSecsSinceEpoch())) {
         return std::nullopt;
     }
-    return record;
+    QsoFields fields = record->fields();
+    if (!acceptImported(fields)) {
+        return std::nullopt;
+    }
+    return QsoRecord(std::move(fields), record->timestampMs());
 }
 
 } // namespace qsoexchange

@@ -9,14 +9,15 @@
 
 namespace qsoexchange {
 
-bool withinImportLimits(const QsoFields& f) {
-    for (const QString* text : {&f.callsign, &f.satellite, &f.qsoDate, &f.timeOn, &f.mode, &f.grid, &f.txBand,
-                                &f.txFreq, &f.rxBand, &f.rxFreq, &f.myCallsign, &f.myGrid}) {
+bool acceptImported(QsoFields& f) {
+    for (QString* text : {&f.callsign, &f.satellite, &f.qsoDate, &f.timeOn, &f.mode, &f.grid, &f.txBand,
+                          &f.txFreq, &f.rxBand, &f.rxFreq, &f.myCallsign, &f.myGrid}) {
         if (text->size() > kMaxImportFieldChars) {
             return false;
         }
+        *text = withoutAdifControls(std::move(*text));
     }
-    return true;
+    return !f.callsign.trimmed().isEmpty() && !f.satellite.trimmed().isEmpty();
 }
 
 ImportFileRead readImportFile(const QString& path, bool json, const QDateTime& nowUtc) {

@@ -17,7 +17,11 @@ constexpr qint64 kMaxImportFileBytes = 64LL * 1024 * 1024;
 // and frequencies are all far shorter); a contact with a longer one is refused like a damaged one.
 constexpr qsizetype kMaxImportFieldChars = 64;
 
-bool withinImportLimits(const QsoFields& fields);
+// Makes an imported contact what the exports will write of it, or refuses it: the control characters
+// the ADIF export leaves out are dropped from every field (so a callsign made of them is no
+// callsign), and a contact without a callsign or satellite, or with a field over the limit, is
+// refused.
+bool acceptImported(QsoFields& fields);
 
 struct ImportFileRead {
     enum class Outcome {

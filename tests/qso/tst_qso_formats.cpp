@@ -324,6 +324,8 @@ private Q_SLOTS:
         between("no time", "<CALL:4>QX2B<QSO_DATE:8>20250501<SAT_NAME:5>AO-91<EOR>\n");
         between("record without fields", "<EOR>\n", 0);
         // Fields longer than any real one: refused, the longest not even decoded.
+        // What the export would leave of it is what counts: control characters are no callsign.
+        between("callsign of control characters", "<CALL:3>\x01\x02\x1B" + rest);
         between("callsign of 65 characters", "<CALL:65>" + QByteArray(65, 'Q') + rest);
         between("satellite of 100 000 bytes",
                 "<CALL:4>QX2B<QSO_DATE:8>20250501<TIME_ON:4>1015<SAT_NAME:100000>" + QByteArray(100000, 'S') +
@@ -476,6 +478,11 @@ private Q_SLOTS:
             << "";
         QTest::newRow("not an object") << QByteArray(R"(["QX9A"])") << false << ""
                                        << "";
+        QTest::newRow("callsign of control characters")
+            << QByteArray("{\"callsign\":\"\\u0001\\u001b\",\"sat_name\":\"ISS\",\"qso_date\":\"20250501\","
+                          "\"time_on\":\"10:15\"}")
+            << false << ""
+            << "";
         row("satellite of 65 characters",
             "\"qso_date\":\"20250501\",\"time_on\":\"10:15\",\"sat_name\":\"" + QByteArray(65, 'S') + '"',
             false);
