@@ -2,6 +2,7 @@
 
 #include "catalogue/satellite_defaults.h"
 #include "core/csv_writer.h"
+#include "core/file_names.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -594,12 +595,13 @@ QString safeFileName(const QString& name) {
 }
 
 QString csvFileName(const QString& satellite) {
-    return QStringLiteral("kestrova_passes_") + exportPart(satellite) + QStringLiteral(".csv");
+    return fileNameWithin(QStringLiteral("kestrova_passes_"), exportPart(satellite), QStringLiteral(".csv"));
 }
 
 QString imageFileName(const QString& satellite, const QDateTime& localNow) {
-    return QStringLiteral("kestrova_passes_") + exportPart(satellite) + QLatin1Char('_') +
-           format(localNow, false, "yyyyMMdd_HHmmss") + QStringLiteral(".png");
+    return fileNameWithin(QStringLiteral("kestrova_passes_"), exportPart(satellite),
+                          QLatin1Char('_') + format(localNow, false, "yyyyMMdd_HHmmss") +
+                              QStringLiteral(".png"));
 }
 
 QString multiCsvFileName() {
@@ -616,12 +618,13 @@ QString infoCardFileName(const QString& satellite, const QDateTime& localNow) {
     if (name.size() > 100) {
         name.truncate(100);
     }
-    return QStringLiteral("kestrova_pass_info_") + name + QLatin1Char('_') +
-           format(localNow, false, "yyyy-MM-dd_HH-mm-ss") + QStringLiteral(".png");
+    return fileNameWithin(QStringLiteral("kestrova_pass_info_"), name,
+                          QLatin1Char('_') + format(localNow, false, "yyyy-MM-dd_HH-mm-ss") +
+                              QStringLiteral(".png"));
 }
 
 QString calendarFileName(const QString& satellite) {
-    return safeFileName(satellite) + QStringLiteral("_pass.ics");
+    return fileNameWithin(QString(), safeFileName(satellite), QStringLiteral("_pass.ics"));
 }
 
 bool isPassExportFileName(const QString& fileName) {

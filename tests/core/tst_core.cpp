@@ -3,6 +3,7 @@
 #include "core/csv_writer.h"
 #include "core/diagnostics_service.h"
 #include "core/error_sanitizer.h"
+#include "core/file_names.h"
 #include "core/global_data.h"
 #include "core/http_helpers.h"
 #include "core/ordered_json.h"
@@ -667,6 +668,27 @@ private Q_SLOTS:
         const QDateTime now(QDate(2026, 12, 15), QTime(12, 0), Qt::UTC);
         const auto wait = retryAfter(value, now);
         QCOMPARE(wait.has_value() ? int(wait->count()) : -1, seconds);
+    }
+
+    void fileNamesWithinTheLimit_data() {
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<int>("maxBytes");
+        QTest::addColumn<QString>("kept");                          // of `data`
+        const QString pair = QString::fromUtf8("\xF0\x9F\x9B\xB0"); // four bytes, two UTF-16 units
+        QTest::newRow("fits") << "ISS" << 255 << "ISS";
+        QTest::newRow("ascii cut") << QString(300, u'a') << 255 << QString(255 - 4 - 4, u'a');
+        QTest::newRow("three-byte characters")
+            << QString(100, QChar(0x885B)) << 40 << QString(10, QChar(0x885B));
+        QTest::newRow("never half a pair") << pair.repeated(5) << 18 << pair.repeated(2);
+        QTest::newRow("no room at all") << "abc" << 8 << "";
+    }
+
+    void fileNamesWithinTheLimit() {
+        QFETCH(QString, data);
+        QFETCH(int, maxBytes);
+        const QString name = fileNameWithin(QStringLiteral("pre_"), data, QStringLiteral(".png"), maxBytes);
+        QVERIFY(name.toUtf8().size() <= maxBytes);
+        QTEST(name.mid(4, name.size() - 8), "kept");
     }
 
     void safeHttpBodyIsOneCharPerByte() {
