@@ -1,6 +1,7 @@
 #include "fakes/run_task.h"
 #include "platform/clock.h"
 #include "qso/qso_exchange_formats.h"
+#include "qso/qso_import_file.h"
 #include "qso/qso_list_rows.h"
 #include "qso/qso_log_json.h"
 #include "qso/qso_storage_manager.h"
@@ -62,13 +63,39 @@ static void BM_importQsos(benchmark::State& state) {
         state.PauseTiming();
         folder.reset();
         state.ResumeTiming();
-        const int added = runTask(folder.store.importQsos(incoming));
+        const std::optional<int> added = runTask(folder.store.importQsos(incoming));
         if (added != 9'000) {
             state.SkipWithError("unexpected number of contacts added");
         }
     }
 }
 BENCHMARK(BM_importQsos)->Unit(benchmark::kMillisecond);
+
+// An import file the operator picked: one past the size cap (a 1 GB file, sparse on disk, is refused
+// the same way, by its size), and one just under it whose bulk is a field this log does not keep.
+static void BM_readImportFile(benchmark::State& state) {
+    const qint64 size = state.range(0);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("import.adi"));
+    if (size > qsoexchange::kMaxImportFileBytes) {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.resize(size);
+    } else {
+        const QByteArray record = "<CALL:5>QX2AA<QSO_DATE:8>20260101<TIME_ON:4>1000<SAT_NAME:5>AO-91<NOTES:";
+        const qint64 notes = size - record.size() - 32;
+        writeBytes(path, record + QByteArray::number(notes) + '>' + QByteArray(notes, 'n') + "<EOR>");
+    }
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(qsoexchange::readImportFile(path, false, now));
+    }
+}
+BENCHMARK(BM_readImportFile)
+    ->Arg(qsoexchange::kMaxImportFileBytes - 1024)
+    ->Arg(qsoexchange::kMaxImportFileBytes + 1)
+    ->Arg(1LL << 30)
+    ->Unit(benchmark::kMillisecond);
 
 static void BM_generateAdifContent(benchmark::State& state) {
     const QList<QsoRecord> log = benchLog(kLogSize);

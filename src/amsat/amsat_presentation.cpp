@@ -1,6 +1,7 @@
 #include "amsat/amsat_presentation.h"
 
 #include "amsat/amsat_status_service.h"
+#include "core/file_names.h"
 #include "core/global_data.h"
 #include "i18n/globallables.h"
 
@@ -184,8 +185,10 @@ QString exportFileName(const QString& satelliteName, const QDateTime& local) {
     static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9_-]"));
     QString safe = satelliteName;
     safe.replace(unsafe, QStringLiteral("_"));
-    return kExportPrefix + safe + QLatin1Char('_') +
-           QLocale::c().toString(local, QStringLiteral("yyyy-MM-dd_HH-mm-ss")) + QStringLiteral(".png");
+    return fileNameWithin(kExportPrefix, safe,
+                          QLatin1Char('_') +
+                              QLocale::c().toString(local, QStringLiteral("yyyy-MM-dd_HH-mm-ss")) +
+                              QStringLiteral(".png"));
 }
 
 bool isExportFileName(const QString& fileName) {

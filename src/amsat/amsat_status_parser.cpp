@@ -84,8 +84,10 @@ std::optional<QDate> parseReportDate(QStringView line) {
     if (count != values.size()) {
         return std::nullopt;
     }
+    // Four-digit years only: a later one could not be written to the cache and read back.
     const QDate date(values[0], values[1], values[2]);
-    return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+    return date.isValid() && date.year() >= 1 && date.year() <= 9999 ? std::optional<QDate>(date)
+                                                                     : std::nullopt;
 }
 
 std::optional<QTime> parseReportTime(QStringView line) {

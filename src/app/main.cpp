@@ -27,6 +27,7 @@
 #include "passes/ui/home_page.h"
 #include "passes/ui/prepare_field_trip_page.h"
 #include "platform/autostart.h"
+#include "platform/desktop_paths.h"
 #include "platform/paths.h"
 #include "platform/ui/desktop_platform.h"
 #include "qso/qso_storage_manager.h"
@@ -37,6 +38,7 @@
 #include "shell/app_snackbar.h"
 #include "shell/error_hooks.h"
 #include "shell/my_app.h"
+#include "shell/single_instance.h"
 #include "shell/startup.h"
 
 #include <QApplication>
@@ -244,6 +246,11 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(DiagnosticsService::appVersion());
     QApplication::setDesktopFileName(Autostart::kDesktopId);
     AccessibleNames::install();
+    // A second start on the same data folder hands its command line to the first copy and ends.
+    SingleInstance instance(DesktopPaths().documents());
+    if (!instance.isPrimary()) {
+        return instance.passOn(QApplication::arguments().mid(1)) ? 0 : 1;
+    }
 
     DesktopPlatform desktop;
     desktop.setInWindowMessageBar({&AppSnackBar::showAlert, &AppSnackBar::dismissAlert});
@@ -261,6 +268,11 @@ int main(int argc, char** argv) {
     std::unique_ptr<MyApp> app;
     std::unique_ptr<TrayKeeper> tray;
     spawn(startApp(services, desktop, app, tray, command.startInTray()));
+    QObject::connect(&instance, &SingleInstance::startedAgain, [&tray](const QStringList& arguments) {
+        if (tray && !arguments.contains(Autostart::kTrayArgument)) {
+            tray->restore();
+        }
+    });
     const int code = QApplication::exec();
     tray.reset();
     app.reset();

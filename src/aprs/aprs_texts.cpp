@@ -1,5 +1,6 @@
 #include "aprs/aprs_texts.h"
 
+#include "core/file_names.h"
 #include "core/global_data.h"
 #include "i18n/globallables.h"
 
@@ -142,7 +143,7 @@ QString shareFileName(const QString& callsign, const QDateTime& nowUtc) {
     }
     QString time = nowUtc.toUTC().toString(Qt::ISODateWithMs);
     time.replace(u':', u'-').replace(u'.', u'-');
-    return QStringLiteral("kestrova_aprs_") + safe + u'_' + time + QStringLiteral(".png");
+    return fileNameWithin(QStringLiteral("kestrova_aprs_"), safe, u'_' + time + QStringLiteral(".png"));
 }
 
 QString stationType(const QString& name) {

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QFuture>
 #include <QObject>
+#include <QPromise>
 #include <QString>
+#include <QThreadPool>
 
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotask.h>
 
@@ -11,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 
 // An awaited step that did not finish in time.
 class TimeoutError : public std::runtime_error {
@@ -64,4 +69,26 @@ QCoro::Task<T> withTimeout(QCoro::Task<T> task, std::chrono::milliseconds limit,
         std::rethrow_exception(state->error);
     }
     co_return std::move(*state->value);
+}
+
+// Runs `work`, one self-contained call that reads only what it owns (reading and parsing a file the
+// operator picked, say), on a thread of the pool. `co_await` the answer for its result without
+// holding up this thread, so the window keeps answering; what `work` throws is thrown there. (Not a
+// coroutine itself: g++ 12 destroys a lambda handed to a coroutine by value twice. For the same
+// reason, make the future in a statement of its own, not inside the co_await.)
+template <typename Work>
+QFuture<std::invoke_result_t<Work>> onPoolThread(Work work) {
+    using T = std::invoke_result_t<Work>;
+    auto promise = std::make_shared<QPromise<T>>();
+    QFuture<T> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, work]() {
+        try {
+            promise->addResult(work());
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    return future;
 }

@@ -8,7 +8,9 @@
 
 #include <qcoro/qcoronetworkreply.h>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 // What Qt may hold of an answer that nobody has read yet.
@@ -55,6 +57,29 @@ QByteArray charsetOf(const QByteArray& contentType) {
 }
 } // namespace
 
+std::optional<std::chrono::seconds> retryAfter(const QByteArray& value, const QDateTime& nowUtc) {
+    const QByteArray text = value.trimmed();
+    bool number = !text.isEmpty();
+    for (const char c : text) {
+        number = number && c >= '0' && c <= '9';
+    }
+    if (number) {
+        bool ok = false;
+        const qlonglong seconds = text.size() <= 10 ? text.toLongLong(&ok) : 0;
+        return ok ? std::optional(std::chrono::seconds(seconds)) : std::nullopt;
+    }
+    // "Sun, 06 Nov 1994 08:49:37 GMT"; Qt reads the zone only as a number.
+    QString date = QString::fromLatin1(text);
+    if (date.endsWith(QLatin1String(" GMT"))) {
+        date = date.chopped(3) + QLatin1String("+0000");
+    }
+    const QDateTime at = QDateTime::fromString(date, Qt::RFC2822Date);
+    if (!at.isValid()) {
+        return std::nullopt;
+    }
+    return std::chrono::seconds(std::max<qint64>(0, nowUtc.secsTo(at)));
+}
+
 QString decodedHttpBody(const QByteArray& body, const QByteArray& contentType) {
     const QByteArray charset = charsetOf(contentType);
     if (!charset.isEmpty()) {
@@ -71,6 +96,48 @@ QString decodedHttpBody(const QByteArray& body, const QByteArray& contentType) {
     return text;
 }
 
+std::shared_ptr<BoundedReplyBody> BoundedReplyBody::attach(QNetworkReply* reply, qint64 maxBodyBytes) {
+    auto body = std::make_shared<BoundedReplyBody>();
+    body->m_max = maxBodyBytes;
+    reply->setReadBufferSize(kReadChunkBytes);
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, body] {
+        if (body->m_tooLarge) {
+            return;
+        }
+        if (body->m_bytes.size() + reply->bytesAvailable() > body->m_max) {
+            body->refuse(reply);
+            return;
+        }
+        body->m_bytes.append(reply->readAll());
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [reply, body](qint64 received, qint64 total) {
+                         if (received > body->m_max || total > body->m_max) {
+                             body->refuse(reply);
+                         }
+                     });
+    return body;
+}
+
+void BoundedReplyBody::refuse(QNetworkReply* reply) {
+    if (!m_tooLarge) {
+        m_tooLarge = true;
+        m_bytes.clear();
+        reply->abort();
+    }
+}
+
+QByteArray BoundedReplyBody::take(QNetworkReply* reply) {
+    if (!m_tooLarge && m_bytes.size() + reply->bytesAvailable() > m_max) {
+        refuse(reply);
+    }
+    if (m_tooLarge) {
+        return QByteArray();
+    }
+    m_bytes.append(reply->readAll());
+    return std::exchange(m_bytes, QByteArray());
+}
+
 QCoro::Task<HttpResult> httpGet(QNetworkAccessManager& network, QNetworkRequest request,
                                 std::chrono::milliseconds limit, qint64 maxBodyBytes, Redirects redirects) {
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
@@ -78,37 +145,13 @@ QCoro::Task<HttpResult> httpGet(QNetworkAccessManager& network, QNetworkRequest 
                                                             : QNetworkRequest::NoLessSafeRedirectPolicy);
     QPointer<QNetworkReply> reply = network.get(request);
     auto timedOut = std::make_shared<bool>(false);
-    auto tooLarge = std::make_shared<bool>(false);
     QTimer limiter;
     limiter.setSingleShot(true);
     QObject::connect(&limiter, &QTimer::timeout, reply, [reply, timedOut] {
         *timedOut = true;
         reply->abort();
     });
-    // Qt reads the socket on a thread of its own: without a bound its buffer grows as fast as the
-    // server sends. The buffer is bounded, every read is counted, and past the cap, or announced
-    // past it, the answer is refused at once.
-    reply->setReadBufferSize(kReadChunkBytes);
-    auto body = std::make_shared<QByteArray>();
-    const auto refuse = [reply, tooLarge] {
-        if (!*tooLarge) {
-            *tooLarge = true;
-            reply->abort();
-        }
-    };
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, body, maxBodyBytes, refuse] {
-        if (body->size() + reply->bytesAvailable() > maxBodyBytes) {
-            refuse();
-            return;
-        }
-        body->append(reply->readAll());
-    });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [maxBodyBytes, refuse](qint64 received, qint64 total) {
-                         if (received > maxBodyBytes || total > maxBodyBytes) {
-                             refuse();
-                         }
-                     });
+    const std::shared_ptr<BoundedReplyBody> body = BoundedReplyBody::attach(reply, maxBodyBytes);
     limiter.start(limit);
     co_await qCoro(reply.data()).waitForFinished(std::chrono::milliseconds(-1));
     limiter.stop();
@@ -120,18 +163,17 @@ QCoro::Task<HttpResult> httpGet(QNetworkAccessManager& network, QNetworkRequest 
     }
     reply->deleteLater();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    QByteArray received = *timedOut ? QByteArray() : body->take(reply);
     if (*timedOut) {
         result.failure = HttpFailure::timeout;
-    } else if (*tooLarge || (reply->error() == QNetworkReply::NoError &&
-                             body->size() + reply->bytesAvailable() > maxBodyBytes)) {
+    } else if (body->tooLarge()) {
         result.failure = HttpFailure::tooLarge;
     } else if (status.isValid() && (reply->error() == QNetworkReply::NoError || reply->error() >= 200)) {
         // An HTTP answer, also for error statuses (Qt files those under content and server errors).
         result.status = status.toInt();
         result.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
         result.contentType = reply->rawHeader("Content-Type");
-        result.body = std::move(*body);
-        result.body.append(reply->readAll());
+        result.body = std::move(received);
         // Qt can report success for a connection reset before the announced length arrived: a
         // body shorter than its Content-Length is a broken transfer, not an answer. (A compressed
         // body is announced at its packed length, so only plain bodies are measured.)

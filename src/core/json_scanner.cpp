@@ -25,7 +25,10 @@ bool appendUtf8(const char* begin, const char* end, bool nonAscii, QString& out)
         out.append(QLatin1String(begin, end - begin));
         return true;
     }
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // A U+FEFF inside a text (at its start or after an escape, where a run starts) is a character
+    // of the text, not a byte order mark to drop.
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     out.append(decoder(QByteArrayView(begin, end - begin)));
     return !decoder.hasError();
 }

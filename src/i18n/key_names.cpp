@@ -561,6 +561,8 @@ const char* const kKeyNames[kLabelKeyCount] = {
     "qsoImportSkipped",
     "qsoImportDuplicatesIgnoredOne",
     "qsoImportDuplicatesIgnoredMany",
+    "qsoImportTooLarge",
+    "qsoImportWriteFailed",
     "aboutVersionLine",
     "aboutCreditsLine",
     "aboutFooterNotice",

@@ -562,6 +562,8 @@ enum class LabelKey {
     qsoImportSkipped,
     qsoImportDuplicatesIgnoredOne,
     qsoImportDuplicatesIgnoredMany,
+    qsoImportTooLarge,
+    qsoImportWriteFailed,
     aboutVersionLine,
     aboutCreditsLine,
     aboutFooterNotice,
@@ -704,4 +706,4 @@ enum class LabelKey {
     a11yTimelineRow,
 };
 
-inline constexpr int kLabelKeyCount = 699;
+inline constexpr int kLabelKeyCount = 701;

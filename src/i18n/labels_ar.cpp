@@ -564,6 +564,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoImportSkipped, "(تم تخطّي {count})"},
     {LabelKey::qsoImportDuplicatesIgnoredOne, "(تم تجاهل {count} مكرّر)"},
     {LabelKey::qsoImportDuplicatesIgnoredMany, "(تم تجاهل {count} من المكرّرات)"},
+    {LabelKey::qsoImportTooLarge, "الملف أكبر من {size} ميغابايت ولم يُستورد."},
+    {LabelKey::qsoImportWriteFailed, "تعذّرت كتابة سجل QSO: لم يُستورد شيء."},
     {LabelKey::aboutVersionLine, "الإصدار: {version} +{build}"},
     {LabelKey::aboutCreditsLine, "صُنع لمشغّلي الأقمار الصناعية، بأيدي مشغّلي الأقمار الصناعية."},
     {LabelKey::aboutFooterNotice, "Kestrova © {year}"},

@@ -564,6 +564,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoImportSkipped, "({count} übersprungen)"},
     {LabelKey::qsoImportDuplicatesIgnoredOne, "({count} Duplikat ignoriert)"},
     {LabelKey::qsoImportDuplicatesIgnoredMany, "({count} Duplikate ignoriert)"},
+    {LabelKey::qsoImportTooLarge, "Die Datei ist größer als {size} MB und wurde nicht importiert."},
+    {LabelKey::qsoImportWriteFailed, "Das QSO-Logbuch konnte nicht geschrieben werden: Es wurde nichts importiert."},
     {LabelKey::aboutVersionLine, "Version: {version} +{build}"},
     {LabelKey::aboutCreditsLine, "Von Satellitenfunkern für Satellitenfunker gemacht."},
     {LabelKey::aboutFooterNotice, "Kestrova © {year}"},

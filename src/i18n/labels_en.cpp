@@ -564,6 +564,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoImportSkipped, "({count} skipped)"},
     {LabelKey::qsoImportDuplicatesIgnoredOne, "({count} duplicate ignored)"},
     {LabelKey::qsoImportDuplicatesIgnoredMany, "({count} duplicates ignored)"},
+    {LabelKey::qsoImportTooLarge, "The file is larger than {size} MB and was not imported."},
+    {LabelKey::qsoImportWriteFailed, "The QSO log could not be written: nothing was imported."},
     {LabelKey::aboutVersionLine, "Version: {version} +{build}"},
     {LabelKey::aboutCreditsLine, "Made for satellite operators, by satellite operators."},
     {LabelKey::aboutFooterNotice, "Kestrova © {year}"},

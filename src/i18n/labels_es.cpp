@@ -564,6 +564,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoImportSkipped, "(omitidos: {count})"},
     {LabelKey::qsoImportDuplicatesIgnoredOne, "({count} duplicado ignorado)"},
     {LabelKey::qsoImportDuplicatesIgnoredMany, "({count} duplicados ignorados)"},
+    {LabelKey::qsoImportTooLarge, "El archivo supera los {size} MB y no se importó."},
+    {LabelKey::qsoImportWriteFailed, "No se pudo escribir el registro de QSO: no se importó nada."},
     {LabelKey::aboutVersionLine, "Versión: {version} +{build}"},
     {LabelKey::aboutCreditsLine, "Hecho por operadores de satélites, para operadores de satélites."},
     {LabelKey::aboutFooterNotice, "Kestrova © {year}"},

@@ -564,6 +564,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoImportSkipped, "(ignorés : {count})"},
     {LabelKey::qsoImportDuplicatesIgnoredOne, "({count} doublon ignoré)"},
     {LabelKey::qsoImportDuplicatesIgnoredMany, "({count} doublons ignorés)"},
+    {LabelKey::qsoImportTooLarge, "Le fichier dépasse {size} Mo et n'a pas été importé."},
+    {LabelKey::qsoImportWriteFailed, "Le journal des QSO n'a pas pu être écrit : rien n'a été importé."},
     {LabelKey::aboutVersionLine, "Version : {version} +{build}"},
     {LabelKey::aboutCreditsLine, "Conçu par des opérateurs satellite, pour des opérateurs satellite."},
     {LabelKey::aboutFooterNotice, "Kestrova © {year}"},

@@ -564,6 +564,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoImportSkipped, "(saltati: {count})"},
     {LabelKey::qsoImportDuplicatesIgnoredOne, "({count} duplicato ignorato)"},
     {LabelKey::qsoImportDuplicatesIgnoredMany, "({count} duplicati ignorati)"},
+    {LabelKey::qsoImportTooLarge, "Il file supera i {size} MB e non è stato importato."},
+    {LabelKey::qsoImportWriteFailed, "Impossibile scrivere il registro dei QSO: non è stato importato nulla."},
     {LabelKey::aboutVersionLine, "Versione: {version} +{build}"},
     {LabelKey::aboutCreditsLine, "Fatto da operatori satellitari, per operatori satellitari."},
     {LabelKey::aboutFooterNotice, "Kestrova © {year}"},

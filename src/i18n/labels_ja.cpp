@@ -564,6 +564,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoImportSkipped, "（スキップ：{count}件）"},
     {LabelKey::qsoImportDuplicatesIgnoredOne, "（重複{count}件を無視）"},
     {LabelKey::qsoImportDuplicatesIgnoredMany, "（重複{count}件を無視）"},
+    {LabelKey::qsoImportTooLarge, "ファイルが{size} MBを超えているため、インポートしませんでした。"},
+    {LabelKey::qsoImportWriteFailed, "QSOログを書き込めませんでした。何もインポートされていません。"},
     {LabelKey::aboutVersionLine, "バージョン: {version} +{build}"},
     {LabelKey::aboutCreditsLine, "衛星通信を楽しむ無線家による、無線家のためのアプリです。"},
     {LabelKey::aboutFooterNotice, "Kestrova © {year}"},

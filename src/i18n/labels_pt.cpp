@@ -564,6 +564,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoImportSkipped, "(ignorados: {count})"},
     {LabelKey::qsoImportDuplicatesIgnoredOne, "({count} duplicado ignorado)"},
     {LabelKey::qsoImportDuplicatesIgnoredMany, "({count} duplicados ignorados)"},
+    {LabelKey::qsoImportTooLarge, "O arquivo tem mais de {size} MB e não foi importado."},
+    {LabelKey::qsoImportWriteFailed, "Não foi possível gravar o registro de QSOs: nada foi importado."},
     {LabelKey::aboutVersionLine, "Versão: {version} +{build}"},
     {LabelKey::aboutCreditsLine, "Feito por operadores de satélites, para operadores de satélites."},
     {LabelKey::aboutFooterNotice, "Kestrova © {year}"},

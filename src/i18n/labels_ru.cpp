@@ -564,6 +564,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoImportSkipped, "(пропущено: {count})"},
     {LabelKey::qsoImportDuplicatesIgnoredOne, "({count} дубликат пропущен)"},
     {LabelKey::qsoImportDuplicatesIgnoredMany, "(пропущено дубликатов: {count})"},
+    {LabelKey::qsoImportTooLarge, "Файл больше {size} МБ и не был импортирован."},
+    {LabelKey::qsoImportWriteFailed, "Не удалось записать журнал QSO: ничего не импортировано."},
     {LabelKey::aboutVersionLine, "Версия: {version} +{build}"},
     {LabelKey::aboutCreditsLine, "Сделано спутниковыми операторами для спутниковых операторов."},
     {LabelKey::aboutFooterNotice, "Kestrova © {year}"},

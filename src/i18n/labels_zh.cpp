@@ -564,6 +564,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoImportSkipped, "（跳过{count}个）"},
     {LabelKey::qsoImportDuplicatesIgnoredOne, "（已忽略{count}个重复项）"},
     {LabelKey::qsoImportDuplicatesIgnoredMany, "（已忽略{count}个重复项）"},
+    {LabelKey::qsoImportTooLarge, "文件大于{size} MB，未导入。"},
+    {LabelKey::qsoImportWriteFailed, "无法写入QSO日志：未导入任何内容。"},
     {LabelKey::aboutVersionLine, "版本：{version} +{build}"},
     {LabelKey::aboutCreditsLine, "由卫星通信爱好者打造，献给卫星通信爱好者。"},
     {LabelKey::aboutFooterNotice, "Kestrova © {year}"},

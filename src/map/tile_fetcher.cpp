@@ -1,7 +1,10 @@
 #include "map/tile_fetcher.h"
 
 #include "core/diagnostics_service.h"
+#include "core/http_helpers.h"
+#include "map/map_camera.h"
 
+#include <QDateTime>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
@@ -19,6 +22,7 @@ qint64 monotonicMs() {
         .count();
 }
 constexpr int kMaxBackoffDoublings = 4;
+constexpr qint64 kLongestPauseSecs = 24 * 3600;
 } // namespace
 
 size_t qHash(const TileKey& key, size_t seed) {
@@ -107,9 +111,10 @@ void TileFetcher::setWanted(const QList<TileKey>& keys) {
 }
 
 void TileFetcher::pump() {
+    const qint64 now = monotonicMs();
     for (auto it = m_queue.begin(); it != m_queue.end();) {
         const QString host = hostOf(*it);
-        if (m_perHost.value(host) >= m_options.connectionsPerHost) {
+        if (m_perHost.value(host) >= m_options.connectionsPerHost || m_hostPausedUntilMs.value(host) > now) {
             ++it;
             continue;
         }
@@ -130,19 +135,35 @@ void TileFetcher::start(const TileKey& key, bool fromCacheOnly) {
     ++m_perHost[host];
     ++m_inFlightCount;
     QNetworkReply* reply = m_network->get(request);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, key, fromCacheOnly, host] {
+    const std::shared_ptr<BoundedReplyBody> body = BoundedReplyBody::attach(reply, m_options.maxTileBytes);
+    // The transfer time-out only fires when nothing arrives: a server sending a byte now and then
+    // would hold a connection, and the view's tiles behind it, for ever.
+    auto* deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
+    deadline->start(m_options.tileDeadlineMs);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, body, key, fromCacheOnly, host] {
         --m_perHost[host];
         --m_inFlightCount;
-        finished(reply, key, fromCacheOnly);
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status == 429 || status == 503) {
+            if (const auto wait =
+                    retryAfter(reply->rawHeader("Retry-After"), QDateTime::currentDateTimeUtc())) {
+                const qint64 waitMs = std::min<qint64>(wait->count(), kLongestPauseSecs) * 1000;
+                m_hostPausedUntilMs[host] = std::max(m_hostPausedUntilMs.value(host), monotonicMs() + waitMs);
+            }
+        }
+        finished(reply, body->take(reply), key, fromCacheOnly);
         reply->deleteLater();
         pump();
     });
 }
 
-void TileFetcher::finished(QNetworkReply* reply, const TileKey& key, bool fromCacheOnly) {
+void TileFetcher::finished(QNetworkReply* reply, const QByteArray& body, const TileKey& key,
+                           bool fromCacheOnly) {
     QImage image;
     if (reply->error() == QNetworkReply::NoError) {
-        image.loadFromData(reply->readAll());
+        image.loadFromData(body);
     } else if (!fromCacheOnly && reply->error() != QNetworkReply::ContentNotFoundError) {
         // Offline or the server is away: a copy on disk, however old, beats a hole.
         start(key, true);
@@ -150,21 +171,38 @@ void TileFetcher::finished(QNetworkReply* reply, const TileKey& key, bool fromCa
     }
     m_pending.remove(key);
     if (image.isNull()) {
-        Failure& failure = m_failures[key];
-        const int doublings = std::min(failure.attempts, kMaxBackoffDoublings);
-        failure.retryAtMs = monotonicMs() + (static_cast<qint64>(m_options.retryDelayMs) << doublings);
-        ++failure.attempts;
-        scheduleRetry();
+        noteFailure(key);
         return;
     }
-    m_failures.remove(key);
     if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_RGB32) {
         image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
                                                               : QImage::Format_RGB32);
     }
-    const int costKb = std::max(1, static_cast<int>(image.sizeInBytes() / 1024));
-    m_memory.insert(key, new QImage(std::move(image)), costKb);
+    const auto costKb = [](const QImage& picture) {
+        return std::max(1, static_cast<int>(picture.sizeInBytes() / 1024));
+    };
+    if (costKb(image) > m_memory.maxCost()) {
+        // A picture larger than the whole memory cache would be refused by it, and fetched and
+        // decoded again at every change of the view: it is brought to a tile's size once, here.
+        const int side = static_cast<int>(MapCamera::kTileSize);
+        image = image.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    const int cost = costKb(image);
+    if (cost > m_memory.maxCost()) {
+        noteFailure(key); // a memory cache smaller than one tile: asked for again only later
+        return;
+    }
+    m_failures.remove(key);
+    m_memory.insert(key, new QImage(std::move(image)), cost);
     Q_EMIT tileReady(key);
+}
+
+void TileFetcher::noteFailure(const TileKey& key) {
+    Failure& failure = m_failures[key];
+    const int doublings = std::min(failure.attempts, kMaxBackoffDoublings);
+    failure.retryAtMs = monotonicMs() + (static_cast<qint64>(m_options.retryDelayMs) << doublings);
+    ++failure.attempts;
+    scheduleRetry();
 }
 
 void TileFetcher::scheduleRetry() {
@@ -175,6 +213,13 @@ void TileFetcher::scheduleRetry() {
         if (wanted.contains(it.key()) && !m_pending.contains(it.key()) &&
             (earliest < 0 || it->retryAtMs < earliest)) {
             earliest = it->retryAtMs;
+        }
+    }
+    // And when a paused server may be asked again for a tile still waiting for it.
+    for (const TileKey& key : std::as_const(m_queue)) {
+        const qint64 resume = m_hostPausedUntilMs.value(hostOf(key));
+        if (resume > 0 && (earliest < 0 || resume < earliest)) {
+            earliest = resume;
         }
     }
     if (earliest < 0) {

@@ -4,7 +4,8 @@
 // connections per host, HTTP caching honoured through a bounded disk cache (a stale tile is still
 // shown when the network is down), and only the tiles the view asks for. Decoded tiles are kept in
 // a bounded memory cache. A tile that could not be had is asked for again later, never blocking
-// anything: until then the view draws what it has.
+// anything: until then the view draws what it has. A server that answers 429 or 503 with
+// Retry-After is left alone for as long as it asks (at most a day).
 
 #include <QCache>
 #include <QHash>
@@ -41,6 +42,8 @@ public:
         qint64 memoryBytes = 64LL * 1024 * 1024;
         int retryDelayMs = 15000; // first wait after a failure; doubles up to 16 times as long
         int connectionsPerHost = 2;
+        qint64 maxTileBytes = 2LL * 1024 * 1024; // a tile's body past this is refused unread
+        int tileDeadlineMs = 30000;              // the whole answer, however slowly it trickles in
     };
 
     explicit TileFetcher(Options options, QObject* parent = nullptr);
@@ -69,7 +72,9 @@ private:
     };
     void pump();
     void start(const TileKey& key, bool fromCacheOnly);
-    void finished(QNetworkReply* reply, const TileKey& key, bool fromCacheOnly);
+    void finished(QNetworkReply* reply, const QByteArray& body, const TileKey& key, bool fromCacheOnly);
+    // Not to be asked for again before the retry delay, doubled for every failure before.
+    void noteFailure(const TileKey& key);
     void scheduleRetry();
     QString hostOf(const TileKey& key) const;
 
@@ -80,6 +85,7 @@ private:
     QList<TileKey> m_queue;
     QSet<TileKey> m_pending; // queued or in flight
     QHash<QString, int> m_perHost;
+    QHash<QString, qint64> m_hostPausedUntilMs; // a server that asked for a pause (Retry-After)
     int m_inFlightCount = 0;
     QHash<TileKey, Failure> m_failures;
     QTimer* m_retryTimer = nullptr;

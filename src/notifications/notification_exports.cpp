@@ -1,6 +1,7 @@
 #include "notifications/notification_exports.h"
 
 #include "catalogue/satellite_defaults.h"
+#include "core/csv_writer.h"
 #include "core/ordered_json.h"
 
 #include <QJsonArray>
@@ -161,7 +162,8 @@ QByteArray generateCsvContent(const QList<ScheduledNotification>& list) {
                                  mhz(c.ssdv),
                                  mhz(c.digital),
                                  mhz(c.weather)};
-        out.append(fields.join(u',').toUtf8());
+        // The satellite's name and the duration text came with the pass from outside.
+        out.append(csv::row(fields, {0, 3}).toUtf8());
         out.append('\n');
     }
     return out;

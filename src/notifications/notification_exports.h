@@ -40,7 +40,7 @@ QString formatTime(const QDateTime& time);
 // The quality word of a maximum elevation in degrees: "Excellent", "Good", "Fair" or "Poor".
 QString qualityName(double maxElevation);
 
-// The list as CSV: the fixed header, then one line per alert, fields joined by "," unquoted;
+// The list as CSV: the fixed header, then one line per alert, its cells written by csv::cell;
 // lines end in "\n". Catalogue values of an unknown satellite are "N/A", its frequencies empty.
 QByteArray generateCsvContent(const QList<ScheduledNotification>& list);
 // The list as one compact JSON array, members in a fixed order; frequencies in MHz or null.

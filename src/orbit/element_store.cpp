@@ -334,13 +334,16 @@ void ElementStore::ensureLoaded() {
         if (source != QLatin1String("n2yo") && source != QLatin1String("celestrak")) {
             return;
         }
-        const ElementParse parsed = parseElementSet(entry.value(QStringLiteral("line1")).toString(),
-                                                    entry.value(QStringLiteral("line2")).toString(),
-                                                    entry.value(QStringLiteral("name")).toString());
+        const QString name = entry.value(QStringLiteral("name")).toString();
+        ElementParse parsed = parseElementSet(entry.value(QStringLiteral("line1")).toString(),
+                                              entry.value(QStringLiteral("line2")).toString(), name);
         const QDateTime fetched = time(entry.value(QStringLiteral("fetched")));
         if (!parsed.set || !fetched.isValid() || sets.contains(parsed.set->noradId)) {
             return;
         }
+        // The name was stored as it was read from its title line: read again as a title line it
+        // would lose a leading "0 " at every start ("0 0 NAME" becoming "NAME").
+        parsed.set->name = name;
         sets.insert(
             parsed.set->noradId,
             StoredElements{*parsed.set,

@@ -379,7 +379,11 @@ PassSearch findPasses(const SatelliteModel& satellite, const ObserverSite& site,
             bestNeedsAfter = true;
         } else if (inPass && cur.el < m) {
             const double los = search.crossing(cur.t, cur.el, prev.t, prev.el);
-            Sample top = search.peak(bestBefore, bestNeedsAfter ? cur.t : bestAfter);
+            // Searched within the pass only: the sample before the rise can lie a long step back
+            // (far from the epoch, with heavy drag, the orbit is faster than the step allows for),
+            // and a hump there is no part of this pass.
+            Sample top =
+                search.peak(std::max(bestBefore, aos), std::min(bestNeedsAfter ? cur.t : bestAfter, los));
             if (top.el < best.el) {
                 top = best;
             }

@@ -1,6 +1,8 @@
 #include "passes/pass_reader.h"
 
 #include "catalogue/satellite_defaults.h"
+#include "core/csv_writer.h"
+#include "core/file_names.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -128,16 +130,6 @@ QString exportPart(const QString& satellite) {
         part.truncate(part.at(kLongest - 1).isHighSurrogate() ? kLongest - 1 : kLongest);
     }
     return part;
-}
-
-QString csvField(const QString& field) {
-    if (!field.contains(QLatin1Char(',')) && !field.contains(QLatin1Char('"')) &&
-        !field.contains(QLatin1Char('\n')) && !field.contains(QLatin1Char('\r'))) {
-        return field;
-    }
-    QString quoted = field;
-    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
 // An iCalendar TEXT value: backslash, ";" and "," escaped, line breaks as "\n"; other control
@@ -603,12 +595,13 @@ QString safeFileName(const QString& name) {
 }
 
 QString csvFileName(const QString& satellite) {
-    return QStringLiteral("kestrova_passes_") + exportPart(satellite) + QStringLiteral(".csv");
+    return fileNameWithin(QStringLiteral("kestrova_passes_"), exportPart(satellite), QStringLiteral(".csv"));
 }
 
 QString imageFileName(const QString& satellite, const QDateTime& localNow) {
-    return QStringLiteral("kestrova_passes_") + exportPart(satellite) + QLatin1Char('_') +
-           format(localNow, false, "yyyyMMdd_HHmmss") + QStringLiteral(".png");
+    return fileNameWithin(QStringLiteral("kestrova_passes_"), exportPart(satellite),
+                          QLatin1Char('_') + format(localNow, false, "yyyyMMdd_HHmmss") +
+                              QStringLiteral(".png"));
 }
 
 QString multiCsvFileName() {
@@ -625,12 +618,13 @@ QString infoCardFileName(const QString& satellite, const QDateTime& localNow) {
     if (name.size() > 100) {
         name.truncate(100);
     }
-    return QStringLiteral("kestrova_pass_info_") + name + QLatin1Char('_') +
-           format(localNow, false, "yyyy-MM-dd_HH-mm-ss") + QStringLiteral(".png");
+    return fileNameWithin(QStringLiteral("kestrova_pass_info_"), name,
+                          QLatin1Char('_') + format(localNow, false, "yyyy-MM-dd_HH-mm-ss") +
+                              QStringLiteral(".png"));
 }
 
 QString calendarFileName(const QString& satellite) {
-    return safeFileName(satellite) + QStringLiteral("_pass.ics");
+    return fileNameWithin(QString(), safeFileName(satellite), QStringLiteral("_pass.ics"));
 }
 
 bool isPassExportFileName(const QString& fileName) {
@@ -688,11 +682,8 @@ QString csvText(const QList<PassRecord>& passes, const QString& satelliteField, 
             threeDecimals(digital),
             threeDecimals(WeatherSatelliteData::getWeatherFrequency(satellite)),
         };
-        QStringList line;
-        for (const QString& value : fields) {
-            line.append(csvField(value));
-        }
-        text += line.join(QLatin1Char(',')) + QLatin1Char('\n');
+        // The satellite's name comes from the pass service or the operator; the rest is ours.
+        text += csv::row(fields, {1}) + QLatin1Char('\n');
     }
     return text;
 }

@@ -6,11 +6,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSaveFile>
 #include <QStringDecoder>
 
 namespace {
 constexpr auto kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr int kLeftOverLockMs = 1000;
 
 // The settings file exists as a regular file (created empty, owner-only, when missing). A folder
 // or anything else of that name is refused untouched: its rights are never changed.
@@ -73,6 +75,17 @@ std::pair<QByteArray, bool> wellFormedPart(const QByteArray& bytes) {
     }
     return {kept, whole};
 }
+// QSettings guards its writes with "<file>.lock" and waits for a lock it cannot prove stale: one
+// left empty by a kill during a save counts as stale only after 30 s, so the window would hang at
+// its first save. Saves hold it for a moment only, so at start a lock older than a second is left
+// over; waiting for a fresh one to age is bounded by the same second.
+void clearLeftOverLock(const QString& path) {
+    QLockFile lock(path + QStringLiteral(".lock"));
+    lock.setStaleLockTime(kLeftOverLockMs);
+    if (lock.tryLock(kLeftOverLockMs)) {
+        lock.unlock();
+    }
+}
 } // namespace
 
 IniPreferencesStore::IniPreferencesStore(const QString& filePath) {
@@ -98,6 +111,7 @@ IniPreferencesStore::IniPreferencesStore(const QString& filePath) {
         QFile::setPermissions(filePath, kOwnerOnly);
         m_keptAside = aside;
     }
+    clearLeftOverLock(filePath);
     m_settings = std::make_unique<QSettings>(filePath, QSettings::IniFormat);
     m_settings->allKeys(); // reads the file now, so its status is known
     if (m_settings->status() != QSettings::NoError) {

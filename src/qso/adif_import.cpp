@@ -1,6 +1,7 @@
 #include "qso/adif_import.h"
 
 #include "catalogue/lotw_names.h"
+#include "qso/qso_import_file.h"
 
 #include <QDate>
 
@@ -221,6 +222,7 @@ struct PendingRecord {
     };
     std::optional<QString> values[fieldCount];
     bool hasFields = false;
+    bool oversized = false; // a kept field longer than any real one: not even decoded
 
     QString text(Field f) const { return values[f].value_or(QString()).trimmed(); }
 };
@@ -293,6 +295,9 @@ std::optional<QString> storedTime(const QString& time) {
 
 std::optional<QsoRecord> toRecord(const PendingRecord& p, const QDateTime& nowUtc) {
     using F = PendingRecord;
+    if (p.oversized) {
+        return std::nullopt;
+    }
     QsoFields f;
     f.callsign = p.text(F::call).toUpper();
     f.qsoDate = p.text(F::qsoDate);
@@ -317,6 +322,9 @@ std::optional<QsoRecord> toRecord(const PendingRecord& p, const QDateTime& nowUt
         if (!f.myCallsign.isEmpty()) {
             break;
         }
+    }
+    if (!acceptImported(f)) {
+        return std::nullopt;
     }
     return QsoRecord(std::move(f), nowUtc);
 }
@@ -386,7 +394,12 @@ AdifReadResult readAdifContent(QByteArrayView bytes, const QDateTime& nowUtc) {
             }
             pending.hasFields = true;
             if (const auto field = fieldFor(tag.name); field && !pending.values[*field]) {
-                pending.values[*field] = QString::fromUtf8(data);
+                // Four bytes at most per character; blanks around a value are cut later.
+                if (data.size() > 4 * kMaxImportFieldChars + 64) {
+                    pending.oversized = true;
+                } else {
+                    pending.values[*field] = QString::fromUtf8(data);
+                }
             }
             pos = end;
             break;

@@ -1,7 +1,9 @@
 #include "qso/qso_exchange_formats.h"
 
 #include "catalogue/lotw_names.h"
+#include "core/csv_writer.h"
 #include "core/diagnostics_service.h"
+#include "qso/qso_import_file.h"
 #include "qso/qso_log_json.h"
 
 #include <QJsonArray>
@@ -69,8 +71,7 @@ void appendAdifField(QByteArray& out, QLatin1String name, const QString& value) 
     if (value.isEmpty()) {
         return;
     }
-    QString cleaned = value;
-    cleaned.removeIf([](QChar c) { return isRemovedControl(c.unicode()); });
+    const QString cleaned = withoutAdifControls(value);
     qsizetype end = cleaned.size();
     while (end > 0 && cleaned.at(end - 1).isSpace()) {
         --end;
@@ -96,22 +97,9 @@ ExportTimes exportTimes(const QsoRecord& r) {
     return {QString::fromLatin1(date), QString::fromLatin1(time)};
 }
 
-// A CSV value: as it is, or quoted (RFC 4180) when it holds a comma, a quote or a line break,
-// which would otherwise shift the columns or split the record for every reader.
+// Every text field of a contact was typed by the operator or imported from another program's file.
 void appendCsvValue(QByteArray& out, const QString& value) {
-    const QByteArray bytes = value.toUtf8();
-    if (!bytes.contains(',') && !bytes.contains('"') && !bytes.contains('\n') && !bytes.contains('\r')) {
-        out.append(bytes);
-        return;
-    }
-    out.append('"');
-    for (const char c : bytes) {
-        out.append(c);
-        if (c == '"') {
-            out.append('"');
-        }
-    }
-    out.append('"');
+    out.append(csv::cell(value, csv::Source::outside).toUtf8());
 }
 
 } // namespace
@@ -162,6 +150,11 @@ QByteArray generateJsonContent(const QList<QsoRecord>& records) {
         const ExportTimes times = exportTimes(r);
         r.appendJson(out, times.date, times.time);
     });
+}
+
+QString withoutAdifControls(QString value) {
+    value.removeIf([](QChar c) { return isRemovedControl(c.unicode()); });
+    return value;
 }
 
 QString adifField(const QString& name, const QString& value) {
@@ -341,11 +334,14 @@ std::optional<QsoRecord> readImportElement(const QJsonValue& element, const QDat
         const int year = qsotime::utcParts(ms).year;
         return year >= 1 && year <= 9999;
     };
-    if (record &&
-        (!writable(record->qsoDateTimeMs()) || !writable(record->timestamp().toMSecsSinceEpoch()))) {
+    if (!record || !writable(record->qsoDateTimeMs()) || !writable(record->timestamp().toMSecsSinceEpoch())) {
         return std::nullopt;
     }
-    return record;
+    QsoFields fields = record->fields();
+    if (!acceptImported(fields)) {
+        return std::nullopt;
+    }
+    return QsoRecord(std::move(fields), record->timestampMs());
 }
 
 } // namespace qsoexchange

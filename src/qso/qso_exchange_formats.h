@@ -37,6 +37,8 @@ QByteArray generateAdifContent(const QList<QsoRecord>& records, const QDate& loc
 // "<NAME:n>value " with n the UTF-8 byte count, control characters removed and
 // trailing white space cut; empty when nothing is left.
 QString adifField(const QString& name, const QString& value);
+// `value` without the control characters the ADIF export leaves out (all but tab and line breaks).
+QString withoutAdifControls(QString value);
 
 QString exportUtcDate(const QsoRecord& record);     // "yyyyMMdd"
 QString exportUtcTimeAdif(const QsoRecord& record); // "HHmmss"

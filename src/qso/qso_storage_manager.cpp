@@ -6,8 +6,16 @@
 #include "platform/paths.h"
 #include "qso/qso_log_json.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSet>
+
+#include <qcoro/qcorotimer.h>
 
 #include <algorithm>
 #include <exception>
@@ -15,7 +23,9 @@
 #include <vector>
 
 namespace {
+// Temporary files: ".tmp" as older versions wrote it, or ".tmp-" and a store's token.
 const QString kTmp = QStringLiteral(".tmp");
+const QString kLock = QStringLiteral(".lock");
 const QString kBak1 = QStringLiteral(".bak1");
 const QString kBak2 = QStringLiteral(".bak2");
 const QString kBak3 = QStringLiteral(".bak3");
@@ -61,11 +71,52 @@ QString duplicateKey(const QsoRecord& r) {
            r.satellite();
 }
 
+// A write takes well under a second even for a large log; a lock older than this whose owner cannot
+// be checked (an empty file left by a kill) is taken over.
+constexpr int kStaleLockMs = 10000;
+constexpr auto kWritePatience = std::chrono::milliseconds(15000);
+constexpr auto kReadPatience = std::chrono::milliseconds(5000);
 } // namespace
 
 QsoStorageManager::QsoStorageManager(Paths& paths, const Clock& clock)
     : m_paths(paths)
-    , m_clock(clock) {}
+    , m_clock(clock)
+    , m_temporarySuffix(
+          kTmp + QLatin1Char('-') +
+          QString::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, u'0')) {}
+
+QString QsoStorageManager::temporaryFilePath() const {
+    return copyPath(m_temporarySuffix);
+}
+
+// Temporary files of any store (this program's or another's) that are still lying in the folder,
+// newest first.
+QStringList QsoStorageManager::leftoverTemporaryFiles() const {
+    static const QRegularExpression pattern(QStringLiteral("^qso_log\\.json\\.tmp(-[0-9a-f]+)?$"));
+    const QDir folder(m_paths.documents());
+    QStringList found;
+    for (const QFileInfo& info : folder.entryInfoList({QStringLiteral("qso_log.json.tmp*")},
+                                                      QDir::Files | QDir::Hidden, QDir::Time)) {
+        if (pattern.match(info.fileName()).hasMatch()) {
+            found.append(info.filePath());
+        }
+    }
+    return found;
+}
+
+QCoro::Task<std::unique_ptr<QLockFile>> QsoStorageManager::lockLog(std::chrono::milliseconds patience) {
+    auto lock = std::make_unique<QLockFile>(copyPath(kLock));
+    lock->setStaleLockTime(kStaleLockMs);
+    QElapsedTimer waited;
+    waited.start();
+    while (!lock->tryLock(0)) {
+        if (lock->error() != QLockFile::LockFailedError || waited.elapsed() >= patience.count()) {
+            co_return std::unique_ptr<QLockFile>();
+        }
+        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+    }
+    co_return lock;
+}
 
 QString QsoStorageManager::logFilePath() const {
     return m_paths.documents() + QStringLiteral("/qso_log.json");
@@ -75,9 +126,11 @@ QString QsoStorageManager::copyPath(const QString& suffix) const {
     return logFilePath() + suffix;
 }
 
-QsoStorageManager::Loaded QsoStorageManager::load() {
+QsoStorageManager::Loaded QsoStorageManager::load(bool repair) {
     const QString main = logFilePath();
-    const QString candidates[] = {main, main + kTmp, main + kBak1, main + kBak2, main + kBak3};
+    const QStringList temporaries = leftoverTemporaryFiles();
+    QStringList candidates{main};
+    candidates << temporaries << main + kBak1 << main + kBak2 << main + kBak3;
     Loaded loaded;
     const qint64 nowMs = m_clock.nowMs();
     for (const QString& path : candidates) {
@@ -107,10 +160,12 @@ QsoStorageManager::Loaded QsoStorageManager::load() {
         sortNewestFirst(*records);
         loaded.records = std::move(records);
         loaded.source = path;
-        if (path == main + kTmp && QFile::rename(path, main)) {
+        loaded.fromTemporary = temporaries.contains(path);
+        if (repair && loaded.fromTemporary && QFile::rename(path, main)) {
             // A write was cut off after its temporary file was complete: finish it.
             // (The rename never replaces an existing main file.)
             loaded.source = main;
+            loaded.fromTemporary = false;
             durable::syncFolder(m_paths.documents());
         }
         return loaded;
@@ -122,11 +177,14 @@ QsoStorageManager::Loaded QsoStorageManager::load() {
 }
 
 QCoro::Task<std::optional<QList<QsoRecord>>> QsoStorageManager::tryLoadQsos() {
-    co_return load().records;
+    // Without the lock (a read-only folder, or another program holding it too long) the log is
+    // still read, only left as it is.
+    const std::unique_ptr<QLockFile> lock = co_await lockLog(kReadPatience);
+    co_return load(lock != nullptr).records;
 }
 
 QCoro::Task<QList<QsoRecord>> QsoStorageManager::loadQsos() {
-    co_return load().records.value_or(QList<QsoRecord>());
+    co_return (co_await tryLoadQsos()).value_or(QList<QsoRecord>());
 }
 
 // A write moves every copy one step down the backup chain, so an unreadable
@@ -145,9 +203,9 @@ bool QsoStorageManager::keepUnreadableCopies(const Loaded& loaded) {
         }
     }
     const QString main = logFilePath();
-    if (loaded.source == main + kTmp) {
-        // The records came from ".tmp" because the main file is unreadable (and is
-        // kept aside now): let ".tmp" become the main file before it is overwritten.
+    if (loaded.fromTemporary) {
+        // The records came from a temporary file because the main file is unreadable (and is
+        // kept aside now): let that file become the main file before it is overwritten.
         QFile::remove(main);
         if (!QFile::rename(loaded.source, main)) {
             return false;
@@ -158,28 +216,43 @@ bool QsoStorageManager::keepUnreadableCopies(const Loaded& loaded) {
 
 bool QsoStorageManager::doAtomicSave(const QByteArray& text) {
     const QString main = logFilePath();
-    if (!durable::writeFile(main + kTmp, text)) {
+    const QString temporary = temporaryFilePath();
+    if (!durable::writeFile(temporary, text)) {
+        QFile::remove(temporary);
         return false;
     }
     durable::rotate(main + kBak2, main + kBak3);
     durable::rotate(main + kBak1, main + kBak2);
     durable::rotate(main, main + kBak1);
-    if (!QFile::rename(main + kTmp, main)) {
+    if (!QFile::rename(temporary, main)) {
         return false;
+    }
+    // Under the lock nobody else is writing: temporary files still here were left by writes cut
+    // off before their rename, whose contacts were never confirmed and are in the log if they were
+    // read above.
+    for (const QString& leftover : leftoverTemporaryFiles()) {
+        QFile::remove(leftover);
     }
     durable::syncFolder(m_paths.documents());
     return true;
 }
 
+QCoro::Task<bool> QsoStorageManager::locked(std::function<bool()> work) {
+    return m_queue.run([this, work = std::move(work)]() -> QCoro::Task<bool> {
+        const std::unique_ptr<QLockFile> lock = co_await lockLog(kWritePatience);
+        co_return lock != nullptr&& work();
+    });
+}
+
 QCoro::Task<bool> QsoStorageManager::rewrite(Change change) {
-    return m_queue.run([this, change = std::move(change)]() -> QCoro::Task<bool> {
-        Loaded loaded = load();
+    return locked([this, change = std::move(change)] {
+        Loaded loaded = load(true);
         if (!keepUnreadableCopies(loaded)) {
-            co_return false;
+            return false;
         }
         QList<QsoRecord> records = std::move(loaded.records).value_or(QList<QsoRecord>());
         const std::optional<QByteArray> text = change(records);
-        co_return text.has_value() && doAtomicSave(*text);
+        return text.has_value() && doAtomicSave(*text);
     });
 }
 
@@ -226,13 +299,14 @@ QCoro::Task<bool> QsoStorageManager::deleteQso(int index) {
 }
 
 QCoro::Task<bool> QsoStorageManager::clearAll() {
-    return m_queue.run([this]() -> QCoro::Task<bool> { co_return doAtomicSave(QByteArrayLiteral("[]")); });
+    return locked([this] { return doAtomicSave(QByteArrayLiteral("[]")); });
 }
 
-QCoro::Task<int> QsoStorageManager::importQsos(QList<QsoRecord> incoming) {
+QCoro::Task<std::optional<int>> QsoStorageManager::importQsos(QList<QsoRecord> incoming) {
     int added = 0;
-    const bool written =
-        co_await rewrite([&incoming, &added](QList<QsoRecord>& records) -> std::optional<QByteArray> {
+    bool nothingNew = false;
+    const bool written = co_await rewrite(
+        [&incoming, &added, &nothingNew](QList<QsoRecord>& records) -> std::optional<QByteArray> {
             QSet<QString> keys;
             keys.reserve(records.size() + incoming.size());
             for (const QsoRecord& record : std::as_const(records)) {
@@ -247,10 +321,15 @@ QCoro::Task<int> QsoStorageManager::importQsos(QList<QsoRecord> incoming) {
                 }
             }
             if (added == 0) {
+                nothingNew = true;
                 return std::nullopt; // nothing new: nothing to write
             }
             sortNewestFirst(records);
             return qsojson::encodeLog(records);
         });
-    co_return written ? added : 0;
+    if (written) {
+        co_return added;
+    }
+    // A write that failed is no import of duplicates: the caller must say the log was not written.
+    co_return nothingNew ? std::optional(0) : std::nullopt;
 }

@@ -10,24 +10,34 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class Clock;
+class QLockFile;
 class Paths;
 
 // The only reader and writer of the QSO log "qso_log.json" in the documents
-// folder. Every change rewrites the whole file: it is written to ".tmp" and
-// synced to disk, the older copies move down ".bak1" → ".bak2" → ".bak3", and
-// ".tmp" is renamed over the main file. Loading falls back from the main file
-// to ".tmp" and then to the backups. Changes run one at a time through one
-// queue, each loading the log inside its turn, so overlapping changes never
-// lose a contact. Nothing is kept in memory between operations.
+// folder. Every change rewrites the whole file: it is written to a temporary
+// file of this store's own (".tmp-<token>") and synced to disk, the older
+// copies move down ".bak1" → ".bak2" → ".bak3", and the temporary file is
+// renamed over the main file. Loading falls back from the main file to a
+// temporary file left by a cut-off write and then to the backups. Changes run
+// one at a time through one queue, each loading the log inside its turn, so
+// overlapping changes never lose a contact. Every operation holds
+// "qso_log.json.lock" (a QLockFile) while it touches the files, so a second
+// program on the same folder waits for it instead of writing over it.
+// Nothing is kept in memory between operations.
 class QsoStorageManager : public ProcessWide<QsoStorageManager> {
 public:
     QsoStorageManager(Paths& paths, const Clock& clock);
 
     QString logFilePath() const;
+    // Where this store writes a new log before renaming it over the main file; no other store
+    // object uses the same name.
+    QString temporaryFilePath() const;
 
     // Newest contact first. None when copies exist but none could be read.
     QCoro::Task<std::optional<QList<QsoRecord>>> tryLoadQsos();
@@ -40,8 +50,9 @@ public:
     QCoro::Task<bool> deleteQso(int index);
     QCoro::Task<bool> clearAll();
     // Adds the records whose callsign, date, time to the minute and satellite
-    // are not in the log yet; the number added (0 on any failure).
-    QCoro::Task<int> importQsos(QList<QsoRecord> records);
+    // are not in the log yet; the number added (0: all were there already), or
+    // none when the log could not be read or written (then nothing was added).
+    QCoro::Task<std::optional<int>> importQsos(QList<QsoRecord> records);
 
     // Called with each record saveQso has written; whoever sets it last replaces the previous one.
     std::function<void(const QsoRecord&)> onQsoSaved;
@@ -49,14 +60,23 @@ public:
 private:
     struct Loaded {
         std::optional<QList<QsoRecord>> records;
-        QString source;         // the copy the records came from
+        QString source; // the copy the records came from
+        bool fromTemporary =
+            false;              // a temporary file left by a cut-off write, beside an unreadable main file
         QStringList unreadable; // copies seen on the way that could not be read
     };
     // Makes the new file text from the loaded list (which it may change);
     // none leaves the file alone and fails the operation.
     using Change = std::function<std::optional<QByteArray>(QList<QsoRecord>&)>;
 
-    Loaded load();
+    // `repair` lets the load finish a cut-off write by renaming its temporary file; only while
+    // the lock is held.
+    Loaded load(bool repair);
+    // The log's inter-process lock, waited for without blocking the thread; null when it could not
+    // be had in time (or at all, as in a read-only folder).
+    QCoro::Task<std::unique_ptr<QLockFile>> lockLog(std::chrono::milliseconds patience);
+    QStringList leftoverTemporaryFiles() const;
+    QCoro::Task<bool> locked(std::function<bool()> work);
     QCoro::Task<bool> rewrite(Change change);
     bool keepUnreadableCopies(const Loaded& loaded);
     bool doAtomicSave(const QByteArray& text);
@@ -64,5 +84,6 @@ private:
 
     Paths& m_paths;
     const Clock& m_clock;
+    QString m_temporarySuffix;
     SerialQueue m_queue;
 };

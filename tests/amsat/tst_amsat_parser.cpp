@@ -255,6 +255,8 @@ private Q_SLOTS:
             << "Heard<br>W1AW<br>FN31<br>2026-08-02<br>14 UTC" << QList<AmsatReport>{};
         QTest::newRow("impossible date")
             << "Heard<br>W1AW<br>FN31<br>2026-02-30<br>14:16-:30 UTC" << QList<AmsatReport>{};
+        QTest::newRow("year past 9999")
+            << "Heard<br>W1AW<br>FN31<br>10000-08-02<br>14:16-:30 UTC" << QList<AmsatReport>{};
         QTest::newRow("date with four parts")
             << "Heard<br>W1AW<br>FN31<br>2026-08-02-1<br>14:16-:30 UTC" << QList<AmsatReport>{};
         QTest::newRow("two reports, blanks between, the second without grid")
@@ -397,10 +399,12 @@ private Q_SLOTS:
         snapshot.unresolvedAmsatIds = {"XW-2A", "XW-2A"};
         snapshot.allDropdownModesByLocalKey.insert("ISS", {"FM", "SSTV"});
         AmsatRow row{"ISS_[FM]", "ISS", "FM", {}};
-        row.cells.append(AmsatDayCell{day(12, 15),
-                                      3,
-                                      AmsatStatusKind::crewActive,
-                                      {report("Crew Active", "W1AW", "", utc(12, 15, 6, 16))}});
+        row.cells.append(AmsatDayCell{
+            day(12, 15),
+            3,
+            AmsatStatusKind::crewActive,
+            // A U+FEFF opening a text is part of it.
+            {AmsatReport{QString(QChar(0xFEFF)) + "Crew Active", "W1AW", "", utc(12, 15, 6, 16)}}});
         row.cells.append(AmsatDayCell{day(12, 14), 11, AmsatStatusKind::conflict, {}});
         snapshot.rowsByLocalKey.insert("ISS", {row});
 

@@ -206,6 +206,9 @@ private Q_SLOTS:
             << amsattext::exportFileName("GEOSCAN-2 (RS92S2)/../x",
                                          QDateTime(QDate(2026, 12, 15), QTime(9, 5, 7)))
             << "kestrova_amsat_GEOSCAN-2__RS92S2_____x_2026-12-15_09-05-07.png";
+        QTest::newRow("file name of a very long satellite name")
+            << amsattext::exportFileName(QString(300, u'S'), QDateTime(QDate(2026, 12, 15), QTime(9, 5, 7)))
+            << "kestrova_amsat_" + QString(255 - 15 - 24, u'S') + "_2026-12-15_09-05-07.png";
         QTest::newRow("days") << amsattext::dayLabel(day(15), kNow) + "|" +
                                      amsattext::dayLabel(day(14), kNow) + "|" +
                                      amsattext::dayLabel(day(3), kNow)

@@ -531,6 +531,11 @@ void TstAprsLayerModel::shareFileName_data() {
         << "Ö1\\:*" << utc << "kestrova_aprs__1____2026-03-04T05-06-07-089Z.png";
     QTest::newRow("time given with an offset")
         << "N0CALL" << utc.toOffsetFromUtc(7200) << "kestrova_aprs_N0CALL_2026-03-04T05-06-07-089Z.png";
+    // A callsign of 360 characters from the network: the name is cut to the 255 bytes a file name
+    // may have, the time and the extension kept.
+    QTest::newRow("360 characters") << QString(360, u'W') << utc
+                                    << "kestrova_aprs_" + QString(255 - 14 - 29, u'W') +
+                                           "_2026-03-04T05-06-07-089Z.png";
 }
 
 void TstAprsLayerModel::shareFileName() {

@@ -1,7 +1,9 @@
 // Settings store, start-up preference loading, diagnostics and error sanitising.
 
+#include "core/csv_writer.h"
 #include "core/diagnostics_service.h"
 #include "core/error_sanitizer.h"
+#include "core/file_names.h"
 #include "core/global_data.h"
 #include "core/http_helpers.h"
 #include "core/ordered_json.h"
@@ -391,6 +393,33 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(path).permissions(), before);
     }
 
+    // A kill during a save can leave an empty lock beside the settings file; QSettings would take it
+    // as stale only after 30 s, and the window would wait that long at its first save.
+    void emptySettingsLockLeftByAKillIsCleared_data() {
+        QTest::addColumn<int>("ageSecs");
+        QTest::newRow("just left") << 0;
+        QTest::newRow("a minute old") << 60;
+    }
+
+    void emptySettingsLockLeftByAKillIsCleared() {
+        QFETCH(int, ageSecs);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("preferences.ini"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[General]\nlanguage=de\n");
+        file.close();
+        QFile lock(path + QStringLiteral(".lock"));
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addSecs(-ageSecs),
+                                 QFileDevice::FileModificationTime));
+        lock.close();
+        IniPreferencesStore store(path);
+        QVERIFY(!QFile::exists(lock.fileName()));
+        store.setString(QStringLiteral("language"), QStringLiteral("fr"));
+        QCOMPARE(IniPreferencesStore(path).getString(QStringLiteral("language")), QStringLiteral("fr"));
+    }
+
     void iniStoreRoundTripsTypes() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("sub/preferences.ini"));
@@ -586,6 +615,80 @@ private Q_SLOTS:
         QVERIFY(result.body.isEmpty());
         QVERIFY2(server.streamedBytes() < cap + 16 * 1024 * 1024,
                  qPrintable(QStringLiteral("%1 bytes taken").arg(server.streamedBytes())));
+    }
+
+    // --- CSV cells ----------------------------------------------------------
+
+    void csvCell_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("outside");
+        QTest::addColumn<QString>("cell");
+        QTest::newRow("plain") << "AO-91" << true << "AO-91";
+        QTest::newRow("comma quoted") << "FM,SSB" << true << "\"FM,SSB\"";
+        QTest::newRow("quote doubled") << "say \"hi\"" << true << "\"say \"\"hi\"\"\"";
+        QTest::newRow("line break kept, quoted") << "a\nb" << true << "\"a\nb\"";
+        QTest::newRow("formula") << "=HYPERLINK(\"http://x\")" << true << "\"'=HYPERLINK(\"\"http://x\"\")\"";
+        QTest::newRow("plus") << "+1+1" << true << "'+1+1";
+        QTest::newRow("minus") << "-2+3" << true << "'-2+3";
+        QTest::newRow("at") << "@SUM(A1)" << true << "'@SUM(A1)";
+        QTest::newRow("tab first") << "\t=1" << true << "'\t=1";
+        QTest::newRow("carriage return first") << "\r=1" << true << "\"'\r=1\"";
+        QTest::newRow("formula after a dropped control") << QString(QChar(0x1B)) + "=1" << true << "'=1";
+        QTest::newRow("NUL, ESC and DEL dropped")
+            << QString("Q") + QChar(0) + QChar(0x1B) + QChar(0x7F) + "X" << true << "QX";
+        QTest::newRow("formula later in the text") << "QX1A=2" << true << "QX1A=2";
+        QTest::newRow("our negative number stays a number") << "-12.5" << false << "-12.5";
+        QTest::newRow("our text loses controls too") << QString("1") + QChar(0) << false << "1";
+        QTest::newRow("empty") << "" << true << "";
+    }
+
+    void csvCell() {
+        QFETCH(QString, text);
+        QFETCH(bool, outside);
+        QTEST(csv::cell(text, outside ? csv::Source::outside : csv::Source::ours), "cell");
+    }
+
+    void retryAfterValues_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<int>("seconds"); // -1: none
+        QTest::newRow("seconds") << QByteArray("3600") << 3600;
+        QTest::newRow("blanks around") << QByteArray(" 120 ") << 120;
+        QTest::newRow("date an hour ahead") << QByteArray("Tue, 15 Dec 2026 13:00:00 GMT") << 3600;
+        QTest::newRow("date gone by") << QByteArray("Tue, 15 Dec 2026 11:00:00 GMT") << 0;
+        QTest::newRow("negative") << QByteArray("-5") << -1;
+        QTest::newRow("fraction") << QByteArray("1.5") << -1;
+        QTest::newRow("absurdly long") << QByteArray("99999999999999999999") << -1;
+        QTest::newRow("empty") << QByteArray() << -1;
+        QTest::newRow("words") << QByteArray("soon") << -1;
+    }
+
+    void retryAfterValues() {
+        QFETCH(QByteArray, value);
+        QFETCH(int, seconds);
+        const QDateTime now(QDate(2026, 12, 15), QTime(12, 0), Qt::UTC);
+        const auto wait = retryAfter(value, now);
+        QCOMPARE(wait.has_value() ? int(wait->count()) : -1, seconds);
+    }
+
+    void fileNamesWithinTheLimit_data() {
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<int>("maxBytes");
+        QTest::addColumn<QString>("kept");                          // of `data`
+        const QString pair = QString::fromUtf8("\xF0\x9F\x9B\xB0"); // four bytes, two UTF-16 units
+        QTest::newRow("fits") << "ISS" << 255 << "ISS";
+        QTest::newRow("ascii cut") << QString(300, u'a') << 255 << QString(255 - 4 - 4, u'a');
+        QTest::newRow("three-byte characters")
+            << QString(100, QChar(0x885B)) << 40 << QString(10, QChar(0x885B));
+        QTest::newRow("never half a pair") << pair.repeated(5) << 18 << pair.repeated(2);
+        QTest::newRow("no room at all") << "abc" << 8 << "";
+    }
+
+    void fileNamesWithinTheLimit() {
+        QFETCH(QString, data);
+        QFETCH(int, maxBytes);
+        const QString name = fileNameWithin(QStringLiteral("pre_"), data, QStringLiteral(".png"), maxBytes);
+        QVERIFY(name.toUtf8().size() <= maxBytes);
+        QTEST(name.mid(4, name.size() - 8), "kept");
     }
 
     void safeHttpBodyIsOneCharPerByte() {

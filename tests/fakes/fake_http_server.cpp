@@ -135,6 +135,21 @@ void FakeHttpServer::answer(QTcpSocket* socket, const FakeHttpRequest& request) 
         }
         head += "Connection: close\r\n\r\n";
         guard->write(head);
+        if (response.dripEvery.count() > 0) {
+            // A server that never stalls long enough for a transfer time-out, and never finishes.
+            auto* drip = new QTimer(guard.data());
+            auto sent = std::make_shared<qsizetype>(0);
+            QObject::connect(drip, &QTimer::timeout, guard.data(), [guard, drip, sent, body = response.body] {
+                if (*sent >= body.size()) {
+                    drip->stop();
+                    guard->disconnectFromHost();
+                    return;
+                }
+                guard->write(body.mid((*sent)++, 1));
+            });
+            drip->start(response.dripEvery);
+            return;
+        }
         guard->write(response.dropMidBody ? response.body.left(response.body.size() / 2) : response.body);
         guard->flush();
         guard->disconnectFromHost();

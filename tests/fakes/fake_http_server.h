@@ -25,6 +25,7 @@ struct FakeHttpResponse {
     std::chrono::milliseconds delay{0};
     bool dropMidBody = false; // announce the full length, send half the body, close
     bool endless = false;     // after the head, chunks of `body` without end, as fast as they are taken
+    std::chrono::milliseconds dripEvery{0}; // when set: after the head, one byte of `body` each time
 
     static FakeHttpResponse json(const QByteArray& body, int status = 200);
 };

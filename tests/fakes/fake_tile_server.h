@@ -2,7 +2,7 @@
 
 // A tile server for the map tests: every tile is a 256-pixel PNG of one flat colour that tells its
 // z/x/y (and light or dark), with the numbers written on it for screenshots. It can answer the
-// next requests with a server error, and counts the requests it saw at once.
+// next requests with a server error (with a Retry-After), and counts the requests it saw at once.
 
 #include "fakes/fake_http_server.h"
 #include "map/tile_fetcher.h"
@@ -48,7 +48,8 @@ public:
 
     // Tiles with their numbers written on, for pictures of the map (needs a GUI application).
     bool writeNumbers = false;
-    int failNext = 0; // answer this many tile requests with 503
+    int failNext = 0;      // answer this many tile requests with 503
+    QByteArray retryAfter; // sent as Retry-After with those answers, when set
     QByteArray cacheControl = "max-age=3600";
     QList<std::pair<QByteArray, QByteArray>> extraHeaders; // sent with every tile
 
@@ -61,7 +62,11 @@ private:
         }
         if (failNext > 0) {
             --failNext;
-            return {503, "Service Unavailable", {}, "busy"};
+            FakeHttpResponse busy{503, "Service Unavailable", {}, "busy"};
+            if (!retryAfter.isEmpty()) {
+                busy.headers.append({"Retry-After", retryAfter});
+            }
+            return busy;
         }
         const bool dark = !match.captured(1).isEmpty();
         const int z = match.captured(2).toInt();

@@ -8,11 +8,13 @@
 #include "map/ui/map_view.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -74,6 +76,11 @@ private Q_SLOTS:
     void cachedTilesShowWithTheServerGone();
     void failedTileIsRetriedLaterWithoutBlocking();
     void memoryCacheIsBounded();
+    void endlessTileBodyIsRefusedAtItsCap();
+    void drippingTileServerDoesNotHoldTheMap();
+    void retryAfterPausesThatServer();
+    void tileTooLargeForTheCacheIsHandledOnce_data();
+    void tileTooLargeForTheCacheIsHandledOnce();
     void missingTileIsDrawnFromALowerZoom();
     void viewInputMovesTheCamera();
     void dragShiftsTheLayersPicture();
@@ -292,6 +299,123 @@ void TestMap::memoryCacheIsBounded() {
     QVERIFY(QTest::qWaitFor([&] { return server.requests().size() == 8 && fetcher.inFlight() == 0; }, 10000));
     QVERIFY(fetcher.memoryBytesUsed() <= options.memoryBytes);
     QVERIFY(fetcher.tile(keys.last()) != nullptr);
+}
+
+void TestMap::endlessTileBodyIsRefusedAtItsCap() {
+    FakeTileServer server;
+    server.setHandler([](const FakeHttpRequest&) {
+        FakeHttpResponse response;
+        response.headers = {{"Content-Type", "image/png"}};
+        response.endless = true;
+        return response;
+    });
+    TileFetcher::Options options = optionsFor(server);
+    options.retryDelayMs = 60000; // one request only
+    TileFetcher fetcher(options);
+    const TileKey key{3, 1, 1, false};
+    fetcher.setWanted({key});
+    QVERIFY(server.waitForRequests(1));
+    // Unbounded, the reader keeps taking whatever comes: stop looking well past the cap.
+    constexpr qint64 kGaveUpBytes = 256LL * 1024 * 1024;
+    const bool ended = QTest::qWaitFor(
+        [&] { return fetcher.inFlight() == 0 || server.streamedBytes() > kGaveUpBytes; }, 20000);
+    // What the server got rid of is the 2 MiB cap plus what the sockets buffer on the way.
+    QVERIFY2(server.streamedBytes() < 2 * 1024 * 1024 + 8 * 1024 * 1024,
+             qPrintable(QString::number(server.streamedBytes())));
+    QVERIFY(ended);
+    QCOMPARE(fetcher.inFlight(), 0);
+    QVERIFY(fetcher.tile(key) == nullptr);
+    QCOMPARE(server.requests().size(), 1);
+}
+
+void TestMap::drippingTileServerDoesNotHoldTheMap() {
+    FakeTileServer server;
+    // Tiles of column 0 trickle in a byte at a time, never slowly enough for a transfer time-out.
+    server.setHandler([](const FakeHttpRequest& request) {
+        FakeHttpResponse response;
+        response.headers = {{"Content-Type", "image/png"}};
+        response.body = FakeTileServer::tilePng(3, 0, 0, false);
+        if (request.path().startsWith("/3/0/")) {
+            response.dripEvery = std::chrono::milliseconds(100);
+        }
+        return response;
+    });
+    TileFetcher::Options options = optionsFor(server);
+    options.tileDeadlineMs = 1000;
+    options.retryDelayMs = 60000;
+    TileFetcher fetcher(options);
+    const TileKey slowA{3, 0, 1, false}, slowB{3, 0, 2, false}, fine{3, 4, 4, false};
+    fetcher.setWanted({slowA, slowB, fine});
+    // Both connections go to the slow tiles first; once their deadline passed, the next one comes.
+    QVERIFY(waitForTile(fetcher, fine, 8000));
+    QVERIFY(fetcher.tile(slowA) == nullptr);
+    QVERIFY(QTest::qWaitFor([&] { return fetcher.inFlight() == 0; }, 3000));
+}
+
+void TestMap::retryAfterPausesThatServer() {
+    FakeTileServer server;
+    server.failNext = 1;
+    server.retryAfter = "3600";
+    TileFetcher::Options options = optionsFor(server); // retried after 150 ms otherwise
+    // The dark tiles come from another server name (the same fake), which asked for nothing.
+    options.darkTemplate = QStringLiteral("http://localhost:%1/dark_all/{z}/{x}/{y}.png").arg(server.port());
+    TileFetcher fetcher(options);
+    const TileKey busy{4, 3, 5, false}, other{4, 3, 6, false}, dark{4, 3, 5, true};
+    fetcher.setWanted({busy});
+    QVERIFY(server.waitForRequests(1));
+    QVERIFY(QTest::qWaitFor([&] { return fetcher.inFlight() == 0; }));
+    fetcher.setWanted({busy, other, dark});
+    QVERIFY(waitForTile(fetcher, dark));
+    QTest::qWait(600);
+    fetcher.setWanted({busy, other, dark});
+    QTest::qWait(200);
+    QCOMPARE(server.requests().size(), 2); // the first tile and the dark one, nothing more
+    QVERIFY(fetcher.tile(busy) == nullptr);
+    QVERIFY(fetcher.tile(other) == nullptr);
+}
+
+void TestMap::tileTooLargeForTheCacheIsHandledOnce_data() {
+    QTest::addColumn<qint64>("memoryBytes");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("scaled to a tile") << qint64(1024 * 1024) << true;
+    QTest::newRow("dropped: the cache is smaller than a tile") << qint64(100 * 1024) << false;
+}
+
+void TestMap::tileTooLargeForTheCacheIsHandledOnce() {
+    QFETCH(qint64, memoryBytes);
+    QFETCH(bool, kept);
+    FakeTileServer server;
+    // A 2048-pixel picture: 16 MB decoded, far more than the memory cache holds.
+    QImage huge(2048, 2048, QImage::Format_RGB32);
+    huge.fill(FakeTileServer::colourOf(3, 1, 1, false));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    huge.save(&buffer, "PNG");
+    server.setHandler([png](const FakeHttpRequest&) {
+        FakeHttpResponse response;
+        response.headers = {{"Content-Type", "image/png"}};
+        response.body = png;
+        return response;
+    });
+    TileFetcher::Options options = optionsFor(server);
+    options.memoryBytes = memoryBytes;
+    options.retryDelayMs = 60000;
+    TileFetcher fetcher(options);
+    const TileKey key{3, 1, 1, false};
+    // The view asks for its tiles again at every change it draws, as after every tile that arrives.
+    QTimer viewChanges;
+    connect(&viewChanges, &QTimer::timeout, this, [&] { fetcher.setWanted({key}); });
+    viewChanges.start(20);
+    QSignalSpy ready(&fetcher, &TileFetcher::tileReady);
+    QTest::qWait(1000);
+    QCOMPARE(server.requests().size(), 1);
+    QCOMPARE(ready.size(), kept ? 1 : 0);
+    QCOMPARE(fetcher.tile(key) != nullptr, kept);
+    if (kept) {
+        QCOMPARE(fetcher.tile(key)->size(), QSize(256, 256));
+        QCOMPARE(fetcher.tile(key)->pixel(100, 100), FakeTileServer::colourOf(3, 1, 1, false).rgb());
+    }
 }
 
 void TestMap::missingTileIsDrawnFromALowerZoom() {

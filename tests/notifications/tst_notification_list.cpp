@@ -215,6 +215,13 @@ private Q_SLOTS:
                                .arg(utc));
         QVERIFY2(lines[2].endsWith(",Poor,10 min,N/A,N/A,N/A,N/A,,,,"), qPrintable(lines[2]));
         QCOMPARE(lines[3], QString());
+        // Texts that came with the pass and start like spreadsheet formulas are opened as text.
+        const QString formula =
+            QString::fromUtf8(notifexport::generateCsvContent({alert("=2+5", at(11, 30), "-7m", 10, 12.0)}))
+                .split('\n')
+                .value(1);
+        QVERIFY2(formula.startsWith(QStringLiteral("'=2+5,")) && formula.contains(QStringLiteral(",'-7m,")),
+                 qPrintable(formula));
     }
 
     void jsonMembersPerAlert() {

@@ -217,14 +217,18 @@ private Q_SLOTS:
 
     void cacheSurvivesRestart() {
         Rig rig;
-        rig.server.enqueue({200, "OK", {}, celestrakBody()});
+        // A three-line title "0 <name>" whose name itself starts with "0 ".
+        rig.server.enqueue({200, "OK", {}, celestrakBody().replace("AO-07   ", "0 0 AO-07")});
         QCOMPARE(rig.celestrak().outcome, ElementFetch::fetched);
+        QCOMPARE(rig.store->elementsFor(7530)->set.name, QStringLiteral("0 AO-07"));
         rig.reopen();
         const auto iss = rig.store->elementsFor(25544);
         QVERIFY(iss.has_value());
         QCOMPARE(iss->set.line2, QString::fromLatin1(kIss2));
         QCOMPARE(iss->fetchedUtc, rig.fake.clock.nowUtc());
         QCOMPARE(rig.store->allElements().size(), 2);
+        // Read back from the cache, the name is as it was read from its title line.
+        QCOMPARE(rig.store->elementsFor(7530)->set.name, QStringLiteral("0 AO-07"));
         QVERIFY(!QFile::exists(rig.store->cachePath() + QStringLiteral(".tmp")));
     }
 

@@ -178,6 +178,28 @@ private Q_SLOTS:
         QCOMPARE(matched, int(expected.size()));
     }
 
+    // Far from its epoch a set with heavy drag describes an orbit much faster than at its epoch:
+    // the long steps between passes can land past a rise. Every pass still peaks between its rise
+    // and its set.
+    void highestPointLiesWithinThePassFarFromTheEpoch() {
+        const ElementParse parsed =
+            parseElementSet("1 25544U 98067A   24060.50000000  .00018640  00000+0  99999+0 0  9990",
+                            "2 25544  51.6416 247.4627 3000000 130.5360 325.0288  9.00000000437920",
+                            QStringLiteral("DRAG"), Checksums::ignored);
+        QVERIFY(parsed.set.has_value());
+        const SatelliteModel sat(*parsed.set);
+        const ObserverSite site(Geodetic{0.0, 30.0, 0.1});
+        const double start = kEpoch + 100 * 86400.0 + 1234.5;
+        const PassSearch search = findPasses(sat, site, start, start + 86400.0, {0.0, 0});
+        QVERIFY(search.passes.size() > 5);
+        for (const SatellitePass& pass : search.passes) {
+            QVERIFY2(pass.maxTime >= pass.aos && pass.maxTime <= pass.los,
+                     qPrintable(QStringLiteral("peak %1 s after the rise, set %2 s after it")
+                                    .arg(pass.maxTime - pass.aos)
+                                    .arg(pass.los - pass.aos)));
+        }
+    }
+
     // A pass whose highest point is only hundredths of a degree above the minimum is still found.
     void passThatBarelyRises_data() {
         QTest::addColumn<int>("noradId");

@@ -422,6 +422,13 @@ private Q_SLOTS:
         QVERIFY(!file.contains(QLatin1Char('/')) && !file.contains(QStringLiteral("..")));
     }
 
+    void longNameFitsAFileNameWithRoomForANumber() {
+        // Cyrillic letters are two bytes each: 200 of them are 400 bytes.
+        const QString file = CompassDialog::imageFileName(QString(200, QChar(0x0421)), kNowUtc.toLocalTime());
+        QVERIFY2(file.toUtf8().size() <= 255 - 4, qPrintable(QString::number(file.toUtf8().size())));
+        QVERIFY(file.endsWith(QStringLiteral("_20261215_133405.png")));
+    }
+
     void headerAndServiceLines_data() {
         QTest::addColumn<QString>("satellite");
         QTest::addColumn<QString>("location");

@@ -680,6 +680,21 @@ private Q_SLOTS:
         QVERIFY(safeFileName(longName).size() <= 120);
         QVERIFY(calendarFileName(longName).size() < 200);
         QVERIFY(csvFileName(longName).size() < 200);
+        // Characters of three and four bytes: every name stays within the 255 bytes a file name may
+        // have, and keeps its time and extension.
+        const QDateTime now = local(2025, 3, 4, 6, 6, 7);
+        for (const QString& wide :
+             {QString(150, QChar(0x885B)), QString::fromUtf8("\xF0\x9F\x9B\xB0").repeated(90)}) {
+            for (const QString& name : {csvFileName(wide), imageFileName(wide, now),
+                                        infoCardFileName(wide, now), calendarFileName(wide)}) {
+                QVERIFY2(name.toUtf8().size() <= 255, qPrintable(QString::number(name.toUtf8().size())));
+                QVERIFY2(name.endsWith(".csv") || name.endsWith("0607.png") || name.endsWith("06-07.png") ||
+                             name.endsWith("_pass.ics"),
+                         qPrintable(name));
+                QVERIFY(!name.contains(QChar::ReplacementCharacter));
+                QCOMPARE(QString::fromUtf8(name.toUtf8()), name); // no half of a pair left
+            }
+        }
         // A cut that lands after dots or blanks leaves none at the end.
         const QString dotted =
             QString(119, QLatin1Char('x')) + QStringLiteral(". . . .") + QString(50, QLatin1Char('y'));
@@ -762,6 +777,10 @@ private Q_SLOTS:
                  QStringLiteral("2,NOPE-1,04-03-2025,06:06:07,N/A,04-03-2025,05:06:07,N/A,N/A,2h 6m,N/A,"
                                 "Unknown,N/A,N/A,N/A,N/A,N/A,N/A,N/A,N/A,,,,"));
         QCOMPARE(csvLines(csvText({}, QString(), now)).size(), 1);
+        // A name from the pass service that starts like a spreadsheet formula is opened as text.
+        const QString formula =
+            csvLines(csvText({n2yoPass("@SUM(A1)", kAos, kLos, 0, 60, 180)}, QString(), now)).value(1);
+        QVERIFY2(formula.startsWith(QStringLiteral("1,'@SUM(A1),")), qPrintable(formula));
     }
 
     void csvServiceColumns_data() {

@@ -3,6 +3,7 @@
 
 #include "qso/adif_import.h"
 #include "qso/qso_exchange_formats.h"
+#include "qso/qso_import_file.h"
 #include "qso_test_support.h"
 
 #include <QJsonArray>
@@ -79,6 +80,12 @@ private Q_SLOTS:
                      "QX1A,01/05/2025,10:15:30,2M,FM,145.850,JO62,LL93EO,QX9ZZZ,AO-91,SAT,70CM,435.250\n"
                      "QX2B,02/01/2026,03:04:05,2M,\"FM,SSB\",145.850,JO62,LL93EO,QX9ZZZ,\"AO-\"\"91\"\"\nB\","
                      "SAT,70CM,435.250\n"));
+        // Text typed or imported that starts like a spreadsheet formula is opened as text.
+        const QByteArray formulas = qsoexchange::generateCsvContent({withFields(
+            makeQso("@SUM(1)", "20250501", "10:15"), {.satellite = QStringLiteral("=1+1"), .mode = "-FM"})});
+        QVERIFY2(formulas.contains("\n'@SUM(1),01/05/2025,") && formulas.contains(",'-FM,") &&
+                     formulas.contains(",'=1+1,SAT,"),
+                 formulas.constData());
         QCOMPARE(
             qsoexchange::generateCsvContent({}),
             QByteArray("Callsign,Date,Time On,Band,Mode,Freq,Gridsquare,My Gridsquare,My Callsign,Satellite,"
@@ -316,6 +323,18 @@ private Q_SLOTS:
         between("no date", "<CALL:4>QX2B<TIME_ON:4>1015<SAT_NAME:5>AO-91<EOR>\n");
         between("no time", "<CALL:4>QX2B<QSO_DATE:8>20250501<SAT_NAME:5>AO-91<EOR>\n");
         between("record without fields", "<EOR>\n", 0);
+        // Fields longer than any real one: refused, the longest not even decoded.
+        // What the export would leave of it is what counts: control characters are no callsign.
+        between("callsign of control characters", "<CALL:3>\x01\x02\x1B" + rest);
+        between("callsign of 65 characters", "<CALL:65>" + QByteArray(65, 'Q') + rest);
+        between("satellite of 100 000 bytes",
+                "<CALL:4>QX2B<QSO_DATE:8>20250501<TIME_ON:4>1015<SAT_NAME:100000>" + QByteArray(100000, 'S') +
+                    "<EOR>\n");
+        QTest::newRow("long field this log does not keep")
+            << first + "<CALL:4>QX2B<COMMENT:100000>" + QByteArray(100000, 'c') + rest + last
+            << QStringList{"QX1A", "QX2B", "QX3C"} << 0;
+        QTest::newRow("mode of 64 characters")
+            << "<MODE:64>" + QByteArray(64, 'm') + first << QStringList{"QX1A"} << 0;
         QTest::newRow("length runs past the end of the data")
             << first + "<CALL:4>QX2B<SAT_NAME:50>AO-91" << QStringList{"QX1A"} << 1;
         QTest::newRow("data ends inside a record")
@@ -459,6 +478,42 @@ private Q_SLOTS:
             << "";
         QTest::newRow("not an object") << QByteArray(R"(["QX9A"])") << false << ""
                                        << "";
+        QTest::newRow("callsign of control characters")
+            << QByteArray("{\"callsign\":\"\\u0001\\u001b\",\"sat_name\":\"ISS\",\"qso_date\":\"20250501\","
+                          "\"time_on\":\"10:15\"}")
+            << false << ""
+            << "";
+        row("satellite of 65 characters",
+            "\"qso_date\":\"20250501\",\"time_on\":\"10:15\",\"sat_name\":\"" + QByteArray(65, 'S') + '"',
+            false);
+        row("grid of 64 characters",
+            "\"qso_date\":\"20250501\",\"time_on\":\"10:15\",\"gridsquare\":\"" + QByteArray(64, 'G') + '"',
+            true, "20250501", "10:15");
+    }
+
+    void importFileOverTheCapIsNotRead_data() {
+        QTest::addColumn<bool>("json");
+        QTest::newRow("json") << true;
+        QTest::newRow("adif") << false;
+    }
+
+    void importFileOverTheCapIsNotRead() {
+        QFETCH(bool, json);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("import"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        // Sparse: one byte past the cap costs no disk.
+        QVERIFY(file.resize(qsoexchange::kMaxImportFileBytes + 1));
+        file.close();
+        using Outcome = qsoexchange::ImportFileRead::Outcome;
+        QCOMPARE(qsoexchange::readImportFile(path, json, kNow).outcome, Outcome::tooLarge);
+        writeBytes(path, json ? qsoexchange::generateJsonContent({adifQso()}) : adifRecord("QX1A"));
+        const qsoexchange::ImportFileRead read = qsoexchange::readImportFile(path, json, kNow);
+        QCOMPARE(read.outcome, Outcome::read);
+        QCOMPARE(callsigns(read.records), QStringList{"QX1A"});
+        QCOMPARE(qsoexchange::readImportFile(dir.filePath("missing"), json, kNow).outcome,
+                 Outcome::cannotOpen);
     }
 
     void importElement() {

@@ -5,6 +5,7 @@
 #include "qso/adif_import.h"
 #include "qso/qso_entry.h"
 #include "qso/qso_exchange_formats.h"
+#include "qso/qso_import_file.h"
 #include "qso/qso_list_rows.h"
 #include "qso/qso_statistics.h"
 #include "qso/ui/qso_statistics_card.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -276,7 +278,7 @@ private Q_SLOTS:
         writeLog(h.store, {makeQso("QX2AA", "20260101", "10:00")});
         HomePage2* page = h.open();
         // A folder where the new file goes: the write fails.
-        QVERIFY(QDir().mkdir(h.store.logFilePath() + QStringLiteral(".tmp")));
+        QVERIFY(QDir().mkdir(h.store.temporaryFilePath()));
         const char* names[] = {"qsoCallsign", "qsoGrid",   "qsoDate",   "qsoTime",   "qsoSatellite",
                                "qsoMode",     "qsoTxBand", "qsoTxFreq", "qsoRxBand", "qsoRxFreq"};
         for (const char* name : names) {
@@ -559,6 +561,53 @@ private Q_SLOTS:
         QCOMPARE(runTask(h.store.loadQsos()).size(), read.records.size());
         runTask(list->importFile(MyQsoListPage::ImportFormat::adif));
         QVERIFY2(h.snack(list).startsWith(labels::tr(LabelKey::qsoImportNoneNew)), qPrintable(h.snack(list)));
+    }
+
+    void failedImportWriteIsNotCalledDuplicates() {
+        QsoScreenHarness h;
+        writeLog(h.store, {makeQso("QX2AA", "20260101", "10:00")});
+        h.open();
+        auto* list = new MyQsoListPage(h.services());
+        h.window()->push(list);
+        QVERIFY(QTest::qWaitFor([list] { return !list->isLoading(); }));
+        const QString path = h.fake.paths.documents() + QStringLiteral("/backup.json");
+        writeBytes(path, qsoexchange::generateJsonContent(
+                             {makeQso("QX2AA", "20260101", "10:00"), makeQso("QX3BB", "20260102", "10:00")}));
+        h.filePicker.answer = path;
+        // A folder where the new log goes: the write fails.
+        QVERIFY(QDir().mkdir(h.store.temporaryFilePath()));
+        runTask(list->importFile(MyQsoListPage::ImportFormat::json));
+        QCOMPARE(h.snack(list), labels::tr(LabelKey::qsoImportWriteFailed));
+        QCOMPARE(runTask(h.store.loadQsos()).size(), 1);
+    }
+
+    void largeImportsAreBoundedAndTheWindowAnswers() {
+        QsoScreenHarness h;
+        h.open();
+        auto* list = new MyQsoListPage(h.services());
+        h.window()->push(list);
+        QVERIFY(QTest::qWaitFor([list] { return !list->isLoading(); }));
+        const QString path = h.fake.paths.documents() + QStringLiteral("/big.adi");
+        h.filePicker.answer = path;
+        // Past the cap: refused before it is read.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(qsoexchange::kMaxImportFileBytes + 1));
+        file.close();
+        runTask(list->importFile(MyQsoListPage::ImportFormat::adif));
+        QCOMPARE(h.snack(list), labels::trArgs(LabelKey::qsoImportTooLarge, {{"size", "64"}}));
+        // Under the cap but slow to read (a 40 MB field this log does not keep): the window's events
+        // go on while it is read.
+        writeBytes(path, "<CALL:5>QX2AA<QSO_DATE:8>20260101<TIME_ON:4>1000<SAT_NAME:5>AO-91<NOTES:40000000>" +
+                             QByteArray(40'000'000, 'n') + "<EOR>");
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
+        ticker.start(0);
+        runTask(list->importFile(MyQsoListPage::ImportFormat::adif));
+        ticker.stop();
+        QCOMPARE(h.snack(list), QStringLiteral("1 QSO imported successfully"));
+        QVERIFY2(ticks > 0, "the window's events waited for the whole file");
     }
 
     // --- what the screens look like ----------------------------------------

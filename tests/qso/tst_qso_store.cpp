@@ -4,6 +4,7 @@
 #include "core/serial_queue.h"
 #include "fakes/fake_platform.h"
 #include "fakes/run_task.h"
+#include "platform/desktop_paths.h"
 #include "qso/qso_log_json.h"
 #include "qso/qso_record.h"
 #include "qso/qso_storage_manager.h"
@@ -15,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
@@ -61,6 +63,26 @@ std::optional<QList<QsoRecord>> referenceDecode(const QByteArray& text, const QD
 }
 
 const QDateTime kNow(QDate(2026, 12, 15), QTime(12, 0), Qt::UTC);
+
+// The callsigns in the log of `folder` as a later start of the program loads it; none when unreadable.
+std::optional<QStringList> loggedCallsigns(const QString& folder) {
+    FolderPaths paths(folder);
+    SystemClock clock;
+    QsoStorageManager store(paths, clock);
+    const auto loaded = runTask(store.tryLoadQsos());
+    return loaded ? std::optional(callsigns(*loaded)) : std::nullopt;
+}
+
+// The contacts a saving child (saveContacts below) reported as saved, and those it reported as failed.
+void readAnswers(QProcess& child, QSet<QString>& confirmed, QSet<QString>* refused = nullptr) {
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        if (line.startsWith("ok ")) {
+            confirmed.insert(QString::fromLatin1(line.mid(3)));
+        } else if (line.startsWith("failed ") && refused != nullptr) {
+            refused->insert(QString::fromLatin1(line.mid(7)));
+        }
+    }
+}
 } // namespace
 
 class TestQsoStore : public QObject {
@@ -253,6 +275,18 @@ private Q_SLOTS:
             << QByteArray(R"([{"x":)") + QByteArray(5000, '[') + QByteArray(5000, ']') + "}]" << false;
     }
 
+    // A U+FEFF inside a text is a character like any other: Qt's own reader drops one that opens a
+    // text, the log's reader must not (nor one after an escape, where it decodes a new run).
+    void textsKeepU_FEFF() {
+        const QString bom(QChar(0xFEFF));
+        const QList<QsoRecord> written = {
+            makeQso(bom + "QX1A", "20250501", "10:15").copyWith({.satellite = "\n" + bom + "AO-91"}),
+            makeQso("QX2B", "20250502", "10:15").copyWith({.grid = QString::fromUtf8("\xC3\x96") + bom})};
+        const auto read = qsojson::decodeLog(qsojson::encodeLog(written), kNow.toMSecsSinceEpoch());
+        QVERIFY(read.has_value());
+        QCOMPARE(*read, written);
+    }
+
     void logReaderAgreesWithQt() {
         QFETCH(QByteArray, text);
         QFETCH(bool, readable);
@@ -284,7 +318,7 @@ private Q_SLOTS:
             QCOMPARE(QString::fromUtf8(readBytes(main + ".bak1")), i >= 1 ? mains.at(1) : "<missing>");
             QCOMPARE(QString::fromUtf8(readBytes(main + ".bak2")), i >= 2 ? mains.at(2) : "<missing>");
             QCOMPARE(QString::fromUtf8(readBytes(main + ".bak3")), i >= 3 ? mains.at(3) : "<missing>");
-            QVERIFY(!QFile::exists(main + ".tmp"));
+            QCOMPARE(QDir(fake.paths.documents()).entryList({"qso_log.json.tmp*"}), QStringList());
         }
         QCOMPARE(saved.size(), 4);
         // The file holds them in saving order (newest saved first); loading sorts by contact time.
@@ -448,11 +482,11 @@ private Q_SLOTS:
             makeQso("B", "20250103", "09:00:59"), // duplicate inside the file
             makeQso("C", "20241231", "23:59"),
         };
-        QCOMPARE(runTask(store.importQsos(file)), 4);
+        QCOMPARE(runTask(store.importQsos(file)), std::optional(4));
         QCOMPARE(callsigns(runTask(store.loadQsos())), QStringList({"B", "A", "A", "a", "C"}));
         const QString main = store.logFilePath();
         const QByteArray before = readBytes(main), bak1 = readBytes(main + ".bak1");
-        QCOMPARE(runTask(store.importQsos(file)), 0);
+        QCOMPARE(runTask(store.importQsos(file)), std::optional(0));
         QCOMPARE(readBytes(main), before);
         QCOMPARE(readBytes(main + ".bak1"), bak1);
         // The file itself is stored sorted after an import.
@@ -479,10 +513,12 @@ private Q_SLOTS:
         QVERIFY(runTask(store.saveQso(makeQso("B", "20250102", "10:00"))));
         const QString main = store.logFilePath();
         const QByteArray before = readBytes(main), bak1 = readBytes(main + ".bak1");
-        // A folder in the way of ".tmp": it cannot be opened for writing (even by root).
-        QVERIFY(QDir().mkdir(main + ".tmp"));
+        // A folder in the way of the temporary file: it cannot be opened for writing (even by root).
+        QVERIFY(QDir().mkdir(store.temporaryFilePath()));
         QVERIFY(!runTask(store.saveQso(makeQso("C", "20250103", "10:00"))));
-        QCOMPARE(runTask(store.importQsos({makeQso("D", "20250104", "10:00")})), 0);
+        // A failed write is told apart from an import of duplicates only.
+        QCOMPARE(runTask(store.importQsos({makeQso("D", "20250104", "10:00")})), std::nullopt);
+        QCOMPARE(runTask(store.importQsos({makeQso("A", "20250101", "10:00")})), std::optional(0));
         QVERIFY(!runTask(store.clearAll()));
         QCOMPARE(callbacks, 2);
         QCOMPARE(readBytes(main), before);
@@ -536,7 +572,7 @@ private Q_SLOTS:
             QVERIFY(runTask(std::move(save)));
         }
         QVERIFY(runTask(std::move(removal)));
-        QCOMPARE(runTask(std::move(import)), 1);
+        QCOMPARE(runTask(std::move(import)), std::optional(1));
         QCOMPARE(callsigns(runTask(store.loadQsos())), QStringList({"P3", "P2", "P1", "P0", "I"}));
     }
 
@@ -564,22 +600,14 @@ private Q_SLOTS:
             ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
             QVERIFY(child.waitForFinished(10000));
             QCOMPARE(child.exitStatus(), QProcess::CrashExit);
-            for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
-                if (line.startsWith("ok ")) {
-                    confirmed.insert(QString::fromLatin1(line.mid(3)));
-                }
-            }
-            if (QFile::exists(folder + "/qso_log.json.tmp")) {
+            readAnswers(child, confirmed);
+            if (!QDir(folder).entryList({"qso_log.json.tmp*"}).isEmpty()) {
                 ++killsDuringWrites;
             }
-            FolderPaths paths(folder);
-            SystemClock clock;
-            QsoStorageManager store(paths, clock);
-            const auto loaded = runTask(store.tryLoadQsos());
-            QVERIFY2(loaded.has_value(), "the log became unreadable");
-            const QStringList calls = callsigns(*loaded);
-            const QSet<QString> present(calls.begin(), calls.end());
-            QCOMPARE(present.size(), calls.size()); // nothing doubled
+            const std::optional<QStringList> calls = loggedCallsigns(folder);
+            QVERIFY2(calls.has_value(), "the log became unreadable");
+            const QSet<QString> present(calls->begin(), calls->end());
+            QCOMPARE(present.size(), calls->size()); // nothing doubled
             for (const QString& call : std::as_const(confirmed)) {
                 QVERIFY2(present.contains(call), qPrintable(call + " was confirmed but is missing"));
             }
@@ -589,29 +617,75 @@ private Q_SLOTS:
         QVERIFY(round >= 10);
         QVERIFY(killsDuringWrites > 0);
     }
+
+    // --- two programs on one data folder --------------------------------------
+
+    void twoProgramsSavingAtOnceLoseNothing() {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("data"));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("KESTROVA_DATA_DIR"), folder);
+        constexpr int kSavesEach = 60;
+        QProcess children[2];
+        for (int i = 0; i < 2; ++i) {
+            children[i].setProcessEnvironment(environment);
+            children[i].setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            children[i].start(
+                QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--save-count"), QString::number(kSavesEach), QStringLiteral("W%1N").arg(i)});
+        }
+        QSet<QString> confirmed;
+        QSet<QString> refused;
+        for (QProcess& child : children) {
+            QVERIFY(child.waitForFinished(60000));
+            QCOMPARE(child.exitCode(), 0);
+            readAnswers(child, confirmed, &refused);
+        }
+        const std::optional<QStringList> calls = loggedCallsigns(folder);
+        QVERIFY2(calls.has_value(), "no readable log");
+        const QSet<QString> present(calls->begin(), calls->end());
+        QCOMPARE(present.size(), calls->size());
+        // Each answer is true: a save that said so is in the log, one that said it failed is not.
+        const auto named = [](const QSet<QString>& set) {
+            return QStringLiteral("%1 (%2)")
+                .arg(set.size())
+                .arg(QStringList(set.begin(), set.end()).join(u' '));
+        };
+        QVERIFY2((confirmed - present).isEmpty(),
+                 qPrintable("confirmed but lost: " + named(confirmed - present)));
+        QVERIFY2((present - confirmed).isEmpty(),
+                 qPrintable("refused but written: " + named(present - confirmed)));
+        QVERIFY2(refused.isEmpty(), qPrintable("refused: " + named(refused)));
+        QCOMPARE(int(confirmed.size()), 2 * kSavesEach);
+        QCOMPARE(QDir(folder).entryList({"qso_log.json.tmp*", "qso_log.json.lock"}), QStringList());
+    }
 };
 
-// A child run of this binary: saves contacts in a loop into `folder` and
-// reports each save that answered success, until it is killed.
-static int saveLoop(const QString& folder, const QString& prefix) {
-    FolderPaths paths(folder);
+// A child run of this binary, as a copy of the program would save: contacts `prefix`0, `prefix`1, ...
+// (without end when `count` is negative, until it is killed), each answer reported on a line.
+static int saveContacts(Paths& paths, const QString& prefix, int count) {
     SystemClock clock;
     QsoStorageManager store(paths, clock);
-    for (int i = 0;; ++i) {
+    for (int i = 0; count < 0 || i < count; ++i) {
         const QString call = prefix + QString::number(i);
         const QsoRecord r = makeQso(call, QStringLiteral("20250101"), QStringLiteral("10:00"),
                                     QStringLiteral("AO-91"), clock.nowUtc());
-        if (runTask(store.saveQso(r))) {
-            std::fprintf(stdout, "ok %s\n", qPrintable(call));
-            std::fflush(stdout);
-        }
+        const bool saved = runTask(store.saveQso(r));
+        std::fprintf(stdout, "%s %s\n", saved ? "ok" : "failed", qPrintable(call));
+        std::fflush(stdout);
     }
+    return 0;
 }
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    if (argc == 4 && qstrcmp(argv[1], "--save-count") == 0) {
+        DesktopPaths paths; // the data folder of KESTROVA_DATA_DIR
+        return saveContacts(paths, QString::fromLocal8Bit(argv[3]), QByteArray(argv[2]).toInt());
+    }
     if (argc == 4 && qstrcmp(argv[1], "--save-loop") == 0) {
-        return saveLoop(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+        FolderPaths paths(QString::fromLocal8Bit(argv[2]));
+        return saveContacts(paths, QString::fromLocal8Bit(argv[3]), -1);
     }
     TestQsoStore test;
     return QTest::qExec(&test, argc, argv);

@@ -3,6 +3,7 @@
 #include "catalogue/satellite_defaults.h"
 #include "core/async.h"
 #include "core/error_sanitizer.h"
+#include "core/file_names.h"
 #include "core/global_data.h"
 #include "i18n/globallables.h"
 #include "platform/clock.h"
@@ -349,8 +350,11 @@ QString CompassDialog::fileSafeName(const QString& satelliteName) {
 }
 
 QString CompassDialog::imageFileName(const QString& satelliteName, const QDateTime& localNow) {
-    return QStringLiteral("kestrova_compass_") + fileSafeName(satelliteName) + QLatin1Char('_') +
-           localNow.toString(QStringLiteral("yyyyMMdd_HHmmss")) + QStringLiteral(".png");
+    // Room for the "_100" a save beside earlier pictures may add.
+    return fileNameWithin(QStringLiteral("kestrova_compass_"), fileSafeName(satelliteName),
+                          QLatin1Char('_') + localNow.toString(QStringLiteral("yyyyMMdd_HHmmss")) +
+                              QStringLiteral(".png"),
+                          kMaxFileNameBytes - 4);
 }
 
 QString CompassDialog::timeText(const std::optional<QDateTime>& time, bool utc) {

@@ -11,9 +11,9 @@
 #include "platform/file_picker.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
-#include "qso/adif_import.h"
 #include "qso/qsl_card.h"
 #include "qso/qso_exchange_formats.h"
+#include "qso/qso_import_file.h"
 #include "qso/qso_storage_manager.h"
 #include "qso/ui/home_page2.h"
 #include "qso/ui/qsl_card_share.h"
@@ -38,8 +38,6 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -781,54 +779,51 @@ QCoro::Task<void> MyQsoListPage::importFile(ImportFormat format) {
         message(labels::tr(LabelKey::snackInvalidInput));
         co_return;
     }
-    QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        message(labels::tr(LabelKey::qsoListImportFailed) + QStringLiteral(": ") +
-                sanitiseError(file.errorString()));
+    // Read and parsed off the window's thread: a large file must not freeze the window.
+    const QString file = *path;
+    const QDateTime now = nowUtc();
+    // (The lambda is not a temporary inside the co_await: g++ 12 destroys those twice.)
+    const auto readFile = [file, json, now] { return qsoexchange::readImportFile(file, json, now); };
+    QFuture<qsoexchange::ImportFileRead> reading = onPoolThread(readFile);
+    qsoexchange::ImportFileRead read = co_await reading;
+    if (!self) {
         co_return;
     }
-    const QByteArray bytes = file.readAll();
-    file.close();
-    QList<QsoRecord> valid;
-    int invalid = 0;
-    const QDateTime now = nowUtc();
-    if (json) {
-        QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-        if (error.error != QJsonParseError::NoError || !document.isArray()) {
-            message(labels::tr(LabelKey::qsoListImportFailed));
-            co_return;
-        }
-        const QJsonArray array = document.array();
-        if (array.isEmpty()) {
-            message(labels::tr(LabelKey::qsoListEmptyState));
-            co_return;
-        }
-        for (const QJsonValue& element : array) {
-            if (std::optional<QsoRecord> record = qsoexchange::readImportElement(element, now)) {
-                valid.append(std::move(*record));
-            } else {
-                ++invalid;
-            }
-        }
-    } else {
-        qsoexchange::AdifReadResult read = qsoexchange::readAdifContent(bytes, now);
-        valid = std::move(read.records);
-        invalid = read.skipped;
-        if (valid.isEmpty() && invalid == 0) {
-            message(labels::tr(LabelKey::qsoListEmptyState));
-            co_return;
-        }
+    using Outcome = qsoexchange::ImportFileRead::Outcome;
+    switch (read.outcome) {
+    case Outcome::tooLarge:
+        message(
+            labels::trArgs(LabelKey::qsoImportTooLarge,
+                           {{"size", QString::number(qsoexchange::kMaxImportFileBytes / (1024 * 1024))}}));
+        co_return;
+    case Outcome::cannotOpen:
+        message(labels::tr(LabelKey::qsoListImportFailed) + QStringLiteral(": ") + sanitiseError(read.error));
+        co_return;
+    case Outcome::notAList:
+        message(labels::tr(LabelKey::qsoListImportFailed));
+        co_return;
+    case Outcome::empty:
+        message(labels::tr(LabelKey::qsoListEmptyState));
+        co_return;
+    case Outcome::read:
+        break;
     }
+    QList<QsoRecord> valid = std::move(read.records);
+    const int invalid = read.invalid;
     if (valid.isEmpty()) {
         message(labels::tr(LabelKey::snackOpFailed) + QStringLiteral(" (") + QString::number(invalid) + u')');
         co_return;
     }
     const int validCount = static_cast<int>(valid.size());
-    const int added = co_await m_services.store->importQsos(std::move(valid));
+    const std::optional<int> written = co_await m_services.store->importQsos(std::move(valid));
     if (!self) {
         co_return;
     }
+    if (!written) {
+        message(labels::tr(LabelKey::qsoImportWriteFailed));
+        co_return;
+    }
+    const int added = *written;
     QStringList parts;
     if (added == 0) {
         parts.append(labels::tr(LabelKey::qsoImportNoneNew));

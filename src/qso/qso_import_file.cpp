@@ -1,0 +1,76 @@
+#include "qso/qso_import_file.h"
+
+#include "qso/adif_import.h"
+#include "qso/qso_exchange_formats.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace qsoexchange {
+
+bool acceptImported(QsoFields& f) {
+    for (QString* text : {&f.callsign, &f.satellite, &f.qsoDate, &f.timeOn, &f.mode, &f.grid, &f.txBand,
+                          &f.txFreq, &f.rxBand, &f.rxFreq, &f.myCallsign, &f.myGrid}) {
+        if (text->size() > kMaxImportFieldChars) {
+            return false;
+        }
+        *text = withoutAdifControls(std::move(*text));
+    }
+    return !f.callsign.trimmed().isEmpty() && !f.satellite.trimmed().isEmpty();
+}
+
+ImportFileRead readImportFile(const QString& path, bool json, const QDateTime& nowUtc) {
+    ImportFileRead result;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.outcome = ImportFileRead::Outcome::cannotOpen;
+        result.error = file.errorString();
+        return result;
+    }
+    if (file.size() > kMaxImportFileBytes) {
+        result.outcome = ImportFileRead::Outcome::tooLarge;
+        return result;
+    }
+    // Read at most one byte past the cap: a file that grows after the size was asked is refused too.
+    const QByteArray bytes = file.read(kMaxImportFileBytes + 1);
+    if (file.error() != QFileDevice::NoError) {
+        result.outcome = ImportFileRead::Outcome::cannotOpen;
+        result.error = file.errorString();
+        return result;
+    }
+    if (bytes.size() > kMaxImportFileBytes) {
+        result.outcome = ImportFileRead::Outcome::tooLarge;
+        return result;
+    }
+    file.close();
+    if (json) {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+        if (error.error != QJsonParseError::NoError || !document.isArray()) {
+            result.outcome = ImportFileRead::Outcome::notAList;
+            return result;
+        }
+        const QJsonArray array = document.array();
+        for (const QJsonValue& element : array) {
+            if (std::optional<QsoRecord> record = readImportElement(element, nowUtc)) {
+                result.records.append(std::move(*record));
+            } else {
+                ++result.invalid;
+            }
+        }
+        if (array.isEmpty()) {
+            result.outcome = ImportFileRead::Outcome::empty;
+        }
+        return result;
+    }
+    AdifReadResult read = readAdifContent(bytes, nowUtc);
+    result.records = std::move(read.records);
+    result.invalid = read.skipped;
+    if (result.records.isEmpty() && result.invalid == 0) {
+        result.outcome = ImportFileRead::Outcome::empty;
+    }
+    return result;
+}
+
+} // namespace qsoexchange
