@@ -184,9 +184,21 @@ QVariant NotificationListModel::data(const QModelIndex& index, int role) const {
     }
     const ScheduledNotification& alert = m_alerts[index.row()];
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
-        return alert.satelliteName + QStringLiteral(", ") + alert.formattedAosTime();
+        const QString shown = alert.satelliteName + QStringLiteral(", ") + alert.formattedAosTime();
+        if (role == Qt::AccessibleTextRole && m_now.isValid()) {
+            return shown + QStringLiteral(", ") +
+                   passtexts::timeUntilShown(std::optional<QDateTime>(alert.aosTime), m_now);
+        }
+        return shown;
     }
     return {};
+}
+
+void NotificationListModel::setNow(const QDateTime& now) {
+    m_now = now;
+    if (!m_alerts.isEmpty()) {
+        Q_EMIT dataChanged(index(0), index(rowCount() - 1), {Qt::AccessibleTextRole});
+    }
 }
 
 // ---- one card ----
@@ -608,6 +620,7 @@ void NotificationListPage::ensureVisibleCards() {
 void NotificationListPage::setAlerts(const QList<ScheduledNotification>& alerts) {
     const int current = m_list->currentIndex().row();
     m_heights.clear();
+    m_model->setNow(nowLocal());
     m_model->setAlerts(alerts);
     if (current >= 0 && m_model->rowCount() > 0) {
         m_list->setCurrentIndex(m_model->index(std::min(current, m_model->rowCount() - 1)));
@@ -667,6 +680,7 @@ void NotificationListPage::tick() {
             kept.append(alert);
         }
     }
+    m_model->setNow(now);
     if (ended.isEmpty()) {
         // Only the countdown chips change: the cards stay, their texts are updated.
         for (int row = 0; row < m_model->rowCount(); ++row) {

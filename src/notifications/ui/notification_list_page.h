@@ -81,9 +81,13 @@ public:
     const QList<notifexport::Conflict>& conflicts() const { return m_conflicts; }
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
+    // The instant the countdowns count from: what a screen reader says for a row ends with the time
+    // left until its pass, as the card shows it.
+    void setNow(const QDateTime& now);
 
 private:
     QList<ScheduledNotification> m_alerts;
+    QDateTime m_now;
     QList<notifexport::Conflict> m_conflicts;
 };
 
