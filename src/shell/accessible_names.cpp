@@ -31,9 +31,62 @@ public:
     }
 };
 
+// A check box or a plain checkable button whose assistive "toggle" clicks it, as the mouse and
+// the space bar do. Qt's own only flips the state, so handlers of the click (which is what a
+// user's choice means here) never heard a screen reader's choice.
+class ClickingButtonAccessible final : public QAccessibleWidget {
+public:
+    explicit ClickingButtonAccessible(QAbstractButton* button)
+        : QAccessibleWidget(button, button->isCheckable() ? QAccessible::CheckBox : QAccessible::Button) {}
+
+    QString text(QAccessible::Text kind) const override {
+        QString shown = QAccessibleWidget::text(kind);
+        if (kind == QAccessible::Name && shown.isEmpty()) {
+            shown = button()->text();
+            shown.remove(QLatin1Char('&'));
+        }
+        return shown;
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (button()->isCheckable()) {
+            state.checkable = true;
+            state.checked = button()->isChecked();
+        }
+        state.pressed = button()->isDown();
+        return state;
+    }
+
+    QStringList actionNames() const override {
+        if (!widget()->isEnabled()) {
+            return {};
+        }
+        return {button()->isCheckable() ? toggleAction() : pressAction()};
+    }
+
+    void doAction(const QString& action) override {
+        if (widget()->isEnabled() && (action == toggleAction() || action == pressAction())) {
+            button()->click();
+        }
+    }
+
+private:
+    QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
+};
+
 QAccessibleInterface* factory(const QString& className, QObject* object) {
-    if (className == QLatin1String("QLineEditIconButton") && object != nullptr && object->isWidgetType()) {
+    if (object == nullptr || !object->isWidgetType()) {
+        return nullptr;
+    }
+    if (className == QLatin1String("QLineEditIconButton")) {
         return new ClearButtonAccessible(static_cast<QWidget*>(object));
+    }
+    // Push and tool buttons keep Qt's own (their class names are met first on the way up).
+    if (className == QLatin1String("QCheckBox") || className == QLatin1String("QAbstractButton")) {
+        if (auto* button = qobject_cast<QAbstractButton*>(object)) {
+            return new ClickingButtonAccessible(button);
+        }
     }
     return nullptr;
 }

@@ -27,6 +27,12 @@ class User:
             self._app = a11y.application(timeout=40)
         return self._app
 
+    def restart(self):
+        """Quits and starts the program again on the same home and data folder."""
+        self.program.stop()
+        self.program.start()
+        self._app = None
+
     def find(self, timeout=a11y.DEFAULT_TIMEOUT, **criteria):
         return a11y.find(self.app, timeout=timeout, **criteria)
 
