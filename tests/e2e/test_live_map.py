@@ -59,6 +59,7 @@ def test_markers_move_without_input(kestrova, standins):
     fetch_sets_through_a_pass_screen(user)
     show_satellites(user)
     user.press(role_name="push button", name_is="Go to my QTH")
+    user.park_pointer()
     view = open_map_area(user)
     time.sleep(3)
     before = user.desktop.screenshot()

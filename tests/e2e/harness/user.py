@@ -75,6 +75,11 @@ class User:
         time.sleep(0.2)
         self.keys(*names)
 
+    def park_pointer(self):
+        """Moves the mouse out of the way, so its pointer is in no screenshot comparison."""
+        import subprocess
+        subprocess.run(["xdotool", "mousemove", "0", "0"], check=True, env={"DISPLAY": self.display})
+
     def type(self, value):
         a11y.type_text(self.display, value)
 
