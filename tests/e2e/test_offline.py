@@ -1,0 +1,79 @@
+"""Offline: every outside service gone. Each failure is said in one plain sentence, and the window
+keeps answering."""
+
+import re
+import time
+
+import pytest
+import pyatspi
+
+from conftest import RETURNING_USER, only_satellites
+from harness import a11y
+
+
+def plain_sentence(text):
+    return ("\n" not in text.strip() and len(text) <= 240 and not re.search(
+        r"QNetwork|Error transferring|127\.0\.0\.1|http://|E2E-TEST-KEY|errno|\{|\}", text))
+
+
+def names_the_link(texts):
+    """The user is told the connection is the trouble, not sent to check settings that are fine."""
+    return any(re.search(r"connect|network|offline|reach|internet", t, re.I) for t in texts)
+
+
+def offline_user(kestrova, standins):
+    user = kestrova(dict(RETURNING_USER, prediction_source="n2yo", **only_satellites("ISS", "SO-50")))
+    user.find(role_name="filler", name_has="World map")
+    standins.stop()
+    return user
+
+
+def what_is_said(user, act, ignore=(), timeout=40):
+    before = set(user.texts())
+    act()
+    end = time.time() + timeout
+    while time.time() < end:
+        said = [t for t in user.texts() if t not in before and len(t) > 12
+                and not any(word in t for word in ignore)]
+        if said:
+            return said
+        time.sleep(0.5)
+    raise AssertionError("nothing was said")
+
+
+def test_one_satellite_says_what_failed(kestrova, standins):
+    user = offline_user(kestrova, standins)
+    user.go("One Sat")
+    user.choose_from_menu_button("Select Satellite", 1)
+    said = what_is_said(user, lambda: user.press(role_name="push button", name_has="Get Passes"))
+    assert all(plain_sentence(t) for t in said) and names_the_link(said), said
+
+
+@pytest.mark.xfail(strict=True, reason="fault: Many Sats answers a dead link with a checklist of guesses, "
+                                       "not what failed")
+def test_many_satellites_says_what_failed(kestrova, standins):
+    user = offline_user(kestrova, standins)
+    user.go("Many Sats")
+    said = what_is_said(user, lambda: user.press(role_name="push button", name_has="Get Bundle"),
+                        ignore=("Satellite ", "Hang On"), timeout=60)
+    assert all(plain_sentence(t) for t in said) and names_the_link(said), said
+
+
+@pytest.mark.xfail(strict=True, reason="fault: offline, the map says to check the settings and the N2YO key")
+def test_map_says_what_failed(kestrova, standins):
+    user = offline_user(kestrova, standins)
+    user.go("Map")
+    said = what_is_said(user, lambda: user.press(role_name="push button", name_is="Show live satellites"),
+                        ignore=("live satellites", "the ground track"))
+    assert all(plain_sentence(t) for t in said) and names_the_link(said), said
+
+
+def test_the_window_answers_while_everything_fails(kestrova, standins):
+    user = offline_user(kestrova, standins)
+    user.go("Map")
+    user.press(role_name="push button", name_is="Show live satellites")
+    user.go("Many Sats")
+    user.press(role_name="push button", name_has="Get Bundle")
+    for destination in ("One Sat", "Many Sats", "New QSO", "My Settings", "About", "Map"):
+        user.go(destination)
+        assert a11y.states(user.find(role_name="check box", name_is=destination)).contains(pyatspi.STATE_CHECKED)
