@@ -120,5 +120,7 @@ void SettingsPage::chooseLanguage(const QString& code) {
     // The UI language itself changes only when saved.
     m_state.languageCode = code;
     m_languagePicker->setText(labels::languageMenuName(code));
+    // The caption names the button; its description says the language chosen.
+    m_languagePicker->setAccessibleDescription(m_languagePicker->text());
     markChanged();
 }

@@ -354,6 +354,7 @@ void SettingsPage::retranslate() {
     m_languagePicker->setText(labels::languageMenuName(labels::languageCodes().contains(m_state.languageCode)
                                                            ? m_state.languageCode
                                                            : QStringLiteral("en")));
+    m_languagePicker->setAccessibleDescription(m_languagePicker->text());
     updateAngleRow();
     updateMinutesRow();
     updateFontScaleRow();

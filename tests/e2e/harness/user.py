@@ -94,17 +94,17 @@ class User:
 
     def choose_from_menu_button(self, button_name, position):
         """Opens a menu button with a click and picks its n-th entry (from 1) with the keyboard;
-        the button's name then says what was chosen."""
+        the button's name or description then says what was chosen."""
         for _ in range(3):
             button = self.find(role_name="push button", name_has=button_name)
-            before = a11y.name(button)
+            before = (a11y.name(button), a11y.description(button))
             a11y.click(self.display, button)
             time.sleep(0.8)
             self.keys(*(["Down"] * position), "Return")
             end = time.time() + 3
             while time.time() < end:
                 a11y.refresh(button)
-                if a11y.name(button) != before:
+                if (a11y.name(button), a11y.description(button)) != before:
                     return a11y.name(button)
                 time.sleep(0.2)
         raise a11y.NotFound("the menu of %r did not take a choice" % button_name)
