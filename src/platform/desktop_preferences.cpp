@@ -80,7 +80,14 @@ std::pair<QByteArray, bool> wellFormedPart(const QByteArray& bytes) {
 // its first save. Saves hold it for a moment only, so at start a lock older than a second is left
 // over; waiting for a fresh one to age is bounded by the same second.
 void clearLeftOverLock(const QString& path) {
-    QLockFile lock(path + QStringLiteral(".lock"));
+    const QString lockPath = path + QStringLiteral(".lock");
+    QLockFile lock(lockPath);
+    // A lock that names no owner (left empty by a kill) can go at once; timing its age against a
+    // one-second limit was a race on a busy machine.
+    if (QFileInfo::exists(lockPath) && !lock.getLockInfo(nullptr, nullptr, nullptr)) {
+        QFile::remove(lockPath);
+        return;
+    }
     lock.setStaleLockTime(kLeftOverLockMs);
     if (lock.tryLock(kLeftOverLockMs)) {
         lock.unlock();

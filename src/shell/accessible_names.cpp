@@ -5,19 +5,28 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QAction>
+#include <QToolButton>
 
 namespace {
-// The clear button inside a line edit: an icon without a name, read in the current language.
-class ClearButtonAccessible final : public QAccessibleWidget {
+// An icon button inside a line edit: Qt's clear button, read in the current language, or a
+// button the program added as an action, read by that action's text or tip.
+class FieldButtonAccessible final : public QAccessibleWidget {
 public:
-    explicit ClearButtonAccessible(QWidget* button)
+    explicit FieldButtonAccessible(QWidget* button)
         : QAccessibleWidget(button, QAccessible::Button) {}
 
     QString text(QAccessible::Text kind) const override {
-        if (kind == QAccessible::Name) {
+        if (kind != QAccessible::Name) {
+            return QAccessibleWidget::text(kind);
+        }
+        const auto* tool = qobject_cast<const QToolButton*>(widget());
+        const QAction* action = tool != nullptr ? tool->defaultAction() : nullptr;
+        if (action == nullptr || action->objectName() == QLatin1String("_q_qlineeditclearaction")) {
             return labels::tr(LabelKey::a11yClearField);
         }
-        return QAccessibleWidget::text(kind);
+        QString shown = action->text().isEmpty() ? action->toolTip() : action->text();
+        return shown.remove(QLatin1Char('&'));
     }
 
     QStringList actionNames() const override { return {pressAction()}; }
@@ -80,7 +89,7 @@ QAccessibleInterface* factory(const QString& className, QObject* object) {
         return nullptr;
     }
     if (className == QLatin1String("QLineEditIconButton")) {
-        return new ClearButtonAccessible(static_cast<QWidget*>(object));
+        return new FieldButtonAccessible(static_cast<QWidget*>(object));
     }
     // Push and tool buttons keep Qt's own (their class names are met first on the way up).
     if (className == QLatin1String("QCheckBox") || className == QLatin1String("QAbstractButton")) {
