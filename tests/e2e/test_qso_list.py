@@ -13,24 +13,27 @@ MENU = "Import, export and clear"
 # Entries of the list's menu, from the top (separators do not count).
 IMPORT_JSON, IMPORT_ADIF, SHARE_ADIF = 1, 2, 6
 
-# A log as this program keeps it; the second contact was written by an older version (older keys,
-# a time without seconds), the fourth has no grid.
+
+def stored(callsign, satellite, date, time_on, grid, mode, band, freq, rx_band, rx_freq, timestamp):
+    """A contact as this program keeps it in its log."""
+    return {"callsign": callsign, "sat_name": satellite, "qso_date": date, "time_on": time_on, "mode": mode,
+            "gridsquare": grid, "band": band, "freq": freq, "rx_band": rx_band, "rx_freq": rx_freq,
+            "my_callsign": "QX9ZZZ", "my_gridsquare": "JN58td", "propagation_mode": "SAT",
+            "timestamp": timestamp}
+
+
+# The second contact was written by an older version (older keys, a time without seconds), the
+# fourth has no grid.
 LOG = [
-    {"callsign": "QX1ABC", "sat_name": "ISS", "qso_date": "20240315", "time_on": "14:30:00", "mode": "FM",
-     "gridsquare": "JN48", "band": "2M", "freq": "145.990", "rx_band": "70CM", "rx_freq": "437.800",
-     "my_callsign": "QX9ZZZ", "my_gridsquare": "JN58td", "propagation_mode": "SAT",
-     "timestamp": "2024-03-15T14:31:02.000Z"},
+    stored("QX1ABC", "ISS", "20240315", "14:30:00", "JN48", "FM", "2M", "145.990", "70CM", "437.800",
+           "2024-03-15T14:31:02.000Z"),
     {"callsign": "QX2AAA", "satellite": "SO-50", "qsoDate": "20240501", "timeOn": "12:03", "mode": "FM",
      "grid": "FN31pr", "txBand": "2M", "txFreq": "145.850", "rxBand": "70CM", "rxFreq": "436.795",
      "myCallsign": "QX9ZZZ", "myGrid": "JN58td", "timestamp": "2024-05-01T12:10:00.000Z"},
-    {"callsign": "QX4CCC", "sat_name": "RS-44", "qso_date": "20231231", "time_on": "23:59:59", "mode": "SSB",
-     "gridsquare": "KP20le45", "band": "70CM", "freq": "435.640", "rx_band": "2M", "rx_freq": "145.965",
-     "my_callsign": "QX9ZZZ", "my_gridsquare": "JN58td", "propagation_mode": "SAT",
-     "timestamp": "2024-01-01T00:05:00.000Z"},
-    {"callsign": "QX8GGG", "sat_name": "AO-7", "qso_date": "20240101", "time_on": "00:00:00", "mode": "SSB",
-     "gridsquare": "", "band": "2M", "freq": "145.950", "rx_band": "10M", "rx_freq": "29.450",
-     "my_callsign": "QX9ZZZ", "my_gridsquare": "JN58td", "propagation_mode": "SAT",
-     "timestamp": "2024-01-01T00:02:00.000Z"},
+    stored("QX4CCC", "RS-44", "20231231", "23:59:59", "KP20le45", "SSB", "70CM", "435.640", "2M", "145.965",
+           "2024-01-01T00:05:00.000Z"),
+    stored("QX8GGG", "AO-7", "20240101", "00:00:00", "", "SSB", "2M", "145.950", "10M", "29.450",
+           "2024-01-01T00:02:00.000Z"),
 ]
 
 
