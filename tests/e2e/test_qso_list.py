@@ -105,3 +105,14 @@ def test_adif_export_read_back_by_another_reader(kestrova):
         }
         shown = {key: got.get(key, "") for key in expected}
         assert shown == expected, got
+
+
+@pytest.mark.xfail(strict=True, reason="fault: the calendar button of the list's date filters is named "
+                                       "'Clear the field' (its tooltip says 'Choose a date')")
+def test_date_filter_calendar_button_is_named_for_what_it_does(kestrova):
+    user = start_with_log(kestrova, LOG)
+    open_list(user, len(LOG))
+    for caption in ("From Date", "To Date"):
+        field = user.find(role_name="text", name_is=caption)
+        buttons = [a11y.name(b) for b in a11y.find_all(field, role_name="push button")]
+        assert buttons == ["Choose a date"], (caption, buttons)
