@@ -64,10 +64,13 @@ def kestrova(request, desktop, standins, tmp_path):
     from harness.user import User
     users = []
 
-    def start(preferences=None, args=(), env=None):
+    def start(preferences=None, args=(), env=None, data=None):
+        """`data`: files (name: text) the data folder holds before the start, e.g. a log."""
         program = Program(desktop, tmp_path / ("home%d" % len(users)), standins, env)
         if preferences is not None:
             program.write_preferences(preferences)
+        for name, text in (data or {}).items():
+            (program.data / name).write_text(text, encoding="utf-8")
         program.start(*args)
         user = User(desktop, program, request.node.name)
         users.append(user)

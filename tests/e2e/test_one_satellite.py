@@ -65,12 +65,14 @@ def test_cards_show_what_n2yo_answered(kestrova, standins):
     for card, answer in zip(shown, expected):
         assert card["AOS"] == hms(answer["startUTC"])
         assert card["LOS"] == hms(answer["endUTC"])
-        assert card["peak"] == "Max: %.1f°" % answer["maxEl"]
+        # One decimal, rounded half up as people round (N2YO gives two).
+        assert card["peak"].startswith("Max: ") and abs(float(card["peak"][5:-1]) - answer["maxEl"]) <= 0.05 + 1e-9
     user.find(role_name="label", name_is="Predictions from N2YO")
     # A screen reader reads each card as one sentence with its satellite, AOS, LOS and peak.
     first = expected[0]
-    user.find(role_name="frame", name_is="Pass 1 of ISS: AOS %s, LOS %s, maximum elevation %.1f°" % (
-        hms(first["startUTC"]), hms(first["endUTC"]), first["maxEl"]))
+    card = user.find(role_name="frame", name_has="Pass 1 of ISS: AOS %s, LOS %s, maximum elevation " % (
+        hms(first["startUTC"]), hms(first["endUTC"])))
+    assert a11y.name(card).endswith(shown[0]["peak"][5:]), a11y.name(card)
 
 
 @pytest.mark.parametrize("min_angle", [

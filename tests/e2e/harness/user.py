@@ -92,15 +92,22 @@ class User:
         self.press(role_name="push button", name_has="Got It")
         a11y.gone(self.app, role_name="dialog", name_has="Welcome")
 
+    def pick_from_menu(self, button_name, position):
+        """Opens a menu button with a click and picks its n-th entry (from 1; separators do not
+        count) with the keyboard, as the open menu is not in the accessibility tree."""
+        button = self.find(role_name="push button", name_has=button_name)
+        a11y.click(self.display, button)
+        time.sleep(0.8)
+        self.keys(*(["Down"] * position), "Return")
+        return button
+
     def choose_from_menu_button(self, button_name, position):
         """Opens a menu button with a click and picks its n-th entry (from 1) with the keyboard;
         the button's name or description then says what was chosen."""
         for _ in range(3):
             button = self.find(role_name="push button", name_has=button_name)
             before = (a11y.name(button), a11y.description(button))
-            a11y.click(self.display, button)
-            time.sleep(0.8)
-            self.keys(*(["Down"] * position), "Return")
+            button = self.pick_from_menu(button_name, position)
             end = time.time() + 3
             while time.time() < end:
                 a11y.refresh(button)

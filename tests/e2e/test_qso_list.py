@@ -1,0 +1,116 @@
+"""The QSO list: imports through the file dialog, and the ADIF export read by another reader."""
+
+import json
+from pathlib import Path
+
+import pytest
+
+from conftest import RETURNING_USER, only_satellites
+from harness import a11y, adif
+
+FIXTURES = Path(__file__).resolve().parent / "fixtures"
+MENU = "Import, export and clear"
+# Entries of the list's menu, from the top (separators do not count).
+IMPORT_JSON, IMPORT_ADIF, SHARE_ADIF = 1, 2, 6
+
+
+def stored(callsign, satellite, date, time_on, grid, mode, band, freq, rx_band, rx_freq, timestamp):
+    """A contact as this program keeps it in its log."""
+    return {"callsign": callsign, "sat_name": satellite, "qso_date": date, "time_on": time_on, "mode": mode,
+            "gridsquare": grid, "band": band, "freq": freq, "rx_band": rx_band, "rx_freq": rx_freq,
+            "my_callsign": "QX9ZZZ", "my_gridsquare": "JN58td", "propagation_mode": "SAT",
+            "timestamp": timestamp}
+
+
+# The second contact was written by an older version (older keys, a time without seconds), the
+# fourth has no grid.
+LOG = [
+    stored("QX1ABC", "ISS", "20240315", "14:30:00", "JN48", "FM", "2M", "145.990", "70CM", "437.800",
+           "2024-03-15T14:31:02.000Z"),
+    {"callsign": "QX2AAA", "satellite": "SO-50", "qsoDate": "20240501", "timeOn": "12:03", "mode": "FM",
+     "grid": "FN31pr", "txBand": "2M", "txFreq": "145.850", "rxBand": "70CM", "rxFreq": "436.795",
+     "myCallsign": "QX9ZZZ", "myGrid": "JN58td", "timestamp": "2024-05-01T12:10:00.000Z"},
+    stored("QX4CCC", "RS-44", "20231231", "23:59:59", "KP20le45", "SSB", "70CM", "435.640", "2M", "145.965",
+           "2024-01-01T00:05:00.000Z"),
+    stored("QX8GGG", "AO-7", "20240101", "00:00:00", "", "SSB", "2M", "145.950", "10M", "29.450",
+           "2024-01-01T00:02:00.000Z"),
+]
+
+
+def start_with_log(kestrova, log):
+    """The program started on a data folder that holds this log (as qso_log.json)."""
+    return kestrova(dict(RETURNING_USER, **only_satellites("ISS")), data={"qso_log.json": json.dumps(log)})
+
+
+def open_list(user, count):
+    user.go("New QSO")
+    user.press(role_name="push button", name_is="View LIST")
+    user.find(role_name="label", name_is="QSO List (%d)" % count)
+
+
+IMPORTS = [
+    # The HF contact (no satellite) is left out; LoTW's name of the ISS and a callsign in small
+    # letters come in as they are logged here.
+    pytest.param([], IMPORT_ADIF, "other_logger.adi", "3 QSOs imported successfully (1 skipped)", {
+        "QX2AAA": ("SO-50", "Grid: FN31pr", "Time: 12:03"),
+        "QX3BBB": ("ISS", "Time: 18:15:30"),
+        "QX4CCC": ("RS-44", "Date: 03/05/2024", "Grid: KP20le45")}, id="adif-of-another-logger"),
+    # QX1ABC is in the log already.
+    pytest.param(LOG[:1], IMPORT_JSON, "kestrova_export.json", "2 QSOs imported successfully (1 duplicate ignored)", {
+        "QX6EEE": ("AO-91", "Time: 16:04:05", "Grid: JO62qm"),
+        "QX7FFF": ("SO-50", "Date: 11/06/2024", "Grid: KN04")}, id="json-of-this-program"),
+]
+
+
+@pytest.mark.xfail(strict=True, reason="fault: import through the real file dialog does nothing")
+@pytest.mark.parametrize("log, entry, fixture, said, imported", IMPORTS)
+def test_import_through_the_file_dialog(kestrova, log, entry, fixture, said, imported):
+    user = start_with_log(kestrova, log)
+    open_list(user, len(log))
+    user.pick_from_menu(MENU, entry)
+    user.find(role_name="dialog", name_has="to import", timeout=10)
+    user.file_dialog(FIXTURES / fixture, accept="Open")
+    user.wait_text(said)
+    user.find(role_name="label", name_is="QSO List (%d)" % (len(log) + len(imported)))
+    for callsign, parts in imported.items():
+        shown = a11y.name(user.find(role_name="table cell", name_has=callsign + ","))
+        assert all(part in shown for part in parts), (parts, shown)
+    stored = json.loads((user.program.data / "qso_log.json").read_text(encoding="utf-8"))
+    assert sorted(r["callsign"] for r in stored) == sorted([r["callsign"] for r in log] + list(imported))
+
+
+def logged_value(record, key, older):
+    return record.get(key, record.get(older, ""))
+
+
+def test_adif_export_read_back_by_another_reader(kestrova):
+    user = start_with_log(kestrova, LOG)
+    open_list(user, len(LOG))
+    user.pick_from_menu(MENU, SHARE_ADIF)
+    user.find(role_name="dialog", name_has="ADIF")
+    saved = user.save_shared_file(user.program.home / "Documents" / "log.adi")
+    header, records = adif.read(saved.read_bytes())
+    assert header.get("PROGRAMID") == "Kestrova", header
+    assert len(records) == len(LOG), records
+    by_call = {r["CALL"]: r for r in records}
+    for contact in LOG:
+        got = by_call[contact["callsign"]]
+        time_on = logged_value(contact, "time_on", "timeOn").replace(":", "")
+        expected = {
+            "CALL": contact["callsign"],
+            "QSO_DATE": logged_value(contact, "qso_date", "qsoDate"),
+            "TIME_ON": time_on + "00" * ((6 - len(time_on)) // 2),
+            "GRIDSQUARE": logged_value(contact, "gridsquare", "grid"),
+            "SAT_NAME": logged_value(contact, "sat_name", "satellite"),
+        }
+        shown = {key: got.get(key, "") for key in expected}
+        assert shown == expected, got
+
+
+def test_date_filter_calendar_button_is_named_for_what_it_does(kestrova):
+    user = start_with_log(kestrova, LOG)
+    open_list(user, len(LOG))
+    for caption in ("From Date", "To Date"):
+        field = user.find(role_name="text", name_is=caption)
+        buttons = [a11y.name(b) for b in a11y.find_all(field, role_name="push button")]
+        assert buttons == ["Choose a date"], (caption, buttons)
