@@ -703,5 +703,8 @@ const char* const kKeyNames[kLabelKeyCount] = {
     "a11yClearField",
     "a11yPassCard",
     "a11yTimelineRow",
+    "qsoInvalidGrid",
+    "qsoInvalidDate",
+    "qsoInvalidTime",
 };
 } // namespace labels

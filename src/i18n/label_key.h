@@ -704,6 +704,9 @@ enum class LabelKey {
     a11yClearField,
     a11yPassCard,
     a11yTimelineRow,
+    qsoInvalidGrid,
+    qsoInvalidDate,
+    qsoInvalidTime,
 };
 
-inline constexpr int kLabelKeyCount = 701;
+inline constexpr int kLabelKeyCount = 704;

@@ -706,6 +706,9 @@ const LabelEntry kEntries[] = {
     {LabelKey::a11yClearField, "مسح الحقل"},
     {LabelKey::a11yPassCard, "المرور {number} للقمر {satellite}: AOS {aos}، LOS {los}، أقصى ارتفاع {peak}"},
     {LabelKey::a11yTimelineRow, "{satellite}: {count} مرور، أول AOS {aos}"},
+    {LabelKey::qsoInvalidGrid, "ليس محدد مربع grid صالحًا: أدخل 4 أو 6 أو 8 أحرف، مثل JN58 أو JN58td."},
+    {LabelKey::qsoInvalidDate, "هذا التاريخ غير موجود أو بعد الغد: أدخل تاريخ UTC بالشكل YYYYMMDD."},
+    {LabelKey::qsoInvalidTime, "ليس وقتًا من اليوم: أدخل وقت UTC من 00:00 إلى 23:59."},
 };
 
 const char* const kFeatures[] = {

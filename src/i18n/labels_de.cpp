@@ -706,6 +706,9 @@ const LabelEntry kEntries[] = {
     {LabelKey::a11yClearField, "Feld leeren"},
     {LabelKey::a11yPassCard, "Überflug {number} von {satellite}: AOS {aos}, LOS {los}, maximale Elevation {peak}"},
     {LabelKey::a11yTimelineRow, "{satellite}: {count} Überflüge, erster AOS {aos}"},
+    {LabelKey::qsoInvalidGrid, "Kein gültiger Grid-Locator: 4, 6 oder 8 Zeichen eingeben, etwa JN58 oder JN58td."},
+    {LabelKey::qsoInvalidDate, "Kein existierendes Datum oder später als morgen: das UTC-Datum als JJJJMMTT eingeben."},
+    {LabelKey::qsoInvalidTime, "Keine Uhrzeit: die UTC-Zeit von 00:00 bis 23:59 eingeben."},
 };
 
 const char* const kFeatures[] = {

@@ -706,6 +706,9 @@ const LabelEntry kEntries[] = {
     {LabelKey::a11yClearField, "Clear the field"},
     {LabelKey::a11yPassCard, "Pass {number} of {satellite}: AOS {aos}, LOS {los}, maximum elevation {peak}"},
     {LabelKey::a11yTimelineRow, "{satellite}: {count} passes, first AOS {aos}"},
+    {LabelKey::qsoInvalidGrid, "Not a grid locator: enter 4, 6 or 8 characters, such as JN58 or JN58td."},
+    {LabelKey::qsoInvalidDate, "Not a date that exists, or later than tomorrow: enter the UTC date as YYYYMMDD."},
+    {LabelKey::qsoInvalidTime, "Not a time of day: enter the UTC time from 00:00 to 23:59."},
 };
 
 const char* const kFeatures[] = {

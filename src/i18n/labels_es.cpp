@@ -706,6 +706,9 @@ const LabelEntry kEntries[] = {
     {LabelKey::a11yClearField, "Borrar el campo"},
     {LabelKey::a11yPassCard, "Pase {number} de {satellite}: AOS {aos}, LOS {los}, elevación máxima {peak}"},
     {LabelKey::a11yTimelineRow, "{satellite}: {count} pases, primer AOS {aos}"},
+    {LabelKey::qsoInvalidGrid, "No es un locator de grid válido: escriba 4, 6 u 8 caracteres, como JN58 o JN58td."},
+    {LabelKey::qsoInvalidDate, "No es una fecha que exista, o es posterior a mañana: escriba la fecha UTC como AAAAMMDD."},
+    {LabelKey::qsoInvalidTime, "No es una hora del día: escriba la hora UTC de 00:00 a 23:59."},
 };
 
 const char* const kFeatures[] = {

@@ -706,6 +706,9 @@ const LabelEntry kEntries[] = {
     {LabelKey::a11yClearField, "Effacer le champ"},
     {LabelKey::a11yPassCard, "Passage {number} de {satellite} : AOS {aos}, LOS {los}, élévation maximale {peak}"},
     {LabelKey::a11yTimelineRow, "{satellite} : {count} passages, premier AOS {aos}"},
+    {LabelKey::qsoInvalidGrid, "Ce n'est pas un locator de grid valide : saisissez 4, 6 ou 8 caractères, comme JN58 ou JN58td."},
+    {LabelKey::qsoInvalidDate, "Cette date n'existe pas ou est après demain : saisissez la date UTC sous la forme AAAAMMJJ."},
+    {LabelKey::qsoInvalidTime, "Ce n'est pas une heure : saisissez l'heure UTC de 00:00 à 23:59."},
 };
 
 const char* const kFeatures[] = {

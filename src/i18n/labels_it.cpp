@@ -706,6 +706,9 @@ const LabelEntry kEntries[] = {
     {LabelKey::a11yClearField, "Cancella il campo"},
     {LabelKey::a11yPassCard, "Passaggio {number} di {satellite}: AOS {aos}, LOS {los}, elevazione massima {peak}"},
     {LabelKey::a11yTimelineRow, "{satellite}: {count} passaggi, primo AOS {aos}"},
+    {LabelKey::qsoInvalidGrid, "Non è un locator di grid valido: inserisci 4, 6 o 8 caratteri, come JN58 o JN58td."},
+    {LabelKey::qsoInvalidDate, "Non è una data esistente, o è dopo domani: inserisci la data UTC come AAAAMMGG."},
+    {LabelKey::qsoInvalidTime, "Non è un orario: inserisci l'ora UTC da 00:00 a 23:59."},
 };
 
 const char* const kFeatures[] = {

@@ -706,6 +706,9 @@ const LabelEntry kEntries[] = {
     {LabelKey::a11yClearField, "入力を消去"},
     {LabelKey::a11yPassCard, "{satellite} のパス {number}: AOS {aos}、LOS {los}、最大仰角 {peak}"},
     {LabelKey::a11yTimelineRow, "{satellite}: パス {count} 回、最初の AOS {aos}"},
+    {LabelKey::qsoInvalidGrid, "グリッドロケーターではありません：JN58 や JN58td のように 4・6・8 文字で入力してください。"},
+    {LabelKey::qsoInvalidDate, "存在しない日付か、明日より後です：UTC の日付を YYYYMMDD で入力してください。"},
+    {LabelKey::qsoInvalidTime, "時刻ではありません：UTC の時刻を 00:00〜23:59 で入力してください。"},
 };
 
 const char* const kFeatures[] = {

@@ -706,6 +706,9 @@ const LabelEntry kEntries[] = {
     {LabelKey::a11yClearField, "Limpar o campo"},
     {LabelKey::a11yPassCard, "Passagem {number} de {satellite}: AOS {aos}, LOS {los}, elevação máxima {peak}"},
     {LabelKey::a11yTimelineRow, "{satellite}: {count} passagens, primeiro AOS {aos}"},
+    {LabelKey::qsoInvalidGrid, "Não é um locator de grid válido: digite 4, 6 ou 8 caracteres, como JN58 ou JN58td."},
+    {LabelKey::qsoInvalidDate, "Não é uma data que exista, ou é depois de amanhã: digite a data UTC como AAAAMMDD."},
+    {LabelKey::qsoInvalidTime, "Não é uma hora do dia: digite a hora UTC de 00:00 a 23:59."},
 };
 
 const char* const kFeatures[] = {

@@ -706,6 +706,9 @@ const LabelEntry kEntries[] = {
     {LabelKey::a11yClearField, "Очистить поле"},
     {LabelKey::a11yPassCard, "Пролёт {number} спутника {satellite}: AOS {aos}, LOS {los}, максимальный угол места {peak}"},
     {LabelKey::a11yTimelineRow, "{satellite}: пролётов {count}, первый AOS {aos}"},
+    {LabelKey::qsoInvalidGrid, "Это не QTH-локатор (grid): введите 4, 6 или 8 символов, например JN58 или JN58td."},
+    {LabelKey::qsoInvalidDate, "Такой даты нет или она позже завтрашней: введите дату UTC как ГГГГММДД."},
+    {LabelKey::qsoInvalidTime, "Это не время суток: введите время UTC от 00:00 до 23:59."},
 };
 
 const char* const kFeatures[] = {

@@ -706,6 +706,9 @@ const LabelEntry kEntries[] = {
     {LabelKey::a11yClearField, "清除输入"},
     {LabelKey::a11yPassCard, "{satellite} 第 {number} 次过境：AOS {aos}，LOS {los}，最大仰角 {peak}"},
     {LabelKey::a11yTimelineRow, "{satellite}：{count} 次过境，首次 AOS {aos}"},
+    {LabelKey::qsoInvalidGrid, "不是有效的网格定位符（grid）：请输入 4、6 或 8 个字符，例如 JN58 或 JN58td。"},
+    {LabelKey::qsoInvalidDate, "日期不存在或晚于明天：请按 YYYYMMDD 输入 UTC 日期。"},
+    {LabelKey::qsoInvalidTime, "不是有效时间：请输入 00:00 至 23:59 的 UTC 时间。"},
 };
 
 const char* const kFeatures[] = {

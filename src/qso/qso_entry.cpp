@@ -6,6 +6,29 @@
 
 namespace qsoentry {
 
+QList<EntryProblem> entryProblems(const FormValues& form, const QDateTime& nowUtc) {
+    QList<EntryProblem> problems;
+    // Fields A-R, squares 0-9, subsquares a-x, extended squares 0-9.
+    static const QRegularExpression locator(QStringLiteral("^[A-R]{2}[0-9]{2}([A-X]{2}([0-9]{2})?)?$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    if (!locator.match(form.grid.trimmed()).hasMatch()) {
+        problems.append(EntryProblem::grid);
+    }
+    static const QRegularExpression eightDigits(QStringLiteral("^[0-9]{8}$"));
+    const QString dateText = form.date.trimmed();
+    const QDate date = eightDigits.match(dateText).hasMatch()
+                           ? QDate::fromString(dateText, QStringLiteral("yyyyMMdd"))
+                           : QDate();
+    if (!date.isValid() || date > nowUtc.toUTC().date().addDays(1)) {
+        problems.append(EntryProblem::date);
+    }
+    static const QRegularExpression clock(QStringLiteral("^([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]$"));
+    if (!clock.match(normaliseTime(form.time)).hasMatch()) {
+        problems.append(EntryProblem::time);
+    }
+    return problems;
+}
+
 QString normaliseTime(const QString& text) {
     const QString t = text.trimmed();
     static const QRegularExpression full(QStringLiteral("^\\d{2}:\\d{2}:\\d{2}$"));

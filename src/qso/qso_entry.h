@@ -2,6 +2,8 @@
 
 #include "qso/qso_record.h"
 
+#include <QDateTime>
+#include <QList>
 #include <QString>
 
 // How the New QSO form turns what was typed into a record.
@@ -27,6 +29,14 @@ struct FormValues {
 // The record's text fields: everything trimmed, callsign, mode and bands in upper case, the time
 // normalised, grids in their conventional case, and the operator's own callsign and grid.
 QsoFields toFields(const FormValues& form, const QString& myCallsign, const QString& myGrid);
+
+// A typed value the exports could not write truthfully, and why.
+enum class EntryProblem { grid, date, time };
+
+// What is wrong with the grid, date and time typed (none when all three are sound): the grid must
+// be a 4-, 6- or 8-character Maidenhead locator; the date a day that exists, as YYYYMMDD, at most
+// a day after `nowUtc`; the time 00:00 to 23:59 (seconds optional), as normaliseTime stores it.
+QList<EntryProblem> entryProblems(const FormValues& form, const QDateTime& nowUtc);
 
 // Whether a file of the temporary folder is a statistics image this screen exported.
 bool isStatisticsExport(const QString& fileName);

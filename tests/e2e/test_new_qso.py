@@ -77,7 +77,6 @@ def test_keyboard_entry_is_saved_listed_and_stored(kestrova):
         assert part in a11y.name(card), a11y.name(card)
 
 
-@pytest.mark.xfail(strict=True, reason="fault: the QSO form accepts impossible dates and grids")
 @pytest.mark.parametrize("field, value, word", [
     ("date", "20240230", "date"),  # 30 February
     ("grid", "ZZ99", "grid"),  # fields run from A to R

@@ -81,6 +81,84 @@ private Q_SLOTS:
         QCOMPARE(qsoentry::normaliseTime(typed), stored);
     }
 
+    // What the exports could not write truthfully is refused at entry; what they can is taken.
+    void entryProblemsOfGridDateAndTime_data() {
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<QString>("problems");
+        QTest::newRow("sound, 4 characters") << "JN48"
+                                             << "20240315"
+                                             << "1430"
+                                             << "";
+        QTest::newRow("sound, 8 characters, any case") << "jn48QW12"
+                                                       << "20240229"
+                                                       << "23:59:59"
+                                                       << "";
+        QTest::newRow("tomorrow is still taken") << "JN48"
+                                                 << "20270105"
+                                                 << "00:00"
+                                                 << "";
+        QTest::newRow("field past R") << "ZZ99"
+                                      << "20240315"
+                                      << "1430"
+                                      << "grid";
+        QTest::newRow("subsquare past X, odd length") << "JN48zz"
+                                                      << "20240315"
+                                                      << "1430"
+                                                      << "grid";
+        QTest::newRow("five characters") << "JN48q"
+                                         << "20240315"
+                                         << "1430"
+                                         << "grid";
+        QTest::newRow("30 February") << "JN48"
+                                     << "20240230"
+                                     << "1430"
+                                     << "date";
+        QTest::newRow("29 February of a common year") << "JN48"
+                                                      << "20230229"
+                                                      << "1430"
+                                                      << "date";
+        QTest::newRow("two days ahead") << "JN48"
+                                        << "20270106"
+                                        << "1430"
+                                        << "date";
+        QTest::newRow("date with dashes") << "JN48"
+                                          << "2024-03-15"
+                                          << "1430"
+                                          << "date";
+        QTest::newRow("25:61") << "JN48"
+                               << "20240315"
+                               << "25:61"
+                               << "time";
+        QTest::newRow("three digits") << "JN48"
+                                      << "20240315"
+                                      << "930"
+                                      << "time";
+        QTest::newRow("all three") << "AA"
+                                   << "20241301"
+                                   << "24:00"
+                                   << "grid,date,time";
+    }
+    void entryProblemsOfGridDateAndTime() {
+        QFETCH(QString, grid);
+        QFETCH(QString, date);
+        QFETCH(QString, time);
+        QFETCH(QString, problems);
+        qsoentry::FormValues form;
+        form.grid = grid;
+        form.date = date;
+        form.time = time;
+        QStringList found;
+        const QDateTime now(QDate(2027, 1, 4), QTime(22, 30), Qt::UTC);
+        for (const qsoentry::EntryProblem problem : qsoentry::entryProblems(form, now)) {
+            found.append(problem == qsoentry::EntryProblem::grid   ? QStringLiteral("grid")
+                         : problem == qsoentry::EntryProblem::date ? QStringLiteral("date")
+                                                                   : QStringLiteral("time"));
+        }
+        QCOMPARE(found.join(u','), problems);
+    }
+
     void statisticsPickTheNearestYear() {
         // Newest first, as the log is kept: 2024 then 2022.
         const QList<QsoRecord> log{stamped("A", "20240601", "10:00", 1),
@@ -285,6 +363,9 @@ private Q_SLOTS:
             field(page, name)->setText(QStringLiteral(" "));
         }
         field(page, "qsoCallsign")->setText(QStringLiteral("QX7KEEP"));
+        field(page, "qsoGrid")->setText(QStringLiteral("JN48"));
+        field(page, "qsoDate")->setText(QStringLiteral("20260101"));
+        field(page, "qsoTime")->setText(QStringLiteral("1000"));
         QSignalSpy finished(page, &HomePage2::saveFinished);
         runTask(page->save());
         QCOMPARE(finished.size(), 1);

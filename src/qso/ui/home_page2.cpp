@@ -285,11 +285,35 @@ bool HomePage2::validate() {
     bool ok = true;
     for (const Field& field : m_fields) {
         const bool empty = field.edit->text().isEmpty();
+        field.error->setText(labels::tr(LabelKey::qsoFieldRequired));
         field.error->setVisible(empty);
         if (empty && ok) {
             field.edit->setFocus();
         }
         ok = ok && !empty;
+    }
+    if (!ok) {
+        return false;
+    }
+    // What the exports could not write truthfully is refused here, with the reason beside it.
+    for (const qsoentry::EntryProblem problem : qsoentry::entryProblems(formValues(), nowUtc())) {
+        const auto [index, reason] = [problem]() -> std::pair<FieldIndex, LabelKey> {
+            switch (problem) {
+            case qsoentry::EntryProblem::grid:
+                return {kGrid, LabelKey::qsoInvalidGrid};
+            case qsoentry::EntryProblem::date:
+                return {kDate, LabelKey::qsoInvalidDate};
+            case qsoentry::EntryProblem::time:
+                break;
+            }
+            return {kTime, LabelKey::qsoInvalidTime};
+        }();
+        m_fields[index].error->setText(labels::tr(reason));
+        m_fields[index].error->show();
+        if (ok) {
+            m_fields[index].edit->setFocus();
+        }
+        ok = false;
     }
     return ok;
 }
