@@ -301,14 +301,15 @@ private Q_SLOTS:
         QsoScreenHarness h;
         HomePage2* page = h.open();
         auto* save = page->findChild<QPushButton*>(QStringLiteral("qsoSave"));
-        QVERIFY(!save->isEnabled());
+        const auto requiredShown = [page] {
+            const QList<QLabel*> labels = page->findChildren<QLabel*>();
+            return std::count_if(labels.begin(), labels.end(), [](QLabel* l) {
+                return l->isVisible() && l->text() == labels::tr(LabelKey::qsoFieldRequired);
+            });
+        };
         // Enter in an empty form: every field says it is required, nothing is written.
         QTest::keyClick(field(page, "qsoCallsign"), Qt::Key_Return);
-        const QList<QLabel*> labels = page->findChildren<QLabel*>();
-        const auto required = std::count_if(labels.begin(), labels.end(), [](QLabel* l) {
-            return l->isVisible() && l->text() == labels::tr(LabelKey::qsoFieldRequired);
-        });
-        QCOMPARE(required, 10);
+        QCOMPARE(requiredShown(), 10);
         QCOMPARE(runTask(h.store.loadQsos()).size(), 0);
 
         QTest::keyClicks(field(page, "qsoCallsign"), "qx9zzz");
@@ -327,7 +328,11 @@ private Q_SLOTS:
         QCOMPARE(field(page, "qsoTxFreq")->text(), defaults.txFreq);
         QCOMPARE(field(page, "qsoRxFreq")->text(), defaults.rxFreq);
         QCOMPARE(field(page, "qsoMode")->text(), defaults.mode.toUpper());
-        QVERIFY(!save->isEnabled()); // the grid is still empty
+        // A click with the grid still empty says so, and writes nothing.
+        QVERIFY(save->isEnabled());
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(requiredShown(), 1);
+        QCOMPARE(runTask(h.store.loadQsos()).size(), 0);
         field(page, "qsoGrid")->setText(QStringLiteral("ll93EO"));
         QCOMPARE(field(page, "qsoGrid")->text(), QStringLiteral("LL93eo"));
         field(page, "qsoTime")->setText(QStringLiteral("0930"));

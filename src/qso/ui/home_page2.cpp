@@ -278,7 +278,9 @@ bool HomePage2::allFilled() const {
 }
 
 void HomePage2::updateButton() {
-    m_save->setEnabled(allFilled() && !m_saving && !m_justUpdated);
+    // Open to a click while fields are empty too: the click says which ones are required, where a
+    // greyed button said nothing.
+    m_save->setEnabled(!m_saving && !m_justUpdated);
 }
 
 bool HomePage2::validate() {
