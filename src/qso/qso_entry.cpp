@@ -6,24 +6,36 @@
 
 namespace qsoentry {
 
-QList<EntryProblem> entryProblems(const FormValues& form, const QDateTime& nowUtc) {
-    QList<EntryProblem> problems;
+bool isLocator(const QString& text) {
     // Fields A-R, squares 0-9, subsquares a-x, extended squares 0-9.
     static const QRegularExpression locator(QStringLiteral("^[A-R]{2}[0-9]{2}([A-X]{2}([0-9]{2})?)?$"),
                                             QRegularExpression::CaseInsensitiveOption);
-    if (!locator.match(form.grid.trimmed()).hasMatch()) {
+    return locator.match(text).hasMatch();
+}
+
+QDate dateOf(const QString& yyyymmdd) {
+    static const QRegularExpression eightDigits(QStringLiteral("^[0-9]{8}$"));
+    return eightDigits.match(yyyymmdd).hasMatch() ? QDate::fromString(yyyymmdd, QStringLiteral("yyyyMMdd"))
+                                                  : QDate();
+}
+
+bool isTimeOfDay(const QString& stored) {
+    static const QRegularExpression clock(QStringLiteral("^([01][0-9]|2[0-3]):[0-5][0-9](:[0-5][0-9])?$"));
+    return clock.match(stored).hasMatch();
+}
+
+QList<EntryProblem> entryProblems(const FormValues& form, const QDateTime& nowUtc) {
+    QList<EntryProblem> problems;
+    if (!isLocator(form.grid.trimmed())) {
         problems.append(EntryProblem::grid);
     }
-    static const QRegularExpression eightDigits(QStringLiteral("^[0-9]{8}$"));
-    const QString dateText = form.date.trimmed();
-    const QDate date = eightDigits.match(dateText).hasMatch()
-                           ? QDate::fromString(dateText, QStringLiteral("yyyyMMdd"))
-                           : QDate();
+    const QDate date = dateOf(form.date.trimmed());
     if (!date.isValid() || date > nowUtc.toUTC().date().addDays(1)) {
         problems.append(EntryProblem::date);
     }
-    static const QRegularExpression clock(QStringLiteral("^([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]$"));
-    if (!clock.match(normaliseTime(form.time)).hasMatch()) {
+    // Typed times are stored with their seconds; anything else stays as typed and is refused.
+    const QString time = normaliseTime(form.time);
+    if (!isTimeOfDay(time) || time.size() != 8) {
         problems.append(EntryProblem::time);
     }
     return problems;

@@ -1,6 +1,7 @@
 #include "qso/qso_import_file.h"
 
 #include "qso/adif_import.h"
+#include "qso/qso_entry.h"
 #include "qso/qso_exchange_formats.h"
 
 #include <QFile>
@@ -16,6 +17,13 @@ bool acceptImported(QsoFields& f) {
             return false;
         }
         *text = withoutAdifControls(std::move(*text));
+    }
+    // What the exports could not write truthfully stays out: a grid that is no locator (none at
+    // all is fine), a day that does not exist, a time that is no time of day.
+    const QString grid = f.grid.trimmed();
+    if ((!grid.isEmpty() && !qsoentry::isLocator(grid)) || !qsoentry::dateOf(f.qsoDate.trimmed()).isValid() ||
+        !qsoentry::isTimeOfDay(f.timeOn.trimmed())) {
+        return false;
     }
     return !f.callsign.trimmed().isEmpty() && !f.satellite.trimmed().isEmpty();
 }

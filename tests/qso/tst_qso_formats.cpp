@@ -486,9 +486,17 @@ private Q_SLOTS:
         row("satellite of 65 characters",
             "\"qso_date\":\"20250501\",\"time_on\":\"10:15\",\"sat_name\":\"" + QByteArray(65, 'S') + '"',
             false);
-        row("grid of 64 characters",
-            "\"qso_date\":\"20250501\",\"time_on\":\"10:15\",\"gridsquare\":\"" + QByteArray(64, 'G') + '"',
+        row("satellite of 64 characters",
+            "\"qso_date\":\"20250501\",\"time_on\":\"10:15\",\"sat_name\":\"" + QByteArray(64, 'S') + '"',
             true, "20250501", "10:15");
+        // What the exports could not write truthfully stays out.
+        row("grid that is no locator",
+            "\"qso_date\":\"20250501\",\"time_on\":\"10:15\",\"gridsquare\":\"ZZ99\"", false);
+        row("eight-character locator",
+            "\"qso_date\":\"20250501\",\"time_on\":\"10:15\",\"gridsquare\":\"jn58td12\"", true, "20250501",
+            "10:15");
+        row("30 February", "\"qso_date\":\"20240230\",\"time_on\":\"10:15\"", false);
+        row("25:61", "\"qso_date\":\"20240315\",\"time_on\":\"25:61\"", false);
     }
 
     void importFileOverTheCapIsNotRead_data() {
