@@ -716,17 +716,14 @@ const char* const kFeatures[] = {
     "Überflugvorhersagen, Zeitleisten und Visualisierungen zur späteren Verwendung exportieren.",
     "Gespeichertes QTH und aktuellen Standort auf einer interaktiven Karte anzeigen.",
     "Zeitleisten-Darstellung mehrerer Überflüge als leicht verständliche Tabellen.",
-    "Satelliten wie die ISS mit einer Echtzeit-AR-Einblendung darstellen und verfolgen.",
+    "Live-Satelliten auf der Karte mit Ausleuchtzonen und Bodenspuren, auf diesem Computer aus Bahnelementen berechnet.",
     "Gearbeitete Locatorfelder aus gespeicherten QSOs auf der Karte – für begeisterte Locator-Jäger.",
     "Benachrichtigungen für kommende Satellitenüberflüge einrichten.",
     "AMSAT-Live-Aktivitätsanzeige bei jeder Vorhersage (24-h-Punkt + 6-Tage-Streifen + Teilen).",
     "QSO-Details in Ihrer eigenen lokalen QSO-Datenbank speichern.",
     "Gespeicherte QSO-Liste nach Rufzeichen oder Satellit filtern und durchsuchen.",
-    "SSTV-Dekodierung zum Empfang von Bildern von Satelliten wie der ISS.",
-    "SSTV- / SSDV- / Digital- / Wetter-Audioaufnahme während der Überflüge.",
     "APRS-IS-Kartenebene — sehen Sie, wie Ihre Baken im weltweiten Netz ankommen.",
     "QSL-Karten-Export pro QSO — gestaltetes PNG mit Ihrem Rufzeichen + Locator.",
-    "Überflüge von Wettersatelliten verfolgen (LRPT-Frequenzen + AR; Audioarchivierung).",
     "Tipps & Tricks — tägliche Anstöße, um noch nicht genutzte Funktionen zu entdecken.",
 };
 // clang-format on

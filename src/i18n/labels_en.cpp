@@ -716,17 +716,14 @@ const char* const kFeatures[] = {
     "Export pass predictions, timeline sheets, and visualisations for later use.",
     "View your saved QTH and current locations on an interactive Map.",
     "Timeline visualisation for multiple passes as easy-to-understand tables.",
-    "Visualise and track satellites like the ISS with a real-time AR overlay.",
+    "Live satellites on the map with footprints and ground tracks, computed on this computer from element sets.",
     "Worked GRIDS for grid-hunters passion on Map from saved QSO's.",
     "Set notifications for upcoming satellite passes in the future.",
     "AMSAT live activity indicator on every prediction (24-hour dot + 6-day strip + share).",
     "Save your QSO details into your own local QSO database.",
     "Filter and search the saved QSO List by callsign or satellite.",
-    "SSTV decoding for receiving images from satellites like the ISS.",
-    "SSTV / SSDV / Digital / Weather audio recording during passes.",
     "APRS-IS map layer — see your beacons land on the global network.",
     "Per-QSO QSL card export — themed PNG with your callsign + grid.",
-    "Track weather satellite passes (LRPT frequencies + AR; audio archival).",
     "Tips & Tricks — daily nudges to discover features you haven't tried.",
 };
 // clang-format on

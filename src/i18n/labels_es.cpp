@@ -716,17 +716,14 @@ const char* const kFeatures[] = {
     "Exporta predicciones de pases, cronogramas y visualizaciones para usarlos después.",
     "Consulta tu QTH guardado y tu ubicación actual en un mapa interactivo.",
     "Cronogramas de varios pases en tablas fáciles de entender.",
-    "Visualiza y sigue satélites como la ISS con una capa de realidad aumentada en tiempo real.",
+    "Satélites en vivo en el mapa con huellas y trazas en tierra, calculados en este ordenador a partir de elementos orbitales.",
     "Cuadrículas trabajadas en el mapa a partir de tus QSO guardados, para los cazadores de cuadrículas.",
     "Programa avisos para los próximos pases de satélites.",
     "Indicador de actividad en vivo de AMSAT en cada predicción (punto de 24 horas + franja de 6 días + compartir).",
     "Guarda los datos de tus QSO en tu propia base de datos local.",
     "Filtra y busca en la lista de QSO guardados por indicativo o satélite.",
-    "Decodificación de SSTV para recibir imágenes de satélites como la ISS.",
-    "Grabación de audio SSTV / SSDV / digital / meteorológico durante los pases.",
     "Capa de mapa APRS-IS: mira cómo tus balizas llegan a la red mundial.",
     "Exportación de tarjetas QSL por QSO: PNG con diseño propio, tu indicativo y tu cuadrícula.",
-    "Sigue los pases de satélites meteorológicos (frecuencias LRPT + RA; archivo de audio).",
     "Trucos y consejos: pequeños recordatorios diarios para descubrir funciones que aún no has probado.",
 };
 // clang-format on

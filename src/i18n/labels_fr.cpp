@@ -716,17 +716,14 @@ const char* const kFeatures[] = {
     "Exportez les prévisions de passage, les chronologies et les visualisations pour plus tard.",
     "Affichez votre QTH enregistré et votre position actuelle sur une carte interactive.",
     "Chronologie de plusieurs passages sous forme de tableaux faciles à lire.",
-    "Visualisez et suivez des satellites comme l'ISS grâce à une surcouche de réalité augmentée en temps réel.",
+    "Satellites en direct sur la carte avec empreintes et traces au sol, calculés sur cet ordinateur à partir des éléments orbitaux.",
     "Les carrés locator contactés sur la carte, tirés de vos QSO enregistrés, pour les chasseurs de locators.",
     "Programmez des alertes pour les prochains passages de satellites.",
     "Indicateur d'activité AMSAT en direct sur chaque prévision (point sur 24 h + bande sur 6 jours + partage).",
     "Enregistrez vos QSO dans votre propre base de données locale.",
     "Filtrez et recherchez dans la liste des QSO par indicatif ou par satellite.",
-    "Décodage SSTV pour recevoir des images de satellites comme l'ISS.",
-    "Enregistrement audio SSTV / SSDV / numérique / météo pendant les passages.",
     "Couche APRS-IS sur la carte : voyez vos balises arriver sur le réseau mondial.",
     "Export de carte QSL par QSO : PNG personnalisé avec votre indicatif et votre locator.",
-    "Suivez les passages des satellites météo (fréquences LRPT + réalité augmentée ; archivage audio).",
     "Trucs et astuces : un petit rappel quotidien pour découvrir les fonctions que vous n'avez pas encore essayées.",
 };
 // clang-format on

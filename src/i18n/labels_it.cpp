@@ -716,17 +716,14 @@ const char* const kFeatures[] = {
     "Esporta previsioni dei passaggi, sequenze temporali e visualizzazioni per usarle in seguito.",
     "Visualizza il tuo QTH salvato e la posizione attuale su una mappa interattiva.",
     "Sequenza temporale di più passaggi in tabelle facili da leggere.",
-    "Visualizza e segui satelliti come la ISS con una sovrapposizione in realtà aumentata in tempo reale.",
+    "Satelliti in tempo reale sulla mappa con impronte e tracce a terra, calcolati su questo computer dagli elementi orbitali.",
     "I quadrati collegati sulla mappa, ricavati dai QSO salvati, per gli appassionati della caccia ai quadrati.",
     "Imposta le notifiche per i prossimi passaggi dei satelliti.",
     "Indicatore di attività AMSAT in tempo reale su ogni previsione (punto 24 ore + striscia 6 giorni + condivisione).",
     "Salva i dati dei tuoi QSO nel tuo database QSO locale.",
     "Filtra e cerca nell'elenco dei QSO salvati per nominativo o satellite.",
-    "Decodifica SSTV per ricevere immagini da satelliti come la ISS.",
-    "Registrazione audio SSTV / SSDV / digitale / meteo durante i passaggi.",
     "Livello APRS-IS sulla mappa: guarda i tuoi beacon arrivare sulla rete mondiale.",
     "Esportazione della cartolina QSL per ogni QSO: PNG a tema con il tuo nominativo + locatore.",
-    "Segui i passaggi dei satelliti meteorologici (frequenze LRPT + realtà aumentata; archivio audio).",
     "Trucchi e consigli: piccoli suggerimenti quotidiani per scoprire le funzioni che non hai ancora provato.",
 };
 // clang-format on

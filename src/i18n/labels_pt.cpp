@@ -716,17 +716,14 @@ const char* const kFeatures[] = {
     "Exporte previsões de passagens, cronogramas e visualizações para usar mais tarde.",
     "Veja o seu QTH guardado e a sua localização atual num mapa interativo.",
     "Cronograma de várias passagens em tabelas fáceis de ler.",
-    "Visualize e acompanhe satélites como a ISS com uma sobreposição de realidade aumentada em tempo real.",
+    "Satélites ao vivo no mapa com pegadas e trilhas no solo, calculados neste computador a partir de elementos orbitais.",
     "Quadrículas trabalhadas no mapa, a partir dos QSOs guardados, para os caçadores de quadrículas.",
     "Defina notificações para as próximas passagens de satélites.",
     "Indicador de atividade AMSAT em tempo real em cada previsão (ponto de 24 horas + faixa de 6 dias + compartilhar).",
     "Guarde os dados dos seus QSOs na sua própria base de dados local.",
     "Filtre e pesquise a lista de QSOs guardados por indicativo ou satélite.",
-    "Decodificação de SSTV para receber imagens de satélites como a ISS.",
-    "Gravação de áudio SSTV / SSDV / digital / meteorológico durante as passagens.",
     "Camada APRS-IS no mapa: veja os seus beacons chegarem à rede mundial.",
     "Exportação de cartão QSL por QSO: PNG temático com o seu indicativo + quadrícula.",
-    "Acompanhe as passagens de satélites meteorológicos (frequências LRPT + realidade aumentada; arquivo de áudio).",
     "Truques e dicas: pequenos lembretes diários para descobrir funcionalidades que ainda não experimentou.",
 };
 // clang-format on

@@ -156,7 +156,8 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("same as English: ") + untranslated.join(QLatin1Char(' '))));
 
         const QStringList features = labels::aboutFeaturesFor(code);
-        QCOMPARE(features.size(), 16);
+        QVERIFY(!features.isEmpty());
+        QCOMPARE(features.size(), labels::aboutFeaturesFor(en).size());
         if (code != en) {
             QVERIFY(features != labels::aboutFeaturesFor(en));
         }
