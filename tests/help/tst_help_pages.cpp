@@ -84,9 +84,18 @@ private Q_SLOTS:
         QVERIFY(missing.findChild<QLabel*>(QStringLiteral("versionHistoryMessage"))
                     ->text()
                     .startsWith(QStringLiteral("Failed to load release history.")));
-        // The shipped notes read.
+        // A cut headline is not taken out of the notes: they still hold the whole first line.
+        QVERIFY(notes[0]->text().startsWith(QStringLiteral("This first line")));
+        // The shipped notes read, and the first line stands once: as the headline, not again below it.
         VersionHistoryPage shipped;
         QVERIFY(!shipped.findChildren<QLabel*>(QStringLiteral("releaseTitle")).isEmpty());
+        const QString headline =
+            shipped.findChildren<QLabel*>(QStringLiteral("releaseHeadline")).value(0)->text();
+        QVERIFY(!headline.isEmpty());
+        QVERIFY(!shipped.findChildren<QLabel*>(QStringLiteral("releaseNotes"))
+                     .value(0)
+                     ->text()
+                     .contains(headline));
     }
 
     void supportSendsThroughTheMailProgram() {

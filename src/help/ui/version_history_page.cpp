@@ -83,7 +83,8 @@ QWidget* VersionHistoryPage::card(const Release& release, bool open) {
     header->addWidget(date);
     header->addWidget(toggle);
     column->addLayout(header);
-    if (const QString headline = release.headline(); !headline.isEmpty()) {
+    const QString headline = release.headline();
+    if (!headline.isEmpty()) {
         QLabel* line = AppStyle::wrappedLabel(headline, 13, QFont::Normal, frame);
         line->setObjectName(QStringLiteral("releaseHeadline"));
         QFont italic = line->font();
@@ -91,9 +92,13 @@ QWidget* VersionHistoryPage::card(const Release& release, bool open) {
         line->setFont(italic);
         column->addWidget(line);
     }
+    // The headline stands above the notes already: the notes go on after it.
+    QString body = release.whatsNew.trimmed();
+    if (!headline.isEmpty() && body.startsWith(headline)) {
+        body = body.mid(headline.size()).trimmed();
+    }
     QLabel* notes = AppStyle::wrappedLabel(
-        release.whatsNew.trimmed().isEmpty() ? labels::tr(LabelKey::versionHistoryNoNotes) : release.whatsNew,
-        13, QFont::Normal, frame);
+        body.isEmpty() ? labels::tr(LabelKey::versionHistoryNoNotes) : body, 13, QFont::Normal, frame);
     notes->setObjectName(QStringLiteral("releaseNotes"));
     notes->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     notes->setVisible(open);
