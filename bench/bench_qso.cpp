@@ -100,7 +100,8 @@ BENCHMARK(BM_readImportFile)
 static void BM_generateAdifContent(benchmark::State& state) {
     const QList<QsoRecord> log = benchLog(kLogSize);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(qsoexchange::generateAdifContent(log, QDate(2026, 3, 4)));
+        benchmark::DoNotOptimize(
+            qsoexchange::generateAdifContent(log, QDateTime(QDate(2026, 3, 4), QTime(0, 0), Qt::UTC)));
     }
 }
 BENCHMARK(BM_generateAdifContent)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,9 @@
 #include "help/support_request.h"
 
+#include "core/diagnostics_service.h"
+
+#include <QSysInfo>
+
 namespace supportrequest {
 
 namespace {
@@ -18,7 +22,10 @@ QString body(const std::optional<QString>& email, const std::optional<QString>& 
              const QDateTime& utc, const QString& request) {
     return kSubject + QStringLiteral("\n\nUser Information:\nEmail: ") + orNotProvided(email) +
            QStringLiteral("\nCallsign: ") + orNotProvided(callsign) + QStringLiteral("\nDate and Time: ") +
-           utcStamp(utc) + QStringLiteral("\n\nSupport Request Details:\n") + request.trimmed();
+           utcStamp(utc) + QStringLiteral("\nProgram: Kestrova ") + DiagnosticsService::appVersion() +
+           QStringLiteral("\nSystem: ") + QSysInfo::prettyProductName() + QStringLiteral(" (") +
+           QSysInfo::currentCpuArchitecture() + QStringLiteral(")\n\nSupport Request Details:\n") +
+           request.trimmed();
 }
 
 QUrl mailto(const QString& address, const QString& text) {

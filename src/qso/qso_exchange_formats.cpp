@@ -163,14 +163,14 @@ QString adifField(const QString& name, const QString& value) {
     return QString::fromUtf8(out);
 }
 
-QByteArray generateAdifContent(const QList<QsoRecord>& records, const QDate& localToday,
+QByteArray generateAdifContent(const QList<QsoRecord>& records, const QDateTime& created,
                                AdifFlavour flavour) {
     QByteArray out("ADIF Export from Kestrova\n<ADIF_VER:5>3.1.4 ");
     const QString version = DiagnosticsService::appVersionNumber();
     appendAdifField(out, QLatin1String("PROGRAMID"), QStringLiteral("Kestrova"));
     appendAdifField(out, QLatin1String("PROGRAMVERSION"), version);
     appendAdifField(out, QLatin1String("CREATED_TIMESTAMP"),
-                    localToday.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(" 000000"));
+                    created.toUTC().toString(QStringLiteral("yyyyMMdd HHmmss")));
     out.append("<EOH>\n\n");
     out.reserve(out.size() + records.size() * 260);
     QByteArray date;

@@ -31,8 +31,8 @@ QByteArray generateJsonContent(const QList<QsoRecord>& records);
 // is the same as `standard`.
 enum class AdifFlavour { standard, lotw };
 
-// `localToday` is the local date written as the file's creation time.
-QByteArray generateAdifContent(const QList<QsoRecord>& records, const QDate& localToday,
+// `created` is written as the file's creation time, in UTC as ADIF defines it.
+QByteArray generateAdifContent(const QList<QsoRecord>& records, const QDateTime& created,
                                AdifFlavour flavour = AdifFlavour::standard);
 // "<NAME:n>value " with n the UTF-8 byte count, control characters removed and
 // trailing white space cut; empty when nothing is left.

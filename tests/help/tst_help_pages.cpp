@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -39,6 +40,9 @@ private Q_SLOTS:
             supportrequest::body(QStringLiteral("op@example.org"), std::nullopt, utc, request);
         QVERIFY(body.contains(QStringLiteral("Callsign: Not provided\n")));
         QVERIFY(body.contains(QStringLiteral("Date and Time: 2026-12-15 09:05:07 UTC\n")));
+        // What a helper needs first: which program and which system.
+        QVERIFY(body.contains(QStringLiteral("\nProgram: Kestrova 4.3.0+43\n")));
+        QVERIFY(body.contains(QStringLiteral("\nSystem: ") + QSysInfo::prettyProductName()));
         QVERIFY(body.endsWith(QStringLiteral("Support Request Details:\n") + request.trimmed()));
         const QUrl url = supportrequest::mailto(QStringLiteral("help@example.net"), body);
         const QByteArray encoded = url.toEncoded();

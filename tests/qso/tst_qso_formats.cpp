@@ -24,6 +24,8 @@ char* toString(const QsoRecord& record) {
 
 namespace {
 const QDateTime kNow(QDate(2026, 12, 15), QTime(12, 0), Qt::UTC);
+// When an export file was written: a time of day, which the stamp carries in UTC.
+const QDateTime kCreated(QDate(2026, 3, 4), QTime(5, 30, 7), Qt::UTC);
 
 QsoRecord withFields(QsoRecord r, const QsoChanges& changes) {
     return r.copyWith(changes);
@@ -148,11 +150,11 @@ private Q_SLOTS:
                        {.txFreq = QString(), .rxBand = QString(), .rxFreq = QStringLiteral("\x01\x02")}),
         };
         QCOMPARE(
-            QString::fromUtf8(qsoexchange::generateAdifContent(records, QDate(2026, 3, 4))),
+            QString::fromUtf8(qsoexchange::generateAdifContent(records, kCreated)),
             QStringLiteral(
                 "ADIF Export from Kestrova\n"
                 "<ADIF_VER:5>3.1.4 <PROGRAMID:8>Kestrova <PROGRAMVERSION:5>4.3.0 "
-                "<CREATED_TIMESTAMP:15>20260304 000000 <EOH>\n\n"
+                "<CREATED_TIMESTAMP:15>20260304 053007 <EOH>\n\n"
                 "<CALL:5>ÖH2A <QSO_DATE:8>20250501 <TIME_ON:6>101500 <BAND:2>2M <MODE:2>FM "
                 "<GRIDSQUARE:4>JO62 <MY_GRIDSQUARE:6>LL93EO <MY_CALLSIGN:6>QX9ZZZ <STATION_CALLSIGN:6>QX9ZZZ "
                 "<SAT_NAME:5>AO-91 "
@@ -167,12 +169,12 @@ private Q_SLOTS:
             makeQso("QX2B", "20250501", "10:20", "SO-50"),
             makeQso("QX3C", "20250501", "10:25", "LILACSAT-2 (CAS-3H)"),
         };
-        const QByteArray standard = qsoexchange::generateAdifContent(records, QDate(2026, 3, 4));
+        const QByteArray standard = qsoexchange::generateAdifContent(records, kCreated);
         QByteArray expected = standard;
         expected.replace("<SAT_NAME:3>ISS ", "<SAT_NAME:5>ARISS ")
             .replace("<SAT_NAME:19>LILACSAT-2 (CAS-3H) ", "<SAT_NAME:6>CAS-3H ");
         QVERIFY(expected != standard);
-        QCOMPARE(qsoexchange::generateAdifContent(records, QDate(2026, 3, 4), qsoexchange::AdifFlavour::lotw),
+        QCOMPARE(qsoexchange::generateAdifContent(records, kCreated, qsoexchange::AdifFlavour::lotw),
                  expected);
     }
 
@@ -191,8 +193,8 @@ private Q_SLOTS:
                        {.satellite = QStringLiteral("SO-50 衛星"), .txFreq = QString(), .rxBand = QString()}),
             makeQso("QX3C", "20250503", "00:00:07", "LILACSAT-2 (CAS-3H)"),
         };
-        const auto read = qsoexchange::readAdifContent(
-            qsoexchange::generateAdifContent(records, QDate(2026, 3, 4), flavour), kNow);
+        const auto read =
+            qsoexchange::readAdifContent(qsoexchange::generateAdifContent(records, kCreated, flavour), kNow);
         QCOMPARE(read.skipped, 0);
         QCOMPARE(read.records.size(), records.size());
         const QStringList times = {"10:15:30", "23:59:00", "00:00:07"};
@@ -397,7 +399,7 @@ private Q_SLOTS:
         };
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("log.adi"));
-        writeBytes(path, qsoexchange::generateAdifContent(records, QDate(2026, 3, 4)));
+        writeBytes(path, qsoexchange::generateAdifContent(records, kCreated));
         QProcess reader;
         reader.setWorkingDirectory(checker);
         reader.start(node, {checker + "/check_adif.js", path});
@@ -407,7 +409,7 @@ private Q_SLOTS:
         const QJsonObject header = parsed.value("header").toObject();
         QCOMPARE(header.value("adif_ver").toString(), QStringLiteral("3.1.4"));
         QCOMPARE(header.value("programid").toString(), QStringLiteral("Kestrova"));
-        QCOMPARE(header.value("created_timestamp").toString(), QStringLiteral("20260304 000000"));
+        QCOMPARE(header.value("created_timestamp").toString(), QStringLiteral("20260304 053007"));
         const QJsonArray read = parsed.value("records").toArray();
         QCOMPARE(read.size(), 3);
         const auto field = [&read](int i, const char* name) {

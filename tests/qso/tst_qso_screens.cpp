@@ -541,7 +541,7 @@ private Q_SLOTS:
         list->findChild<QLineEdit*>(QStringLiteral("qsoFilterCallsign"))->setText(QStringLiteral("qx2"));
         QCOMPARE(list->shownRecords().size(), 1);
         const QList<QsoRecord> shown = list->shownRecords();
-        const QDate today = h.fake.clock.nowLocal().date();
+        const QDateTime created = h.fake.clock.nowUtc();
         const auto expected = [&] {
             switch (static_cast<MyQsoListPage::FileExport>(format)) {
             case MyQsoListPage::FileExport::csv:
@@ -549,11 +549,11 @@ private Q_SLOTS:
             case MyQsoListPage::FileExport::json:
                 return qsoexchange::generateJsonContent(shown);
             case MyQsoListPage::FileExport::adif:
-                return qsoexchange::generateAdifContent(shown, today);
+                return qsoexchange::generateAdifContent(shown, created);
             case MyQsoListPage::FileExport::adifLotw:
                 break;
             }
-            return qsoexchange::generateAdifContent(shown, today, qsoexchange::AdifFlavour::lotw);
+            return qsoexchange::generateAdifContent(shown, created, qsoexchange::AdifFlavour::lotw);
         }();
         // Shared: the file as exported, removed later.
         h.shareSheet.result = ShareResult::shared;

@@ -594,13 +594,12 @@ QCoro::Task<void> MyQsoListPage::exportFile(FileExport format) {
         kind = QStringLiteral("JSON");
         break;
     case FileExport::adif:
-        text = qsoexchange::generateAdifContent(records, nowUtc().toLocalTime().date());
+        text = qsoexchange::generateAdifContent(records, nowUtc());
         name = QStringLiteral("kestrova_qso_log.adi");
         kind = QStringLiteral("ADIF");
         break;
     case FileExport::adifLotw:
-        text = qsoexchange::generateAdifContent(records, nowUtc().toLocalTime().date(),
-                                                qsoexchange::AdifFlavour::lotw);
+        text = qsoexchange::generateAdifContent(records, nowUtc(), qsoexchange::AdifFlavour::lotw);
         name = QStringLiteral("kestrova_qso_log_lotw.adi");
         kind = QStringLiteral("ADIF (LoTW)");
         break;
