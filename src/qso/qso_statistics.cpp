@@ -75,7 +75,7 @@ QsoYearStatistics computeYearStatistics(const QList<QsoRecord>& log, int request
     QSet<QString> stations;
     QSet<QString> grids;
     std::optional<double> best;
-    QHash<QString, std::optional<GeoPoint>> centres; // squares repeat a lot in a log
+    QHash<QString, std::optional<GeoPoint>> centres; // locators repeat a lot in a log
     const auto centreOf = [&centres](const QString& sq) {
         auto it = centres.constFind(sq);
         if (it == centres.constEnd()) {
@@ -105,8 +105,10 @@ QsoYearStatistics computeYearStatistics(const QList<QsoRecord>& log, int request
             best = 0;
             stats.furthestGrid = worked;
         }
-        const std::optional<GeoPoint> from = centreOf(own);
-        const std::optional<GeoPoint> to = centreOf(worked);
+        // Measured between the places as precisely as the contact gives them (the operator's own
+        // locator is often six characters), not between the centres of the two squares.
+        const std::optional<GeoPoint> from = centreOf(record.myGrid().trimmed().toUpper());
+        const std::optional<GeoPoint> to = centreOf(record.grid().trimmed().toUpper());
         if (!from || !to) {
             continue;
         }

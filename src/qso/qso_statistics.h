@@ -15,8 +15,8 @@ struct QsoYearStatistics {
     QList<int> availableYears; // every year with a contact, ascending
     int uniqueStations = 0;    // distinct worked callsigns
     int uniqueGrids = 0;       // distinct four-character squares worked
-    // The worked square furthest from the operator's own square of the same contact; none when no
-    // contact of the year holds both squares.
+    // The worked square furthest from the operator's own position of the same contact (both as
+    // precise as their locators), in km; none when no contact of the year holds both locators.
     std::optional<QString> furthestGrid;
     double furthestKm = 0;
     std::array<int, 12> perMonth{}; // contacts per month, January first

@@ -193,11 +193,18 @@ private Q_SLOTS:
         QCOMPARE(stats.perMonth[2], 2);
         QCOMPARE(stats.perMonth[3], 2);
         QCOMPARE(stats.furthestGrid, std::optional(QStringLiteral("FN31")));
-        // JO62 to FN31, centre to centre.
-        QVERIFY2(stats.furthestKm > 6200 && stats.furthestKm < 6300,
+        // The further of JO62qm-FN31pr (6,227 km) and JO62-FN31 centre to centre (6,240 km).
+        QVERIFY2(stats.furthestKm > 6235 && stats.furthestKm < 6245,
                  qPrintable(QString::number(stats.furthestKm)));
-        // The same pair twice: the first record's square at 0 km.
-        const QList<QsoRecord> same{stamped("A", "20250101", "10:00", 1, "JO62aa", "JO62"),
+        // Measured from where the operator was, as precisely as the log says: the corner subsquare
+        // JO62aa lies 84 km from the centre of JO62, inside the same square.
+        const QList<QsoRecord> near{stamped("A", "20250101", "10:00", 1, "JO62", "JO62aa")};
+        const QsoYearStatistics inside = qsostats::computeYearStatistics(near, 2025);
+        QCOMPARE(inside.furthestGrid, std::optional(QStringLiteral("JO62")));
+        QVERIFY2(inside.furthestKm > 80 && inside.furthestKm < 90,
+                 qPrintable(QString::number(inside.furthestKm)));
+        // The same locator both sides: that square at 0 km.
+        const QList<QsoRecord> same{stamped("A", "20250101", "10:00", 1, "JO62", "JO62"),
                                     stamped("B", "20250102", "10:00", 2, "JO62", "JO62")};
         const QsoYearStatistics zero = qsostats::computeYearStatistics(same, 2025);
         QCOMPARE(zero.furthestGrid, std::optional(QStringLiteral("JO62")));
