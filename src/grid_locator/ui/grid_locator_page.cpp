@@ -72,6 +72,16 @@ QLabel* panelLabel(QWidget* parent, const char* name, QBoxLayout* into = nullptr
     return label;
 }
 
+// A button's icon is set only when it changes: a new icon repaints the button and the map under it,
+// and the buttons are refreshed at every tracking cycle.
+void setButtonIcon(QToolButton* button, const QString& icon, const QColor& colour) {
+    const QString key = icon + QLatin1Char('|') + colour.name(QColor::HexArgb);
+    if (button->property("iconKey").toString() != key) {
+        button->setIcon(IconFont::icon(icon, colour, 22));
+        button->setProperty("iconKey", key);
+    }
+}
+
 QString locator8(const GeoPoint& point) {
     return GridConverter::latLngToMaidenhead(point, 8);
 }
@@ -311,6 +321,13 @@ GridLocatorPage::GridLocatorPage(GridLocatorServices services, QWidget* parent)
             }
         };
     }
+
+    // Over the map, once: raising them at every layout would repaint them and the map beneath
+    // each time.
+    m_panel->raise();
+    m_aprsChips->raise();
+    m_aprsCard->raise();
+    m_buttons->raise();
 
     retranslate();
     applyTheme();
@@ -888,43 +905,42 @@ void GridLocatorPage::refreshButtons() {
     m_toggleTracking->setVisible(m_tracker != nullptr);
     // Busy while positions are on their way: the button waits for them.
     m_toggleTracking->setEnabled(!updating);
-    m_toggleTracking->setIcon(
-        IconFont::icon(updating ? QStringLiteral("hourglass_empty") : QStringLiteral("satellite_alt"),
-                       tracking ? onColour : iconColour, 22));
+    setButtonIcon(m_toggleTracking,
+                  updating ? QStringLiteral("hourglass_empty") : QStringLiteral("satellite_alt"),
+                  tracking ? onColour : iconColour);
     m_toggleTracking->setToolTip(
         labels::tr(tracking ? LabelKey::mapTipTrackingOff : LabelKey::mapTipTrackingOn));
     const bool trackShown = m_tracker != nullptr && m_tracker->groundTrackShown();
     m_toggleGroundTrack->setVisible(tracking && !m_tracker->selected().isEmpty());
-    m_toggleGroundTrack->setIcon(
-        IconFont::icon(QStringLiteral("timeline"), trackShown ? onColour : iconColour, 22));
+    setButtonIcon(m_toggleGroundTrack, QStringLiteral("timeline"), trackShown ? onColour : iconColour);
     m_toggleGroundTrack->setToolTip(
         labels::tr(trackShown ? LabelKey::mapTipGroundTrackOff : LabelKey::mapTipGroundTrackOn));
-    m_toggleGrid->setIcon(
-        IconFont::icon(m_gridShown ? QStringLiteral("grid_on") : QStringLiteral("grid_off"), iconColour, 22));
+    setButtonIcon(m_toggleGrid, m_gridShown ? QStringLiteral("grid_on") : QStringLiteral("grid_off"),
+                  iconColour);
     m_toggleGrid->setToolTip(labels::tr(m_gridShown ? LabelKey::mapTipHideGrid : LabelKey::mapTipShowGrid) +
                              QStringLiteral(" (Ctrl+G)"));
-    m_enterGrid->setIcon(IconFont::icon(QStringLiteral("search"), iconColour, 22));
+    setButtonIcon(m_enterGrid, QStringLiteral("search"), iconColour);
     m_enterGrid->setToolTip(labels::tr(LabelKey::mapTipEnterGrid) + QStringLiteral(" (Ctrl+L)"));
-    m_zoomIn->setIcon(IconFont::icon(QStringLiteral("add"), iconColour, 22));
+    setButtonIcon(m_zoomIn, QStringLiteral("add"), iconColour);
     m_zoomIn->setToolTip(labels::tr(LabelKey::mapTipZoomIn) + QStringLiteral(" (+)"));
-    m_zoomOut->setIcon(IconFont::icon(QStringLiteral("remove"), iconColour, 22));
+    setButtonIcon(m_zoomOut, QStringLiteral("remove"), iconColour);
     m_zoomOut->setToolTip(labels::tr(LabelKey::mapTipZoomOut) + QStringLiteral(" (−)"));
     const bool savedView = m_savedViewZoom.has_value();
-    m_centerNorth->setIcon(
-        IconFont::icon(savedView ? QStringLiteral("undo") : QStringLiteral("location_off"), iconColour, 22));
+    setButtonIcon(m_centerNorth, savedView ? QStringLiteral("undo") : QStringLiteral("location_off"),
+                  iconColour);
     m_centerNorth->setToolTip(labels::tr(savedView ? LabelKey::mapTipReturnView : LabelKey::mapTipRemovePin));
     m_centerNorth->setVisible(m_pin.has_value());
-    m_goToQth->setIcon(IconFont::icon(QStringLiteral("home"), iconColour, 22));
+    setButtonIcon(m_goToQth, QStringLiteral("home"), iconColour);
     m_goToQth->setToolTip(labels::tr(LabelKey::mapTipGoToQth));
     m_goToQth->setVisible(m_qthLocation.has_value());
-    m_goToCurrent->setIcon(IconFont::icon(QStringLiteral("my_location"), iconColour, 22));
+    setButtonIcon(m_goToCurrent, QStringLiteral("my_location"), iconColour);
     m_goToCurrent->setToolTip(labels::tr(LabelKey::mapTipGoToCurrent));
     m_goToCurrent->setVisible(m_currentLocation.has_value());
     refreshAprsButton();
     const bool aprsOffered = GlobalData::aprsEnabled || m_aprs->layerShown();
     m_aprsToggle->setVisible(aprsOffered);
     m_aprsToggle->setEnabled(!m_aprs->busy());
-    m_aprsBulletins->setIcon(IconFont::icon(QStringLiteral("campaign"), iconColour, 22));
+    setButtonIcon(m_aprsBulletins, QStringLiteral("campaign"), iconColour);
     m_aprsBulletins->setToolTip(labels::tr(LabelKey::aprsTipBulletins));
     m_aprsBulletins->setVisible(aprsOffered && m_aprs->bulletinsAvailable());
     for (QToolButton* button : m_buttons->findChildren<QToolButton*>()) {
@@ -977,9 +993,9 @@ void GridLocatorPage::applyTheme() {
 
 void GridLocatorPage::refreshAprsButton() {
     const bool on = m_aprs->layerShown();
-    m_aprsToggle->setIcon(
-        IconFont::icon(m_aprs->busy() ? QStringLiteral("hourglass_empty") : QStringLiteral("cell_tower"),
-                       m_aprs->buttonColour(), 22));
+    setButtonIcon(m_aprsToggle,
+                  m_aprs->busy() ? QStringLiteral("hourglass_empty") : QStringLiteral("cell_tower"),
+                  m_aprs->buttonColour());
     m_aprsToggle->setToolTip(labels::tr(on ? LabelKey::aprsTipLayerOn : LabelKey::aprsTipLayerOff));
 }
 
@@ -1006,14 +1022,12 @@ void GridLocatorPage::placeOverlays() {
                                 ? m_panel->layout()->heightForWidth(panelWidth)
                                 : m_panel->sizeHint().height();
     m_panel->setGeometry(kPanelMargin, kPanelMargin, panelWidth, panelHeight);
-    m_panel->raise();
     const QSize buttons = m_buttons->sizeHint();
     // The map does not mirror in right-to-left languages, and neither do its controls: the buttons
     // stay at the right, clear of the attribution at the bottom left.
     const int x = area.width() - buttons.width() - kPanelMargin;
     m_buttons->setGeometry(x, area.height() - buttons.height() - 3 * kPanelMargin, buttons.width(),
                            buttons.height());
-    m_buttons->raise();
     // The APRS chips and the station card share the bottom edge with the attribution, left of the
     // buttons.
     const int bottomWidth = std::max(0, x - 2 * kPanelMargin);
@@ -1025,14 +1039,12 @@ void GridLocatorPage::placeOverlays() {
                                                                : m_aprsCard->sizeHint().height(),
                      bottom - panelHeight - 2 * kPanelMargin);
         m_aprsCard->setGeometry(kPanelMargin, bottom - cardHeight, cardWidth, std::max(0, cardHeight));
-        m_aprsCard->raise();
         bottom -= cardHeight + kPanelMargin;
     }
     if (m_aprsChips->isVisibleTo(m_mapArea)) {
         const QSize chips = m_aprsChips->sizeHint();
         m_aprsChips->setGeometry(kPanelMargin, bottom - chips.height(), std::min(bottomWidth, chips.width()),
                                  chips.height());
-        m_aprsChips->raise();
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QToolTip>
@@ -63,7 +64,47 @@ void MapView::fitCamera(const GeoBounds& box, const QMarginsF& padding) {
 
 void MapView::addLayer(MapLayer* layer) {
     m_layers.append(layer);
+    layer->setChangeListener([this](const MapDamage* damage) { layerChanged(damage); });
     update();
+}
+
+void MapView::removeLayer(MapLayer* layer) {
+    if (m_layers.removeAll(layer) > 0) {
+        layer->setChangeListener({});
+        update();
+    }
+}
+
+void MapView::layerChanged(const MapDamage* damage) {
+    // A hidden view draws all of itself when it shows.
+    if (!isVisible() || m_wholeDue) {
+        return;
+    }
+    if (damage == nullptr || ++m_damages > kMaxDamages) {
+        m_wholeDue = true;
+        update();
+        return;
+    }
+    camera();
+    const double zoom = m_camera.zoom();
+    const double scale = MapCamera::worldSize(zoom) / MapCamera::kTileSize;
+    const QPointF origin = MapCamera::project(m_camera.centre(), zoom) -
+                           QPointF(m_camera.viewport().width() / 2.0, m_camera.viewport().height() / 2.0);
+    const double reach = damage->reach + 1.0;
+    const QRectF screen =
+        QRectF(damage->world.left() * scale - origin.x(), damage->world.top() * scale - origin.y(),
+               damage->world.width() * scale, damage->world.height() * scale)
+            .adjusted(-reach, -reach, reach, reach);
+    // Every copy of it round the world that reaches into the view.
+    const double world = MapCamera::worldSize(zoom);
+    const int first = static_cast<int>(std::ceil(-screen.right() / world));
+    const int last = static_cast<int>(std::floor((width() - screen.left()) / world));
+    for (int turn = first; turn <= last && turn - first < 64; ++turn) {
+        const QRect part = screen.translated(turn * world, 0).toAlignedRect() & rect();
+        if (!part.isEmpty()) {
+            update(part);
+        }
+    }
 }
 
 void MapView::setDarkTiles(bool dark) {
@@ -195,6 +236,10 @@ void MapView::paintTiles(QPainter& painter, const QList<TileDraw>& tiles) const 
 }
 
 void MapView::paintMap(QPainter& painter) {
+    paintMap(painter, rect());
+}
+
+void MapView::paintMap(QPainter& painter, const QRect& dirty) {
     camera();
     const qreal ratio = painter.device()->devicePixelRatioF();
     const QFont font = painter.font();
@@ -231,11 +276,20 @@ void MapView::paintMap(QPainter& painter) {
         FrameBands::paint(*target, font, m_frameBalance, frame);
     } else {
         // Drawn into a picture of its own first (a widget's painter cannot be shared by threads).
-        if (m_frame.size() != pixels) {
+        if (m_frame.size() != pixels || m_frame.devicePixelRatio() != ratio) {
             m_frame = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            m_frame.setDevicePixelRatio(ratio);
+            m_frameWhole = false;
         }
-        m_frame.setDevicePixelRatio(ratio);
-        FrameBands::paint(m_frame, font, m_frameBalance, frame);
+        // The rest of the frame last drawn still holds: every change since asked for its own part.
+        QRect area(QPoint(0, 0), pixels);
+        if (m_frameWhole && !overlayAt && dirty != rect()) {
+            const QRectF scaled(dirty.x() * ratio, dirty.y() * ratio, dirty.width() * ratio,
+                                dirty.height() * ratio);
+            area &= scaled.toAlignedRect();
+        }
+        FrameBands::paint(m_frame, area, font, m_frameBalance, frame);
+        m_frameWhole = true;
         // Opaque throughout (the background is filled first): copied, not blended.
         painter.save();
         painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -334,9 +388,11 @@ bool MapView::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-void MapView::paintEvent(QPaintEvent*) {
+void MapView::paintEvent(QPaintEvent* event) {
+    m_damages = 0;
+    m_wholeDue = false;
     QPainter painter(this);
-    paintMap(painter);
+    paintMap(painter, event->rect());
 }
 
 void MapView::resizeEvent(QResizeEvent* event) {
