@@ -184,6 +184,7 @@ void MapView::updateWantedTiles() {
         keys.append(w.key);
     }
     m_tiles->setWanted(keys);
+    m_tilesAskedFor = size();
 }
 
 QList<MapView::TileDraw> MapView::tileDraws() const {
@@ -391,6 +392,11 @@ bool MapView::event(QEvent* event) {
 void MapView::paintEvent(QPaintEvent* event) {
     m_damages = 0;
     m_wholeDue = false;
+    // A view laid out while hidden can be shown at its new size without a resize event: every tile
+    // in view is asked for at the latest when it is drawn.
+    if (m_ready && m_tilesAskedFor != size()) {
+        updateWantedTiles();
+    }
     QPainter painter(this);
     paintMap(painter, event->rect());
 }

@@ -122,6 +122,7 @@ private:
     QPointF m_dragLast;
     QPointF m_pressAt;
     QTimer* m_settle = nullptr;
+    QSize m_tilesAskedFor; // the size of the view when its tiles were last asked for
 
     FrameBands::Balance m_frameBalance;
     FrameBands::Balance m_overlayBalance;
