@@ -25,7 +25,6 @@ def show_satellites(user):
     user.find(role_name="push button", name_is="Hide live satellites")
 
 
-@pytest.mark.xfail(strict=True, reason="fault: a fresh install asks N2YO for positions instead of fetching element sets")
 def test_fresh_install_tracks_from_element_sets(kestrova, standins):
     user = kestrova(dict(RETURNING_USER))
     show_satellites(user)

@@ -281,6 +281,9 @@ QCoro::Task<void> SatelliteTracker::setTracking(bool on) {
     }
     if (m_services.fetcher != nullptr) {
         m_services.fetcher->clearApiKeyCache();
+        // Fresh element sets first: positions computed here cost no N2YO requests. The cycles go on
+        // meanwhile and ask N2YO for nothing until the sets are in.
+        spawn(m_services.fetcher->refreshElements());
     }
     m_tracking = true;
     m_failures = 0;
@@ -379,7 +382,7 @@ QCoro::Task<void> SatelliteTracker::updateSatellitePositions() {
             m_predictor.addPosition(position);
         }
         m_positions = cycle.positions;
-    } else {
+    } else if (!m_services.fetcher->refreshingElements()) {
         ++m_failures;
         if (m_positions.isEmpty() && m_failures > kMaxFailures && !m_noSatellitesWarned) {
             m_noSatellitesWarned = true;
