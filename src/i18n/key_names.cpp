@@ -450,6 +450,8 @@ const char* const kKeyNames[kLabelKeyCount] = {
     "mapZoom",
     "mapYouAreHere",
     "mapSavedQth",
+    "mapObserverQth",
+    "mapObserverYou",
     "mapWorkedGrids",
     "mapClickedGrid",
     "mapBearing",

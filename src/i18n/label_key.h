@@ -451,6 +451,8 @@ enum class LabelKey {
     mapZoom,
     mapYouAreHere,
     mapSavedQth,
+    mapObserverQth,
+    mapObserverYou,
     mapWorkedGrids,
     mapClickedGrid,
     mapBearing,
@@ -706,4 +708,4 @@ enum class LabelKey {
     a11yTimelineRow,
 };
 
-inline constexpr int kLabelKeyCount = 701;
+inline constexpr int kLabelKeyCount = 703;

@@ -453,6 +453,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::mapZoom, "مستوى التكبير: {zoom}"},
     {LabelKey::mapYouAreHere, "أنت هنا: {grid}"},
     {LabelKey::mapSavedQth, "موقع QTH المحفوظ: {grid}"},
+    {LabelKey::mapObserverQth, "الزوايا والمسافات من موقع QTH المحفوظ (لا يوجد تحديد للموقع)"},
+    {LabelKey::mapObserverYou, "الزوايا والمسافات من موقعك"},
     {LabelKey::mapWorkedGrids, "المربعات التي تم الاتصال معها: {count}"},
     {LabelKey::mapClickedGrid, "المربع المحدد: {grid}"},
     {LabelKey::mapBearing, "الاتجاه: {degrees}° {point}"},

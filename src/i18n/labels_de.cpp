@@ -453,6 +453,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::mapZoom, "Zoomstufe: {zoom}"},
     {LabelKey::mapYouAreHere, "Sie sind hier: {grid}"},
     {LabelKey::mapSavedQth, "Gespeichertes QTH: {grid}"},
+    {LabelKey::mapObserverQth, "Winkel und Entfernungen vom gespeicherten QTH (keine Positionsbestimmung)"},
+    {LabelKey::mapObserverYou, "Winkel und Entfernungen von Ihrer Position"},
     {LabelKey::mapWorkedGrids, "Gearbeitete Locatorfelder: {count}"},
     {LabelKey::mapClickedGrid, "Angeklicktes Locatorfeld: {grid}"},
     {LabelKey::mapBearing, "Richtung: {degrees}° {point}"},

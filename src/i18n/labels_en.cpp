@@ -453,6 +453,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::mapZoom, "Zoom: {zoom}"},
     {LabelKey::mapYouAreHere, "You are here: {grid}"},
     {LabelKey::mapSavedQth, "Saved QTH: {grid}"},
+    {LabelKey::mapObserverQth, "Look angles and distances from the saved QTH (no position fix)"},
+    {LabelKey::mapObserverYou, "Look angles and distances from your position"},
     {LabelKey::mapWorkedGrids, "Worked Grids: {count}"},
     {LabelKey::mapClickedGrid, "Clicked Grid: {grid}"},
     {LabelKey::mapBearing, "Bearing: {degrees}° {point}"},

@@ -453,6 +453,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::mapZoom, "Zoom: {zoom}"},
     {LabelKey::mapYouAreHere, "Estás aquí: {grid}"},
     {LabelKey::mapSavedQth, "QTH guardado: {grid}"},
+    {LabelKey::mapObserverQth, "Ángulos y distancias desde el QTH guardado (sin posición)"},
+    {LabelKey::mapObserverYou, "Ángulos y distancias desde tu posición"},
     {LabelKey::mapWorkedGrids, "Cuadrículas trabajadas: {count}"},
     {LabelKey::mapClickedGrid, "Cuadrícula seleccionada: {grid}"},
     {LabelKey::mapBearing, "Rumbo: {degrees}° {point}"},

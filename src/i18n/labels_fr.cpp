@@ -453,6 +453,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::mapZoom, "Zoom : {zoom}"},
     {LabelKey::mapYouAreHere, "Vous êtes ici : {grid}"},
     {LabelKey::mapSavedQth, "QTH enregistré : {grid}"},
+    {LabelKey::mapObserverQth, "Angles et distances depuis le QTH enregistré (pas de position)"},
+    {LabelKey::mapObserverYou, "Angles et distances depuis votre position"},
     {LabelKey::mapWorkedGrids, "Carrés contactés : {count}"},
     {LabelKey::mapClickedGrid, "Carré cliqué : {grid}"},
     {LabelKey::mapBearing, "Azimut : {degrees}° {point}"},

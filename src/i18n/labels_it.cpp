@@ -453,6 +453,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::mapZoom, "Zoom: {zoom}"},
     {LabelKey::mapYouAreHere, "Sei qui: {grid}"},
     {LabelKey::mapSavedQth, "QTH salvato: {grid}"},
+    {LabelKey::mapObserverQth, "Angoli e distanze dal QTH salvato (nessuna posizione)"},
+    {LabelKey::mapObserverYou, "Angoli e distanze dalla tua posizione"},
     {LabelKey::mapWorkedGrids, "Quadrati collegati: {count}"},
     {LabelKey::mapClickedGrid, "Quadrato selezionato: {grid}"},
     {LabelKey::mapBearing, "Azimut: {degrees}° {point}"},

@@ -453,6 +453,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::mapZoom, "ズーム：{zoom}"},
     {LabelKey::mapYouAreHere, "現在地：{grid}"},
     {LabelKey::mapSavedQth, "保存したQTH：{grid}"},
+    {LabelKey::mapObserverQth, "角度と距離は保存したQTHから（現在地なし）"},
+    {LabelKey::mapObserverYou, "角度と距離は現在地から"},
     {LabelKey::mapWorkedGrids, "交信済みグリッド：{count}"},
     {LabelKey::mapClickedGrid, "クリックしたグリッド：{grid}"},
     {LabelKey::mapBearing, "方位：{degrees}° {point}"},

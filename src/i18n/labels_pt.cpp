@@ -453,6 +453,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::mapZoom, "Zoom: {zoom}"},
     {LabelKey::mapYouAreHere, "Está aqui: {grid}"},
     {LabelKey::mapSavedQth, "QTH guardado: {grid}"},
+    {LabelKey::mapObserverQth, "Ângulos e distâncias a partir do QTH guardado (sem posição)"},
+    {LabelKey::mapObserverYou, "Ângulos e distâncias a partir da sua posição"},
     {LabelKey::mapWorkedGrids, "Quadrículas trabalhadas: {count}"},
     {LabelKey::mapClickedGrid, "Quadrícula selecionada: {grid}"},
     {LabelKey::mapBearing, "Azimute: {degrees}° {point}"},

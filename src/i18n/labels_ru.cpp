@@ -453,6 +453,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::mapZoom, "Масштаб: {zoom}"},
     {LabelKey::mapYouAreHere, "Вы здесь: {grid}"},
     {LabelKey::mapSavedQth, "Сохранённый QTH: {grid}"},
+    {LabelKey::mapObserverQth, "Углы и расстояния от сохранённого QTH (нет координат)"},
+    {LabelKey::mapObserverYou, "Углы и расстояния от вашего местоположения"},
     {LabelKey::mapWorkedGrids, "Сработано квадратов: {count}"},
     {LabelKey::mapClickedGrid, "Выбранный квадрат: {grid}"},
     {LabelKey::mapBearing, "Азимут: {degrees}° {point}"},

@@ -453,6 +453,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::mapZoom, "缩放级别：{zoom}"},
     {LabelKey::mapYouAreHere, "您的位置：{grid}"},
     {LabelKey::mapSavedQth, "已保存的QTH：{grid}"},
+    {LabelKey::mapObserverQth, "角度和距离以保存的QTH为准（无定位）"},
+    {LabelKey::mapObserverYou, "角度和距离以您的位置为准"},
     {LabelKey::mapWorkedGrids, "已通联网格：{count}"},
     {LabelKey::mapClickedGrid, "所选网格：{grid}"},
     {LabelKey::mapBearing, "方位：{degrees}° {point}"},

@@ -165,6 +165,7 @@ private Q_SLOTS:
     void firstFixOutcomes();
     void trackingFromTheOrbitEngine();
     void trackingRepaintsOnlyWhatMoved();
+    void homeGridIsTheObserverWithoutAFix();
     void emptyCyclesSwitchTrackingOff();
     void passWarningComesAndGoes();
     void extrapolationAgainstTheEngine();
@@ -531,6 +532,30 @@ void TestGridLocatorPage::trackingRepaintsOnlyWhatMoved() {
                             .arg(whole.width())
                             .arg(whole.height())));
     QVERIFY(markersTrue());
+}
+
+void TestGridLocatorPage::homeGridIsTheObserverWithoutAFix() {
+    MapHarness h;
+    QVERIFY(h.withSatellites());
+    h.store().setString(prefkeys::defaultGridLocation, QStringLiteral("JN58td"));
+    QVERIFY(h.open()); // the location service has no fix to give
+    QVERIFY(!h.page->currentLocation().has_value());
+    QCOMPARE(h.page->observer(), CoordinateUtils::parseGridOrCoordinates(QStringLiteral("JN58td")));
+
+    // Look angles from the home grid, and the panel says so.
+    SatelliteTracker* tracker = h.page->tracker();
+    h.page->findChild<QToolButton*>(QStringLiteral("toggle_iss"))->click();
+    QVERIFY(QTest::qWaitFor([&] { return !tracker->positions().isEmpty() && !tracker->updating(); }));
+    QVERIFY2(h.text("mapSatelliteLine").startsWith(QStringLiteral("ISS, Distance: ")),
+             qPrintable(h.text("mapSatelliteLine")));
+    QVERIFY(h.text("mapSatelliteLine").contains(QStringLiteral("Elevation: ")));
+    QCOMPARE(h.text("mapObserverLine"), labels::tr(LabelKey::mapObserverQth));
+    QVERIFY(tracker->arrowLayer().count() > 0);
+
+    // A pinned point's distance is from the home grid too.
+    h.page->handleGridInput(QStringLiteral("JO31"));
+    QVERIFY(h.page->pinDistanceKm() > 400 && h.page->pinDistanceKm() < 700);
+    QVERIFY(!h.text("mapDistanceLine").isEmpty());
 }
 
 void TestGridLocatorPage::emptyCyclesSwitchTrackingOff() {

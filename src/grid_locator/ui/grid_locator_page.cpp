@@ -205,6 +205,7 @@ GridLocatorPage::GridLocatorPage(GridLocatorServices services, QWidget* parent)
     m_pinLine = panelLabel(m_panel, "mapPinLine", panel);
     m_distanceLine = panelLabel(m_panel, "mapDistanceLine", panel);
     m_satelliteLine = panelLabel(m_panel, "mapSatelliteLine", panel);
+    m_observerLine = panelLabel(m_panel, "mapObserverLine", panel);
     m_alertBanner = panelLabel(m_panel, "mapPassAlert", panel, QFont::Bold);
     m_alertBanner->setAlignment(Qt::AlignCenter);
 
@@ -228,7 +229,7 @@ GridLocatorPage::GridLocatorPage(GridLocatorServices services, QWidget* parent)
     m_toggleTracking = addButton("toggle_iss", [this] {
         if (m_tracker != nullptr && !m_tracker->updating()) {
             if (!m_tracker->trackingOn()) {
-                m_tracker->setObserver(m_currentLocation, m_qthText);
+                m_tracker->setObserver(observer(), m_qthText);
                 m_tracker->setZoom(m_zoom);
             }
             spawn(m_tracker->setTracking(!m_tracker->trackingOn()));
@@ -427,7 +428,7 @@ QCoro::Task<void> GridLocatorPage::loadSettings(bool refit) {
     m_qthLocation = qthText.isEmpty() ? std::nullopt : CoordinateUtils::parseGridOrCoordinates(qthText);
     m_aprs->setHome(m_qthLocation);
     if (m_tracker != nullptr) {
-        m_tracker->setObserver(m_currentLocation, m_qthText);
+        m_tracker->setObserver(observer(), m_qthText);
     }
     const bool huntingWasOn = m_services.hunters != nullptr && m_services.hunters->huntingEnabled();
     if (m_services.hunters != nullptr) {
@@ -634,16 +635,17 @@ void GridLocatorPage::onMapTap(const GeoPoint& point) {
 void GridLocatorPage::updateDistanceLine() {
     m_distance.clear();
     m_pinDistanceKm = 0;
-    if (!m_currentLocation || !m_pin) {
+    const std::optional<GeoPoint> from = observer();
+    if (!from || !m_pin) {
         m_map->update();
         return;
     }
-    m_pinDistanceKm = CoordinateUtils::calculateDistanceWithDateLine(*m_currentLocation, *m_pin);
+    m_pinDistanceKm = CoordinateUtils::calculateDistanceWithDateLine(*from, *m_pin);
     if (!std::isfinite(m_pinDistanceKm)) {
         m_pinDistanceKm = 0;
         return;
     }
-    for (const QList<GeoPoint>& piece : CoordinateUtils::greatCircleSegments(*m_currentLocation, *m_pin)) {
+    for (const QList<GeoPoint>& piece : CoordinateUtils::greatCircleSegments(*from, *m_pin)) {
         m_distance.add(piece, {kDistanceLineColour, 1.0});
     }
     m_map->update();
@@ -658,7 +660,7 @@ void GridLocatorPage::setCurrentLocation(const GeoPoint& point, double accuracyM
     const bool first = !m_currentLocation;
     m_currentLocation = point;
     if (m_tracker != nullptr) {
-        m_tracker->setObserver(m_currentLocation, m_qthText);
+        m_tracker->setObserver(observer(), m_qthText);
     }
     updateDistanceLine();
     rebuildWorkedGrids();
@@ -667,6 +669,10 @@ void GridLocatorPage::setCurrentLocation(const GeoPoint& point, double accuracyM
         refreshButtons();
     }
     refreshDetails();
+}
+
+std::optional<GeoPoint> GridLocatorPage::observer() const {
+    return m_currentLocation ? m_currentLocation : m_qthLocation;
 }
 
 void GridLocatorPage::handleGridInput(const QString& text) {
@@ -689,13 +695,14 @@ void GridLocatorPage::handleGridInput(const QString& text) {
     if (!m_mapReady) {
         return;
     }
-    if (!m_currentLocation) {
+    const std::optional<GeoPoint> from = observer();
+    if (!from) {
         moveCamera(*point, std::max(m_map->camera().zoom(), 8.0));
         return;
     }
-    const GeoPoint middle{(m_currentLocation->latitude + point->latitude) / 2.0,
-                          (m_currentLocation->longitude + point->longitude) / 2.0};
-    const double distance = CoordinateUtils::calculateDistanceWithDateLine(*m_currentLocation, *point);
+    const GeoPoint middle{(from->latitude + point->latitude) / 2.0,
+                          (from->longitude + point->longitude) / 2.0};
+    const double distance = CoordinateUtils::calculateDistanceWithDateLine(*from, *point);
     moveCamera(middle, zoomForJumpDistance(kJumpMargin * distance));
 }
 
@@ -751,7 +758,7 @@ void GridLocatorPage::rebuildWorkedGrids() {
                        {QColor::fromRgba(circle.border), circle.borderWidth});
     }
     if (m_gridShown) {
-        for (const MapPolyline& line : hunters->buildWorkedGridPolylines(m_currentLocation, m_clickedGrid)) {
+        for (const MapPolyline& line : hunters->buildWorkedGridPolylines(observer(), m_clickedGrid)) {
             m_links.add(line.points, {QColor::fromRgba(line.colour), line.width});
         }
     }
@@ -850,8 +857,8 @@ void GridLocatorPage::refreshDetails() {
         m_clickedCalls->setVisible(!m_clickedCallsigns.isEmpty());
         m_clickedCalls->setText(m_clickedCallsigns.join(QStringLiteral(", ")));
         std::optional<GridHuntersManager::ClickedDetails> details;
-        if (m_currentLocation) {
-            details = hunters->clickedDetails(m_clickedGrid, *m_currentLocation);
+        if (const std::optional<GeoPoint> from = observer()) {
+            details = hunters->clickedDetails(m_clickedGrid, *from);
         }
         m_clickedFacts->setVisible(details.has_value());
         if (details) {
@@ -871,9 +878,17 @@ void GridLocatorPage::refreshDetails() {
     if (m_pin) {
         m_pinLine->setText(labels::trArgs(LabelKey::mapPinpoint, {{"grid", locator8(*m_pin)}}));
     }
+    const bool distanceShown = m_pin && observer() && m_pinDistanceKm > 0;
     const QString satelliteLine = m_tracker != nullptr ? m_tracker->detailsLine() : QString();
     m_satelliteLine->setVisible(!satelliteLine.isEmpty());
     m_satelliteLine->setText(satelliteLine);
+    // Which place the distances and look angles are from, whenever some are shown.
+    const bool observerShown = observer() && (distanceShown || !satelliteLine.isEmpty());
+    m_observerLine->setVisible(observerShown);
+    if (observerShown) {
+        m_observerLine->setText(
+            labels::tr(m_currentLocation ? LabelKey::mapObserverYou : LabelKey::mapObserverQth));
+    }
     const QString banner = m_tracker != nullptr ? m_tracker->alertBanner() : QString();
     m_alertBanner->setVisible(!banner.isEmpty());
     m_alertBanner->setText(banner);
@@ -888,7 +903,6 @@ void GridLocatorPage::refreshDetails() {
                 .arg(on ? QStringLiteral("white") : faded)
                 .arg(qRound(255 * (on ? 0.95 : 0.3))));
     }
-    const bool distanceShown = m_pin && m_currentLocation && m_pinDistanceKm > 0;
     m_distanceLine->setVisible(distanceShown);
     if (distanceShown) {
         m_distanceLine->setText(
