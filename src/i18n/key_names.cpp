@@ -621,6 +621,8 @@ const char* const kKeyNames[kLabelKeyCount] = {
     "aprsIsLoginFailed",
     "aprsIsConnectionLost",
     "aprsIsClosedByServer",
+    "aprsIsReconnecting",
+    "aprsIsReconnected",
     "aprsTypePolice",
     "aprsTypeDigi",
     "aprsTypePhone",

@@ -622,6 +622,8 @@ enum class LabelKey {
     aprsIsLoginFailed,
     aprsIsConnectionLost,
     aprsIsClosedByServer,
+    aprsIsReconnecting,
+    aprsIsReconnected,
     aprsTypePolice,
     aprsTypeDigi,
     aprsTypePhone,
@@ -708,4 +710,4 @@ enum class LabelKey {
     a11yTimelineRow,
 };
 
-inline constexpr int kLabelKeyCount = 703;
+inline constexpr int kLabelKeyCount = 705;

@@ -624,6 +624,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::aprsIsLoginFailed, "فشل تسجيل الدخول إلى APRS-IS."},
     {LabelKey::aprsIsConnectionLost, "انقطع الاتصال بـ APRS-IS."},
     {LabelKey::aprsIsClosedByServer, "أغلق الخادم اتصال APRS-IS."},
+    {LabelKey::aprsIsReconnecting, "إعادة الاتصال خلال {seconds} ث…"},
+    {LabelKey::aprsIsReconnected, "تمت إعادة الاتصال بـ APRS-IS."},
     {LabelKey::aprsTypePolice, "شرطة"},
     {LabelKey::aprsTypeDigi, "مكرر رقمي"},
     {LabelKey::aprsTypePhone, "هاتف"},

@@ -624,6 +624,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::aprsIsLoginFailed, "Anmeldung bei APRS-IS fehlgeschlagen."},
     {LabelKey::aprsIsConnectionLost, "Verbindung zu APRS-IS unterbrochen."},
     {LabelKey::aprsIsClosedByServer, "APRS-IS-Verbindung vom Server geschlossen."},
+    {LabelKey::aprsIsReconnecting, "Neuer Verbindungsversuch in {seconds} s…"},
+    {LabelKey::aprsIsReconnected, "APRS-IS wieder verbunden."},
     {LabelKey::aprsTypePolice, "Polizei"},
     {LabelKey::aprsTypeDigi, "Digi"},
     {LabelKey::aprsTypePhone, "Telefon"},

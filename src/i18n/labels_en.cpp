@@ -624,6 +624,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::aprsIsLoginFailed, "APRS-IS login failed."},
     {LabelKey::aprsIsConnectionLost, "APRS-IS connection lost."},
     {LabelKey::aprsIsClosedByServer, "APRS-IS connection closed by server."},
+    {LabelKey::aprsIsReconnecting, "Reconnecting in {seconds} s…"},
+    {LabelKey::aprsIsReconnected, "APRS-IS connected again."},
     {LabelKey::aprsTypePolice, "Police"},
     {LabelKey::aprsTypeDigi, "Digi"},
     {LabelKey::aprsTypePhone, "Phone"},

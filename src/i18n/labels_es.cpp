@@ -624,6 +624,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::aprsIsLoginFailed, "Error al iniciar sesión en APRS-IS."},
     {LabelKey::aprsIsConnectionLost, "Se perdió la conexión con APRS-IS."},
     {LabelKey::aprsIsClosedByServer, "El servidor cerró la conexión APRS-IS."},
+    {LabelKey::aprsIsReconnecting, "Reconectando en {seconds} s…"},
+    {LabelKey::aprsIsReconnected, "APRS-IS conectado de nuevo."},
     {LabelKey::aprsTypePolice, "Policía"},
     {LabelKey::aprsTypeDigi, "Digi"},
     {LabelKey::aprsTypePhone, "Teléfono"},

@@ -624,6 +624,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::aprsIsLoginFailed, "Échec de la connexion à APRS-IS."},
     {LabelKey::aprsIsConnectionLost, "Connexion APRS-IS perdue."},
     {LabelKey::aprsIsClosedByServer, "Connexion APRS-IS fermée par le serveur."},
+    {LabelKey::aprsIsReconnecting, "Reconnexion dans {seconds} s…"},
+    {LabelKey::aprsIsReconnected, "APRS-IS de nouveau connecté."},
     {LabelKey::aprsTypePolice, "Police"},
     {LabelKey::aprsTypeDigi, "Digi"},
     {LabelKey::aprsTypePhone, "Téléphone"},

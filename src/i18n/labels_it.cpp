@@ -624,6 +624,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::aprsIsLoginFailed, "Accesso ad APRS-IS non riuscito."},
     {LabelKey::aprsIsConnectionLost, "Connessione APRS-IS persa."},
     {LabelKey::aprsIsClosedByServer, "Connessione APRS-IS chiusa dal server."},
+    {LabelKey::aprsIsReconnecting, "Nuova connessione tra {seconds} s…"},
+    {LabelKey::aprsIsReconnected, "APRS-IS di nuovo connesso."},
     {LabelKey::aprsTypePolice, "Polizia"},
     {LabelKey::aprsTypeDigi, "Digi"},
     {LabelKey::aprsTypePhone, "Telefono"},

@@ -624,6 +624,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::aprsIsLoginFailed, "APRS-ISへのログインに失敗しました。"},
     {LabelKey::aprsIsConnectionLost, "APRS-ISとの接続が切れました。"},
     {LabelKey::aprsIsClosedByServer, "サーバーがAPRS-IS接続を切断しました。"},
+    {LabelKey::aprsIsReconnecting, "{seconds} 秒後に再接続します…"},
+    {LabelKey::aprsIsReconnected, "APRS-IS に再接続しました。"},
     {LabelKey::aprsTypePolice, "警察"},
     {LabelKey::aprsTypeDigi, "デジピーター"},
     {LabelKey::aprsTypePhone, "電話"},

@@ -624,6 +624,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::aprsIsLoginFailed, "Falha no login do APRS-IS."},
     {LabelKey::aprsIsConnectionLost, "Conexão com o APRS-IS perdida."},
     {LabelKey::aprsIsClosedByServer, "Conexão APRS-IS encerrada pelo servidor."},
+    {LabelKey::aprsIsReconnecting, "A religar dentro de {seconds} s…"},
+    {LabelKey::aprsIsReconnected, "APRS-IS ligado de novo."},
     {LabelKey::aprsTypePolice, "Polícia"},
     {LabelKey::aprsTypeDigi, "Digi"},
     {LabelKey::aprsTypePhone, "Telefone"},

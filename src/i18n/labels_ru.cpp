@@ -624,6 +624,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::aprsIsLoginFailed, "Не удалось войти в APRS-IS."},
     {LabelKey::aprsIsConnectionLost, "Соединение с APRS-IS потеряно."},
     {LabelKey::aprsIsClosedByServer, "Сервер закрыл соединение APRS-IS."},
+    {LabelKey::aprsIsReconnecting, "Повторное подключение через {seconds} с…"},
+    {LabelKey::aprsIsReconnected, "APRS-IS снова подключён."},
     {LabelKey::aprsTypePolice, "Полиция"},
     {LabelKey::aprsTypeDigi, "Дигипитер"},
     {LabelKey::aprsTypePhone, "Телефон"},

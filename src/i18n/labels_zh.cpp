@@ -624,6 +624,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::aprsIsLoginFailed, "APRS-IS 登录失败。"},
     {LabelKey::aprsIsConnectionLost, "与 APRS-IS 的连接已断开。"},
     {LabelKey::aprsIsClosedByServer, "服务器关闭了 APRS-IS 连接。"},
+    {LabelKey::aprsIsReconnecting, "{seconds} 秒后重新连接…"},
+    {LabelKey::aprsIsReconnected, "APRS-IS 已重新连接。"},
     {LabelKey::aprsTypePolice, "警察"},
     {LabelKey::aprsTypeDigi, "数字中继"},
     {LabelKey::aprsTypePhone, "电话"},

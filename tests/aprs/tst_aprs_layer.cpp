@@ -178,7 +178,7 @@ private Q_SLOTS:
     void init() { shots::resetLook(); }
     void switchingOnNeedsACallsign();
     void secondClickWhileConnectingDoesNothing();
-    void readErrorEndsTheLayer();
+    void connectionEndKeepsTheStations();
     void settingsSwitchEndsTheLayerWithinASecond();
     void filterChipsChooseStations_data();
     void filterChipsChooseStations();
@@ -249,17 +249,31 @@ void TestAprsLayer::secondClickWhileConnectingDoesNothing() {
     QVERIFY(!h.page->aprsChips()->isVisible());
 }
 
-void TestAprsLayer::readErrorEndsTheLayer() {
+void TestAprsLayer::connectionEndKeepsTheStations() {
     AprsHarness h;
     QVERIFY(h.open());
     QVERIFY(h.switchOn());
     h.send({kMobile});
-    // Bytes that are not text break the stream.
+    // A line of bytes that are not text is skipped: the connection goes on.
     h.aprsIs.sendRaw("N0CALL-9>APRS:>\xff\xfe\r\n");
-    QTRY_VERIFY(!h.aprs().layerShown());
-    QCOMPARE(h.snack(), QStringLiteral("APRS-IS connection lost."));
-    QCOMPARE(h.button("aprs_toggle")->toolTip(), QStringLiteral("Show APRS layer"));
-    QVERIFY(h.aprs().stationLayer().items().isEmpty());
+    QTest::qWait(100);
+    QVERIFY(h.aprs().connected());
+    QVERIFY(h.snack().isEmpty());
+
+    // The server ends the connection: the stations stay, the status says what happens next.
+    h.aprsIs.closeConnection();
+    QTRY_VERIFY(h.aprs().reconnecting());
+    QVERIFY(h.aprs().layerShown());
+    QCOMPARE(h.snack(), QStringLiteral("APRS-IS connection closed by server. Reconnecting in 5 s…"));
+    QCOMPARE(h.aprs().stationLayer().items().size(), 1);
+    QCOMPARE(h.button("aprs_toggle")->toolTip(), QStringLiteral("Hide APRS layer"));
+
+    // Five seconds later it is connected again and goes on adding stations.
+    QVERIFY(h.aprsIs.waitForLogins(2, 8000));
+    QTRY_VERIFY(h.aprs().connected() && !h.aprs().reconnecting());
+    QCOMPARE(h.snack(), QStringLiteral("APRS-IS connected again."));
+    h.send({kHome});
+    QCOMPARE(h.aprs().stationLayer().items().size(), 2);
 }
 
 void TestAprsLayer::settingsSwitchEndsTheLayerWithinASecond() {

@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <utility>
+
 AprsLayerController::AprsLayerController(AprsLayerServices services, QWidget* context)
     : QObject(context)
     , m_services(std::move(services))
@@ -130,6 +132,20 @@ QCoro::Task<bool> AprsLayerController::connectSource(QString callsign) {
     connect(source, &AprsIsSource::stationReceived, this, &AprsLayerController::onStation);
     connect(source, &AprsIsSource::errorOccurred, this, &AprsLayerController::onError);
     connect(source, &AprsIsSource::auxiliaryReceived, this, &AprsLayerController::onAuxiliary);
+    // The stations stay on the map while the connection is made again.
+    connect(source, &AprsIsSource::reconnecting, this, [this](const QString& text, qint64 waitMs) {
+        m_reconnecting = true;
+        warn(text + QLatin1Char(' ') +
+             labels::trArgs(LabelKey::aprsIsReconnecting,
+                            {{"seconds", QString::number((waitMs + 999) / 1000)}}));
+        Q_EMIT changed();
+    });
+    connect(source, &AprsIsSource::reconnected, this, [this] {
+        if (std::exchange(m_reconnecting, false) && m_context) {
+            AppSnackBar::info(m_context, labels::tr(LabelKey::aprsIsReconnected));
+        }
+        Q_EMIT changed();
+    });
     m_source = source;
     const std::shared_ptr<bool> alive = m_alive;
     std::optional<QString> failure;
@@ -160,6 +176,7 @@ QCoro::Task<bool> AprsLayerController::connectSource(QString callsign) {
 }
 
 void AprsLayerController::dropSource() {
+    m_reconnecting = false;
     if (m_source != nullptr) {
         m_source->dispose();
         m_source->deleteLater();
