@@ -154,7 +154,8 @@ std::optional<TrackedPosition> engineSample(const orbit::SatelliteModel& model, 
     TrackedPosition sample;
     sample.name = name;
     sample.position = {computed.subPoint.latitudeDeg, computed.subPoint.longitudeDeg};
-    sample.altitudeKm = tracking::usableAltitudeKm(computed.subPoint.altitudeKm);
+    // The engine's altitude is real at any height: a geostationary satellite keeps its 35,786 km.
+    sample.altitudeKm = tracking::positiveAltitudeKm(computed.subPoint.altitudeKm);
     sample.timestamp = at.toUTC();
     // Speed of the sub-satellite point: the horizontal part of the Earth-fixed velocity brought down
     // to the ground, the same quantity N2YO's consecutive samples give.

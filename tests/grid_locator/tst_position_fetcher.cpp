@@ -75,13 +75,15 @@ struct Rig {
         });
     }
     // An element store holding the sets of amateur_sample.tle, filled from a stand-in of CelesTrak.
-    bool loadElements() {
+    // `sets`: served instead of the file's.
+    bool loadElements(const QByteArray& sets = {}) {
         QFile file(QStringLiteral(KESTROVA_TEST_FIXTURES "/orbit/amateur_sample.tle"));
         if (!file.open(QIODevice::ReadOnly)) {
             return false;
         }
         FakeHttpServer celestrak;
-        celestrak.enqueue({200, "OK", {{"Content-Type", "text/plain"}}, file.readAll()});
+        celestrak.enqueue(
+            {200, "OK", {{"Content-Type", "text/plain"}}, sets.isEmpty() ? file.readAll() : sets});
         Endpoints endpoints = Endpoints::defaults();
         endpoints.celestrakBase = celestrak.baseUrl();
         elements =
@@ -241,6 +243,36 @@ private Q_SLOTS:
         rig.fake.clock.advanceSecs(1);
         QVERIFY(rig.cycle({QStringLiteral("ISS")}).positions.contains(QStringLiteral("ISS")));
         QCOMPARE(rig.requests(), 2);
+    }
+
+    // A geostationary satellite from the engine keeps its real altitude, and with it its footprint
+    // of about 81 degrees (about 9,000 km across), not the 408 km stand-in for N2YO's odd figures.
+    void geostationaryFootprintIsReal() {
+        // QO-100's orbit under AO-7's number (the catalogue has no geostationary satellite).
+        const auto withChecksum = [](QByteArray line) {
+            int sum = 0;
+            for (int i = 0; i < 68; ++i) {
+                sum += line[i] == '-' ? 1 : (line[i] >= '0' && line[i] <= '9' ? line[i] - '0' : 0);
+            }
+            line[68] = char('0' + sum % 10);
+            return line;
+        };
+        const QByteArray sets =
+            "AO-07\n" +
+            withChecksum("1 07530U 18090A   24060.50000000  .00000150  00000+0  00000+0 0  9990") + "\n" +
+            withChecksum("2 07530   0.0160  90.0000 0001800 270.0000   4.7486  1.00270000201500") + "\n";
+        Rig rig;
+        rig.fake.clock.set(kIssEpoch.addDays(1));
+        QVERIFY(rig.loadElements(sets));
+        const auto cycle = rig.cycle({QStringLiteral("AO-7")});
+        QCOMPARE(cycle.apiCallCount, 0);
+        QVERIFY(cycle.positions.contains(QStringLiteral("AO-7")));
+        const TrackedPosition geo = cycle.positions.value(QStringLiteral("AO-7"));
+        QCOMPARE(geo.source, PositionSource::orbitEngine);
+        QVERIFY2(geo.altitudeKm > 35700 && geo.altitudeKm < 35900,
+                 qPrintable(QString::number(geo.altitudeKm)));
+        QVERIFY(geo.footprintRadiusDeg > 81 && geo.footprintRadiusDeg < 81.5);
+        QVERIFY(std::abs(geo.position.latitude) < 1);
     }
 
     // A fresh install: the element sets are fetched first, and while they are on their way N2YO is
