@@ -601,6 +601,7 @@ const char* const kKeyNames[kLabelKeyCount] = {
     "aprsCardBulletins",
     "aprsCardComment",
     "aprsCardRfHeardBy",
+    "aprsCardViaIss",
     "aprsCardViaAprsIs",
     "aprsCardIgateSource",
     "aprsCardAltitude",

@@ -602,6 +602,7 @@ enum class LabelKey {
     aprsCardBulletins,
     aprsCardComment,
     aprsCardRfHeardBy,
+    aprsCardViaIss,
     aprsCardViaAprsIs,
     aprsCardIgateSource,
     aprsCardAltitude,
@@ -710,4 +711,4 @@ enum class LabelKey {
     a11yTimelineRow,
 };
 
-inline constexpr int kLabelKeyCount = 705;
+inline constexpr int kLabelKeyCount = 706;

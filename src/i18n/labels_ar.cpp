@@ -604,6 +604,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::aprsCardBulletins, "النشرات"},
     {LabelKey::aprsCardComment, "التعليق"},
     {LabelKey::aprsCardRfHeardBy, "استقبال لاسلكي بواسطة"},
+    {LabelKey::aprsCardViaIss, "أعادت محطة الفضاء الدولية بثّه"},
     {LabelKey::aprsCardViaAprsIs, "عبر APRS-IS"},
     {LabelKey::aprsCardIgateSource, "بوابة iGate التقطت إشارتك لاسلكيًا"},
     {LabelKey::aprsCardAltitude, "الارتفاع"},

@@ -604,6 +604,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::aprsCardBulletins, "Bulletins"},
     {LabelKey::aprsCardComment, "Kommentar"},
     {LabelKey::aprsCardRfHeardBy, "Per Funk gehört von"},
+    {LabelKey::aprsCardViaIss, "Über die ISS digipeatet"},
     {LabelKey::aprsCardViaAprsIs, "über APRS-IS"},
     {LabelKey::aprsCardIgateSource, "iGate, das Ihre Bake per Funk gehört hat"},
     {LabelKey::aprsCardAltitude, "Höhe"},

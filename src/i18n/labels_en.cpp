@@ -604,6 +604,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::aprsCardBulletins, "Bulletins"},
     {LabelKey::aprsCardComment, "Comment"},
     {LabelKey::aprsCardRfHeardBy, "RF heard by"},
+    {LabelKey::aprsCardViaIss, "Digipeated by the ISS"},
     {LabelKey::aprsCardViaAprsIs, "via APRS-IS"},
     {LabelKey::aprsCardIgateSource, "iGate that RF-heard your beacon"},
     {LabelKey::aprsCardAltitude, "Alt"},

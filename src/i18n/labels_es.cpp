@@ -604,6 +604,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::aprsCardBulletins, "Boletines"},
     {LabelKey::aprsCardComment, "Comentario"},
     {LabelKey::aprsCardRfHeardBy, "Escuchado por RF por"},
+    {LabelKey::aprsCardViaIss, "Repetido por la ISS"},
     {LabelKey::aprsCardViaAprsIs, "vía APRS-IS"},
     {LabelKey::aprsCardIgateSource, "iGate que escuchó tu baliza por RF"},
     {LabelKey::aprsCardAltitude, "Alt."},

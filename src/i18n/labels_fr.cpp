@@ -604,6 +604,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::aprsCardBulletins, "Bulletins"},
     {LabelKey::aprsCardComment, "Commentaire"},
     {LabelKey::aprsCardRfHeardBy, "Entendu en RF par"},
+    {LabelKey::aprsCardViaIss, "Relayé par l’ISS"},
     {LabelKey::aprsCardViaAprsIs, "par APRS-IS"},
     {LabelKey::aprsCardIgateSource, "iGate qui a entendu votre balise en RF"},
     {LabelKey::aprsCardAltitude, "Alt."},

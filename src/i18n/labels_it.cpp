@@ -604,6 +604,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::aprsCardBulletins, "Bollettini"},
     {LabelKey::aprsCardComment, "Commento"},
     {LabelKey::aprsCardRfHeardBy, "Ascoltato in RF da"},
+    {LabelKey::aprsCardViaIss, "Ripetuto dalla ISS"},
     {LabelKey::aprsCardViaAprsIs, "tramite APRS-IS"},
     {LabelKey::aprsCardIgateSource, "iGate che ha ascoltato il tuo beacon in RF"},
     {LabelKey::aprsCardAltitude, "Alt."},

@@ -604,6 +604,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::aprsCardBulletins, "掲示"},
     {LabelKey::aprsCardComment, "コメント"},
     {LabelKey::aprsCardRfHeardBy, "RF受信局"},
+    {LabelKey::aprsCardViaIss, "ISS がデジピート"},
     {LabelKey::aprsCardViaAprsIs, "APRS-IS経由"},
     {LabelKey::aprsCardIgateSource, "あなたのビーコンをRF受信したiGate"},
     {LabelKey::aprsCardAltitude, "高度"},

@@ -604,6 +604,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::aprsCardBulletins, "Boletins"},
     {LabelKey::aprsCardComment, "Comentário"},
     {LabelKey::aprsCardRfHeardBy, "Ouvido via RF por"},
+    {LabelKey::aprsCardViaIss, "Repetido pela ISS"},
     {LabelKey::aprsCardViaAprsIs, "por APRS-IS"},
     {LabelKey::aprsCardIgateSource, "iGate que ouviu seu beacon via RF"},
     {LabelKey::aprsCardAltitude, "Alt."},

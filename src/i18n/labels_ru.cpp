@@ -604,6 +604,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::aprsCardBulletins, "Бюллетени"},
     {LabelKey::aprsCardComment, "Комментарий"},
     {LabelKey::aprsCardRfHeardBy, "Принят по радио станциями"},
+    {LabelKey::aprsCardViaIss, "Ретранслировано МКС"},
     {LabelKey::aprsCardViaAprsIs, "через APRS-IS"},
     {LabelKey::aprsCardIgateSource, "iGate, принявший ваш маяк по радио"},
     {LabelKey::aprsCardAltitude, "Выс."},

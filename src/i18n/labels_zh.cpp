@@ -604,6 +604,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::aprsCardBulletins, "公告"},
     {LabelKey::aprsCardComment, "备注"},
     {LabelKey::aprsCardRfHeardBy, "射频收听站"},
+    {LabelKey::aprsCardViaIss, "经国际空间站中继"},
     {LabelKey::aprsCardViaAprsIs, "经由 APRS-IS"},
     {LabelKey::aprsCardIgateSource, "通过射频收到您信标的 iGate"},
     {LabelKey::aprsCardAltitude, "高度"},

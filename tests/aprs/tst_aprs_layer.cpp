@@ -432,6 +432,15 @@ void TestAprsLayer::cardRowsAndPlainText() {
         rows.insert(caption, value);
     }
     QCOMPARE(rows.value(QStringLiteral("Heard")), QStringLiteral("50 min ago"));
+    QVERIFY(!rows.contains(QStringLiteral("Digipeated by the ISS")));
+
+    // A packet that came down through the ISS says so.
+    h.send({"N0CALL-9>APRS,RS0ISS*,qAR,OH7RDA:!6304.03N/02739.63E>090/036/A=001234 On the way"});
+    rows.clear();
+    for (const auto& [caption, value] : card->rows()) {
+        rows.insert(caption, value);
+    }
+    QCOMPARE(rows.value(QStringLiteral("Digipeated by the ISS")), QStringLiteral("RS0ISS"));
 }
 
 void TestAprsLayer::heardByIsLookedUpOncePerStart() {
@@ -455,11 +464,18 @@ void TestAprsLayer::heardByIsLookedUpOncePerStart() {
     QCOMPARE(lookupsOf(QStringLiteral("OH7RDA")), 1);
     QCOMPARE(h.aprs().model().heardBy().value(QStringLiteral("OH7RDA")).time, kStart.addSecs(30));
     QCOMPARE(h.aprs().heardByMarkerLayer().count(), 1);
-    // A line from home to the iGate; selecting the station adds one from it.
-    const int fromHome = h.aprs().heardByLineLayer().count();
-    QVERIFY(fromHome >= 1);
-    h.aprs().selectStation(QStringLiteral("N0CALL-9"));
-    QVERIFY(h.aprs().heardByLineLayer().count() > fromHome);
+    // The line runs from the station that was heard to the iGate, home or not; the iGate's dot
+    // carries its callsign.
+    h.aprs().setHome(std::nullopt);
+    h.aprs().redrawTick();
+    QVERIFY(h.aprs().heardByLineLayer().count() >= 1);
+    QVERIFY(h.aprs().heardByMarkerLayer().markers().first().look.contains(QStringLiteral("OH7RDA")));
+    // The SSID chips choose the iGates and lines too: with N0CALL-9 left out, none are drawn.
+    h.aprs().setFilter(AprsSsidFilter::ssid13);
+    QCOMPARE(h.aprs().heardByLineLayer().count(), 0);
+    QCOMPARE(h.aprs().heardByMarkerLayer().count(), 0);
+    h.aprs().setFilter(AprsSsidFilter::all);
+    QCOMPARE(h.aprs().heardByMarkerLayer().count(), 1);
     // The iGate's card.
     h.aprs().selectHeardBy(QStringLiteral("OH7RDA"));
     QVERIFY(h.aprs().selectedStation().isEmpty());

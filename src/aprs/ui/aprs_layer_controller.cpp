@@ -399,7 +399,7 @@ void AprsLayerController::onStation(const AprsStation& station) {
 }
 
 void AprsLayerController::onAuxiliary(const AprsAuxiliary& auxiliary) {
-    if (m_model.addAuxiliary(auxiliary)) {
+    if (m_model.addAuxiliary(auxiliary, nowUtc())) {
         rebuildSoon();
     }
 }
@@ -432,10 +432,8 @@ void AprsLayerController::rebuild() {
     const QList<const AprsStation*> stations = filteredStations();
     m_tracks.build(stations, m_selectedStation);
     m_stationMarkers.setItems(AprsMarkerBuilder::build(stations, m_selectedStation, m_zoom, nowUtc()));
-    const auto selected = m_model.stations().constFind(m_selectedStation);
-    AprsHeardByMarkerBuilder::buildLines(m_heardByLines, m_model.heardBy(), m_home,
-                                         selected != m_model.stations().cend() ? &*selected : nullptr);
-    AprsHeardByMarkerBuilder::build(m_heardByMarkers, m_model.heardBy(), m_selectedHeardBy, m_zoom,
+    AprsHeardByMarkerBuilder::buildLines(m_heardByLines, m_model.heardBy(), stations, m_selectedStation);
+    AprsHeardByMarkerBuilder::build(m_heardByMarkers, m_model.heardBy(), stations, m_selectedHeardBy, m_zoom,
                                     [this](const QString& callsign) { selectHeardBy(callsign); });
     Q_EMIT changed();
 }
