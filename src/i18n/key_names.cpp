@@ -452,6 +452,7 @@ const char* const kKeyNames[kLabelKeyCount] = {
     "mapSavedQth",
     "mapObserverQth",
     "mapObserverYou",
+    "mapInvalidGridInput",
     "mapWorkedGrids",
     "mapClickedGrid",
     "mapBearing",

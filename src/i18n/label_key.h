@@ -453,6 +453,7 @@ enum class LabelKey {
     mapSavedQth,
     mapObserverQth,
     mapObserverYou,
+    mapInvalidGridInput,
     mapWorkedGrids,
     mapClickedGrid,
     mapBearing,
@@ -711,4 +712,4 @@ enum class LabelKey {
     a11yTimelineRow,
 };
 
-inline constexpr int kLabelKeyCount = 706;
+inline constexpr int kLabelKeyCount = 707;

@@ -455,6 +455,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::mapSavedQth, "موقع QTH المحفوظ: {grid}"},
     {LabelKey::mapObserverQth, "الزوايا والمسافات من موقع QTH المحفوظ (لا يوجد تحديد للموقع)"},
     {LabelKey::mapObserverYou, "الزوايا والمسافات من موقعك"},
+    {LabelKey::mapInvalidGridInput, "إدخال غير صالح: أدخل محدد شبكة مثل ⁦JN58td⁩ أو إحداثيات مثل ⁦48.1, 11.6⁩."},
     {LabelKey::mapWorkedGrids, "المربعات التي تم الاتصال معها: {count}"},
     {LabelKey::mapClickedGrid, "المربع المحدد: {grid}"},
     {LabelKey::mapBearing, "الاتجاه: {degrees}° {point}"},

@@ -455,6 +455,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::mapSavedQth, "Gespeichertes QTH: {grid}"},
     {LabelKey::mapObserverQth, "Winkel und Entfernungen vom gespeicherten QTH (keine Positionsbestimmung)"},
     {LabelKey::mapObserverYou, "Winkel und Entfernungen von Ihrer Position"},
+    {LabelKey::mapInvalidGridInput, "Ungültige Eingabe: einen Locator wie JN58td oder Koordinaten wie 48.1, 11.6 eingeben."},
     {LabelKey::mapWorkedGrids, "Gearbeitete Locatorfelder: {count}"},
     {LabelKey::mapClickedGrid, "Angeklicktes Locatorfeld: {grid}"},
     {LabelKey::mapBearing, "Richtung: {degrees}° {point}"},

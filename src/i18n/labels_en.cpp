@@ -455,6 +455,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::mapSavedQth, "Saved QTH: {grid}"},
     {LabelKey::mapObserverQth, "Look angles and distances from the saved QTH (no position fix)"},
     {LabelKey::mapObserverYou, "Look angles and distances from your position"},
+    {LabelKey::mapInvalidGridInput, "Invalid input: enter a grid locator such as JN58td or coordinates such as 48.1, 11.6."},
     {LabelKey::mapWorkedGrids, "Worked Grids: {count}"},
     {LabelKey::mapClickedGrid, "Clicked Grid: {grid}"},
     {LabelKey::mapBearing, "Bearing: {degrees}° {point}"},

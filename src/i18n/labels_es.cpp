@@ -455,6 +455,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::mapSavedQth, "QTH guardado: {grid}"},
     {LabelKey::mapObserverQth, "Ángulos y distancias desde el QTH guardado (sin posición)"},
     {LabelKey::mapObserverYou, "Ángulos y distancias desde tu posición"},
+    {LabelKey::mapInvalidGridInput, "Entrada no válida: escribe un localizador como JN58td o coordenadas como 48.1, 11.6."},
     {LabelKey::mapWorkedGrids, "Cuadrículas trabajadas: {count}"},
     {LabelKey::mapClickedGrid, "Cuadrícula seleccionada: {grid}"},
     {LabelKey::mapBearing, "Rumbo: {degrees}° {point}"},

@@ -455,6 +455,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::mapSavedQth, "QTH enregistré : {grid}"},
     {LabelKey::mapObserverQth, "Angles et distances depuis le QTH enregistré (pas de position)"},
     {LabelKey::mapObserverYou, "Angles et distances depuis votre position"},
+    {LabelKey::mapInvalidGridInput, "Saisie non valide : saisissez un locator comme JN58td ou des coordonnées comme 48.1, 11.6."},
     {LabelKey::mapWorkedGrids, "Carrés contactés : {count}"},
     {LabelKey::mapClickedGrid, "Carré cliqué : {grid}"},
     {LabelKey::mapBearing, "Azimut : {degrees}° {point}"},

@@ -455,6 +455,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::mapSavedQth, "QTH salvato: {grid}"},
     {LabelKey::mapObserverQth, "Angoli e distanze dal QTH salvato (nessuna posizione)"},
     {LabelKey::mapObserverYou, "Angoli e distanze dalla tua posizione"},
+    {LabelKey::mapInvalidGridInput, "Dati non validi: inserisci un locatore come JN58td o coordinate come 48.1, 11.6."},
     {LabelKey::mapWorkedGrids, "Quadrati collegati: {count}"},
     {LabelKey::mapClickedGrid, "Quadrato selezionato: {grid}"},
     {LabelKey::mapBearing, "Azimut: {degrees}° {point}"},

@@ -455,6 +455,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::mapSavedQth, "保存したQTH：{grid}"},
     {LabelKey::mapObserverQth, "角度と距離は保存したQTHから（現在地なし）"},
     {LabelKey::mapObserverYou, "角度と距離は現在地から"},
+    {LabelKey::mapInvalidGridInput, "入力が無効です。JN58td のようなグリッドロケーターか 48.1, 11.6 のような座標を入力してください。"},
     {LabelKey::mapWorkedGrids, "交信済みグリッド：{count}"},
     {LabelKey::mapClickedGrid, "クリックしたグリッド：{grid}"},
     {LabelKey::mapBearing, "方位：{degrees}° {point}"},

@@ -455,6 +455,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::mapSavedQth, "QTH guardado: {grid}"},
     {LabelKey::mapObserverQth, "Ângulos e distâncias a partir do QTH guardado (sem posição)"},
     {LabelKey::mapObserverYou, "Ângulos e distâncias a partir da sua posição"},
+    {LabelKey::mapInvalidGridInput, "Dados inválidos: introduza um locator como JN58td ou coordenadas como 48.1, 11.6."},
     {LabelKey::mapWorkedGrids, "Quadrículas trabalhadas: {count}"},
     {LabelKey::mapClickedGrid, "Quadrícula selecionada: {grid}"},
     {LabelKey::mapBearing, "Azimute: {degrees}° {point}"},

@@ -455,6 +455,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::mapSavedQth, "Сохранённый QTH: {grid}"},
     {LabelKey::mapObserverQth, "Углы и расстояния от сохранённого QTH (нет координат)"},
     {LabelKey::mapObserverYou, "Углы и расстояния от вашего местоположения"},
+    {LabelKey::mapInvalidGridInput, "Некорректные данные: введите локатор, например JN58td, или координаты, например 48.1, 11.6."},
     {LabelKey::mapWorkedGrids, "Сработано квадратов: {count}"},
     {LabelKey::mapClickedGrid, "Выбранный квадрат: {grid}"},
     {LabelKey::mapBearing, "Азимут: {degrees}° {point}"},

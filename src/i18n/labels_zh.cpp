@@ -455,6 +455,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::mapSavedQth, "已保存的QTH：{grid}"},
     {LabelKey::mapObserverQth, "角度和距离以保存的QTH为准（无定位）"},
     {LabelKey::mapObserverYou, "角度和距离以您的位置为准"},
+    {LabelKey::mapInvalidGridInput, "输入无效：请输入网格定位符（如 JN58td）或坐标（如 48.1, 11.6）。"},
     {LabelKey::mapWorkedGrids, "已通联网格：{count}"},
     {LabelKey::mapClickedGrid, "所选网格：{grid}"},
     {LabelKey::mapBearing, "方位：{degrees}° {point}"},

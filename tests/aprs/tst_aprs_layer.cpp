@@ -28,6 +28,7 @@
 #include "shell/icon_font.h"
 #include "shell/master_page.h"
 #include "shell/my_app.h"
+#include <cmath>
 
 #include <QDialog>
 #include <QFileInfo>
@@ -247,6 +248,23 @@ void TestAprsLayer::secondClickWhileConnectingDoesNothing() {
     QCOMPARE(h.aprs().stationLayer().items().size(), 0);
     QVERIFY(std::abs(h.aprs().buttonColour().alphaF() - 0.4) < 0.01);
     QVERIFY(!h.page->aprsChips()->isVisible());
+
+    // On the dark theme's buttons the switched-off icon still stands out (3:1 at least).
+    const auto luminance = [](QColor c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    GlobalData::isDarkMode = true;
+    const QColor button(0x0A, 0x19, 0x2F);
+    const QColor icon = h.aprs().buttonColour();
+    const double a = icon.alphaF();
+    const QColor shown = QColor::fromRgbF(icon.redF() * a + button.redF() * (1 - a),
+                                          icon.greenF() * a + button.greenF() * (1 - a),
+                                          icon.blueF() * a + button.blueF() * (1 - a));
+    GlobalData::isDarkMode = false;
+    QVERIFY((luminance(shown) + 0.05) / (luminance(button) + 0.05) >= 3.0);
 }
 
 void TestAprsLayer::connectionEndKeepsTheStations() {

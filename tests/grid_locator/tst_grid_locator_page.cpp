@@ -242,7 +242,10 @@ void TestGridLocatorPage::gridInputJumps() {
     QTest::keyClick(dialog->field(), Qt::Key_Return);
     QTest::qWait(10);
     if (!accepted) {
-        QCOMPARE(h.snack(), QStringLiteral("Invalid input."));
+        // The message says what is accepted.
+        QCOMPARE(h.snack(),
+                 QStringLiteral("Invalid input: enter a grid locator such as JN58td or coordinates such as "
+                                "48.1, 11.6."));
         QVERIFY(!h.page->pin());
         QCOMPARE(h.page->zoom(), 3.0);
         return;

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QThreadPool>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -84,6 +85,7 @@ private Q_SLOTS:
     void tileTooLargeForTheCacheIsHandledOnce();
     void missingTileIsDrawnFromALowerZoom();
     void viewInputMovesTheCamera();
+    void wheelZoomAsksForTheLevelItSettlesOn();
     void dragShiftsTheLayersPicture();
     void changedLayerRepaintsOnlyItsPart();
     void frameInBandsMatchesOneDrawing();
@@ -480,6 +482,36 @@ void TestMap::viewInputMovesTheCamera() {
     QTest::mouseDClick(&view, Qt::LeftButton, {}, QPoint(300, 200));
     QCOMPARE(view.camera().zoom(), 4.0);
     QVERIFY(ended.size() >= 3);
+}
+
+void TestMap::wheelZoomAsksForTheLevelItSettlesOn() {
+    FakeTileServer server;
+    TileFetcher fetcher(optionsFor(server));
+    MapView view(&fetcher);
+    view.resize(600, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.moveCamera({20, 10}, 3);
+    QVERIFY(QTest::qWaitFor([&] { return fetcher.inFlight() == 0; }, 5000));
+    QTest::qWait(50);
+    const qsizetype before = server.requests().size();
+    // Five notches in quick succession: from zoom 3 to 5.5, through 3.5, 4, 4.5 and 5.
+    for (int notch = 0; notch < 5; ++notch) {
+        QWheelEvent wheel(QPointF(300, 200), view.mapToGlobal(QPointF(300, 200)), {}, QPoint(0, 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&view, &wheel);
+        QTest::qWait(20);
+    }
+    QSignalSpy ended(&view, &MapView::moveEnded);
+    QVERIFY(ended.wait(MapView::kSettleMs * 4));
+    QVERIFY(QTest::qWaitFor([&] { return fetcher.inFlight() == 0; }, 5000));
+    const QList<FakeHttpRequest> asked = server.requests().mid(before);
+    QVERIFY(!asked.isEmpty());
+    const int settled = static_cast<int>(std::lround(view.camera().zoom()));
+    for (const FakeHttpRequest& request : asked) {
+        QVERIFY2(request.path().startsWith('/' + QByteArray::number(settled) + '/'),
+                 request.path().constData());
+    }
 }
 
 void TestMap::dragShiftsTheLayersPicture() {

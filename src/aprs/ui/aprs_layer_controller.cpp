@@ -65,9 +65,10 @@ void AprsLayerController::warn(const QString& text) {
 }
 
 QColor AprsLayerController::buttonColour() const {
-    QColor colour = AprsColours::kPurple;
+    // The deep purple all but vanishes on the dark theme's buttons: a light one there.
+    QColor colour = GlobalData::isDarkMode ? AprsColours::kLightPurple : AprsColours::kPurple;
     if (!m_layerShown) {
-        colour.setAlphaF(0.4);
+        colour.setAlphaF(GlobalData::isDarkMode ? 0.75 : 0.4);
         return colour;
     }
     // The pulse runs 0.3 .. 1.0; the colour's alpha follows it between 0.3 and 0.85.

@@ -21,6 +21,7 @@
 
 namespace AprsColours {
 inline const QColor kPurple{0x8E, 0x24, 0xAA};
+inline const QColor kLightPurple{0xE1, 0xBE, 0xE7};
 inline const QColor kHeardByLine{0xB3, 0x88, 0xFF};
 inline const QColor kHeardBy{0x4A, 0x14, 0x8C};
 } // namespace AprsColours

@@ -682,7 +682,7 @@ void GridLocatorPage::handleGridInput(const QString& text) {
     }
     const std::optional<GeoPoint> point = CoordinateUtils::parseGridOrCoordinates(trimmed);
     if (!point) {
-        AppSnackBar::info(this, labels::tr(LabelKey::snackInvalidInput));
+        AppSnackBar::info(this, labels::tr(LabelKey::mapInvalidGridInput));
         return;
     }
     m_savedViewZoom = m_map->camera().zoom();

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 // Pointer travel below which a press and release is a click, not a drag.
@@ -34,7 +35,13 @@ MapView::MapView(TileFetcher* tiles, QWidget* parent)
     m_settle = new QTimer(this);
     m_settle->setSingleShot(true);
     m_settle->setInterval(kSettleMs);
-    connect(m_settle, &QTimer::timeout, this, &MapView::moveEnded);
+    connect(m_settle, &QTimer::timeout, this, [this] {
+        // The tiles of the level the zoom settled on, not of every level it passed through.
+        if (std::exchange(m_tilesAfterSettle, false)) {
+            updateWantedTiles();
+        }
+        Q_EMIT moveEnded();
+    });
     if (m_tiles != nullptr) {
         connect(m_tiles, &TileFetcher::tileReady, this, [this](const TileKey& key) {
             if (key.dark == m_dark) {
@@ -476,7 +483,10 @@ void MapView::wheelEvent(QWheelEvent* event) {
         return;
     }
     m_camera.zoomAround(event->position(), m_camera.zoom() + notches * kWheelStep);
-    cameraMoved();
+    // Until the wheel rests the view scales the tiles it has.
+    m_tilesAfterSettle = true;
+    update();
+    Q_EMIT cameraChanged();
     settleLater();
     event->accept();
 }

@@ -122,7 +122,8 @@ private:
     QPointF m_dragLast;
     QPointF m_pressAt;
     QTimer* m_settle = nullptr;
-    QSize m_tilesAskedFor; // the size of the view when its tiles were last asked for
+    QSize m_tilesAskedFor;           // the size of the view when its tiles were last asked for
+    bool m_tilesAfterSettle = false; // a wheel zoom asks for its tiles when it rests
 
     FrameBands::Balance m_frameBalance;
     FrameBands::Balance m_overlayBalance;
