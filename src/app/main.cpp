@@ -110,6 +110,8 @@ ShellHooks makeShellHooks(const Platform& platform, Services& services) {
     };
     hooks.removeExpiredServiceEvents = [&services] { return services.serviceEvents.removeExpiredEvents(); };
     hooks.heavyServices.append([&services] { return services.notifications.initialize(); });
+    // Last, as nothing waits for it: the map's element sets when the stored ones are old.
+    hooks.heavyServices.append([&services] { return services.satellites.refreshElementsIfOld(); });
     addHelpHooks(hooks, *platform.preferences, *platform.urlLauncher, platform.endpoints, services.tips);
     const auto passScreenServices = [&platform, &services] {
         PassScreenServices pageServices;

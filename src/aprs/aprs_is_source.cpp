@@ -44,6 +44,9 @@ AprsIsSource::AprsIsSource(Options options, QObject* parent)
     m_watchdog.setSingleShot(true);
     m_watchdog.setInterval(m_options.idleLimit);
     connect(&m_watchdog, &QTimer::timeout, this, &AprsIsSource::onIdle);
+    m_retry.setSingleShot(true);
+    connect(&m_retry, &QTimer::timeout, this, &AprsIsSource::retryNow);
+    m_nextRetry = m_options.firstRetry;
 }
 
 AprsIsSource::~AprsIsSource() {
@@ -123,6 +126,7 @@ QCoro::Task<void> AprsIsSource::open(QString callsign) {
 
     m_pending.clear();
     m_skipLf = false;
+    m_lineSeen = false;
     connect(socket, &QTcpSocket::readyRead, this, &AprsIsSource::onReadyRead);
     connect(socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
         onSocketEnded(error == QAbstractSocket::RemoteHostClosedError);
@@ -136,8 +140,13 @@ QCoro::Task<void> AprsIsSource::open(QString callsign) {
 }
 
 void AprsIsSource::close() {
+    ++m_session;
     m_connected = false;
+    m_retrying = false;
+    m_refreshing = false;
     m_watchdog.stop();
+    m_retry.stop();
+    m_nextRetry = m_options.firstRetry;
     dropSocket();
 }
 
@@ -147,9 +156,55 @@ void AprsIsSource::dispose() {
 }
 
 void AprsIsSource::report(const QString& text) {
-    if (!m_disposed) {
+    // While reconnecting a failure only means the next wait.
+    if (!m_disposed && !m_retrying) {
         Q_EMIT errorOccurred(text);
     }
+}
+
+void AprsIsSource::reconnectLater(const QString& text) {
+    m_connected = false;
+    m_watchdog.stop();
+    dropSocket();
+    if (m_lineSeen) {
+        m_nextRetry = m_options.firstRetry; // the connection worked: start the waits again
+        m_lineSeen = false;
+    }
+    const std::chrono::milliseconds wait = m_nextRetry;
+    m_nextRetry = std::min(m_options.longestRetry, m_nextRetry * 2);
+    m_retry.start(wait);
+    if (!m_disposed) {
+        Q_EMIT reconnecting(text, wait.count());
+    }
+}
+
+void AprsIsSource::retryNow() {
+    if (m_disposed || m_connected || m_socket) {
+        return;
+    }
+    m_retrying = true;
+    QPointer<AprsIsSource> self(this);
+    spawn([](QPointer<AprsIsSource> source, QString callsign, quint64 session) -> QCoro::Task<void> {
+        bool ok = true;
+        try {
+            co_await source->open(callsign);
+        } catch (const AprsIsError&) {
+            ok = false;
+        }
+        if (!source || source->m_session != session) {
+            co_return; // closed meanwhile: it stays closed
+        }
+        source->m_retrying = false;
+        source->m_refreshing = false;
+        if (source->m_disposed) {
+            co_return;
+        }
+        if (ok && source->m_connected) {
+            Q_EMIT source->reconnected();
+        } else if (!source->m_connected && !source->m_socket) {
+            source->reconnectLater(textUnreachable());
+        }
+    }(self, m_callsign, m_session));
 }
 
 void AprsIsSource::closeWithError(const QString& text) {
@@ -188,7 +243,7 @@ void AprsIsSource::onSocketEnded(bool closedByServer) {
     if (!m_pending.isEmpty() && !deliverPendingLine()) {
         return;
     }
-    closeWithError(closedByServer ? textClosedByServer() : textConnectionLost());
+    reconnectLater(closedByServer ? textClosedByServer() : textConnectionLost());
 }
 
 void AprsIsSource::consume(QByteArrayView bytes) {
@@ -215,7 +270,7 @@ void AprsIsSource::consume(QByteArrayView bytes) {
     m_pending.append(bytes.sliced(start));
     if (m_pending.size() > m_options.maxLineBytes) {
         // A line without end is not APRS-IS; do not let it fill the memory.
-        closeWithError(textConnectionLost());
+        reconnectLater(textConnectionLost());
     }
 }
 
@@ -225,8 +280,10 @@ bool AprsIsSource::deliverPendingLine() {
     const QString line = decoder(m_pending);
     m_pending.clear();
     if (decoder.hasError()) {
-        closeWithError(textConnectionLost());
-        return false;
+        // One unreadable line (a station's odd encoding) says nothing of the ones after it.
+        ++m_skipped;
+        m_watchdog.start();
+        return true;
     }
     QPointer<AprsIsSource> self(this);
     onLine(line);
@@ -235,6 +292,7 @@ bool AprsIsSource::deliverPendingLine() {
 
 void AprsIsSource::onLine(const QString& line) {
     m_watchdog.start(); // every line counts, keep-alive comments included
+    m_lineSeen = true;
     if (line.startsWith(u'#')) {
         return;
     }
@@ -256,19 +314,10 @@ void AprsIsSource::onIdle() {
     if (!m_connected || m_refreshing) {
         return;
     }
+    // Quietly, at once: a silent connection is most often one a router forgot.
     m_refreshing = true;
     m_connected = false;
     m_watchdog.stop();
     dropSocket();
-    QPointer<AprsIsSource> self(this);
-    spawn([](QPointer<AprsIsSource> source, QString callsign) -> QCoro::Task<void> {
-        try {
-            co_await source->open(callsign);
-        } catch (const AprsIsError&) {
-            // The error stream already has the reason; a quiet refresh adds nothing.
-        }
-        if (source) {
-            source->m_refreshing = false;
-        }
-    }(self, m_callsign));
+    retryNow();
 }

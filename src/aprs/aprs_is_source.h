@@ -27,8 +27,12 @@ public:
 
 // The live APRS-IS feed for one callsign family: a receive-only TCP login
 // with a buddy filter, the stream split into lines and parsed. Stations and
-// status reports/bulletins arrive as signals; a connection that goes silent
-// is re-made quietly, every other failure ends up on errorOccurred.
+// status reports/bulletins arrive as signals. A line that cannot be read
+// (invalid UTF-8) is skipped. A connection that goes silent is re-made
+// quietly; one that ends (closed, reset, an endless line) is re-made after a
+// wait, as APRS-IS clients do: 5 seconds, doubled after every failed attempt
+// up to 5 minutes, and back to 5 seconds once a connection carried a line.
+// Only a failed open() ends up on errorOccurred.
 //
 // Wire exchange (one line each way, then the server's stream):
 //   > user N0CALL-9 pass -1 vers Kestrova 4.3.0 filter b/N0CALL-9*\r\n
@@ -44,6 +48,8 @@ public:
         std::chrono::milliseconds idleLimit{180000}; // no line at all for this long: reconnect
         qsizetype maxLineBytes = 64 * 1024;          // APRS-IS lines are under 512 bytes
         const Clock* clock = nullptr;                // lastHeard of parsed stations; system clock when null
+        std::chrono::milliseconds firstRetry{5000};  // wait before reconnecting, doubled per failure
+        std::chrono::milliseconds longestRetry{300000};
     };
 
     // Texts of the failures (also thrown from open()).
@@ -71,12 +77,20 @@ public:
 
     bool isConnected() const { return m_connected; }
     bool isRefreshing() const { return m_refreshing; }
+    // Waiting to connect again after the connection ended.
+    bool isReconnecting() const { return m_retry.isActive() || m_retrying; }
+    // Lines skipped because they could not be read.
+    int skippedLines() const { return m_skipped; }
     QString callsign() const { return m_callsign; }
 
 Q_SIGNALS:
     void stationReceived(const AprsStation& station);
     void errorOccurred(const QString& text);
     void auxiliaryReceived(const AprsAuxiliary& auxiliary);
+    // The connection ended (`text` says how) and is tried again in `waitMs`.
+    void reconnecting(const QString& text, qint64 waitMs);
+    // A connection was made again after it ended.
+    void reconnected();
 
 private:
     QCoro::Task<bool> connectSocket(QTcpSocket* socket);
@@ -86,6 +100,8 @@ private:
     bool deliverPendingLine();
     void onLine(const QString& line);
     void onIdle();
+    void reconnectLater(const QString& text);
+    void retryNow();
     void closeWithError(const QString& text);
     void dropSocket();
     void report(const QString& text);
@@ -93,6 +109,12 @@ private:
     Options m_options;
     QPointer<QTcpSocket> m_socket;
     QTimer m_watchdog;
+    QTimer m_retry;
+    std::chrono::milliseconds m_nextRetry{0};
+    bool m_retrying = false; // a reconnection attempt is under way
+    quint64 m_session = 0;   // bumped by close(): an attempt under way then ends quietly
+    bool m_lineSeen = false; // the current connection carried a line
+    int m_skipped = 0;
     QByteArray m_pending;
     bool m_skipLf = false; // the last chunk ended in CR; a leading LF belongs to it
     bool m_connected = false;

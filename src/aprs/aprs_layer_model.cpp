@@ -100,6 +100,7 @@ QStringList AprsLayerModel::addStation(const AprsStation& station) {
         stored.phg = station.phg;
         stored.stationType = station.stationType;
         stored.lastHeard = station.lastHeard;
+        stored.viaIss = station.viaIss;
         stored.rfHeardBy.unite(station.rfHeardBy);
     }
 
@@ -161,7 +162,7 @@ bool AprsLayerModel::seed(const QList<AprsLocation>& locations) {
     return changed;
 }
 
-bool AprsLayerModel::addAuxiliary(const AprsAuxiliary& auxiliary) {
+bool AprsLayerModel::addAuxiliary(const AprsAuxiliary& auxiliary, const QDateTime& receivedUtc) {
     const auto known = m_stations.find(auxiliary.from);
     if (known == m_stations.end()) {
         return false;
@@ -178,6 +179,7 @@ bool AprsLayerModel::addAuxiliary(const AprsAuxiliary& auxiliary) {
             known->bulletins.emplace();
         }
         known->bulletins->insert(*auxiliary.addressee, auxiliary.text);
+        known->bulletinsReceived.insert(*auxiliary.addressee, receivedUtc);
         return true;
     }
     return false;
@@ -220,7 +222,10 @@ QList<AprsBulletinEntry> AprsLayerModel::bulletins(const QList<const AprsStation
             continue;
         }
         for (auto it = station->bulletins->constBegin(); it != station->bulletins->constEnd(); ++it) {
-            entries.append(AprsBulletinEntry{station->callsign, it.key(), it.value(), station->lastHeard});
+            // A bulletin's age is its own, not that of its sender's last position.
+            const QDateTime received = station->bulletinsReceived.value(it.key());
+            entries.append(AprsBulletinEntry{station->callsign, it.key(), it.value(),
+                                             received.isValid() ? received : station->lastHeard});
         }
     }
     // Newest sender first; senders heard at the same moment by callsign, then addressee, so the panel

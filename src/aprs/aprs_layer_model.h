@@ -36,7 +36,7 @@ struct AprsBulletinEntry {
     QString from;
     QString addressee;
     QString text;
-    QDateTime time; // the sender's lastHeard
+    QDateTime time; // when it was received (UTC)
 };
 
 class AprsLayerModel {
@@ -58,9 +58,9 @@ public:
     // moved, which is when the map needs drawing again.
     bool seed(const QList<AprsLocation>& locations);
 
-    // A status or bulletin; only for a station already known under its sender. Answers whether it
-    // was stored.
-    bool addAuxiliary(const AprsAuxiliary& auxiliary);
+    // A status or bulletin received at `receivedUtc`; only for a station already known under its
+    // sender. Answers whether it was stored.
+    bool addAuxiliary(const AprsAuxiliary& auxiliary, const QDateTime& receivedUtc);
 
     // A heard-by callsign the web lookup found.
     void addHeardBy(const QString& callsign, const AprsLocation& location, const QDateTime& time);

@@ -1,5 +1,7 @@
 #include "aprs/aprs_parser.h"
 
+#include <QRegularExpression>
+
 #include "geo/grid_converter.h"
 
 #include <array>
@@ -629,6 +631,7 @@ std::optional<AprsStation> parseLine(QStringView line, const QDateTime& nowUtc) 
     station.courseDeg = position->courseDeg;
     station.speedKt = position->speedKt;
     station.rfHeardBy = parseHeaderPathForRfHeardBy(framed->header);
+    station.viaIss = digipeatedByIss(framed->header);
     enrich(station, std::move(position->comment));
     return station;
 }
@@ -653,9 +656,10 @@ std::optional<AprsAuxiliary> parseAuxiliary(QStringView line) {
     }
     if (payload.front() == u':' && payload.size() > 10 && payload.at(10) == u':') {
         const QString addressee = payload.mid(1, 9).trimmed().toString().toUpper();
-        const bool bulletin = addressee.size() == 4 && addressee.startsWith(QStringLiteral("BLN")) &&
-                              ((addressee.at(3) >= u'1' && addressee.at(3) <= u'9') ||
-                               (addressee.at(3) >= u'A' && addressee.at(3) <= u'Z'));
+        // BLN0 to BLN9 and the announcements BLNA to BLNZ, each optionally for a group of up to five
+        // letters or digits (BLN2WX).
+        static const QRegularExpression kBulletin(QStringLiteral("^BLN[0-9A-Z][0-9A-Z]{0,5}$"));
+        const bool bulletin = kBulletin.match(addressee).hasMatch();
         if (!bulletin) {
             return std::nullopt; // a message to a station
         }
@@ -670,6 +674,28 @@ std::optional<AprsAuxiliary> parseAuxiliary(QStringView line) {
         }
     }
     return std::nullopt;
+}
+
+bool digipeatedByIss(QStringView header) {
+    const auto elements = header.split(u',');
+    qsizetype lastUsed = 0;
+    for (qsizetype i = 1; i < elements.size() && !elements.at(i).startsWith(u'q'); ++i) {
+        if (elements.at(i).endsWith(u'*')) {
+            lastUsed = i;
+        }
+    }
+    for (qsizetype i = 1; i < elements.size() && !elements.at(i).startsWith(u'q'); ++i) {
+        QStringView hop = elements.at(i).trimmed();
+        if (hop.endsWith(u'*')) {
+            hop.chop(1);
+        }
+        const QStringView call = hop.left(hop.indexOf(u'-') >= 0 ? hop.indexOf(u'-') : hop.size());
+        if (call.compare(u"RS0ISS", Qt::CaseInsensitive) == 0 ||
+            (i <= lastUsed && call.compare(u"ARISS", Qt::CaseInsensitive) == 0)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 QSet<QString> parseHeaderPathForRfHeardBy(QStringView header) {

@@ -58,8 +58,10 @@ struct AprsStation {
     std::optional<QString> stationType;
     std::optional<QString> statusText;
     std::optional<QMap<QString, QString>> bulletins; // addressee -> text
-    QSet<QString> rfHeardBy;                         // upper-case callsigns
-    QList<AprsPosition> track;                       // earlier fixes, oldest first
+    QMap<QString, QDateTime> bulletinsReceived;      // addressee -> when its text came (UTC)
+    bool viaIss = false;       // the last packet was digipeated by the ISS (ARISS or RS0ISS in its path)
+    QSet<QString> rfHeardBy;   // upper-case callsigns
+    QList<AprsPosition> track; // earlier fixes, oldest first
 
     // Appends a fix unless it repeats the last one, then keeps at most 60 fixes
     // from the last hour before it.

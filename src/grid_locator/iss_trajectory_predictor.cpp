@@ -61,7 +61,7 @@ LineOfSight lineOfSight(const GeoPoint& observer, double observerAltitudeM, cons
                         double satelliteAltitudeKm) {
     const double r = CoordinateUtils::kEarthRadiusKm;
     const Vector3 o = earthCentred(observer, r + usableObserverAltitudeKm(observerAltitudeM));
-    const Vector3 s = earthCentred(satellite, r + tracking::usableAltitudeKm(satelliteAltitudeKm));
+    const Vector3 s = earthCentred(satellite, r + tracking::positiveAltitudeKm(satelliteAltitudeKm));
     return {o, {s.x - o.x, s.y - o.y, s.z - o.z}};
 }
 

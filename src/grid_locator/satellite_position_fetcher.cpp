@@ -27,6 +27,11 @@
 namespace {
 constexpr qint64 kKeyCacheSecs = 5 * 60;
 constexpr qint64 kHourMs = 3600 * 1000;
+constexpr qint64 kMinuteMs = 60 * 1000;
+// The longest wait after failures in a row.
+constexpr qint64 kLongestWaitMs = 15 * kMinuteMs;
+// Stored element sets fetched longer ago than this are refreshed at start.
+constexpr qint64 kOldSetsSecs = 24 * 3600;
 // A buffer whose last sample is older than this is fetched again.
 constexpr qint64 kBufferGraceMs = 5000;
 constexpr qint64 kFarthestSampleMs = 999999;
@@ -149,7 +154,8 @@ std::optional<TrackedPosition> engineSample(const orbit::SatelliteModel& model, 
     TrackedPosition sample;
     sample.name = name;
     sample.position = {computed.subPoint.latitudeDeg, computed.subPoint.longitudeDeg};
-    sample.altitudeKm = tracking::usableAltitudeKm(computed.subPoint.altitudeKm);
+    // The engine's altitude is real at any height: a geostationary satellite keeps its 35,786 km.
+    sample.altitudeKm = tracking::positiveAltitudeKm(computed.subPoint.altitudeKm);
     sample.timestamp = at.toUTC();
     // Speed of the sub-satellite point: the horizontal part of the Earth-fixed velocity brought down
     // to the ground, the same quantity N2YO's consecutive samples give.
@@ -188,6 +194,50 @@ void SatellitePositionFetcher::clearApiKeyCache() {
     m_lastKey.clear();
     m_apiEnabled = true;
     m_buffers.clear();
+    m_waits.clear();
+}
+
+QCoro::Task<void> SatellitePositionFetcher::refreshElements() {
+    if (m_elements == nullptr || m_refreshingElements) {
+        co_return;
+    }
+    const auto alive = m_alive;
+    m_refreshingElements = true;
+    co_await m_elements->refreshFromCelestrak();
+    if (*alive) {
+        m_refreshingElements = false;
+    }
+}
+
+QCoro::Task<void> SatellitePositionFetcher::refreshElementsIfOld() {
+    if (m_elements == nullptr) {
+        co_return;
+    }
+    const QDateTime now = m_clock.nowUtc();
+    for (const orbit::StoredElements& stored : m_elements->allElements()) {
+        if (stored.fetchedUtc.isValid() && stored.fetchedUtc <= now &&
+            stored.fetchedUtc.secsTo(now) < kOldSetsSecs) {
+            co_return;
+        }
+    }
+    co_await refreshElements();
+}
+
+bool SatellitePositionFetcher::mayAsk(const QString& name, qint64 nowMs) const {
+    if (m_inFlight.contains(name)) {
+        return false;
+    }
+    const auto wait = m_waits.constFind(name);
+    // A wait far ahead of the clock (a clock set back) ends at once.
+    return wait == m_waits.cend() || wait->untilMs <= nowMs || wait->untilMs > nowMs + kHourMs;
+}
+
+void SatellitePositionFetcher::noteFailure(const QString& name, qint64 nowMs) {
+    Wait& wait = m_waits[name];
+    const qint64 delay = std::min(kLongestWaitMs, qint64(m_options.retryAfterFailureSecs) * 1000
+                                                      << std::min(wait.failures, 10));
+    ++wait.failures;
+    wait.untilMs = nowMs + delay;
 }
 
 int SatellitePositionFetcher::requestsInLastHour() const {
@@ -205,7 +255,12 @@ bool SatellitePositionFetcher::underHourlyCap() {
     const qint64 now = m_clock.nowMs();
     // Times ahead of the clock (a clock set back) would otherwise block requests for up to an hour.
     std::erase_if(m_requestTimesMs, [now](qint64 at) { return at <= now - kHourMs || at > now; });
-    return int(m_requestTimesMs.size()) < m_options.hourlyRequestCap;
+    // The hour's budget spread over its minutes: a fresh install with dozens of satellites without
+    // elements must not spend it in a few seconds.
+    const int perMinute = m_options.minuteRequestCap;
+    const auto lastMinute = std::count_if(m_requestTimesMs.cbegin(), m_requestTimesMs.cend(),
+                                          [now](qint64 at) { return at > now - kMinuteMs; });
+    return int(m_requestTimesMs.size()) < m_options.hourlyRequestCap && lastMinute < perMinute;
 }
 
 QCoro::Task<QString> SatellitePositionFetcher::apiKey(bool forceRefresh) {
@@ -295,6 +350,9 @@ SatellitePositionFetcher::fetchCurrentPositions(QStringList names, QString obser
             cycle.positions.insert(name, *computed);
             continue;
         }
+        if (m_refreshingElements) {
+            continue; // its elements may be on their way
+        }
         // Each request starts here and runs to its first wait, so all of them are in flight together.
         auto requested = std::make_unique<bool>(false);
         auto task = fromN2yo(name, *noradId, observer, key, forceRefresh, requested.get());
@@ -328,12 +386,13 @@ QCoro::Task<std::optional<TrackedPosition>> SatellitePositionFetcher::fromN2yo(Q
     if (valid && !forceRefresh) {
         co_return closestSample(held, now);
     }
-    if (!underHourlyCap()) {
-        // Over the hour's budget: no request, and none queued for later.
+    if (!mayAsk(name, now.toMSecsSinceEpoch()) || !underHourlyCap()) {
+        // Asked already, waiting after a failure, or over the budget: no request, none queued.
         co_return valid ? closestSample(held, now) : std::nullopt;
     }
     m_requestTimesMs.push_back(now.toMSecsSinceEpoch());
     *requested = true;
+    m_inFlight.insert(name);
 
     const auto alive = m_alive;
     const QString path = QStringLiteral("/rest/v1/satellite/positions/%1/%2/%3/0/%4/&apiKey=%5")
@@ -346,7 +405,13 @@ QCoro::Task<std::optional<TrackedPosition>> SatellitePositionFetcher::fromN2yo(Q
     const std::chrono::milliseconds limit(m_options.timeoutMs);
     const HttpResult result =
         co_await httpGet(m_network, request, limit, kMaxBodyBytes, Redirects::sameOrigin);
-    if (!*alive || result.failure != HttpFailure::none) {
+    if (!*alive) {
+        co_return std::nullopt;
+    }
+    m_inFlight.remove(name);
+    const qint64 doneMs = m_clock.nowMs();
+    if (result.failure != HttpFailure::none) {
+        noteFailure(name, doneMs);
         co_return std::nullopt;
     }
     if (result.status == 401 || result.status == 403) {
@@ -356,13 +421,18 @@ QCoro::Task<std::optional<TrackedPosition>> SatellitePositionFetcher::fromN2yo(Q
     }
     // An answer that arrives after a refusal or a change of key belongs to no current cycle.
     if (result.status != 200 || !m_apiEnabled || key != m_lastKey) {
+        if (result.status != 200) {
+            noteFailure(name, doneMs);
+        }
         co_return std::nullopt;
     }
     Buffer& buffer = m_buffers[name];
     QList<TrackedPosition> samples = parsePositions(result.body, name, buffer.lastLongitude);
     if (samples.isEmpty()) {
+        noteFailure(name, doneMs);
         co_return std::nullopt;
     }
+    m_waits.remove(name);
     buffer.lastLongitude = samples.last().position.longitude;
     buffer.samples = std::move(samples);
     co_return closestSample(buffer.samples, m_clock.nowUtc());

@@ -2,9 +2,13 @@
 
 // Every network and engine access of the map's satellite layer. A satellite with current orbital
 // elements (at most 14 days from their epoch) is computed on this computer: no request, a position
-// for any instant and a ground track of a whole 90 minutes. Only a satellite without them is asked
-// of N2YO's positions service, 300 seconds at a time, replayed from a buffer; the map then spends at
-// most 600 requests an hour on positions, skipping (never queueing) what would go over.
+// for any instant and a ground track of a whole 90 minutes. The elements come from CelesTrak (no
+// key, one request for all) when tracking is switched on and at start when the stored ones are old;
+// while that request runs, N2YO is not asked. Only a satellite without current elements is asked of
+// N2YO's positions service, 300 seconds at a time, replayed from a buffer: one request per satellite
+// at a time, none again for a satellite before its buffer runs out (or, after a failure, before a
+// wait that doubles up to 15 minutes), at most 10 requests in any minute and 600 in any hour,
+// skipping (never queueing) what would go over.
 
 #include "grid_locator/satellite_tracking.h"
 #include "orbit/satellite_model.h"
@@ -12,6 +16,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -31,10 +36,12 @@ class ElementStore;
 class SatellitePositionFetcher {
 public:
     struct Options {
-        QString n2yoApiBase;         // scheme and host of the N2YO REST API
-        int positionSeconds = 300;   // seconds of positions per request (the service's maximum)
-        int hourlyRequestCap = 600;  // positions requests in any 60 minutes
-        int groundTrackMinutes = 90; // length of a ground track from the orbit engine
+        QString n2yoApiBase;            // scheme and host of the N2YO REST API
+        int positionSeconds = 300;      // seconds of positions per request (the service's maximum)
+        int hourlyRequestCap = 600;     // positions requests in any 60 minutes
+        int minuteRequestCap = 10;      // and in any minute, so the hour's budget is not spent at once
+        int retryAfterFailureSecs = 60; // first wait after a failed positions request
+        int groundTrackMinutes = 90;    // length of a ground track from the orbit engine
         int timeoutMs = 10000;
     };
 
@@ -61,6 +68,12 @@ public:
     // elements.
     std::optional<GeoPoint> engineAt(const QString& name, const QDateTime& at) const;
 
+    // Element sets from CelesTrak, unless asked within the store's interval.
+    QCoro::Task<void> refreshElements();
+    // The same at start, only when no stored set is younger than a day.
+    QCoro::Task<void> refreshElementsIfOld();
+    bool refreshingElements() const { return m_refreshingElements; }
+
     // Forget the key, re-enable requests after a refusal, empty the N2YO buffers.
     void clearApiKeyCache();
     // Requests N2YO refused with 401 or 403 until the key changes.
@@ -78,6 +91,9 @@ private:
     QCoro::Task<std::optional<TrackedPosition>> fromN2yo(QString name, int noradId, GeoPoint observer,
                                                          QString key, bool forceRefresh, bool* requested);
     bool underHourlyCap();
+    // Whether the satellite may be asked of N2YO now (nothing in flight, no wait running).
+    bool mayAsk(const QString& name, qint64 nowMs) const;
+    void noteFailure(const QString& name, qint64 nowMs);
 
     QNetworkAccessManager& m_network;
     SettingsManager& m_settings;
@@ -89,6 +105,13 @@ private:
     QString m_lastKey;
     bool m_apiEnabled = true;
     QHash<QString, Buffer> m_buffers;
+    QSet<QString> m_inFlight; // satellites with a positions request on its way
+    struct Wait {
+        qint64 untilMs = 0;
+        int failures = 0;
+    };
+    QHash<QString, Wait> m_waits; // satellites not to be asked again before a time
+    bool m_refreshingElements = false;
     std::deque<qint64> m_requestTimesMs; // positions requests of the last hour
     struct CachedModel {
         QString line1;

@@ -62,14 +62,24 @@ double tracking::usableAltitudeKm(double altitudeKm) {
     return altitudeKm;
 }
 
+double tracking::positiveAltitudeKm(double altitudeKm) {
+    return std::isfinite(altitudeKm) && altitudeKm > 0.0 ? altitudeKm : kFallbackAltitudeKm;
+}
+
 double tracking::footprintRadiusDeg(double altitudeKm) {
     const double r = CoordinateUtils::kEarthRadiusKm;
-    const double orbit = usableAltitudeKm(altitudeKm) + r;
+    const double altitude = positiveAltitudeKm(altitudeKm);
+    if (altitude > kMaxAltitudeKm) {
+        // Far out the horizon distance over the radius grows past a half turn (375 degrees for a
+        // geostationary satellite): the angle to the horizon itself.
+        return std::acos(r / (altitude + r)) * kDegreesPerRadian;
+    }
+    const double orbit = altitude + r;
     return std::sqrt(orbit * orbit - r * r) / r * kDegreesPerRadian;
 }
 
 double tracking::circularSpeedKmS(double altitudeKm) {
-    return std::sqrt(kEarthGm / (usableAltitudeKm(altitudeKm) + CoordinateUtils::kEarthRadiusKm));
+    return std::sqrt(kEarthGm / (positiveAltitudeKm(altitudeKm) + CoordinateUtils::kEarthRadiusKm));
 }
 
 QString tracking::shortName(const QString& name) {

@@ -19,7 +19,8 @@ enum class PositionSource { orbitEngine, n2yo };
 struct TrackedPosition {
     QString name;
     GeoPoint position;       // sub-satellite point, degrees
-    double altitudeKm = 408; // above the Earth; outside 0..2000 km replaced by 408
+    double altitudeKm = 408; // above the Earth; N2YO's figures outside 0..2000 km replaced by 408,
+                             // the orbit engine's kept as they are
     QDateTime timestamp;     // the sample's instant (UTC)
     double velocityKmS = 0;  // ground speed
     double footprintRadiusDeg = 0;
@@ -30,9 +31,13 @@ namespace tracking {
 
 inline constexpr double kFallbackAltitudeKm = 408.0;
 
-// The altitude as the map uses it: a value not above 0, above 2000 km or not finite becomes 408.
+// The altitude as the map uses an N2YO figure: a value not above 0, above 2000 km or not finite
+// becomes 408.
 double usableAltitudeKm(double altitudeKm);
-// Angular radius (degrees of arc) of the area that sees a satellite at this altitude.
+// Any altitude a computation can use: one not above 0 or not finite becomes 408.
+double positiveAltitudeKm(double altitudeKm);
+// Angular radius (degrees of arc) of the area that sees a satellite at this altitude (any altitude:
+// a geostationary satellite's is about 81 degrees).
 double footprintRadiusDeg(double altitudeKm);
 // Circular-orbit speed at this altitude, km/s.
 double circularSpeedKmS(double altitudeKm);

@@ -451,6 +451,9 @@ enum class LabelKey {
     mapZoom,
     mapYouAreHere,
     mapSavedQth,
+    mapObserverQth,
+    mapObserverYou,
+    mapInvalidGridInput,
     mapWorkedGrids,
     mapClickedGrid,
     mapBearing,
@@ -600,6 +603,7 @@ enum class LabelKey {
     aprsCardBulletins,
     aprsCardComment,
     aprsCardRfHeardBy,
+    aprsCardViaIss,
     aprsCardViaAprsIs,
     aprsCardIgateSource,
     aprsCardAltitude,
@@ -620,6 +624,8 @@ enum class LabelKey {
     aprsIsLoginFailed,
     aprsIsConnectionLost,
     aprsIsClosedByServer,
+    aprsIsReconnecting,
+    aprsIsReconnected,
     aprsTypePolice,
     aprsTypeDigi,
     aprsTypePhone,
@@ -709,4 +715,4 @@ enum class LabelKey {
     qsoInvalidTime,
 };
 
-inline constexpr int kLabelKeyCount = 704;
+inline constexpr int kLabelKeyCount = 710;

@@ -84,6 +84,9 @@ private Q_SLOTS:
     void keepAlivesHoldTheConnection();
     void streamEnds_data();
     void streamEnds();
+    void reconnectWaitsGrow();
+    void unreadableLineIsSkipped_data();
+    void unreadableLineIsSkipped();
     void unreachableServer_data();
     void unreachableServer();
     void emptyCallsignNeverConnects();
@@ -196,24 +199,25 @@ void TstAprsIsSource::keepAlivesHoldTheConnection() {
 void TstAprsIsSource::streamEnds_data() {
     QTest::addColumn<QString>("ending");
     QTest::addColumn<int>("stationsBefore");
-    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("status");
     QTest::newRow("server closes") << "close" << 2 << AprsIsSource::textClosedByServer();
     // Qt reads a reset like an orderly end of the stream.
     QTest::newRow("connection reset") << "reset" << 1 << AprsIsSource::textClosedByServer();
-    QTest::newRow("invalid UTF-8") << "utf8" << 1 << AprsIsSource::textConnectionLost();
-    QTest::newRow("truncated UTF-8 before the line end")
-        << "truncated" << 1 << AprsIsSource::textConnectionLost();
     QTest::newRow("endless line") << "endless" << 1 << AprsIsSource::textConnectionLost();
 }
 
+// A connection that ends is made again after a wait, with no error: the layer keeps its stations.
 void TstAprsIsSource::streamEnds() {
     QFETCH(QString, ending);
     FakeAprsIsServer server;
     auto options = optionsFor(server);
     options.maxLineBytes = 1000;
+    options.firstRetry = 200ms;
     AprsIsSource source(options);
     QSignalSpy stations(&source, &AprsIsSource::stationReceived);
     QSignalSpy errors(&source, &AprsIsSource::errorOccurred);
+    QSignalSpy reconnecting(&source, &AprsIsSource::reconnecting);
+    QSignalSpy reconnected(&source, &AprsIsSource::reconnected);
     QCOMPARE(openError(source, QStringLiteral("N0CALL")), QString());
     QVERIFY(server.waitForLogins(1));
     server.sendLine(kPosition);
@@ -224,19 +228,77 @@ void TstAprsIsSource::streamEnds() {
         server.closeConnection();
     } else if (ending == QStringLiteral("reset")) {
         server.resetConnection();
-    } else if (ending == QStringLiteral("utf8")) {
-        server.sendRaw("N0CALL>APRS:>caf\xC3\x28\r\n" + kPosition + "\r\n");
-    } else if (ending == QStringLiteral("truncated")) {
-        server.sendRaw("N0CALL>APRS:>caf\xC3\r\n" + kPosition + "\r\n");
     } else {
         server.sendRaw(QByteArray(1001, 'x'));
     }
-    QTRY_COMPARE(errors.size(), 1);
-    QTEST(errors.first().first().toString(), "error");
+    QTRY_COMPARE(reconnecting.size(), 1);
+    QTEST(reconnecting.first().at(0).toString(), "status");
+    QCOMPARE(reconnecting.first().at(1).toLongLong(), 200);
     QVERIFY(!source.isConnected());
-    QTest::qWait(50);
-    QCOMPARE(errors.size(), 1);
+    QVERIFY(source.isReconnecting());
     QTEST(int(stations.size()), "stationsBefore");
+
+    QVERIFY(server.waitForLogins(2, 3000));
+    QTRY_VERIFY(source.isConnected() && !source.isReconnecting());
+    QCOMPARE(reconnected.size(), 1);
+    // The new connection carries stations again.
+    const qsizetype before = stations.size();
+    server.sendLine(kPosition);
+    QTRY_COMPARE(stations.size(), before + 1);
+    QVERIFY(errors.isEmpty());
+}
+
+// The waits double after every attempt that carried no line, up to the longest, and start again
+// once a connection carried one; close() ends the attempts.
+void TstAprsIsSource::reconnectWaitsGrow() {
+    FakeAprsIsServer server;
+    auto options = optionsFor(server);
+    options.firstRetry = 50ms;
+    options.longestRetry = 200ms;
+    AprsIsSource source(options);
+    QSignalSpy reconnecting(&source, &AprsIsSource::reconnecting);
+    QCOMPARE(openError(source, QStringLiteral("N0CALL")), QString());
+    QList<qint64> waits;
+    for (int login = 1; login <= 5; ++login) {
+        QVERIFY(server.waitForLogins(login, 3000));
+        QTRY_VERIFY(source.isConnected());
+        if (login == 5) {
+            server.sendKeepAlive();
+            QTest::qWait(20);
+        }
+        server.closeConnection();
+        QTRY_COMPARE(int(reconnecting.size()), login);
+        waits.append(reconnecting.last().at(1).toLongLong());
+    }
+    QCOMPARE(waits, (QList<qint64>{50, 100, 200, 200, 50}));
+    source.close();
+    QTest::qWait(150);
+    QCOMPARE(server.connectionCount(), 5);
+}
+
+// A line that is not UTF-8 is skipped; the connection and the lines after it go on.
+void TstAprsIsSource::unreadableLineIsSkipped_data() {
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("invalid UTF-8") << QByteArray("N0CALL>APRS:>caf\xC3\x28");
+    QTest::newRow("truncated UTF-8 before the line end") << QByteArray("N0CALL>APRS:>caf\xC3");
+}
+
+void TstAprsIsSource::unreadableLineIsSkipped() {
+    QFETCH(QByteArray, line);
+    FakeAprsIsServer server;
+    AprsIsSource source(optionsFor(server));
+    QSignalSpy stations(&source, &AprsIsSource::stationReceived);
+    QSignalSpy errors(&source, &AprsIsSource::errorOccurred);
+    QSignalSpy reconnecting(&source, &AprsIsSource::reconnecting);
+    QCOMPARE(openError(source, QStringLiteral("N0CALL")), QString());
+    QVERIFY(server.waitForLogins(1));
+    server.sendRaw(line + "\r\n" + kPosition + "\r\n");
+    QTRY_COMPARE(stations.size(), 1);
+    QCOMPARE(source.skippedLines(), 1);
+    QVERIFY(source.isConnected());
+    QVERIFY(errors.isEmpty());
+    QVERIFY(reconnecting.isEmpty());
+    QCOMPARE(server.connectionCount(), 1);
 }
 
 void TstAprsIsSource::unreachableServer_data() {

@@ -28,6 +28,7 @@
 #include "shell/icon_font.h"
 #include "shell/master_page.h"
 #include "shell/my_app.h"
+#include <cmath>
 
 #include <QDialog>
 #include <QFileInfo>
@@ -178,7 +179,7 @@ private Q_SLOTS:
     void init() { shots::resetLook(); }
     void switchingOnNeedsACallsign();
     void secondClickWhileConnectingDoesNothing();
-    void readErrorEndsTheLayer();
+    void connectionEndKeepsTheStations();
     void settingsSwitchEndsTheLayerWithinASecond();
     void filterChipsChooseStations_data();
     void filterChipsChooseStations();
@@ -247,19 +248,50 @@ void TestAprsLayer::secondClickWhileConnectingDoesNothing() {
     QCOMPARE(h.aprs().stationLayer().items().size(), 0);
     QVERIFY(std::abs(h.aprs().buttonColour().alphaF() - 0.4) < 0.01);
     QVERIFY(!h.page->aprsChips()->isVisible());
+
+    // On the dark theme's buttons the switched-off icon still stands out (3:1 at least).
+    const auto luminance = [](QColor c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    GlobalData::isDarkMode = true;
+    const QColor button(0x0A, 0x19, 0x2F);
+    const QColor icon = h.aprs().buttonColour();
+    const double a = icon.alphaF();
+    const QColor shown = QColor::fromRgbF(icon.redF() * a + button.redF() * (1 - a),
+                                          icon.greenF() * a + button.greenF() * (1 - a),
+                                          icon.blueF() * a + button.blueF() * (1 - a));
+    GlobalData::isDarkMode = false;
+    QVERIFY((luminance(shown) + 0.05) / (luminance(button) + 0.05) >= 3.0);
 }
 
-void TestAprsLayer::readErrorEndsTheLayer() {
+void TestAprsLayer::connectionEndKeepsTheStations() {
     AprsHarness h;
     QVERIFY(h.open());
     QVERIFY(h.switchOn());
     h.send({kMobile});
-    // Bytes that are not text break the stream.
+    // A line of bytes that are not text is skipped: the connection goes on.
     h.aprsIs.sendRaw("N0CALL-9>APRS:>\xff\xfe\r\n");
-    QTRY_VERIFY(!h.aprs().layerShown());
-    QCOMPARE(h.snack(), QStringLiteral("APRS-IS connection lost."));
-    QCOMPARE(h.button("aprs_toggle")->toolTip(), QStringLiteral("Show APRS layer"));
-    QVERIFY(h.aprs().stationLayer().items().isEmpty());
+    QTest::qWait(100);
+    QVERIFY(h.aprs().connected());
+    QVERIFY(h.snack().isEmpty());
+
+    // The server ends the connection: the stations stay, the status says what happens next.
+    h.aprsIs.closeConnection();
+    QTRY_VERIFY(h.aprs().reconnecting());
+    QVERIFY(h.aprs().layerShown());
+    QCOMPARE(h.snack(), QStringLiteral("APRS-IS connection closed by server. Reconnecting in 5 s…"));
+    QCOMPARE(h.aprs().stationLayer().items().size(), 1);
+    QCOMPARE(h.button("aprs_toggle")->toolTip(), QStringLiteral("Hide APRS layer"));
+
+    // Five seconds later it is connected again and goes on adding stations.
+    QVERIFY(h.aprsIs.waitForLogins(2, 8000));
+    QTRY_VERIFY(h.aprs().connected() && !h.aprs().reconnecting());
+    QCOMPARE(h.snack(), QStringLiteral("APRS-IS connected again."));
+    h.send({kHome});
+    QCOMPARE(h.aprs().stationLayer().items().size(), 2);
 }
 
 void TestAprsLayer::settingsSwitchEndsTheLayerWithinASecond() {
@@ -418,6 +450,15 @@ void TestAprsLayer::cardRowsAndPlainText() {
         rows.insert(caption, value);
     }
     QCOMPARE(rows.value(QStringLiteral("Heard")), QStringLiteral("50 min ago"));
+    QVERIFY(!rows.contains(QStringLiteral("Digipeated by the ISS")));
+
+    // A packet that came down through the ISS says so.
+    h.send({"N0CALL-9>APRS,RS0ISS*,qAR,OH7RDA:!6304.03N/02739.63E>090/036/A=001234 On the way"});
+    rows.clear();
+    for (const auto& [caption, value] : card->rows()) {
+        rows.insert(caption, value);
+    }
+    QCOMPARE(rows.value(QStringLiteral("Digipeated by the ISS")), QStringLiteral("RS0ISS"));
 }
 
 void TestAprsLayer::heardByIsLookedUpOncePerStart() {
@@ -441,11 +482,18 @@ void TestAprsLayer::heardByIsLookedUpOncePerStart() {
     QCOMPARE(lookupsOf(QStringLiteral("OH7RDA")), 1);
     QCOMPARE(h.aprs().model().heardBy().value(QStringLiteral("OH7RDA")).time, kStart.addSecs(30));
     QCOMPARE(h.aprs().heardByMarkerLayer().count(), 1);
-    // A line from home to the iGate; selecting the station adds one from it.
-    const int fromHome = h.aprs().heardByLineLayer().count();
-    QVERIFY(fromHome >= 1);
-    h.aprs().selectStation(QStringLiteral("N0CALL-9"));
-    QVERIFY(h.aprs().heardByLineLayer().count() > fromHome);
+    // The line runs from the station that was heard to the iGate, home or not; the iGate's dot
+    // carries its callsign.
+    h.aprs().setHome(std::nullopt);
+    h.aprs().redrawTick();
+    QVERIFY(h.aprs().heardByLineLayer().count() >= 1);
+    QVERIFY(h.aprs().heardByMarkerLayer().markers().first().look.contains(QStringLiteral("OH7RDA")));
+    // The SSID chips choose the iGates and lines too: with N0CALL-9 left out, none are drawn.
+    h.aprs().setFilter(AprsSsidFilter::ssid13);
+    QCOMPARE(h.aprs().heardByLineLayer().count(), 0);
+    QCOMPARE(h.aprs().heardByMarkerLayer().count(), 0);
+    h.aprs().setFilter(AprsSsidFilter::all);
+    QCOMPARE(h.aprs().heardByMarkerLayer().count(), 1);
     // The iGate's card.
     h.aprs().selectHeardBy(QStringLiteral("OH7RDA"));
     QVERIFY(h.aprs().selectedStation().isEmpty());

@@ -170,9 +170,11 @@ void TstAprsLayerModel::knownStationTakesTheNewPacket() {
     first.symbol = QStringLiteral(">");
     first.rfHeardBy = {QStringLiteral("DB0ABC")};
     model.addStation(first);
-    QVERIFY(model.addAuxiliary(auxiliary(AprsAuxiliaryKind::status, first.callsign, QStringLiteral("QRV"))));
+    QVERIFY(
+        model.addAuxiliary(auxiliary(AprsAuxiliaryKind::status, first.callsign, QStringLiteral("QRV")), kT0));
     QVERIFY(model.addAuxiliary(auxiliary(AprsAuxiliaryKind::bulletin, first.callsign,
-                                         QStringLiteral("Net at 20z"), QStringLiteral("BLN1"))));
+                                         QStringLiteral("Net at 20z"), QStringLiteral("BLN1")),
+                               kT0));
 
     AprsStation second = packet(QStringLiteral("N0CALL-9"), 48.5, 11.5, kT0.addSecs(60));
     second.grid = QStringLiteral("JN58xl");
@@ -311,23 +313,24 @@ void TstAprsLayerModel::seedMovesOnlyOlderStations() {
 void TstAprsLayerModel::auxiliaryNeedsAKnownSender() {
     AprsLayerModel model;
     QVERIFY(!model.addAuxiliary(
-        auxiliary(AprsAuxiliaryKind::status, QStringLiteral("N0CALL"), QStringLiteral("hi"))));
+        auxiliary(AprsAuxiliaryKind::status, QStringLiteral("N0CALL"), QStringLiteral("hi")), kT0));
     QVERIFY(!model.addAuxiliary(auxiliary(AprsAuxiliaryKind::bulletin, QStringLiteral("N0CALL"),
-                                          QStringLiteral("x"), QStringLiteral("BLN1"))));
+                                          QStringLiteral("x"), QStringLiteral("BLN1")),
+                                kT0));
     QVERIFY(model.stations().isEmpty());
 
     model.addStation(packet(QStringLiteral("N0CALL"), 48.0, 11.0, kT0));
     const QString from = QStringLiteral("N0CALL");
     QVERIFY(model.addAuxiliary(
-        auxiliary(AprsAuxiliaryKind::bulletin, from, QStringLiteral("old"), QStringLiteral("BLN1"))));
+        auxiliary(AprsAuxiliaryKind::bulletin, from, QStringLiteral("old"), QStringLiteral("BLN1")), kT0));
     QVERIFY(model.addAuxiliary(
-        auxiliary(AprsAuxiliaryKind::bulletin, from, QStringLiteral("other"), QStringLiteral("BLN2"))));
+        auxiliary(AprsAuxiliaryKind::bulletin, from, QStringLiteral("other"), QStringLiteral("BLN2")), kT0));
     QVERIFY(model.addAuxiliary(
-        auxiliary(AprsAuxiliaryKind::bulletin, from, QStringLiteral("new"), QStringLiteral("BLN1"))));
-    QVERIFY(
-        !model.addAuxiliary(auxiliary(AprsAuxiliaryKind::bulletin, from, QStringLiteral("no addressee"))));
-    QVERIFY(model.addAuxiliary(auxiliary(AprsAuxiliaryKind::status, from, QStringLiteral("first"))));
-    QVERIFY(model.addAuxiliary(auxiliary(AprsAuxiliaryKind::status, from, QStringLiteral("second"))));
+        auxiliary(AprsAuxiliaryKind::bulletin, from, QStringLiteral("new"), QStringLiteral("BLN1")), kT0));
+    QVERIFY(!model.addAuxiliary(auxiliary(AprsAuxiliaryKind::bulletin, from, QStringLiteral("no addressee")),
+                                kT0));
+    QVERIFY(model.addAuxiliary(auxiliary(AprsAuxiliaryKind::status, from, QStringLiteral("first")), kT0));
+    QVERIFY(model.addAuxiliary(auxiliary(AprsAuxiliaryKind::status, from, QStringLiteral("second")), kT0));
 
     const AprsStation& stored = model.stations().value(from);
     QVERIFY(stored.bulletins);
@@ -366,14 +369,16 @@ void TstAprsLayerModel::bulletinsNewestSenderFirst() {
     model.addStation(packet(QStringLiteral("N0CALL-7"), 48.0, 11.0, kT0.addSecs(-30)));
     QVERIFY(!AprsLayerModel::anyBulletins(model.filtered(AprsSsidFilter::all)));
 
-    const auto bulletin = [&model](const char* from, const char* addressee, const char* text) {
+    // Each bulletin's time is when it came, not its sender's last position.
+    const auto bulletin = [&model](const char* from, const char* addressee, const char* text, qint64 at) {
         QVERIFY(model.addAuxiliary(auxiliary(AprsAuxiliaryKind::bulletin, QString::fromLatin1(from),
-                                             QString::fromLatin1(text), QString::fromLatin1(addressee))));
+                                             QString::fromLatin1(text), QString::fromLatin1(addressee)),
+                                   kT0.addSecs(at)));
     };
-    bulletin("N0CALL", "BLN1", "oldest");
-    bulletin("N0CALL-9", "BLNB", "newest b");
-    bulletin("N0CALL-9", "BLNA", "newest a");
-    bulletin("N0CALL-13", "BLN3", "middle");
+    bulletin("N0CALL", "BLN1", "oldest", -500);
+    bulletin("N0CALL-9", "BLNB", "newest b", 20);
+    bulletin("N0CALL-9", "BLNA", "newest a", 20);
+    bulletin("N0CALL-13", "BLN3", "middle", -50);
 
     const QList<AprsBulletinEntry> all = AprsLayerModel::bulletins(model.filtered(AprsSsidFilter::all));
     QStringList order;
@@ -383,8 +388,8 @@ void TstAprsLayerModel::bulletinsNewestSenderFirst() {
     QCOMPARE(order,
              (QStringList{QStringLiteral("N0CALL-9 BLNA newest a"), QStringLiteral("N0CALL-9 BLNB newest b"),
                           QStringLiteral("N0CALL-13 BLN3 middle"), QStringLiteral("N0CALL BLN1 oldest")}));
-    QCOMPARE(all.first().time, kT0);
-    QCOMPARE(all.last().time, kT0.addSecs(-600));
+    QCOMPARE(all.first().time, kT0.addSecs(20));
+    QCOMPARE(all.last().time, kT0.addSecs(-500));
 
     // Only the stations the filter shows.
     QVERIFY(AprsLayerModel::anyBulletins(model.filtered(AprsSsidFilter::ssid13)));

@@ -72,6 +72,8 @@ private Q_SLOTS:
     void rejectedLines();
     void rfHeardBy_data();
     void rfHeardBy();
+    void viaIss_data();
+    void viaIss();
     void auxiliary_data();
     void auxiliary();
     void stationTypes_data();
@@ -373,6 +375,28 @@ void TstAprsParser::rfHeardBy() {
     QTEST(joined(AprsParser::parseHeaderPathForRfHeardBy(header)), "heardBy");
 }
 
+void TstAprsParser::viaIss_data() {
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<bool>("iss");
+    QTest::newRow("RS0ISS used") << "N0CALL>APRS,RS0ISS*,qAR,W1AW" << true;
+    QTest::newRow("RS0ISS with an SSID") << "N0CALL>APRS,RS0ISS-4*,qAR,W1AW" << true;
+    QTest::newRow("ARISS used") << "N0CALL>APRS,ARISS*,qAR,W1AW" << true;
+    QTest::newRow("ARISS used before the last hop") << "N0CALL>APRS,ARISS,WIDE2-1*,qAR,W1AW" << true;
+    QTest::newRow("ARISS not used: heard directly") << "N0CALL>APRS,ARISS,qAR,W1AW" << false;
+    QTest::newRow("terrestrial digipeater") << "N0CALL>APRS,WIDE1-1*,qAR,W1AW" << false;
+    QTest::newRow("RS0ISS only as the iGate's name") << "N0CALL>APRS,qAR,RS0ISS" << false;
+    QTest::newRow("internet") << "N0CALL>APRS,TCPIP*,qAC,T2TEST" << false;
+}
+
+void TstAprsParser::viaIss() {
+    QFETCH(QString, header);
+    QTEST(AprsParser::digipeatedByIss(header), "iss");
+    // The station of a position packet carries it.
+    const auto station = AprsParser::parseLine(header + QStringLiteral(":!4903.50N/07201.75W-"), kNow);
+    QVERIFY(station.has_value());
+    QTEST(station->viaIss, "iss");
+}
+
 void TstAprsParser::auxiliary_data() {
     QTest::addColumn<QString>("line");
     QTest::addColumn<bool>("found");
@@ -413,10 +437,18 @@ void TstAprsParser::auxiliary_data() {
                                            << ""
                                            << ""
                                            << "";
-    QTest::newRow("bulletin number 0") << "N0CALL>APRS::BLN0     :Hello" << false << ""
-                                       << ""
-                                       << ""
-                                       << "";
+    QTest::newRow("bulletin number 0") << "N0CALL>APRS::BLN0     :Hello" << true << "bulletin"
+                                       << "N0CALL"
+                                       << "BLN0"
+                                       << "Hello";
+    QTest::newRow("group bulletin") << "N0CALL>APRS::BLN2WX   :Storm warning{5" << true << "bulletin"
+                                    << "N0CALL"
+                                    << "BLN2WX"
+                                    << "Storm warning";
+    QTest::newRow("bulletin-like name") << "N0CALL>APRS::BLN_1    :Hi" << false << ""
+                                        << ""
+                                        << ""
+                                        << "";
     QTest::newRow("message to a station") << "N0CALL>APRS::N0CALL-9 :Hello{1" << false << ""
                                           << ""
                                           << ""

@@ -21,7 +21,6 @@ def test_first_run_dialog_then_the_map(kestrova):
     assert a11y.states(item).contains(__import__("pyatspi").STATE_CHECKED)
 
 
-@pytest.mark.xfail(strict=True, reason="fault: the map starts with only the 2 x 2 centre tiles until the first pan")
 def test_tiles_fill_the_whole_view(kestrova, standins):
     user = kestrova(preferences=None)
     user.dismiss_first_run()

@@ -25,7 +25,6 @@ def show_satellites(user):
     user.find(role_name="push button", name_is="Hide live satellites")
 
 
-@pytest.mark.xfail(strict=True, reason="fault: a fresh install asks N2YO for positions instead of fetching element sets")
 def test_fresh_install_tracks_from_element_sets(kestrova, standins):
     user = kestrova(dict(RETURNING_USER))
     show_satellites(user)
@@ -53,7 +52,6 @@ def fetch_sets_through_a_pass_screen(user):
     user.find(role_name="label", name_is="Pass #1", timeout=30)
 
 
-@pytest.mark.xfail(strict=True, reason="fault: the live map never repaints on its own")
 def test_markers_move_without_input(kestrova, standins):
     user = kestrova(dict(RETURNING_USER, prediction_source="local", **only_satellites("ISS", "SO-50", "AO-7")))
     fetch_sets_through_a_pass_screen(user)
@@ -70,7 +68,6 @@ def test_markers_move_without_input(kestrova, standins):
     assert after.changed_pixels(before, view) > 0, "nothing on the map moved in 10 s"
 
 
-@pytest.mark.xfail(strict=True, reason="fault: without a location service there is no observer, although the home grid is set")
 def test_home_grid_is_the_observer(kestrova, standins):
     user = kestrova(dict(RETURNING_USER, prediction_source="local", **only_satellites("ISS")))
     fetch_sets_through_a_pass_screen(user)

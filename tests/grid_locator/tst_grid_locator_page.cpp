@@ -1,6 +1,7 @@
 // The map screen in the shell: the camera commands, the grid input, the grid overlay as the zoom
 // changes, the worked grids from the log, the position and its back-off, and pictures of it.
 
+#include "catalogue/satellite_defaults.h"
 #include "core/global_data.h"
 #include "core/notifiers.h"
 #include "core/preference_keys.h"
@@ -10,6 +11,7 @@
 #include "fakes/fake_platform.h"
 #include "fakes/fake_tile_server.h"
 #include "fakes/local_elements.h"
+#include "fakes/paint_recorder.h"
 #include "fakes/run_task.h"
 #include "fakes/screen_look.h"
 #include "fakes/screenshots.h"
@@ -35,6 +37,7 @@
 #include "shell/my_app.h"
 
 #include <QFile>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
@@ -161,6 +164,8 @@ private Q_SLOTS:
     void firstFixOutcomes_data();
     void firstFixOutcomes();
     void trackingFromTheOrbitEngine();
+    void trackingRepaintsOnlyWhatMoved();
+    void homeGridIsTheObserverWithoutAFix();
     void emptyCyclesSwitchTrackingOff();
     void passWarningComesAndGoes();
     void extrapolationAgainstTheEngine();
@@ -237,7 +242,10 @@ void TestGridLocatorPage::gridInputJumps() {
     QTest::keyClick(dialog->field(), Qt::Key_Return);
     QTest::qWait(10);
     if (!accepted) {
-        QCOMPARE(h.snack(), QStringLiteral("Invalid input."));
+        // The message says what is accepted.
+        QCOMPARE(h.snack(),
+                 QStringLiteral("Invalid input: enter a grid locator such as JN58td or coordinates such as "
+                                "48.1, 11.6."));
         QVERIFY(!h.page->pin());
         QCOMPARE(h.page->zoom(), 3.0);
         return;
@@ -459,6 +467,98 @@ void TestGridLocatorPage::trackingFromTheOrbitEngine() {
     QVERIFY(QTest::qWaitFor([&] { return !tracker->trackingOn(); }));
     QCOMPARE(tracker->markerLayer().count(), 0);
     QVERIFY(h.text("mapSatelliteLine").isEmpty());
+}
+
+void TestGridLocatorPage::trackingRepaintsOnlyWhatMoved() {
+    MapHarness h;
+    QVERIFY(h.withSatellites());
+    for (const QString& name : SatelliteData::selectableSatellites()) {
+        h.store().setBool(prefkeys::satellite(name),
+                          name == QStringLiteral("ISS") || name == QStringLiteral("AO-7"));
+    }
+    h.location.fix = LocationFix{48.1, 11.6, 10};
+    QVERIFY(h.open());
+    h.camera({30, 0}, 3);
+    SatelliteTracker* tracker = h.page->tracker();
+    h.page->findChild<QToolButton*>(QStringLiteral("toggle_iss"))->click();
+    QVERIFY(QTest::qWaitFor([&] { return tracker->positions().size() == 2 && !tracker->updating(); }));
+    QVERIFY(QTest::qWaitFor([&] { return h.tiles->inFlight() == 0; }, 10000));
+    MapView* view = h.page->mapView();
+    QTest::qWait(SatelliteTracker::kPollMs);
+    PaintRecorder paints(view);
+    // What the map drew besides the part under the details panel, whose figures change with
+    // every cycle.
+    const QRect panel = h.page->findChild<QFrame*>(QStringLiteral("mapDetailsPanel"))->geometry();
+    const auto asked = [&paints, panel] { return paints.take().subtracted(panel); };
+    // The satellites' markers sit within a pixel of where the engine has them now.
+    const auto markersTrue = [&] {
+        const MapCamera& camera = view->camera();
+        for (const MapMarker& marker : tracker->markerLayer().markers()) {
+            const QString name = marker.look.section(u'|', 0, 0);
+            const std::optional<GeoPoint> now = h.satellites->engineAt(name, h.fake.clock.nowUtc());
+            if (!now) {
+                return false;
+            }
+            const QPointF off = camera.geoToScreenNearest(marker.point) - camera.geoToScreenNearest(*now);
+            if (std::abs(off.x()) >= 1 || std::abs(off.y()) >= 1) {
+                return false;
+            }
+        }
+        return true;
+    };
+
+    // Cycles in which nothing moves a pixel draw nothing.
+    QTest::qWait(SatelliteTracker::kPollMs * 3);
+    QCOMPARE(asked(), QRegion());
+    h.fake.clock.advanceMs(400); // about 3 km for the ISS: a fifth of a pixel at zoom 3
+    QTest::qWait(SatelliteTracker::kPollMs * 3);
+    QCOMPARE(asked(), QRegion());
+    QVERIFY(markersTrue());
+
+    // Half a minute on, the map repaints by itself, around the satellites only.
+    h.fake.clock.advanceSecs(30);
+    QRegion moved;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            moved += asked();
+            return !moved.isEmpty();
+        },
+        SatelliteTracker::kPollMs * 4));
+    QTest::qWait(SatelliteTracker::kPollMs);
+    moved += asked();
+    const QRect whole = view->rect();
+    QVERIFY2(moved.boundingRect().width() * moved.boundingRect().height() <
+                 whole.width() * whole.height() / 2,
+             qPrintable(QStringLiteral("%1 x %2 of %3 x %4")
+                            .arg(moved.boundingRect().width())
+                            .arg(moved.boundingRect().height())
+                            .arg(whole.width())
+                            .arg(whole.height())));
+    QVERIFY(markersTrue());
+}
+
+void TestGridLocatorPage::homeGridIsTheObserverWithoutAFix() {
+    MapHarness h;
+    QVERIFY(h.withSatellites());
+    h.store().setString(prefkeys::defaultGridLocation, QStringLiteral("JN58td"));
+    QVERIFY(h.open()); // the location service has no fix to give
+    QVERIFY(!h.page->currentLocation().has_value());
+    QCOMPARE(h.page->observer(), CoordinateUtils::parseGridOrCoordinates(QStringLiteral("JN58td")));
+
+    // Look angles from the home grid, and the panel says so.
+    SatelliteTracker* tracker = h.page->tracker();
+    h.page->findChild<QToolButton*>(QStringLiteral("toggle_iss"))->click();
+    QVERIFY(QTest::qWaitFor([&] { return !tracker->positions().isEmpty() && !tracker->updating(); }));
+    QVERIFY2(h.text("mapSatelliteLine").startsWith(QStringLiteral("ISS, Distance: ")),
+             qPrintable(h.text("mapSatelliteLine")));
+    QVERIFY(h.text("mapSatelliteLine").contains(QStringLiteral("Elevation: ")));
+    QCOMPARE(h.text("mapObserverLine"), labels::tr(LabelKey::mapObserverQth));
+    QVERIFY(tracker->arrowLayer().count() > 0);
+
+    // A pinned point's distance is from the home grid too.
+    h.page->handleGridInput(QStringLiteral("JO31"));
+    QVERIFY(h.page->pinDistanceKm() > 400 && h.page->pinDistanceKm() < 700);
+    QVERIFY(!h.text("mapDistanceLine").isEmpty());
 }
 
 void TestGridLocatorPage::emptyCyclesSwitchTrackingOff() {

@@ -2,6 +2,7 @@
 // cost a request, how long one answer lasts, the hourly budget, and the orbit engine taking over
 // whenever current elements are at hand.
 
+#include "catalogue/satellite_defaults.h"
 #include "core/preference_keys.h"
 #include "core/settings_manager.h"
 #include "fakes/fake_http_server.h"
@@ -74,13 +75,15 @@ struct Rig {
         });
     }
     // An element store holding the sets of amateur_sample.tle, filled from a stand-in of CelesTrak.
-    bool loadElements() {
+    // `sets`: served instead of the file's.
+    bool loadElements(const QByteArray& sets = {}) {
         QFile file(QStringLiteral(KESTROVA_TEST_FIXTURES "/orbit/amateur_sample.tle"));
         if (!file.open(QIODevice::ReadOnly)) {
             return false;
         }
         FakeHttpServer celestrak;
-        celestrak.enqueue({200, "OK", {{"Content-Type", "text/plain"}}, file.readAll()});
+        celestrak.enqueue(
+            {200, "OK", {{"Content-Type", "text/plain"}}, sets.isEmpty() ? file.readAll() : sets});
         Endpoints endpoints = Endpoints::defaults();
         endpoints.celestrakBase = celestrak.baseUrl();
         elements =
@@ -234,9 +237,108 @@ private Q_SLOTS:
         QVERIFY(cycle.positions.isEmpty());
         QVERIFY(rig.fetcher->apiEnabled());
         rig.answerFromNow();
+        // Not asked again at every cycle: only after a wait.
+        rig.fake.clock.advanceSecs(rig.options.retryAfterFailureSecs - 1);
+        QCOMPARE(rig.cycle({QStringLiteral("ISS")}).apiCallCount, 0);
         rig.fake.clock.advanceSecs(1);
         QVERIFY(rig.cycle({QStringLiteral("ISS")}).positions.contains(QStringLiteral("ISS")));
         QCOMPARE(rig.requests(), 2);
+    }
+
+    // A geostationary satellite from the engine keeps its real altitude, and with it its footprint
+    // of about 81 degrees (about 9,000 km across), not the 408 km stand-in for N2YO's odd figures.
+    void geostationaryFootprintIsReal() {
+        // QO-100's orbit under AO-7's number (the catalogue has no geostationary satellite).
+        const auto withChecksum = [](QByteArray line) {
+            int sum = 0;
+            for (int i = 0; i < 68; ++i) {
+                sum += line[i] == '-' ? 1 : (line[i] >= '0' && line[i] <= '9' ? line[i] - '0' : 0);
+            }
+            line[68] = char('0' + sum % 10);
+            return line;
+        };
+        const QByteArray sets =
+            "AO-07\n" +
+            withChecksum("1 07530U 18090A   24060.50000000  .00000150  00000+0  00000+0 0  9990") + "\n" +
+            withChecksum("2 07530   0.0160  90.0000 0001800 270.0000   4.7486  1.00270000201500") + "\n";
+        Rig rig;
+        rig.fake.clock.set(kIssEpoch.addDays(1));
+        QVERIFY(rig.loadElements(sets));
+        const auto cycle = rig.cycle({QStringLiteral("AO-7")});
+        QCOMPARE(cycle.apiCallCount, 0);
+        QVERIFY(cycle.positions.contains(QStringLiteral("AO-7")));
+        const TrackedPosition geo = cycle.positions.value(QStringLiteral("AO-7"));
+        QCOMPARE(geo.source, PositionSource::orbitEngine);
+        QVERIFY2(geo.altitudeKm > 35700 && geo.altitudeKm < 35900,
+                 qPrintable(QString::number(geo.altitudeKm)));
+        QVERIFY(geo.footprintRadiusDeg > 81 && geo.footprintRadiusDeg < 81.5);
+        QVERIFY(std::abs(geo.position.latitude) < 1);
+    }
+
+    // A fresh install: the element sets are fetched first, and while they are on their way N2YO is
+    // asked for nothing; then every satellite they hold is computed here.
+    void elementSetsBeforeN2yo() {
+        Rig rig;
+        rig.answerFromNow();
+        QFile file(QStringLiteral(KESTROVA_TEST_FIXTURES "/orbit/amateur_sample.tle"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        FakeHttpServer celestrak;
+        FakeHttpResponse sets{200, "OK", {{"Content-Type", "text/plain"}}, file.readAll()};
+        sets.delay = std::chrono::milliseconds(300);
+        celestrak.enqueue(sets);
+        Endpoints endpoints = Endpoints::defaults();
+        endpoints.celestrakBase = celestrak.baseUrl();
+        rig.fake.clock.set(kIssEpoch.addDays(1));
+        rig.elements = std::make_unique<orbit::ElementStore>(rig.fake.paths, rig.fake.clock, endpoints,
+                                                             rig.settings, nullptr);
+        rig.make();
+
+        QCoro::Task<void> refresh = rig.fetcher->refreshElements();
+        QVERIFY(rig.fetcher->refreshingElements());
+        const auto waiting = rig.cycle(kFiveSatellites, true);
+        QCOMPARE(waiting.apiCallCount, 0);
+        QVERIFY(waiting.positions.isEmpty());
+        runTask(std::move(refresh));
+        QVERIFY(!rig.fetcher->refreshingElements());
+        QCOMPARE(celestrak.requests().size(), 1);
+        const auto computed = rig.cycle(kFiveSatellites, true);
+        QCOMPARE(computed.positions.size(), 5);
+        // Only AO-27, which the file does not hold, is asked of N2YO.
+        QCOMPARE(rig.requests(), 1);
+        QVERIFY(rig.server.requests()[0].target.startsWith("/rest/v1/satellite/positions/22825/"));
+        // Stored sets younger than a day are not fetched again at start.
+        runTask(rig.fetcher->refreshElementsIfOld());
+        QCOMPARE(celestrak.requests().size(), 1);
+    }
+
+    // Dozens of satellites without elements: the hour's budget is spread over its minutes, and a
+    // satellite has one request on its way at most.
+    void requestsAreSpreadOut() {
+        Rig rig;
+        const QStringList all = SatelliteData::selectableSatellites();
+        QVERIFY(all.size() > 30);
+        int asked = 0;
+        for (int second = 0; second < 60; second += 5) {
+            rig.fake.clock.set(kStart.addSecs(second));
+            asked += rig.cycle(all, true).apiCallCount;
+        }
+        QCOMPARE(asked, rig.options.minuteRequestCap);
+        QCOMPARE(rig.requests(), rig.options.minuteRequestCap);
+        rig.fake.clock.set(kStart.addSecs(61));
+        QCOMPARE(rig.cycle(all, true).apiCallCount, rig.options.minuteRequestCap);
+
+        // Two cycles at once (a slow answer): the satellite is asked once.
+        Rig slow;
+        slow.answerFromNow();
+        FakeHttpResponse late =
+            FakeHttpResponse::json(answer({sample(0, 0, 408, kStart.toSecsSinceEpoch())}));
+        late.delay = std::chrono::milliseconds(300);
+        slow.server.enqueue(late);
+        auto first = slow.fetcher->fetchCurrentPositions({QStringLiteral("ISS")}, QString(), true);
+        auto second = slow.fetcher->fetchCurrentPositions({QStringLiteral("ISS")}, QString(), true);
+        QCOMPARE(runTask(std::move(second)).apiCallCount, 0);
+        QCOMPARE(runTask(std::move(first)).apiCallCount, 1);
+        QCOMPARE(slow.requests(), 1);
     }
 
     // One answer of 300 seconds carries the marker for about 5 minutes; forcing asks at once.

@@ -67,7 +67,9 @@ private Q_SLOTS:
         QTest::newRow("ISS") << 408.0 << 408.0 << 20.830898 << 7.668070;
         QTest::newRow("500 km") << 500.0 << 500.0 << 23.140718 << 7.616561;
         QTest::newRow("2000 km is the last kept") << 2000.0 << 2000.0 << 48.832418 << 6.900495;
-        QTest::newRow("2500 km") << 2500.0 << 408.0 << 20.830898 << 7.668070;
+        // N2YO's figure past 2000 km is not used, but the orbit engine's is, with the horizon angle.
+        QTest::newRow("2500 km") << 2500.0 << 408.0 << 44.095344 << 6.703206;
+        QTest::newRow("geostationary") << 35786.0 << 408.0 << 81.307840 << 3.074922;
         QTest::newRow("zero") << 0.0 << 408.0 << 20.830898 << 7.668070;
         QTest::newRow("negative") << -12.0 << 408.0 << 20.830898 << 7.668070;
         QTest::newRow("not a number") << kNaN << 408.0 << 20.830898 << 7.668070;
@@ -323,8 +325,9 @@ private Q_SLOTS:
             << GeoPoint{0, 0} << 500.0 << GeoPoint{0, 0} << 408.0 << 407.5 << 90.0;
         QTest::newRow("implausible observer altitude")
             << GeoPoint{0, 0} << 20000.0 << GeoPoint{0, 0} << 408.0 << 408.0 << 90.0;
-        QTest::newRow("2500 km taken as 408")
-            << GeoPoint{0, 0} << 0.0 << GeoPoint{0, 0} << 2500.0 << 408.0 << 90.0;
+        // The orbit engine's altitudes are real at any height.
+        QTest::newRow("2500 km as it is")
+            << GeoPoint{0, 0} << 0.0 << GeoPoint{0, 0} << 2500.0 << 2500.0 << 90.0;
         QTest::newRow("50 m apart") << GeoPoint{51.5, -0.1} << 0.0 << GeoPoint{51.5, -0.1} << 0.05 << 0.05
                                     << 89.0;
         QTest::newRow("on the horizon") << GeoPoint{0, 0} << 0.0 << GeoPoint{horizonDeg, 0} << 408.0

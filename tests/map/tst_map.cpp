@@ -1,6 +1,7 @@
 // The map's camera, its tile fetching against a local tile server, and how the view draws tiles.
 
 #include "fakes/fake_tile_server.h"
+#include "fakes/paint_recorder.h"
 #include "map/map_camera.h"
 #include "map/tile_fetcher.h"
 #include "map/ui/frame_bands.h"
@@ -15,6 +16,7 @@
 #include <QTest>
 #include <QThreadPool>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -83,7 +85,9 @@ private Q_SLOTS:
     void tileTooLargeForTheCacheIsHandledOnce();
     void missingTileIsDrawnFromALowerZoom();
     void viewInputMovesTheCamera();
+    void wheelZoomAsksForTheLevelItSettlesOn();
     void dragShiftsTheLayersPicture();
+    void changedLayerRepaintsOnlyItsPart();
     void frameInBandsMatchesOneDrawing();
     void bandCutFollowsTheSlowerBand_data();
     void bandCutFollowsTheSlowerBand();
@@ -480,6 +484,36 @@ void TestMap::viewInputMovesTheCamera() {
     QVERIFY(ended.size() >= 3);
 }
 
+void TestMap::wheelZoomAsksForTheLevelItSettlesOn() {
+    FakeTileServer server;
+    TileFetcher fetcher(optionsFor(server));
+    MapView view(&fetcher);
+    view.resize(600, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.moveCamera({20, 10}, 3);
+    QVERIFY(QTest::qWaitFor([&] { return fetcher.inFlight() == 0; }, 5000));
+    QTest::qWait(50);
+    const qsizetype before = server.requests().size();
+    // Five notches in quick succession: from zoom 3 to 5.5, through 3.5, 4, 4.5 and 5.
+    for (int notch = 0; notch < 5; ++notch) {
+        QWheelEvent wheel(QPointF(300, 200), view.mapToGlobal(QPointF(300, 200)), {}, QPoint(0, 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&view, &wheel);
+        QTest::qWait(20);
+    }
+    QSignalSpy ended(&view, &MapView::moveEnded);
+    QVERIFY(ended.wait(MapView::kSettleMs * 4));
+    QVERIFY(QTest::qWaitFor([&] { return fetcher.inFlight() == 0; }, 5000));
+    const QList<FakeHttpRequest> asked = server.requests().mid(before);
+    QVERIFY(!asked.isEmpty());
+    const int settled = static_cast<int>(std::lround(view.camera().zoom()));
+    for (const FakeHttpRequest& request : asked) {
+        QVERIFY2(request.path().startsWith('/' + QByteArray::number(settled) + '/'),
+                 request.path().constData());
+    }
+}
+
 void TestMap::dragShiftsTheLayersPicture() {
     const auto render = [](MapView& view) {
         QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
@@ -534,6 +568,67 @@ void TestMap::dragShiftsTheLayersPicture() {
     render(view);
     QCOMPARE(view.overlayRenders(), 3);
     QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(190 - MapView::kOverlayMargin - 20, 235));
+}
+
+void TestMap::changedLayerRepaintsOnlyItsPart() {
+    const auto square = [](QColor colour) {
+        return [colour](QPainter& p, const QRectF& box) { p.fillRect(box, colour); };
+    };
+    PolygonLayer shapes;
+    shapes.add({{47, 8}, {47, 22}, {42, 22}, {42, 8}}, QColor(255, 255, 0, 90), {Qt::black, 1});
+    MarkerLayer markers;
+    markers.add({{45, 15}, {20, 20}, square(Qt::black), {}, {}, QStringLiteral("black")});
+    markers.add({{44, 18}, {12, 12}, square(Qt::blue), {}, {}});
+    MapView view(nullptr);
+    view.resize(500, 400);
+    view.addLayer(&shapes);
+    view.addLayer(&markers);
+    view.moveCamera({45, 15}, 5);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    PaintRecorder paints(&view);
+    QTest::qWait(50);
+    paints.regions.clear();
+
+    // Nothing but a layer's change, and the view repaints around the marker's old and new places.
+    const QPointF before = view.camera().geoToScreen({45, 15});
+    markers.replace(0, {{45.05, 15.1}, {20, 20}, square(Qt::red), {}, {}, QStringLiteral("red")});
+    const QPointF after = view.camera().geoToScreen({45.05, 15.1});
+    QTRY_VERIFY(!paints.regions.isEmpty());
+    QRegion asked = paints.take();
+    QVERIFY(asked.contains(QRect((before - QPointF(10, 10)).toPoint(), QSize(20, 20))));
+    QVERIFY(asked.contains(QRect((after - QPointF(10, 10)).toPoint(), QSize(20, 20))));
+    QVERIFY2(asked.boundingRect().width() * asked.boundingRect().height() < 60 * 60,
+             qPrintable(QStringLiteral("repainted %1 x %2")
+                            .arg(asked.boundingRect().width())
+                            .arg(asked.boundingRect().height())));
+
+    // An outline put in another's place: its old and new extents only, not the whole view.
+    shapes.replace(0, projectAtZoom0({{46, 9}, {46, 12}, {44, 12}, {44, 9}}), QColor(0, 200, 0, 90),
+                   {Qt::black, 1});
+    QTRY_VERIFY(!paints.regions.isEmpty());
+    asked = paints.take();
+    QVERIFY(asked.boundingRect().width() < view.width() || asked.boundingRect().height() < view.height());
+
+    // The frame kept by the view and drawn again in parts is the one a fresh view draws whole.
+    QImage kept(view.width() + 1, view.height() + 1, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter painter(&kept);
+        view.paintMap(painter, QRect(0, 0, 1, 1));
+    }
+    MapView fresh(nullptr);
+    fresh.resize(view.size());
+    fresh.addLayer(&shapes);
+    fresh.addLayer(&markers);
+    fresh.moveCamera({45, 15}, 5);
+    QImage whole(view.size(), QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter painter(&whole);
+        fresh.paintMap(painter);
+    }
+    QCOMPARE(differingPixels(kept.copy(view.rect()), whole, 2), 0);
+    fresh.removeLayer(&shapes);
+    fresh.removeLayer(&markers);
 }
 
 void TestMap::frameInBandsMatchesOneDrawing() {

@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <utility>
+
 AprsLayerController::AprsLayerController(AprsLayerServices services, QWidget* context)
     : QObject(context)
     , m_services(std::move(services))
@@ -63,9 +65,10 @@ void AprsLayerController::warn(const QString& text) {
 }
 
 QColor AprsLayerController::buttonColour() const {
-    QColor colour = AprsColours::kPurple;
+    // The deep purple all but vanishes on the dark theme's buttons: a light one there.
+    QColor colour = GlobalData::isDarkMode ? AprsColours::kLightPurple : AprsColours::kPurple;
     if (!m_layerShown) {
-        colour.setAlphaF(0.4);
+        colour.setAlphaF(GlobalData::isDarkMode ? 0.75 : 0.4);
         return colour;
     }
     // The pulse runs 0.3 .. 1.0; the colour's alpha follows it between 0.3 and 0.85.
@@ -130,6 +133,20 @@ QCoro::Task<bool> AprsLayerController::connectSource(QString callsign) {
     connect(source, &AprsIsSource::stationReceived, this, &AprsLayerController::onStation);
     connect(source, &AprsIsSource::errorOccurred, this, &AprsLayerController::onError);
     connect(source, &AprsIsSource::auxiliaryReceived, this, &AprsLayerController::onAuxiliary);
+    // The stations stay on the map while the connection is made again.
+    connect(source, &AprsIsSource::reconnecting, this, [this](const QString& text, qint64 waitMs) {
+        m_reconnecting = true;
+        warn(text + QLatin1Char(' ') +
+             labels::trArgs(LabelKey::aprsIsReconnecting,
+                            {{"seconds", QString::number((waitMs + 999) / 1000)}}));
+        Q_EMIT changed();
+    });
+    connect(source, &AprsIsSource::reconnected, this, [this] {
+        if (std::exchange(m_reconnecting, false) && m_context) {
+            AppSnackBar::info(m_context, labels::tr(LabelKey::aprsIsReconnected));
+        }
+        Q_EMIT changed();
+    });
     m_source = source;
     const std::shared_ptr<bool> alive = m_alive;
     std::optional<QString> failure;
@@ -160,6 +177,7 @@ QCoro::Task<bool> AprsLayerController::connectSource(QString callsign) {
 }
 
 void AprsLayerController::dropSource() {
+    m_reconnecting = false;
     if (m_source != nullptr) {
         m_source->dispose();
         m_source->deleteLater();
@@ -382,7 +400,7 @@ void AprsLayerController::onStation(const AprsStation& station) {
 }
 
 void AprsLayerController::onAuxiliary(const AprsAuxiliary& auxiliary) {
-    if (m_model.addAuxiliary(auxiliary)) {
+    if (m_model.addAuxiliary(auxiliary, nowUtc())) {
         rebuildSoon();
     }
 }
@@ -415,10 +433,8 @@ void AprsLayerController::rebuild() {
     const QList<const AprsStation*> stations = filteredStations();
     m_tracks.build(stations, m_selectedStation);
     m_stationMarkers.setItems(AprsMarkerBuilder::build(stations, m_selectedStation, m_zoom, nowUtc()));
-    const auto selected = m_model.stations().constFind(m_selectedStation);
-    AprsHeardByMarkerBuilder::buildLines(m_heardByLines, m_model.heardBy(), m_home,
-                                         selected != m_model.stations().cend() ? &*selected : nullptr);
-    AprsHeardByMarkerBuilder::build(m_heardByMarkers, m_model.heardBy(), m_selectedHeardBy, m_zoom,
+    AprsHeardByMarkerBuilder::buildLines(m_heardByLines, m_model.heardBy(), stations, m_selectedStation);
+    AprsHeardByMarkerBuilder::build(m_heardByMarkers, m_model.heardBy(), stations, m_selectedHeardBy, m_zoom,
                                     [this](const QString& callsign) { selectHeardBy(callsign); });
     Q_EMIT changed();
 }

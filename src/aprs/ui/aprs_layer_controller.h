@@ -3,8 +3,9 @@
 // The map's APRS layer: switched on, it listens to APRS-IS for the operator's callsign family and
 // keeps the stations heard in the last hour on the map, with their tracks, the stations that heard
 // the operator on RF, the SSID filter and the station picked for the card. It rests while the map
-// is hidden and ends on any connection error, when APRS is switched off in the settings or when the
-// APRS callsign is cleared.
+// is hidden; a connection that ends is made again after a growing wait, the stations staying on
+// the map meanwhile. It ends when the first connection fails, when APRS is switched off in the
+// settings or when the APRS callsign is cleared.
 
 #include "aprs/aprs_layer_model.h"
 #include "aprs/ui/aprs_map_layers.h"
@@ -66,6 +67,8 @@ public:
     bool busy() const { return m_busy; }
     bool paused() const { return m_paused; }
     bool connected() const;
+    // The connection ended and is being made again.
+    bool reconnecting() const { return m_reconnecting; }
     QString activeCallsign() const { return m_activeCallsign; }
     const AprsLayerModel& model() const { return m_model; }
     AprsSsidFilter filter() const { return m_filter; }
@@ -145,6 +148,7 @@ private:
     bool m_layerShown = false;
     bool m_busy = false;
     bool m_paused = false;
+    bool m_reconnecting = false;
     QString m_activeCallsign;
     AprsSsidFilter m_filter = AprsSsidFilter::all;
     QString m_selectedStation;

@@ -4,6 +4,7 @@
 #include "shell/icon_font.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVarLengthArray>
@@ -432,19 +433,42 @@ int size(double zoom, bool selected) {
     return selected ? base + 4 : base;
 }
 
-void build(MarkerLayer& layer, const QHash<QString, HeardByEntry>& heardBy, const QString& selected,
-           double zoom, const std::function<void(const QString&)>& onClick) {
+QSet<QString> heardByOf(const QHash<QString, HeardByEntry>& heardBy,
+                        const QList<const AprsStation*>& stations) {
+    QSet<QString> shown;
+    for (const AprsStation* station : stations) {
+        for (const QString& heard : station->rfHeardBy) {
+            const QString callsign = heard.toUpper();
+            if (heardBy.contains(callsign)) {
+                shown.insert(callsign);
+            }
+        }
+    }
+    return shown;
+}
+
+void build(MarkerLayer& layer, const QHash<QString, HeardByEntry>& heardBy,
+           const QList<const AprsStation*>& stations, const QString& selected, double zoom,
+           const std::function<void(const QString&)>& onClick) {
     layer.clear();
-    for (const HeardByEntry& entry : heardBy) {
+    QFont font;
+    font.setPixelSize(10);
+    font.setBold(true);
+    const QFontMetricsF metrics(font);
+    for (const QString& callsign : heardByOf(heardBy, stations)) {
+        const HeardByEntry& entry = heardBy[callsign];
         const bool isSelected = entry.callsign == selected;
         const int side = size(zoom, isSelected);
         MapMarker marker;
         marker.point = {entry.location.latitude, entry.location.longitude};
-        // The tap area reaches four pixels past the disc.
-        marker.size = QSizeF(side + 8, side + 8);
+        // The tap area reaches four pixels past the disc; the box is centred on the disc and holds
+        // the callsign under it.
+        const QSizeF text(metrics.horizontalAdvance(entry.callsign) + 6, metrics.height() + 2);
+        marker.size = QSizeF(std::max(side + 8.0, text.width()), side + 8 + 2 * text.height());
         marker.toolTip = entry.callsign;
-        marker.look = QStringLiteral("heard|%1|%2").arg(side).arg(isSelected ? 1 : 0);
-        marker.paint = [side, isSelected](QPainter& painter, const QRectF& box) {
+        marker.look = QStringLiteral("heard|%1|%2|%3").arg(side).arg(isSelected ? 1 : 0).arg(entry.callsign);
+        marker.paint = [side, isSelected, font, text, name = entry.callsign](QPainter& painter,
+                                                                             const QRectF& box) {
             painter.setRenderHint(QPainter::Antialiasing, true);
             const double border = isSelected ? 2.0 : 1.0;
             QRectF disc(0, 0, side - border, side - border);
@@ -452,35 +476,38 @@ void build(MarkerLayer& layer, const QHash<QString, HeardByEntry>& heardBy, cons
             painter.setPen(QPen(withAlpha(Qt::white, isSelected ? 1.0 : 0.6), border));
             painter.setBrush(withAlpha(AprsColours::kHeardBy, isSelected ? 1.0 : 0.85));
             painter.drawEllipse(disc);
+            const QRectF label(box.center().x() - text.width() / 2, disc.bottom() + 3, text.width(),
+                               text.height());
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(withAlpha(Qt::white, 0.85));
+            painter.drawRoundedRect(label, 3, 3);
+            painter.setFont(font);
+            painter.setPen(AprsColours::kHeardBy);
+            painter.drawText(label, Qt::AlignCenter, name);
         };
-        const QString callsign = entry.callsign;
-        marker.onClick = [onClick, callsign] { onClick(callsign); };
+        marker.onClick = [onClick, callsign = entry.callsign] { onClick(callsign); };
         layer.add(std::move(marker));
     }
 }
 
 void buildLines(PolylineLayer& layer, const QHash<QString, HeardByEntry>& heardBy,
-                const std::optional<GeoPoint>& home, const AprsStation* selected) {
+                const QList<const AprsStation*>& stations, const QString& selected) {
     layer.clear();
-    const MapLineStyle style{withAlpha(AprsColours::kHeardByLine, 0.7), 2.0};
-    const auto addLine = [&layer, &style](const GeoPoint& from, const GeoPoint& to) {
-        for (const QList<GeoPoint>& piece :
-             CoordinateUtils::greatCircleSegments(from, to, CoordinateUtils::kAprsGreatCircle)) {
-            if (piece.size() >= 2) {
-                layer.add(piece, style);
+    const MapLineStyle style{withAlpha(AprsColours::kHeardByLine, 0.5), 1.5};
+    const MapLineStyle strong{withAlpha(AprsColours::kHeardByLine, 0.9), 2.5};
+    for (const AprsStation* station : stations) {
+        const GeoPoint from{station->latitude, station->longitude};
+        for (const QString& heard : station->rfHeardBy) {
+            const auto entry = heardBy.constFind(heard.toUpper());
+            if (entry == heardBy.cend()) {
+                continue;
             }
-        }
-    };
-    for (const HeardByEntry& entry : heardBy) {
-        const GeoPoint at{entry.location.latitude, entry.location.longitude};
-        if (home) {
-            addLine(*home, at);
-        }
-        if (selected != nullptr) {
-            for (const QString& heard : selected->rfHeardBy) {
-                if (heard.toUpper() == entry.callsign) {
-                    addLine({selected->latitude, selected->longitude}, at);
-                    break;
+            // From the station that was heard to the station that heard it.
+            const GeoPoint to{entry->location.latitude, entry->location.longitude};
+            for (const QList<GeoPoint>& piece :
+                 CoordinateUtils::greatCircleSegments(from, to, CoordinateUtils::kAprsGreatCircle)) {
+                if (piece.size() >= 2) {
+                    layer.add(piece, station->callsign == selected ? strong : style);
                 }
             }
         }

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QPointF>
 #include <QPolygonF>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -20,6 +21,7 @@
 
 namespace AprsColours {
 inline const QColor kPurple{0x8E, 0x24, 0xAA};
+inline const QColor kLightPurple{0xE1, 0xBE, 0xE7};
 inline const QColor kHeardByLine{0xB3, 0x88, 0xFF};
 inline const QColor kHeardBy{0x4A, 0x14, 0x8C};
 } // namespace AprsColours
@@ -106,11 +108,16 @@ private:
 
 namespace AprsHeardByMarkerBuilder {
 int size(double zoom, bool selected);
-// Discs for the heard-by stations into `layer`; a click calls `onClick` with the callsign.
-void build(MarkerLayer& layer, const QHash<QString, HeardByEntry>& heardBy, const QString& selected,
-           double zoom, const std::function<void(const QString&)>& onClick);
-// Bearing lines from home to every heard-by station, and from the selected station to the heard-by
-// stations that heard it.
+// The heard-by stations that heard one of `stations` (those the SSID filter shows).
+QSet<QString> heardByOf(const QHash<QString, HeardByEntry>& heardBy,
+                        const QList<const AprsStation*>& stations);
+// Discs with their callsigns for the heard-by stations that heard one of `stations`; a click calls
+// `onClick` with the callsign.
+void build(MarkerLayer& layer, const QHash<QString, HeardByEntry>& heardBy,
+           const QList<const AprsStation*>& stations, const QString& selected, double zoom,
+           const std::function<void(const QString&)>& onClick);
+// A line from each of `stations` to every heard-by station that heard it; the selected station's
+// stand out.
 void buildLines(PolylineLayer& layer, const QHash<QString, HeardByEntry>& heardBy,
-                const std::optional<GeoPoint>& home, const AprsStation* selected);
+                const QList<const AprsStation*>& stations, const QString& selected);
 } // namespace AprsHeardByMarkerBuilder

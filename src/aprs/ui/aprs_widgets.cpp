@@ -257,6 +257,9 @@ QList<AprsTapPopup::Row> AprsTapPopup::buildRows() const {
                      AprsTexts::strangerText(heard.join(QStringLiteral("  •  ")), kCommentChars),
                      std::nullopt, false});
     }
+    if (station.viaIss) {
+        rows.append({labels::tr(LabelKey::aprsCardViaIss), QStringLiteral("RS0ISS"), std::nullopt, false});
+    }
     return rows;
 }
 

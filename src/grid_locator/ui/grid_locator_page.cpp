@@ -72,6 +72,16 @@ QLabel* panelLabel(QWidget* parent, const char* name, QBoxLayout* into = nullptr
     return label;
 }
 
+// A button's icon is set only when it changes: a new icon repaints the button and the map under it,
+// and the buttons are refreshed at every tracking cycle.
+void setButtonIcon(QToolButton* button, const QString& icon, const QColor& colour) {
+    const QString key = icon + QLatin1Char('|') + colour.name(QColor::HexArgb);
+    if (button->property("iconKey").toString() != key) {
+        button->setIcon(IconFont::icon(icon, colour, 22));
+        button->setProperty("iconKey", key);
+    }
+}
+
 QString locator8(const GeoPoint& point) {
     return GridConverter::latLngToMaidenhead(point, 8);
 }
@@ -195,6 +205,7 @@ GridLocatorPage::GridLocatorPage(GridLocatorServices services, QWidget* parent)
     m_pinLine = panelLabel(m_panel, "mapPinLine", panel);
     m_distanceLine = panelLabel(m_panel, "mapDistanceLine", panel);
     m_satelliteLine = panelLabel(m_panel, "mapSatelliteLine", panel);
+    m_observerLine = panelLabel(m_panel, "mapObserverLine", panel);
     m_alertBanner = panelLabel(m_panel, "mapPassAlert", panel, QFont::Bold);
     m_alertBanner->setAlignment(Qt::AlignCenter);
 
@@ -218,7 +229,7 @@ GridLocatorPage::GridLocatorPage(GridLocatorServices services, QWidget* parent)
     m_toggleTracking = addButton("toggle_iss", [this] {
         if (m_tracker != nullptr && !m_tracker->updating()) {
             if (!m_tracker->trackingOn()) {
-                m_tracker->setObserver(m_currentLocation, m_qthText);
+                m_tracker->setObserver(observer(), m_qthText);
                 m_tracker->setZoom(m_zoom);
             }
             spawn(m_tracker->setTracking(!m_tracker->trackingOn()));
@@ -311,6 +322,13 @@ GridLocatorPage::GridLocatorPage(GridLocatorServices services, QWidget* parent)
             }
         };
     }
+
+    // Over the map, once: raising them at every layout would repaint them and the map beneath
+    // each time.
+    m_panel->raise();
+    m_aprsChips->raise();
+    m_aprsCard->raise();
+    m_buttons->raise();
 
     retranslate();
     applyTheme();
@@ -410,7 +428,7 @@ QCoro::Task<void> GridLocatorPage::loadSettings(bool refit) {
     m_qthLocation = qthText.isEmpty() ? std::nullopt : CoordinateUtils::parseGridOrCoordinates(qthText);
     m_aprs->setHome(m_qthLocation);
     if (m_tracker != nullptr) {
-        m_tracker->setObserver(m_currentLocation, m_qthText);
+        m_tracker->setObserver(observer(), m_qthText);
     }
     const bool huntingWasOn = m_services.hunters != nullptr && m_services.hunters->huntingEnabled();
     if (m_services.hunters != nullptr) {
@@ -617,16 +635,17 @@ void GridLocatorPage::onMapTap(const GeoPoint& point) {
 void GridLocatorPage::updateDistanceLine() {
     m_distance.clear();
     m_pinDistanceKm = 0;
-    if (!m_currentLocation || !m_pin) {
+    const std::optional<GeoPoint> from = observer();
+    if (!from || !m_pin) {
         m_map->update();
         return;
     }
-    m_pinDistanceKm = CoordinateUtils::calculateDistanceWithDateLine(*m_currentLocation, *m_pin);
+    m_pinDistanceKm = CoordinateUtils::calculateDistanceWithDateLine(*from, *m_pin);
     if (!std::isfinite(m_pinDistanceKm)) {
         m_pinDistanceKm = 0;
         return;
     }
-    for (const QList<GeoPoint>& piece : CoordinateUtils::greatCircleSegments(*m_currentLocation, *m_pin)) {
+    for (const QList<GeoPoint>& piece : CoordinateUtils::greatCircleSegments(*from, *m_pin)) {
         m_distance.add(piece, {kDistanceLineColour, 1.0});
     }
     m_map->update();
@@ -641,7 +660,7 @@ void GridLocatorPage::setCurrentLocation(const GeoPoint& point, double accuracyM
     const bool first = !m_currentLocation;
     m_currentLocation = point;
     if (m_tracker != nullptr) {
-        m_tracker->setObserver(m_currentLocation, m_qthText);
+        m_tracker->setObserver(observer(), m_qthText);
     }
     updateDistanceLine();
     rebuildWorkedGrids();
@@ -652,6 +671,10 @@ void GridLocatorPage::setCurrentLocation(const GeoPoint& point, double accuracyM
     refreshDetails();
 }
 
+std::optional<GeoPoint> GridLocatorPage::observer() const {
+    return m_currentLocation ? m_currentLocation : m_qthLocation;
+}
+
 void GridLocatorPage::handleGridInput(const QString& text) {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty()) {
@@ -659,7 +682,7 @@ void GridLocatorPage::handleGridInput(const QString& text) {
     }
     const std::optional<GeoPoint> point = CoordinateUtils::parseGridOrCoordinates(trimmed);
     if (!point) {
-        AppSnackBar::info(this, labels::tr(LabelKey::snackInvalidInput));
+        AppSnackBar::info(this, labels::tr(LabelKey::mapInvalidGridInput));
         return;
     }
     m_savedViewZoom = m_map->camera().zoom();
@@ -672,13 +695,14 @@ void GridLocatorPage::handleGridInput(const QString& text) {
     if (!m_mapReady) {
         return;
     }
-    if (!m_currentLocation) {
+    const std::optional<GeoPoint> from = observer();
+    if (!from) {
         moveCamera(*point, std::max(m_map->camera().zoom(), 8.0));
         return;
     }
-    const GeoPoint middle{(m_currentLocation->latitude + point->latitude) / 2.0,
-                          (m_currentLocation->longitude + point->longitude) / 2.0};
-    const double distance = CoordinateUtils::calculateDistanceWithDateLine(*m_currentLocation, *point);
+    const GeoPoint middle{(from->latitude + point->latitude) / 2.0,
+                          (from->longitude + point->longitude) / 2.0};
+    const double distance = CoordinateUtils::calculateDistanceWithDateLine(*from, *point);
     moveCamera(middle, zoomForJumpDistance(kJumpMargin * distance));
 }
 
@@ -734,7 +758,7 @@ void GridLocatorPage::rebuildWorkedGrids() {
                        {QColor::fromRgba(circle.border), circle.borderWidth});
     }
     if (m_gridShown) {
-        for (const MapPolyline& line : hunters->buildWorkedGridPolylines(m_currentLocation, m_clickedGrid)) {
+        for (const MapPolyline& line : hunters->buildWorkedGridPolylines(observer(), m_clickedGrid)) {
             m_links.add(line.points, {QColor::fromRgba(line.colour), line.width});
         }
     }
@@ -833,8 +857,8 @@ void GridLocatorPage::refreshDetails() {
         m_clickedCalls->setVisible(!m_clickedCallsigns.isEmpty());
         m_clickedCalls->setText(m_clickedCallsigns.join(QStringLiteral(", ")));
         std::optional<GridHuntersManager::ClickedDetails> details;
-        if (m_currentLocation) {
-            details = hunters->clickedDetails(m_clickedGrid, *m_currentLocation);
+        if (const std::optional<GeoPoint> from = observer()) {
+            details = hunters->clickedDetails(m_clickedGrid, *from);
         }
         m_clickedFacts->setVisible(details.has_value());
         if (details) {
@@ -854,9 +878,17 @@ void GridLocatorPage::refreshDetails() {
     if (m_pin) {
         m_pinLine->setText(labels::trArgs(LabelKey::mapPinpoint, {{"grid", locator8(*m_pin)}}));
     }
+    const bool distanceShown = m_pin && observer() && m_pinDistanceKm > 0;
     const QString satelliteLine = m_tracker != nullptr ? m_tracker->detailsLine() : QString();
     m_satelliteLine->setVisible(!satelliteLine.isEmpty());
     m_satelliteLine->setText(satelliteLine);
+    // Which place the distances and look angles are from, whenever some are shown.
+    const bool observerShown = observer() && (distanceShown || !satelliteLine.isEmpty());
+    m_observerLine->setVisible(observerShown);
+    if (observerShown) {
+        m_observerLine->setText(
+            labels::tr(m_currentLocation ? LabelKey::mapObserverYou : LabelKey::mapObserverQth));
+    }
     const QString banner = m_tracker != nullptr ? m_tracker->alertBanner() : QString();
     m_alertBanner->setVisible(!banner.isEmpty());
     m_alertBanner->setText(banner);
@@ -871,7 +903,6 @@ void GridLocatorPage::refreshDetails() {
                 .arg(on ? QStringLiteral("white") : faded)
                 .arg(qRound(255 * (on ? 0.95 : 0.3))));
     }
-    const bool distanceShown = m_pin && m_currentLocation && m_pinDistanceKm > 0;
     m_distanceLine->setVisible(distanceShown);
     if (distanceShown) {
         m_distanceLine->setText(
@@ -888,43 +919,42 @@ void GridLocatorPage::refreshButtons() {
     m_toggleTracking->setVisible(m_tracker != nullptr);
     // Busy while positions are on their way: the button waits for them.
     m_toggleTracking->setEnabled(!updating);
-    m_toggleTracking->setIcon(
-        IconFont::icon(updating ? QStringLiteral("hourglass_empty") : QStringLiteral("satellite_alt"),
-                       tracking ? onColour : iconColour, 22));
+    setButtonIcon(m_toggleTracking,
+                  updating ? QStringLiteral("hourglass_empty") : QStringLiteral("satellite_alt"),
+                  tracking ? onColour : iconColour);
     m_toggleTracking->setToolTip(
         labels::tr(tracking ? LabelKey::mapTipTrackingOff : LabelKey::mapTipTrackingOn));
     const bool trackShown = m_tracker != nullptr && m_tracker->groundTrackShown();
     m_toggleGroundTrack->setVisible(tracking && !m_tracker->selected().isEmpty());
-    m_toggleGroundTrack->setIcon(
-        IconFont::icon(QStringLiteral("timeline"), trackShown ? onColour : iconColour, 22));
+    setButtonIcon(m_toggleGroundTrack, QStringLiteral("timeline"), trackShown ? onColour : iconColour);
     m_toggleGroundTrack->setToolTip(
         labels::tr(trackShown ? LabelKey::mapTipGroundTrackOff : LabelKey::mapTipGroundTrackOn));
-    m_toggleGrid->setIcon(
-        IconFont::icon(m_gridShown ? QStringLiteral("grid_on") : QStringLiteral("grid_off"), iconColour, 22));
+    setButtonIcon(m_toggleGrid, m_gridShown ? QStringLiteral("grid_on") : QStringLiteral("grid_off"),
+                  iconColour);
     m_toggleGrid->setToolTip(labels::tr(m_gridShown ? LabelKey::mapTipHideGrid : LabelKey::mapTipShowGrid) +
                              QStringLiteral(" (Ctrl+G)"));
-    m_enterGrid->setIcon(IconFont::icon(QStringLiteral("search"), iconColour, 22));
+    setButtonIcon(m_enterGrid, QStringLiteral("search"), iconColour);
     m_enterGrid->setToolTip(labels::tr(LabelKey::mapTipEnterGrid) + QStringLiteral(" (Ctrl+L)"));
-    m_zoomIn->setIcon(IconFont::icon(QStringLiteral("add"), iconColour, 22));
+    setButtonIcon(m_zoomIn, QStringLiteral("add"), iconColour);
     m_zoomIn->setToolTip(labels::tr(LabelKey::mapTipZoomIn) + QStringLiteral(" (+)"));
-    m_zoomOut->setIcon(IconFont::icon(QStringLiteral("remove"), iconColour, 22));
+    setButtonIcon(m_zoomOut, QStringLiteral("remove"), iconColour);
     m_zoomOut->setToolTip(labels::tr(LabelKey::mapTipZoomOut) + QStringLiteral(" (−)"));
     const bool savedView = m_savedViewZoom.has_value();
-    m_centerNorth->setIcon(
-        IconFont::icon(savedView ? QStringLiteral("undo") : QStringLiteral("location_off"), iconColour, 22));
+    setButtonIcon(m_centerNorth, savedView ? QStringLiteral("undo") : QStringLiteral("location_off"),
+                  iconColour);
     m_centerNorth->setToolTip(labels::tr(savedView ? LabelKey::mapTipReturnView : LabelKey::mapTipRemovePin));
     m_centerNorth->setVisible(m_pin.has_value());
-    m_goToQth->setIcon(IconFont::icon(QStringLiteral("home"), iconColour, 22));
+    setButtonIcon(m_goToQth, QStringLiteral("home"), iconColour);
     m_goToQth->setToolTip(labels::tr(LabelKey::mapTipGoToQth));
     m_goToQth->setVisible(m_qthLocation.has_value());
-    m_goToCurrent->setIcon(IconFont::icon(QStringLiteral("my_location"), iconColour, 22));
+    setButtonIcon(m_goToCurrent, QStringLiteral("my_location"), iconColour);
     m_goToCurrent->setToolTip(labels::tr(LabelKey::mapTipGoToCurrent));
     m_goToCurrent->setVisible(m_currentLocation.has_value());
     refreshAprsButton();
     const bool aprsOffered = GlobalData::aprsEnabled || m_aprs->layerShown();
     m_aprsToggle->setVisible(aprsOffered);
     m_aprsToggle->setEnabled(!m_aprs->busy());
-    m_aprsBulletins->setIcon(IconFont::icon(QStringLiteral("campaign"), iconColour, 22));
+    setButtonIcon(m_aprsBulletins, QStringLiteral("campaign"), iconColour);
     m_aprsBulletins->setToolTip(labels::tr(LabelKey::aprsTipBulletins));
     m_aprsBulletins->setVisible(aprsOffered && m_aprs->bulletinsAvailable());
     for (QToolButton* button : m_buttons->findChildren<QToolButton*>()) {
@@ -977,9 +1007,9 @@ void GridLocatorPage::applyTheme() {
 
 void GridLocatorPage::refreshAprsButton() {
     const bool on = m_aprs->layerShown();
-    m_aprsToggle->setIcon(
-        IconFont::icon(m_aprs->busy() ? QStringLiteral("hourglass_empty") : QStringLiteral("cell_tower"),
-                       m_aprs->buttonColour(), 22));
+    setButtonIcon(m_aprsToggle,
+                  m_aprs->busy() ? QStringLiteral("hourglass_empty") : QStringLiteral("cell_tower"),
+                  m_aprs->buttonColour());
     m_aprsToggle->setToolTip(labels::tr(on ? LabelKey::aprsTipLayerOn : LabelKey::aprsTipLayerOff));
 }
 
@@ -1006,14 +1036,12 @@ void GridLocatorPage::placeOverlays() {
                                 ? m_panel->layout()->heightForWidth(panelWidth)
                                 : m_panel->sizeHint().height();
     m_panel->setGeometry(kPanelMargin, kPanelMargin, panelWidth, panelHeight);
-    m_panel->raise();
     const QSize buttons = m_buttons->sizeHint();
     // The map does not mirror in right-to-left languages, and neither do its controls: the buttons
     // stay at the right, clear of the attribution at the bottom left.
     const int x = area.width() - buttons.width() - kPanelMargin;
     m_buttons->setGeometry(x, area.height() - buttons.height() - 3 * kPanelMargin, buttons.width(),
                            buttons.height());
-    m_buttons->raise();
     // The APRS chips and the station card share the bottom edge with the attribution, left of the
     // buttons.
     const int bottomWidth = std::max(0, x - 2 * kPanelMargin);
@@ -1025,14 +1053,12 @@ void GridLocatorPage::placeOverlays() {
                                                                : m_aprsCard->sizeHint().height(),
                      bottom - panelHeight - 2 * kPanelMargin);
         m_aprsCard->setGeometry(kPanelMargin, bottom - cardHeight, cardWidth, std::max(0, cardHeight));
-        m_aprsCard->raise();
         bottom -= cardHeight + kPanelMargin;
     }
     if (m_aprsChips->isVisibleTo(m_mapArea)) {
         const QSize chips = m_aprsChips->sizeHint();
         m_aprsChips->setGeometry(kPanelMargin, bottom - chips.height(), std::min(bottomWidth, chips.width()),
                                  chips.height());
-        m_aprsChips->raise();
     }
 }
 

@@ -77,6 +77,9 @@ public:
     GeoPoint centre() const { return m_centre; }
     std::optional<GeoPoint> pin() const { return m_pin; }
     std::optional<GeoPoint> currentLocation() const { return m_currentLocation; }
+    // Where distances, look angles and pass warnings are from: the position when there is a fix,
+    // else the saved home location.
+    std::optional<GeoPoint> observer() const;
     double pinDistanceKm() const { return m_pinDistanceKm; }
     QString clickedGrid() const { return m_clickedGrid; }
     // Lines and labels of the grid overlay as drawn now.
@@ -157,6 +160,7 @@ private:
     QLabel* m_clickedFacts = nullptr;
     QLabel* m_pinLine = nullptr;
     QLabel* m_satelliteLine = nullptr;
+    QLabel* m_observerLine = nullptr;
     QLabel* m_alertBanner = nullptr;
     QLabel* m_distanceLine = nullptr;
     QWidget* m_buttons = nullptr;

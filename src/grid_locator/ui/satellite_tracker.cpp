@@ -16,6 +16,7 @@
 #include <QPainterPath>
 #include <QTimer>
 #include <QWidget>
+#include <QtMath>
 
 #include <cmath>
 #include <utility>
@@ -221,9 +222,8 @@ void SatelliteTracker::setZoom(double zoom) {
         return;
     }
     rebuildMarkers();
-    if (std::abs(zoom - m_footprintZoom) > kFootprintZoomStep) {
-        rebuildFootprints();
-    }
+    rebuildFootprints(std::abs(zoom - m_footprintZoom) > kFootprintZoomStep);
+    rebuildArrow();
 }
 
 QCoro::Task<void> SatelliteTracker::reloadEnabled() {
@@ -265,6 +265,9 @@ QCoro::Task<void> SatelliteTracker::setTracking(bool on) {
         m_footprintLayer.clear();
         m_footprints.clear();
         m_markerLayer.clear();
+        m_drawnMarkers.clear();
+        m_arrowDrawnFor.clear();
+        m_groundTrackDrawnFor.clear();
         if (m_viewBeforeTracking) {
             Q_EMIT cameraWanted(m_viewBeforeTracking->first, m_viewBeforeTracking->second);
             m_viewBeforeTracking.reset();
@@ -278,6 +281,9 @@ QCoro::Task<void> SatelliteTracker::setTracking(bool on) {
     }
     if (m_services.fetcher != nullptr) {
         m_services.fetcher->clearApiKeyCache();
+        // Fresh element sets first: positions computed here cost no N2YO requests. The cycles go on
+        // meanwhile and ask N2YO for nothing until the sets are in.
+        spawn(m_services.fetcher->refreshElements());
     }
     m_tracking = true;
     m_failures = 0;
@@ -343,7 +349,10 @@ QCoro::Task<void> SatelliteTracker::updateSatellitePositions() {
     }
     const auto alive = m_alive;
     m_updating = true;
-    Q_EMIT changed();
+    // The button shows the wait for the first positions; later cycles keep the map as it is.
+    if (m_positions.isEmpty()) {
+        Q_EMIT changed();
+    }
     if (m_services.counter != nullptr) {
         co_await m_services.counter->checkAndResetIfNeeded();
         if (!*alive) {
@@ -373,7 +382,7 @@ QCoro::Task<void> SatelliteTracker::updateSatellitePositions() {
             m_predictor.addPosition(position);
         }
         m_positions = cycle.positions;
-    } else {
+    } else if (!m_services.fetcher->refreshingElements()) {
         ++m_failures;
         if (m_positions.isEmpty() && m_failures > kMaxFailures && !m_noSatellitesWarned) {
             m_noSatellitesWarned = true;
@@ -415,6 +424,7 @@ void SatelliteTracker::select(const QString& name) {
     m_groundTrackFetchedAt = QDateTime();
     m_predictor.clear();
     rebuildFeatures();
+    rebuildGroundTrack();
     if (m_groundTrackShown) {
         QTimer::singleShot(300, this, [this] { spawn(updateGroundTrack()); });
     }
@@ -463,8 +473,17 @@ QCoro::Task<void> SatelliteTracker::updateGroundTrack() {
 }
 
 void SatelliteTracker::rebuildGroundTrack() {
+    const bool wanted =
+        m_tracking && m_groundTrackShown && !m_groundTrack.isEmpty() && m_groundTrackOf == m_selected;
+    const QString drawnFor =
+        wanted ? m_selected + QLatin1Char('|') + m_groundTrackFetchedAt.toString(Qt::ISODateWithMs)
+               : QString();
+    if (drawnFor == m_groundTrackDrawnFor && (wanted || m_groundTrackLayer.count() == 0)) {
+        return;
+    }
+    m_groundTrackDrawnFor = drawnFor;
     m_groundTrackLayer.clear();
-    if (!m_tracking || !m_groundTrackShown || m_groundTrack.isEmpty() || m_groundTrackOf != m_selected) {
+    if (!wanted) {
         return;
     }
     const QColor colour = ThemeColors::withOpacity(tracking::satelliteColour(m_selected), 0.7);
@@ -481,45 +500,78 @@ void SatelliteTracker::rebuildFeatures() {
     rebuildFootprints();
     rebuildMarkers();
     calculateLookAngles();
+    rebuildArrow();
     checkPassAlert();
     rebuildGroundTrack();
 }
 
-void SatelliteTracker::rebuildFootprints() {
-    m_footprintLayer.clear();
-    m_footprintZoom = m_zoom;
-    const double width = outlineWidthFor(m_zoom);
-    const double pixelsPerWorld0 = MapCamera::worldSize(m_zoom) / MapCamera::kTileSize;
-    QHash<QString, Footprint> kept;
-    for (const QString& name : std::as_const(m_enabled)) {
-        const auto it = m_positions.constFind(name);
-        if (it == m_positions.cend()) {
-            continue;
-        }
-        Footprint footprint = m_footprints.value(name);
-        const QPointF moved = MapCamera::project(it->position, 0) - MapCamera::project(footprint.centre, 0);
-        const bool stale = footprint.world.isEmpty() ||
-                           std::abs(footprint.altitudeKm - it->altitudeKm) > 1.0 ||
-                           std::hypot(moved.x(), moved.y()) * pixelsPerWorld0 >= 0.5;
-        if (stale) {
-            // Every fourth bearing of the outline (a third of a degree apart) is drawn: the edge then
-            // strays from the true circle by about ten metres, far below a pixel at any zoom the map
-            // has.
-            footprint = {it->position, it->altitudeKm,
-                         projectSinesAtZoom0(CoordinateUtils::satelliteFootprintSines(
-                             it->position, it->altitudeKm, kFootprintStride))};
-        }
-        const quint32 colour = tracking::satelliteColour(name);
-        m_footprintLayer.addProjected(footprint.world, ThemeColors::withOpacity(colour, 0.15),
-                                      {ThemeColors::withOpacity(colour, 0.5), width});
-        kept.insert(name, footprint);
-    }
-    m_footprints = kept;
+double SatelliteTracker::pixelRatio() const {
+    return m_context != nullptr ? m_context->devicePixelRatioF() : 1.0;
 }
 
-void SatelliteTracker::rebuildMarkers() {
-    m_markerLayer.clear();
+bool SatelliteTracker::movedAPixel(const GeoPoint& drawn, const GeoPoint& now, double stretch) const {
+    const double world = MapCamera::worldSize(m_zoom);
+    QPointF moved = MapCamera::project(now, m_zoom) - MapCamera::project(drawn, m_zoom);
+    moved.rx() -= std::round(moved.x() / world) * world; // across the antimeridian
+    const double pixels = std::max(std::abs(moved.x()), std::abs(moved.y())) * stretch * pixelRatio();
+    return !(pixels < 1.0);
+}
+
+void SatelliteTracker::rebuildFootprints(bool all) {
+    const double width = outlineWidthFor(m_zoom);
+    QList<Footprint> wanted;
+    for (const QString& name : std::as_const(m_enabled)) {
+        const auto it = m_positions.constFind(name);
+        if (it != m_positions.cend()) {
+            wanted.append({name, it->position, it->altitudeKm, {}});
+        }
+    }
+    bool sameSatellites = !all && wanted.size() == m_footprints.size();
+    for (qsizetype i = 0; sameSatellites && i < wanted.size(); ++i) {
+        sameSatellites = wanted.at(i).name == m_footprints.at(i).name;
+    }
+    if (!sameSatellites) {
+        m_footprintLayer.clear();
+        m_footprintZoom = m_zoom;
+    }
+    const double footprintWidth = sameSatellites ? outlineWidthFor(m_footprintZoom) : width;
+    for (qsizetype i = 0; i < wanted.size(); ++i) {
+        Footprint& footprint = wanted[i];
+        const Footprint* drawn = sameSatellites ? &m_footprints.at(i) : nullptr;
+        if (drawn != nullptr) {
+            // The outline's edge nearest a pole moves farther on the map than its centre.
+            const double edge = std::min(85.0, std::abs(footprint.centre.latitude) +
+                                                   tracking::footprintRadiusDeg(footprint.altitudeKm));
+            const double stretch =
+                std::cos(qDegreesToRadians(std::min(85.0, std::abs(footprint.centre.latitude)))) /
+                std::cos(qDegreesToRadians(edge));
+            if (std::abs(drawn->altitudeKm - footprint.altitudeKm) <= 1.0 &&
+                !movedAPixel(drawn->centre, footprint.centre, stretch)) {
+                footprint = *drawn;
+                continue;
+            }
+        }
+        // Every fourth bearing of the outline (a third of a degree apart) is drawn: the edge then
+        // strays from the true circle by about ten metres, far below a pixel at any zoom the map
+        // has.
+        footprint.world = projectSinesAtZoom0(CoordinateUtils::satelliteFootprintSines(
+            footprint.centre, footprint.altitudeKm, kFootprintStride));
+        const quint32 colour = tracking::satelliteColour(footprint.name);
+        const QColor fill = ThemeColors::withOpacity(colour, 0.15);
+        const MapLineStyle border{ThemeColors::withOpacity(colour, 0.5), footprintWidth};
+        if (drawn != nullptr) {
+            m_footprintLayer.replace(i, footprint.world, fill, border);
+        } else {
+            m_footprintLayer.addProjected(footprint.world, fill, border);
+        }
+    }
+    m_footprints = wanted;
+}
+
+void SatelliteTracker::rebuildMarkers(bool all) {
     if (!m_tracking) {
+        m_markerLayer.clear();
+        m_drawnMarkers.clear();
         return;
     }
     const MarkerSize size = markerSizeFor(m_zoom);
@@ -537,21 +589,37 @@ void SatelliteTracker::rebuildMarkers() {
     if (m_positions.contains(m_selected)) {
         order.append(m_selected);
     }
-    for (const QString& name : std::as_const(order)) {
+    bool sameOrder = !all && order.size() == m_drawnMarkers.size();
+    for (qsizetype i = 0; sameOrder && i < order.size(); ++i) {
+        sameOrder = order.at(i) == m_drawnMarkers.at(i).name;
+    }
+    if (!sameOrder) {
+        m_markerLayer.clear();
+        m_drawnMarkers.clear();
+    }
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        const QString& name = order.at(i);
         const TrackedPosition position = m_positions.value(name);
         const bool selected = name == m_selected;
-        MapMarker marker;
-        marker.point = position.position;
         const QStringList lines = satelliteLabelLines(position, details);
-        // The marker is drawn into a picture of its box: the box holds the whole label.
-        marker.size = markerBoxSize(labelSize(fonts, lines), size);
         // The picture is kept while the marker looks the same: the label changes only when a
         // rounded figure does.
-        marker.look = QStringLiteral("%1|%2|%3|%4|%5")
-                          .arg(name, lines.join(u'\n'))
-                          .arg(selected ? 1 : 0)
-                          .arg(size.disc)
-                          .arg(size.text);
+        const QString look = QStringLiteral("%1|%2|%3|%4|%5")
+                                 .arg(name, lines.join(u'\n'))
+                                 .arg(selected ? 1 : 0)
+                                 .arg(size.disc)
+                                 .arg(size.text);
+        if (sameOrder) {
+            const DrawnMarker& drawn = m_drawnMarkers.at(i);
+            if (drawn.look == look && !movedAPixel(drawn.point, position.position)) {
+                continue;
+            }
+        }
+        MapMarker marker;
+        marker.point = position.position;
+        // The marker is drawn into a picture of its box: the box holds the whole label.
+        marker.size = markerBoxSize(labelSize(fonts, lines), size);
+        marker.look = look;
         marker.paint = [name, lines, selected, size](QPainter& painter, const QRectF& box) {
             paintSatellite(painter, box, name, lines, selected, size);
         };
@@ -561,12 +629,17 @@ void SatelliteTracker::rebuildMarkers() {
                                          {"source", labels::tr(position.source == PositionSource::orbitEngine
                                                                    ? LabelKey::trackSourceEngine
                                                                    : LabelKey::trackSourceN2yo)}});
-        m_markerLayer.add(std::move(marker));
+        if (sameOrder) {
+            m_markerLayer.replace(i, std::move(marker));
+            m_drawnMarkers[i] = {name, position.position, look};
+        } else {
+            m_markerLayer.add(std::move(marker));
+            m_drawnMarkers.append({name, position.position, look});
+        }
     }
 }
 
 void SatelliteTracker::calculateLookAngles() {
-    m_arrowLayer.clear();
     const auto it = m_positions.constFind(m_selected);
     if (it == m_positions.cend() || !m_current) {
         m_slantRangeKm = m_elevationDeg = m_azimuthDeg = 0;
@@ -576,7 +649,31 @@ void SatelliteTracker::calculateLookAngles() {
     m_azimuthDeg = CoordinateUtils::calculateBearingWithDateLine(*m_current, it->position);
     m_elevationDeg = m_filter.apply(
         lookangles::elevationDeg(*m_current, 0, it->position, it->altitudeKm, m_filter.last()));
-    const DirectionArrow arrow = buildDirectionalArrow(*m_current, it->position, m_elevationDeg);
+}
+
+void SatelliteTracker::rebuildArrow() {
+    // The arrow runs to the selected marker where it is drawn, and is drawn again with it.
+    const bool wanted = m_tracking && m_current && !m_drawnMarkers.isEmpty() &&
+                        m_drawnMarkers.constLast().name == m_selected && m_positions.contains(m_selected);
+    if (!wanted) {
+        m_arrowLayer.clear();
+        m_arrowDrawnFor.clear();
+        return;
+    }
+    const GeoPoint target = m_drawnMarkers.constLast().point;
+    const DirectionArrow arrow = buildDirectionalArrow(*m_current, target, m_elevationDeg);
+    const QString drawnFor = QStringLiteral("%1|%2|%3|%4|%5|%6")
+                                 .arg(m_selected)
+                                 .arg(target.latitude, 0, 'g', 17)
+                                 .arg(target.longitude, 0, 'g', 17)
+                                 .arg(m_current->latitude, 0, 'g', 17)
+                                 .arg(m_current->longitude, 0, 'g', 17)
+                                 .arg(arrow.colour);
+    if (drawnFor == m_arrowDrawnFor) {
+        return;
+    }
+    m_arrowDrawnFor = drawnFor;
+    m_arrowLayer.clear();
     for (const QList<GeoPoint>& line : arrow.lines) {
         m_arrowLayer.add(line, {QColor::fromRgba(arrow.colour), 4});
     }

@@ -100,9 +100,15 @@ private:
     void applyEnabled(const QStringList& names);
     void selectDefault();
     void rebuildFeatures();
-    void rebuildMarkers();
-    void rebuildFootprints();
+    // Markers and footprints are drawn again only where something moved at least one device pixel
+    // or changed its look; `all` draws every one afresh.
+    void rebuildMarkers(bool all = false);
+    void rebuildFootprints(bool all = false);
     void rebuildGroundTrack();
+    void rebuildArrow();
+    // Whether a point drawn at `drawn` is a device pixel or more from `now` at the current zoom.
+    bool movedAPixel(const GeoPoint& drawn, const GeoPoint& now, double stretch = 1.0) const;
+    double pixelRatio() const;
     void calculateLookAngles();
     void checkPassAlert();
     void runInitialZoom();
@@ -143,14 +149,26 @@ private:
     double m_zoom = 3.0;
     double m_footprintZoom = -1;
 
-    // Each footprint as last drawn, projected; reused while its satellite has moved less than half a
-    // pixel at the current zoom (a satellite crosses a pixel in seconds when zoomed out).
+    // Each footprint as last drawn, projected, in the layer's order; kept while its satellite has
+    // moved less than a device pixel at the current zoom (a satellite crosses a pixel in seconds
+    // when zoomed out).
     struct Footprint {
+        QString name;
         GeoPoint centre;
         double altitudeKm;
         QPolygonF world;
     };
-    QHash<QString, Footprint> m_footprints;
+    QList<Footprint> m_footprints;
+    // Each marker as last drawn, in the layer's order.
+    struct DrawnMarker {
+        QString name;
+        GeoPoint point;
+        QString look;
+    };
+    QList<DrawnMarker> m_drawnMarkers;
+    // What the arrow and the ground track were last drawn for.
+    QString m_arrowDrawnFor;
+    QString m_groundTrackDrawnFor;
 
     ISSTrajectoryPredictor m_predictor;
     ElevationFilter m_filter;

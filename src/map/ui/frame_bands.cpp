@@ -12,6 +12,8 @@
 namespace {
 // Neither band gets fewer rows than this share.
 constexpr double kLeastShare = 0.1;
+// A part of a picture up to this many pixels is drawn in one band.
+constexpr qint64 kOneBandPixels = 256 * 256;
 } // namespace
 
 bool FrameBands::suits(const QImage& image) {
@@ -35,28 +37,41 @@ double FrameBands::rebalanced(int upperRows, int lowerRows, qint64 upperNs, qint
 
 void FrameBands::paint(QImage& image, const QFont& font, Balance& balance,
                        const std::function<void(QPainter&)>& draw) {
-    uchar* bits = image.bits();
+    paint(image, image.rect(), font, balance, draw);
+}
+
+void FrameBands::paint(QImage& image, const QRect& area, const QFont& font, Balance& balance,
+                       const std::function<void(QPainter&)>& draw) {
+    const QRect part = area & image.rect();
+    if (part.isEmpty()) {
+        return;
+    }
     const qsizetype stride = image.bytesPerLine();
+    uchar* bits = image.bits() + part.left() * (image.depth() / 8);
     const qreal ratio = image.devicePixelRatio();
     const auto band = [&](int top, int rows) {
         if (rows <= 0) {
             return;
         }
         // The band's rows of the same memory, seen as a picture of their own.
-        QImage part(bits + top * stride, image.width(), rows, stride, image.format());
-        part.setDevicePixelRatio(ratio);
-        QPainter painter(&part);
+        QImage piece(bits + (part.top() + top) * stride, part.width(), rows, stride, image.format());
+        piece.setDevicePixelRatio(ratio);
+        QPainter painter(&piece);
         painter.setFont(font);
-        painter.translate(0, -top / ratio);
+        painter.translate(-part.left() / ratio, -(part.top() + top) / ratio);
         draw(painter);
     };
-    const int rows = image.height();
+    const int rows = part.height();
     QThreadPool* pool = QThreadPool::globalInstance();
-    if (pool->maxThreadCount() < 2 || pool->contains(QThread::currentThread())) {
-        band(0, rows); // one core, or already on the pool: nothing to gain
+    if (pool->maxThreadCount() < 2 || pool->contains(QThread::currentThread()) ||
+        qint64(part.width()) * rows <= kOneBandPixels) {
+        band(0, rows); // one core, already on the pool, or too small a part: nothing to gain
         return;
     }
-    const int split = std::clamp(static_cast<int>(std::lround(balance.split * rows)), 0, rows);
+    // The cut learnt on whole pictures says nothing of a part's rows.
+    const bool whole = part == image.rect();
+    const int split =
+        std::clamp(static_cast<int>(std::lround((whole ? balance.split : 0.5) * rows)), 0, rows);
     QElapsedTimer clock;
     clock.start();
     std::array<qint64, 2> taken{};
@@ -72,5 +87,7 @@ void FrameBands::paint(QImage& image, const QFont& font, Balance& balance,
     start(1, split, rows - split);
     start(0, 0, split);
     done.acquire(2);
-    balance.split = rebalanced(split, rows - split, taken[0], taken[1]);
+    if (whole) {
+        balance.split = rebalanced(split, rows - split, taken[0], taken[1]);
+    }
 }

@@ -26,6 +26,10 @@ struct Balance {
 // Whether `image` can be drawn in bands: it is not shared with another image.
 bool suits(const QImage& image);
 void paint(QImage& image, const QFont& font, Balance& balance, const std::function<void(QPainter&)>& draw);
+// Only the part `area` (device pixels) of the picture; the rest is left as it was. A small part is
+// drawn on the calling thread alone: waking two threads would cost more than it saves.
+void paint(QImage& image, const QRect& area, const QFont& font, Balance& balance,
+           const std::function<void(QPainter&)>& draw);
 // The next cut after bands of `upperRows` and `lowerRows` took `upperNs` and `lowerNs`.
 double rebalanced(int upperRows, int lowerRows, qint64 upperNs, qint64 lowerNs);
 } // namespace FrameBands

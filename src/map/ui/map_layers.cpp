@@ -104,22 +104,50 @@ QPolygonF toPixelDetail(const QPolygonF& screen) {
     return kept;
 }
 
-bool visible(const QPolygonF& screen, const MapCamera& camera, double margin) {
-    const QRectF view(QPointF(0, 0), camera.viewport());
-    return screen.boundingRect().adjusted(-margin, -margin, margin, margin).intersects(view);
+bool visible(const QPolygonF& screen, const QRectF& area, double margin) {
+    return screen.boundingRect().adjusted(-margin, -margin, margin, margin).intersects(area);
+}
+
+// Smoothing reaches a pixel past a line's edge.
+double lineReach(const MapLineStyle& style) {
+    return style.width / 2.0 + 1.0;
 }
 } // namespace
 
+QRectF paintedArea(const QPainter& painter, const MapCamera& camera) {
+    const QRectF view(QPointF(0, 0), camera.viewport());
+    const QPaintDevice* device = painter.device();
+    if (device == nullptr) {
+        return view;
+    }
+    bool invertible = false;
+    const QTransform toLogical = painter.deviceTransform().inverted(&invertible);
+    if (!invertible) {
+        return view;
+    }
+    return view & toLogical.mapRect(QRectF(0, 0, device->width(), device->height()));
+}
+
+void PolylineLayer::clear() {
+    for (const Line& line : std::as_const(m_lines)) {
+        changed({line.bounds, lineReach(line.style)});
+    }
+    m_lines.clear();
+}
+
 void PolylineLayer::add(const QList<GeoPoint>& points, const MapLineStyle& style) {
     if (points.size() >= 2) {
-        m_lines.append({projectAtZoom0(points), style});
-        changed();
+        QPolygonF world = projectAtZoom0(points);
+        const QRectF bounds = world.boundingRect();
+        m_lines.append({std::move(world), style, bounds});
+        changed({bounds, lineReach(style)});
     }
 }
 
 void PolylineLayer::paint(QPainter& painter, const MapCamera& camera) const {
     painter.setBrush(Qt::NoBrush);
     painter.setRenderHint(QPainter::Antialiasing, m_antialiased);
+    const QRectF area = paintedArea(painter, camera);
     const QRectF view = QRectF(QPointF(0, 0), camera.viewport()).adjusted(-4, -4, 4, 4);
     std::optional<ThinLines> thin;
     if (ThinLines::suits(painter)) {
@@ -127,7 +155,7 @@ void PolylineLayer::paint(QPainter& painter, const MapCamera& camera) const {
     }
     for (const Line& line : m_lines) {
         const QPolygonF screen = toPixelDetail(toScreen(line.world, camera));
-        if (!visible(screen, camera, line.style.width)) {
+        if (!visible(screen, area, line.style.width)) {
             continue;
         }
         // A straight line up or across without smoothing is a thin rectangle: far cheaper to fill
@@ -153,31 +181,51 @@ void PolylineLayer::paint(QPainter& painter, const MapCamera& camera) const {
     painter.setRenderHint(QPainter::Antialiasing, true);
 }
 
-void PolygonLayer::add(const QList<GeoPoint>& outline, const QColor& fill, const MapLineStyle& border) {
-    if (outline.size() >= 3) {
-        m_shapes.append({projectAtZoom0(outline), fill, border});
-        changed();
+void PolygonLayer::damage(const Shape& shape) {
+    changed({shape.bounds, lineReach(shape.border)});
+}
+
+void PolygonLayer::clear() {
+    for (const Shape& shape : std::as_const(m_shapes)) {
+        damage(shape);
     }
+    m_shapes.clear();
+}
+
+void PolygonLayer::add(const QList<GeoPoint>& outline, const QColor& fill, const MapLineStyle& border) {
+    addProjected(projectAtZoom0(outline), fill, border);
 }
 
 void PolygonLayer::addProjected(const QPolygonF& worldAtZoom0, const QColor& fill,
                                 const MapLineStyle& border) {
     if (worldAtZoom0.size() >= 3) {
-        m_shapes.append({worldAtZoom0, fill, border});
-        changed();
+        m_shapes.append({worldAtZoom0, fill, border, worldAtZoom0.boundingRect()});
+        damage(m_shapes.constLast());
     }
+}
+
+void PolygonLayer::replace(qsizetype index, const QPolygonF& worldAtZoom0, const QColor& fill,
+                           const MapLineStyle& border) {
+    if (index < 0 || index >= m_shapes.size() || worldAtZoom0.size() < 3) {
+        return;
+    }
+    Shape& shape = m_shapes[index];
+    damage(shape);
+    shape = {worldAtZoom0, fill, border, worldAtZoom0.boundingRect()};
+    damage(shape);
 }
 
 void PolygonLayer::paint(QPainter& painter, const MapCamera& camera) const {
     // Thin outlines are laid down together, over all the fills of the layer.
     painter.setRenderHint(QPainter::Antialiasing, true);
+    const QRectF area = paintedArea(painter, camera);
     std::optional<ThinLines> thin;
     if (ThinLines::suits(painter)) {
         thin.emplace(painter);
     }
     for (const Shape& shape : m_shapes) {
         const QPolygonF screen = toPixelDetail(toScreen(shape.world, camera));
-        if (!visible(screen, camera, shape.border.width)) {
+        if (!visible(screen, area, shape.border.width)) {
             continue;
         }
         // The fill of a large faint area gains nothing from smoothing; its outline does.
@@ -206,6 +254,38 @@ QRectF markerBox(const MapMarker& marker, const MapCamera& camera) {
             marker.size.height()};
 }
 } // namespace
+
+void MarkerLayer::damage(const MapMarker& marker) {
+    const QPointF at = MapCamera::project(marker.point, 0);
+    // Half the box's diagonal covers it, with a pixel for smoothing and rounding to whole pixels.
+    changed({QRectF(at, at), std::hypot(marker.size.width(), marker.size.height()) / 2.0 + 1.0});
+}
+
+void MarkerLayer::clear() {
+    for (const MapMarker& marker : std::as_const(m_markers)) {
+        damage(marker);
+    }
+    m_markers.clear();
+    m_frame.clear();
+    m_previousPictures = std::exchange(m_pictures, {});
+}
+
+void MarkerLayer::add(MapMarker marker) {
+    m_markers.append(std::move(marker));
+    damage(m_markers.constLast());
+}
+
+void MarkerLayer::replace(qsizetype index, MapMarker marker) {
+    if (index < 0 || index >= m_markers.size()) {
+        return;
+    }
+    damage(m_markers.at(index));
+    m_markers[index] = std::move(marker);
+    if (index < m_frame.size()) {
+        m_frame[index] = QImage();
+    }
+    damage(m_markers.at(index));
+}
 
 QString MarkerLayer::pictureKey(const MapMarker& marker, qreal ratio, const QString& fontKey) {
     return QStringLiteral("%1|%2x%3|%4|%5")
@@ -245,7 +325,7 @@ void MarkerLayer::prepare(const MapCamera& camera, const QFont& font, qreal rati
 }
 
 void MarkerLayer::paint(QPainter& painter, const MapCamera& camera) const {
-    const QRectF view(QPointF(0, 0), camera.viewport());
+    const QRectF view = paintedArea(painter, camera);
     const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
     const bool prepared =
         m_frame.size() == m_markers.size() && ratio == m_frameRatio && painter.font().key() == m_frameFontKey;

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QList>
 #include <QPolygonF>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 
@@ -20,6 +21,14 @@
 #include <utility>
 
 class QPainter;
+
+// A part of a layer's picture that changed: a box in zoom-0 world pixels, and how far past it (in
+// logical screen pixels) the drawing reaches, for what keeps its size on the screen whatever the
+// zoom (a marker, a line's width).
+struct MapDamage {
+    QRectF world;
+    double reach = 0;
+};
 
 class MapLayer {
 public:
@@ -47,19 +56,45 @@ public:
     }
     bool isShown() const { return m_shown; }
     void setShown(bool shown) {
-        m_shown = shown;
-        changed();
+        if (m_shown != shown) {
+            m_shown = shown;
+            ++m_revision;
+            notify(nullptr);
+        }
     }
     // Goes up with every change of what the layer draws, so a view knows when its picture is stale.
     quint64 revision() const { return m_revision; }
+    // Told of every change of what a shown layer draws, with the part that changed (null: all of
+    // it), so that the view repaints without being asked. One listener: the view the layer is in.
+    void setChangeListener(std::function<void(const MapDamage*)> listener) {
+        m_listener = std::move(listener);
+    }
 
 protected:
-    void changed() { ++m_revision; }
+    void changed() {
+        ++m_revision;
+        notify(nullptr);
+    }
+    void changed(const MapDamage& damage) {
+        ++m_revision;
+        notify(&damage);
+    }
 
 private:
+    void notify(const MapDamage* damage) const {
+        if (m_listener && (m_shown || damage == nullptr)) {
+            m_listener(damage);
+        }
+    }
+
     bool m_shown = true;
     quint64 m_revision = 0;
+    std::function<void(const MapDamage*)> m_listener;
 };
+
+// The part of the camera's view that a painter reaches (a band of a frame, or the part of a frame
+// being drawn again), in logical pixels: what lies outside need not be drawn.
+QRectF paintedArea(const QPainter& painter, const MapCamera& camera);
 
 // Where a geographic outline lands on the screen: shifted by whole turns so its first point is in
 // the world copy nearest the camera (a line already cut at the antimeridian then stays whole).
@@ -87,10 +122,8 @@ public:
         m_antialiased = on;
         changed();
     }
-    void clear() {
-        m_lines.clear();
-        changed();
-    }
+    // Only the places of the lines that were there are drawn again.
+    void clear();
     void add(const QList<GeoPoint>& points, const MapLineStyle& style);
     int count() const { return static_cast<int>(m_lines.size()); }
     void paint(QPainter& painter, const MapCamera& camera) const override;
@@ -99,6 +132,7 @@ private:
     struct Line {
         QPolygonF world;
         MapLineStyle style;
+        QRectF bounds; // of `world`
     };
     QList<Line> m_lines;
     bool m_antialiased = true;
@@ -107,13 +141,14 @@ private:
 // Closed, filled outlines.
 class PolygonLayer : public MapLayer {
 public:
-    void clear() {
-        m_shapes.clear();
-        changed();
-    }
+    void clear();
     void add(const QList<GeoPoint>& outline, const QColor& fill, const MapLineStyle& border);
     // An outline already projected with projectAtZoom0 (kept by a caller that reuses it).
     void addProjected(const QPolygonF& worldAtZoom0, const QColor& fill, const MapLineStyle& border);
+    // Puts another outline in the place of shape `index`: only where it was and where it is now
+    // are drawn again.
+    void replace(qsizetype index, const QPolygonF& worldAtZoom0, const QColor& fill,
+                 const MapLineStyle& border);
     int count() const { return static_cast<int>(m_shapes.size()); }
     void paint(QPainter& painter, const MapCamera& camera) const override;
 
@@ -122,7 +157,9 @@ private:
         QPolygonF world;
         QColor fill;
         MapLineStyle border;
+        QRectF bounds; // of `world`
     };
+    void damage(const Shape& shape);
     QList<Shape> m_shapes;
 };
 
@@ -143,16 +180,11 @@ class MarkerLayer : public MapLayer {
 public:
     // The pictures of the markers' looks are kept for the markers added next, so a layer rebuilt
     // with the same looks draws nothing anew.
-    void clear() {
-        m_markers.clear();
-        m_frame.clear();
-        m_previousPictures = std::exchange(m_pictures, {});
-        changed();
-    }
-    void add(MapMarker marker) {
-        m_markers.append(std::move(marker));
-        changed();
-    }
+    void clear();
+    void add(MapMarker marker);
+    // Puts another marker in the place of marker `index` (the same place in the drawing order):
+    // only where it was and where it is now are drawn again.
+    void replace(qsizetype index, MapMarker marker);
     int count() const { return static_cast<int>(m_markers.size()); }
     const QList<MapMarker>& markers() const { return m_markers; }
     void prepare(const MapCamera& camera, const QFont& font, qreal ratio) override;
@@ -163,6 +195,7 @@ public:
 
 private:
     static QString pictureKey(const MapMarker& marker, qreal ratio, const QString& fontKey);
+    void damage(const MapMarker& marker);
 
     QList<MapMarker> m_markers;
     QHash<QString, QImage> m_pictures;

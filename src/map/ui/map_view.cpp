@@ -5,6 +5,7 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QToolTip>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 // Pointer travel below which a press and release is a click, not a drag.
@@ -33,7 +35,13 @@ MapView::MapView(TileFetcher* tiles, QWidget* parent)
     m_settle = new QTimer(this);
     m_settle->setSingleShot(true);
     m_settle->setInterval(kSettleMs);
-    connect(m_settle, &QTimer::timeout, this, &MapView::moveEnded);
+    connect(m_settle, &QTimer::timeout, this, [this] {
+        // The tiles of the level the zoom settled on, not of every level it passed through.
+        if (std::exchange(m_tilesAfterSettle, false)) {
+            updateWantedTiles();
+        }
+        Q_EMIT moveEnded();
+    });
     if (m_tiles != nullptr) {
         connect(m_tiles, &TileFetcher::tileReady, this, [this](const TileKey& key) {
             if (key.dark == m_dark) {
@@ -63,7 +71,47 @@ void MapView::fitCamera(const GeoBounds& box, const QMarginsF& padding) {
 
 void MapView::addLayer(MapLayer* layer) {
     m_layers.append(layer);
+    layer->setChangeListener([this](const MapDamage* damage) { layerChanged(damage); });
     update();
+}
+
+void MapView::removeLayer(MapLayer* layer) {
+    if (m_layers.removeAll(layer) > 0) {
+        layer->setChangeListener({});
+        update();
+    }
+}
+
+void MapView::layerChanged(const MapDamage* damage) {
+    // A hidden view draws all of itself when it shows.
+    if (!isVisible() || m_wholeDue) {
+        return;
+    }
+    if (damage == nullptr || ++m_damages > kMaxDamages) {
+        m_wholeDue = true;
+        update();
+        return;
+    }
+    camera();
+    const double zoom = m_camera.zoom();
+    const double scale = MapCamera::worldSize(zoom) / MapCamera::kTileSize;
+    const QPointF origin = MapCamera::project(m_camera.centre(), zoom) -
+                           QPointF(m_camera.viewport().width() / 2.0, m_camera.viewport().height() / 2.0);
+    const double reach = damage->reach + 1.0;
+    const QRectF screen =
+        QRectF(damage->world.left() * scale - origin.x(), damage->world.top() * scale - origin.y(),
+               damage->world.width() * scale, damage->world.height() * scale)
+            .adjusted(-reach, -reach, reach, reach);
+    // Every copy of it round the world that reaches into the view.
+    const double world = MapCamera::worldSize(zoom);
+    const int first = static_cast<int>(std::ceil(-screen.right() / world));
+    const int last = static_cast<int>(std::floor((width() - screen.left()) / world));
+    for (int turn = first; turn <= last && turn - first < 64; ++turn) {
+        const QRect part = screen.translated(turn * world, 0).toAlignedRect() & rect();
+        if (!part.isEmpty()) {
+            update(part);
+        }
+    }
 }
 
 void MapView::setDarkTiles(bool dark) {
@@ -143,6 +191,7 @@ void MapView::updateWantedTiles() {
         keys.append(w.key);
     }
     m_tiles->setWanted(keys);
+    m_tilesAskedFor = size();
 }
 
 QList<MapView::TileDraw> MapView::tileDraws() const {
@@ -195,6 +244,10 @@ void MapView::paintTiles(QPainter& painter, const QList<TileDraw>& tiles) const 
 }
 
 void MapView::paintMap(QPainter& painter) {
+    paintMap(painter, rect());
+}
+
+void MapView::paintMap(QPainter& painter, const QRect& dirty) {
     camera();
     const qreal ratio = painter.device()->devicePixelRatioF();
     const QFont font = painter.font();
@@ -231,11 +284,20 @@ void MapView::paintMap(QPainter& painter) {
         FrameBands::paint(*target, font, m_frameBalance, frame);
     } else {
         // Drawn into a picture of its own first (a widget's painter cannot be shared by threads).
-        if (m_frame.size() != pixels) {
+        if (m_frame.size() != pixels || m_frame.devicePixelRatio() != ratio) {
             m_frame = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            m_frame.setDevicePixelRatio(ratio);
+            m_frameWhole = false;
         }
-        m_frame.setDevicePixelRatio(ratio);
-        FrameBands::paint(m_frame, font, m_frameBalance, frame);
+        // The rest of the frame last drawn still holds: every change since asked for its own part.
+        QRect area(QPoint(0, 0), pixels);
+        if (m_frameWhole && !overlayAt && dirty != rect()) {
+            const QRectF scaled(dirty.x() * ratio, dirty.y() * ratio, dirty.width() * ratio,
+                                dirty.height() * ratio);
+            area &= scaled.toAlignedRect();
+        }
+        FrameBands::paint(m_frame, area, font, m_frameBalance, frame);
+        m_frameWhole = true;
         // Opaque throughout (the background is filled first): copied, not blended.
         painter.save();
         painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -334,9 +396,16 @@ bool MapView::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-void MapView::paintEvent(QPaintEvent*) {
+void MapView::paintEvent(QPaintEvent* event) {
+    m_damages = 0;
+    m_wholeDue = false;
+    // A view laid out while hidden can be shown at its new size without a resize event: every tile
+    // in view is asked for at the latest when it is drawn.
+    if (m_ready && m_tilesAskedFor != size()) {
+        updateWantedTiles();
+    }
     QPainter painter(this);
-    paintMap(painter);
+    paintMap(painter, event->rect());
 }
 
 void MapView::resizeEvent(QResizeEvent* event) {
@@ -414,7 +483,10 @@ void MapView::wheelEvent(QWheelEvent* event) {
         return;
     }
     m_camera.zoomAround(event->position(), m_camera.zoom() + notches * kWheelStep);
-    cameraMoved();
+    // Until the wheel rests the view scales the tiles it has.
+    m_tilesAfterSettle = true;
+    update();
+    Q_EMIT cameraChanged();
     settleLater();
     event->accept();
 }

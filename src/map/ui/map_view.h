@@ -17,6 +17,7 @@
 #include <optional>
 
 class MapLayer;
+struct MapDamage;
 class QTimer;
 
 class MapView : public QWidget {
@@ -32,8 +33,11 @@ public:
     void moveCamera(const GeoPoint& centre, double zoom);
     void fitCamera(const GeoBounds& box, const QMarginsF& padding);
 
-    // Layers are drawn in the order added, above the tiles; not owned.
+    // Layers are drawn in the order added, above the tiles; not owned. A change of a layer repaints
+    // the part of the view it touched, so a layer that changes after the view is gone is taken out
+    // first.
     void addLayer(MapLayer* layer);
+    void removeLayer(MapLayer* layer);
     void setDarkTiles(bool dark);
     void setBackground(const QColor& colour);
     void setAttribution(const QString& text);
@@ -43,6 +47,9 @@ public:
 
     // The whole frame (tiles, layers, attribution) at the widget's size.
     void paintMap(QPainter& painter);
+    // The frame where `dirty` (logical pixels) asks: a widget's painter keeps the frame last drawn
+    // and draws only that part of it again.
+    void paintMap(QPainter& painter, const QRect& dirty);
     // While the map is dragged, the layers are drawn once into a picture with a margin of this many
     // pixels around the view, and frames shift that picture instead of drawing every layer again.
     // It is drawn afresh when a layer changes, the zoom changes or the drag leaves the margin;
@@ -50,6 +57,8 @@ public:
     static constexpr int kOverlayMargin = 128;
     // How often the layers' picture was made (for tests and measurements).
     int overlayRenders() const { return m_overlayRenders; }
+    // Changed parts of layers gathered for one repaint before it becomes a repaint of the whole.
+    static constexpr int kMaxDamages = 64;
 
     QSize sizeHint() const override { return {800, 600}; }
 
@@ -74,6 +83,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void layerChanged(const MapDamage* damage);
     void cameraMoved();
     void settleLater();
     void updateWantedTiles();
@@ -112,10 +122,16 @@ private:
     QPointF m_dragLast;
     QPointF m_pressAt;
     QTimer* m_settle = nullptr;
+    QSize m_tilesAskedFor;           // the size of the view when its tiles were last asked for
+    bool m_tilesAfterSettle = false; // a wheel zoom asks for its tiles when it rests
 
     FrameBands::Balance m_frameBalance;
     FrameBands::Balance m_overlayBalance;
-    QImage m_frame; // the frame, when the painter is not an image's
+    QImage m_frame;            // the frame, when the painter is not an image's
+    bool m_frameWhole = false; // m_frame holds a whole frame, so a part of it can be drawn again
+    // The parts of layers changed since the last repaint, and whether all of the view waits for it.
+    int m_damages = 0;
+    bool m_wholeDue = false;
 
     // The layers' picture and what it was drawn for.
     QImage m_overlay;
