@@ -67,7 +67,6 @@ def test_layer_shows_the_operators_stations(kestrova, standins):
         user.find(role_name="check box", name_is=chip)
 
 
-@pytest.mark.xfail(strict=True, reason="fault: the APRS layer gives up when the server closes the connection")
 def test_layer_reconnects_and_keeps_its_stations(kestrova, standins):
     user = aprs_user(kestrova, standins)
     area, bare = open_layer(user, standins)
