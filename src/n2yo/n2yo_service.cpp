@@ -20,12 +20,6 @@
 #include <cmath>
 #include <limits>
 
-namespace passrecord {
-QString isoLocal(const QDateTime& local) {
-    return local.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
-}
-} // namespace passrecord
-
 namespace {
 const QString kNoKey = QStringLiteral("N2YO API key not configured. Please add your API key in Settings.");
 const QString kTimedOut = QStringLiteral("Request timed out. Please check your internet connection.");

@@ -3,7 +3,7 @@
 // Passes computed on this computer, in the form the pass screens read, and the choice between
 // N2YO and this computer.
 
-#include "n2yo/pass_record.h"
+#include "passes/pass_record.h"
 #include "orbit/element_store.h"
 
 #include <QDateTime>

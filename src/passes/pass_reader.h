@@ -2,7 +2,7 @@
 
 // Reading PassRecords, and the texts every pass screen, export and alert shows of them.
 
-#include "n2yo/pass_record.h"
+#include "passes/pass_record.h"
 
 #include <QColor>
 #include <QDateTime>

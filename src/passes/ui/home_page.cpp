@@ -156,7 +156,7 @@ QCoro::Task<void> HomePage::submitRequest() {
     if (!answer.answered) {
         if (query->mode == orbit::PredictionSource::local || answer.failure.isEmpty()) {
             const QString missing = labels::trArgs(LabelKey::localNoElements, {{"sat", matched}});
-            fail(query->wholeBeyond ? query->serviceNote + QStringLiteral("\n\n") + missing : missing);
+            fail(query->wholeBeyond ? serviceNote(*query) + QStringLiteral("\n\n") + missing : missing);
         } else {
             fail(answer.failure);
         }

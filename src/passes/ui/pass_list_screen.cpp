@@ -10,7 +10,6 @@
 #include "core/settings_manager.h"
 #include "i18n/globallables.h"
 #include "n2yo/api_hit_counter.h"
-#include "n2yo/n2yo_service.h"
 #include "notifications/notification_service.h"
 #include "notifications/notification_settings_manager.h"
 #include "orbit/element_store.h"
@@ -68,11 +67,9 @@ QString durationOptionText(int hours) {
 PassListScreen::PassListScreen(PassScreenServices services, QWidget* parent)
     : QWidget(parent)
     , m_services(std::move(services)) {
-    if (m_services.settings != nullptr && m_services.platform != nullptr &&
-        m_services.platform->clock != nullptr) {
-        m_n2yo = std::make_unique<N2YOService>(*m_services.settings, *m_services.platform->clock,
-                                               m_services.endpoints);
-    }
+    m_query = std::make_unique<passes::PassQuery>(passes::PassQueryServices{
+        m_services.settings, m_services.apiHitCounter, m_services.elements,
+        m_services.platform != nullptr ? m_services.platform->clock : nullptr, m_services.endpoints});
 }
 
 PassListScreen::~PassListScreen() = default;
@@ -485,27 +482,11 @@ QCoro::Task<std::optional<PassListScreen::Query>> PassListScreen::beginRequest(G
         fail(labels::tr(LabelKey::homeInvalidDateTime));
         co_return std::nullopt;
     }
-    Query query;
-    query.point = point;
-    query.window = passes::requestWindow(*start, m_state.durationHours, nowLocal());
     m_state.isLoading = true;
     m_state.errorText.clear();
     m_state.noteText.clear();
     m_state.passes.clear();
     rebuildResult();
-    if (query.window.tooFar) {
-        fail(
-            labels::trArgs(LabelKey::homeTooFar, {{"days", QString::number(query.window.maxDaysFromStart)}}));
-        co_return std::nullopt;
-    }
-    query.serviceEnd = nowLocal().addDays(passes::kServiceDays);
-    query.serviceNote =
-        query.window.beyondService
-            ? labels::trArgs(LabelKey::homeBeyondService,
-                             {{"days", QString::number(passes::kServiceDays)},
-                              {"date", passes::inputDate(query.serviceEnd) + QLatin1Char(' ') +
-                                           passes::inputTime(query.serviceEnd)}})
-            : QString();
     // Read at each request: the settings store it at once.
     try {
         m_state.predictionSource = co_await m_services.settings->getPredictionSource();
@@ -515,99 +496,33 @@ QCoro::Task<std::optional<PassListScreen::Query>> PassListScreen::beginRequest(G
     if (!self) {
         co_return std::nullopt;
     }
-    query.mode = orbit::predictionSourceFrom(m_state.predictionSource);
-    query.wholeBeyond = query.window.start >= query.serviceEnd;
+    const Query query = passes::PassQuery::request(point, *start, m_state.durationHours, nowLocal(),
+                                                   orbit::predictionSourceFrom(m_state.predictionSource),
+                                                   m_state.minPassAngle);
+    if (query.window.tooFar) {
+        fail(
+            labels::trArgs(LabelKey::homeTooFar, {{"days", QString::number(query.window.maxDaysFromStart)}}));
+        co_return std::nullopt;
+    }
     if (query.mode == orbit::PredictionSource::n2yo && query.wholeBeyond) {
         // Nothing of the window lies within the service's reach: a request could find nothing.
-        fail(query.serviceNote);
+        fail(serviceNote(query));
         co_return std::nullopt;
     }
     co_return query;
 }
 
+QString PassListScreen::serviceNote(const Query& query) {
+    return query.window.beyondService
+               ? labels::trArgs(LabelKey::homeBeyondService,
+                                {{"days", QString::number(passes::kServiceDays)},
+                                 {"date", passes::inputDate(query.serviceEnd) + QLatin1Char(' ') +
+                                              passes::inputTime(query.serviceEnd)}})
+               : QString();
+}
+
 QCoro::Task<PassListScreen::SatelliteAnswer> PassListScreen::passesOf(QString satellite, Query query) {
-    const QPointer<PassListScreen> self(this);
-    SatelliteAnswer answer;
-    const auto gone = [&answer] {
-        answer.gone = true;
-        return answer;
-    };
-    const passes::RequestWindow& window = query.window;
-    QList<PassRecord> received;
-    if (query.mode == orbit::PredictionSource::n2yo ||
-        (query.mode == orbit::PredictionSource::automatic && !query.wholeBeyond)) {
-        try {
-            if (m_services.apiHitCounter != nullptr) {
-                co_await m_services.apiHitCounter->checkAndResetIfNeeded();
-                if (!self) {
-                    co_return gone();
-                }
-                co_await m_services.apiHitCounter->incrementAndCheck(this);
-                if (!self) {
-                    co_return gone();
-                }
-            }
-            if (!m_n2yo) {
-                throw N2YOError("N2YO is not set up");
-            }
-            const int minElevation = static_cast<int>(std::trunc(m_state.minPassAngle));
-            received = co_await m_n2yo->fetchRadioPasses(window.requestDays, query.point.latitude,
-                                                         query.point.longitude, minElevation, satellite);
-            answer.fromN2yo = true;
-        } catch (const std::exception& error) {
-            answer.failure = N2YOService::mapErrorMessage(error);
-        }
-        if (!self) {
-            co_return gone();
-        }
-    }
-    // This computer: for its own mode, where N2YO could not answer, and beyond N2YO's reach.
-    const bool wantLocal =
-        query.mode == orbit::PredictionSource::local ||
-        (query.mode == orbit::PredictionSource::automatic && (!answer.fromN2yo || window.beyondService));
-    const std::optional<int> noradId = SatelliteData::getNoradId(satellite);
-    std::optional<orbit::StoredElements> elements;
-    if (wantLocal && m_services.elements != nullptr && noradId) {
-        QList<int> ids{*noradId};
-        co_await m_services.elements->refresh(ids, this); // within its own limits; offline it just fails
-        if (!self) {
-            co_return gone();
-        }
-        elements = m_services.elements->elementsFor(*noradId);
-    }
-    const QDateTime nowUtc = nowLocal().toUTC();
-    const auto computeFrom = [&](const QDateTime& from) {
-        const QList<PassRecord> local =
-            orbit::localPasses(*elements, satellite, query.point.latitude, query.point.longitude, from,
-                               window.end, m_state.minPassAngle);
-        answer.passes += passes::passesInside(local, from.addMSecs(-1), window.end);
-        answer.localFrom = from;
-        answer.elementAgeDays = elements->ageDays(nowUtc);
-        // The model's error grows with the time from the elements' epoch to the pass.
-        answer.elementsOld = elements->ageDays(window.end.toUTC()) > orbit::kOldElementDays;
-    };
-    if (answer.fromN2yo) {
-        answer.passes = passes::passesInside(received, window.start, window.end);
-        if (window.beyondService) {
-            if (elements) {
-                const QDateTime serviceEnd = query.serviceEnd;
-                answer.passes.erase(std::remove_if(answer.passes.begin(), answer.passes.end(),
-                                                   [&serviceEnd](const PassRecord& pass) {
-                                                       const auto aos = passes::aos(pass);
-                                                       return aos && *aos >= serviceEnd;
-                                                   }),
-                                    answer.passes.end());
-                computeFrom(query.serviceEnd);
-            } else {
-                answer.beyondUnsearched = true;
-            }
-        }
-        answer.answered = true;
-    } else if (elements) {
-        computeFrom(window.start);
-        answer.answered = true;
-    }
-    co_return answer;
+    co_return co_await m_query->passesOf(std::move(satellite), std::move(query), this);
 }
 
 QStringList PassListScreen::sourceNotes(const SatelliteAnswer& answer, const Query& query) const {
@@ -629,7 +544,7 @@ QStringList PassListScreen::sourceNotes(const SatelliteAnswer& answer, const Que
         }
     }
     if (answer.beyondUnsearched) {
-        notes.append(query.serviceNote);
+        notes.append(serviceNote(query));
     }
     return notes;
 }

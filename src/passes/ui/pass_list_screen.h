@@ -3,9 +3,10 @@
 #include "amsat/amsat_status_service.h"
 #include "geo/grid_converter.h"
 #include "i18n/label_key.h"
-#include "n2yo/pass_record.h"
 #include "orbit/local_predictions.h"
+#include "passes/pass_query.h"
 #include "passes/pass_reader.h"
+#include "passes/pass_record.h"
 #include "platform/endpoints.h"
 
 #include <QDateTime>
@@ -27,7 +28,6 @@ class ElementStore;
 }
 class ApiHitCounter;
 class FlowLayout;
-class N2YOService;
 class NotificationService;
 class NotificationSettingsManager;
 class PassCard;
@@ -146,31 +146,15 @@ protected:
     virtual ExportNames exportNames(const QDateTime& localNow) const = 0;
 
     // The request's common steps.
-    struct Query {
-        GeoPoint point;
-        passes::RequestWindow window;
-        QDateTime serviceEnd; // how far N2YO predicts, from now
-        QString serviceNote;  // said when the window reaches beyond that
-        orbit::PredictionSource mode = orbit::PredictionSource::automatic;
-        bool wholeBeyond = false; // the whole window lies beyond N2YO's reach
-    };
+    using Query = passes::PassRequest;
+    using SatelliteAnswer = passes::SatelliteAnswer;
     // Reads the start fields into a window and the stored prediction source, and shows loading;
     // none (with the message shown) when the window is refused or nothing could be searched.
     QCoro::Task<std::optional<Query>> beginRequest(GeoPoint point);
-    // One satellite's passes over the query's window: from N2YO and, where it cannot answer or
-    // not that far, from this computer, as the prediction source says.
-    struct SatelliteAnswer {
-        QList<PassRecord> passes; // inside the window, in no particular order
-        bool answered = false;    // from N2YO or this computer
-        bool fromN2yo = false;
-        std::optional<QDateTime> localFrom; // computed on this computer from then on
-        double elementAgeDays = 0;
-        bool elementsOld = false;
-        bool beyondUnsearched = false; // the part after N2YO's reach could not be searched
-        QString failure;               // why N2YO did not answer, when it was asked
-        bool gone = false;             // the screen went away meanwhile
-    };
+    // One satellite's passes over the query's window (see passes::PassQuery::passesOf).
     QCoro::Task<SatelliteAnswer> passesOf(QString satellite, Query query);
+    // Said when the window reaches beyond N2YO's reach.
+    static QString serviceNote(const Query& query);
     // The source notes of a single answer.
     QStringList sourceNotes(const SatelliteAnswer& answer, const Query& query) const;
 
@@ -189,7 +173,7 @@ protected:
 
     PassScreenServices m_services;
     State m_state;
-    std::unique_ptr<N2YOService> m_n2yo;
+    std::unique_ptr<passes::PassQuery> m_query;
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -195,7 +195,7 @@ QCoro::Task<void> PrepareFieldTripPage::submitRequest() {
             }
             parts.append(message);
             if (anyBeyondUnsearched) {
-                parts.append(query->serviceNote);
+                parts.append(serviceNote(*query));
             }
             parts.append(labels::tr(m_state.minPassAngle > 0 ? LabelKey::homeErrorTryLowerElevation
                                                              : LabelKey::homeMultiErrorTryLongerOrMoreSats));
@@ -221,7 +221,7 @@ QCoro::Task<void> PrepareFieldTripPage::submitRequest() {
         }
     }
     if (anyBeyondUnsearched) {
-        notes.append(query->serviceNote);
+        notes.append(serviceNote(*query));
     }
     showPasses(kept, notes.join(QLatin1Char('\n')));
 }

@@ -1,0 +1,123 @@
+#include "passes/pass_query.h"
+
+#include "catalogue/satellite_defaults.h"
+#include "n2yo/api_hit_counter.h"
+#include "n2yo/n2yo_service.h"
+#include "orbit/element_store.h"
+#include "platform/clock.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace passes {
+
+PassQuery::PassQuery(PassQueryServices services)
+    : m_services(std::move(services)) {
+    if (m_services.settings != nullptr && m_services.clock != nullptr) {
+        m_n2yo = std::make_unique<N2YOService>(*m_services.settings, *m_services.clock, m_services.endpoints);
+    }
+}
+
+PassQuery::~PassQuery() = default;
+
+PassRequest PassQuery::request(GeoPoint point, const QDateTime& start, int hours, const QDateTime& nowLocal,
+                               orbit::PredictionSource mode, double minPassAngle) {
+    PassRequest request;
+    request.point = point;
+    request.window = requestWindow(start, hours, nowLocal);
+    request.asked = nowLocal;
+    request.serviceEnd = nowLocal.addDays(kServiceDays);
+    request.mode = mode;
+    request.wholeBeyond = request.window.start >= request.serviceEnd;
+    request.minPassAngle = minPassAngle;
+    return request;
+}
+
+QCoro::Task<SatelliteAnswer> PassQuery::passesOf(QString satellite, PassRequest request, QObject* context) {
+    const QPointer<QObject> asker(context);
+    SatelliteAnswer answer;
+    const auto gone = [&answer] {
+        answer.gone = true;
+        return answer;
+    };
+    const RequestWindow& window = request.window;
+    QList<PassRecord> received;
+    if (request.mode == orbit::PredictionSource::n2yo ||
+        (request.mode == orbit::PredictionSource::automatic && !request.wholeBeyond)) {
+        try {
+            if (m_services.apiHitCounter != nullptr) {
+                co_await m_services.apiHitCounter->checkAndResetIfNeeded();
+                if (!asker) {
+                    co_return gone();
+                }
+                co_await m_services.apiHitCounter->incrementAndCheck(context);
+                if (!asker) {
+                    co_return gone();
+                }
+            }
+            if (!m_n2yo) {
+                throw N2YOError("N2YO is not set up");
+            }
+            const int minElevation = static_cast<int>(std::trunc(request.minPassAngle));
+            received = co_await m_n2yo->fetchRadioPasses(window.requestDays, request.point.latitude,
+                                                         request.point.longitude, minElevation, satellite);
+            answer.fromN2yo = true;
+        } catch (const std::exception& error) {
+            answer.failure = N2YOService::mapErrorMessage(error);
+        }
+        if (!asker) {
+            co_return gone();
+        }
+    }
+    // This computer: for its own mode, where N2YO could not answer, and beyond N2YO's reach.
+    const bool wantLocal =
+        request.mode == orbit::PredictionSource::local ||
+        (request.mode == orbit::PredictionSource::automatic && (!answer.fromN2yo || window.beyondService));
+    const std::optional<int> noradId = SatelliteData::getNoradId(satellite);
+    std::optional<orbit::StoredElements> elements;
+    if (wantLocal && m_services.elements != nullptr && noradId) {
+        QList<int> ids{*noradId};
+        co_await m_services.elements->refresh(ids, context); // within its own limits; offline it just fails
+        if (!asker) {
+            co_return gone();
+        }
+        elements = m_services.elements->elementsFor(*noradId);
+    }
+    const QDateTime nowUtc = request.asked.toUTC();
+    const auto computeFrom = [&](const QDateTime& from) {
+        const QList<PassRecord> local =
+            orbit::localPasses(*elements, satellite, request.point.latitude, request.point.longitude, from,
+                               window.end, request.minPassAngle);
+        answer.passes += passesInside(local, from.addMSecs(-1), window.end);
+        answer.localFrom = from;
+        answer.elementAgeDays = elements->ageDays(nowUtc);
+        // The model's error grows with the time from the elements' epoch to the pass.
+        answer.elementsOld = elements->ageDays(window.end.toUTC()) > orbit::kOldElementDays;
+    };
+    if (answer.fromN2yo) {
+        answer.passes = passesInside(received, window.start, window.end);
+        if (window.beyondService) {
+            if (elements) {
+                const QDateTime serviceEnd = request.serviceEnd;
+                answer.passes.erase(std::remove_if(answer.passes.begin(), answer.passes.end(),
+                                                   [&serviceEnd](const PassRecord& pass) {
+                                                       const auto passAos = aos(pass);
+                                                       return passAos && *passAos >= serviceEnd;
+                                                   }),
+                                    answer.passes.end());
+                computeFrom(request.serviceEnd);
+            } else {
+                answer.beyondUnsearched = true;
+            }
+        }
+        answer.answered = true;
+    } else if (elements) {
+        computeFrom(window.start);
+        answer.answered = true;
+    }
+    co_return answer;
+}
+
+} // namespace passes

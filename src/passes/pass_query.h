@@ -1,0 +1,85 @@
+#pragma once
+
+// One pass query for every screen that lists passes: the choice of source (N2YO, this computer,
+// or both where a window reaches past N2YO's ten days), its fall-backs and the merging of the two.
+
+#include "geo/geo_point.h"
+#include "orbit/local_predictions.h"
+#include "passes/pass_reader.h"
+#include "passes/pass_record.h"
+#include "platform/endpoints.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+class ApiHitCounter;
+class Clock;
+class N2YOService;
+class SettingsManager;
+namespace orbit {
+class ElementStore;
+}
+
+namespace passes {
+
+struct PassQueryServices {
+    SettingsManager* settings = nullptr;     // N2YO's key; no N2YO when null
+    ApiHitCounter* apiHitCounter = nullptr;  // not counted when null
+    orbit::ElementStore* elements = nullptr; // no predictions on this computer when null
+    const Clock* clock = nullptr;            // no N2YO when null
+    Endpoints endpoints;
+};
+
+// What is asked: where, when, from which source and above which peak.
+struct PassRequest {
+    GeoPoint point;
+    RequestWindow window;
+    QDateTime asked;      // local: when the request was made
+    QDateTime serviceEnd; // local: how far N2YO predicts, from now
+    orbit::PredictionSource mode = orbit::PredictionSource::automatic;
+    bool wholeBeyond = false; // the whole window lies beyond N2YO's reach
+    double minPassAngle = 0;  // degrees: passes whose peak stays below it are left out
+};
+
+// One satellite's passes over a request's window.
+struct SatelliteAnswer {
+    QList<PassRecord> passes; // inside the window, in no particular order
+    bool answered = false;    // from N2YO or this computer
+    bool fromN2yo = false;
+    std::optional<QDateTime> localFrom; // computed on this computer from then on (local time)
+    double elementAgeDays = 0;
+    bool elementsOld = false;
+    bool beyondUnsearched = false; // the part after N2YO's reach could not be searched
+    QString failure;               // why N2YO did not answer, when it was asked
+    bool gone = false;             // the asking object went away meanwhile
+};
+
+class PassQuery {
+public:
+    explicit PassQuery(PassQueryServices services);
+    ~PassQuery();
+    PassQuery(const PassQuery&) = delete;
+    PassQuery& operator=(const PassQuery&) = delete;
+
+    // The request for a window of `hours` from `start` (local), as seen at `nowLocal`.
+    static PassRequest request(GeoPoint point, const QDateTime& start, int hours, const QDateTime& nowLocal,
+                               orbit::PredictionSource mode, double minPassAngle);
+
+    // The passes of `satellite`: from N2YO and, where it cannot answer or not that far, from this
+    // computer, as the request's source says. `context` is the asking object: a warning of the
+    // request counter is shown only while it exists, and the answer is "gone" once it is not.
+    QCoro::Task<SatelliteAnswer> passesOf(QString satellite, PassRequest request, QObject* context);
+
+private:
+    PassQueryServices m_services;
+    std::unique_ptr<N2YOService> m_n2yo;
+};
+
+} // namespace passes

@@ -1,0 +1,145 @@
+#include "core/preference_keys.h"
+#include "core/settings_manager.h"
+#include "fakes/fake_http_server.h"
+#include "fakes/fake_platform.h"
+#include "fakes/local_elements.h"
+#include "fakes/n2yo_answers.h"
+#include "fakes/run_task.h"
+#include "n2yo/api_hit_counter.h"
+#include "passes/pass_query.h"
+
+#include <QTest>
+#include <QTimer>
+
+namespace {
+bool isLocal(const PassRecord& pass) {
+    return pass.value(QStringLiteral("source")).toString() == QStringLiteral("local");
+}
+
+// The fixture's element sets (clock a day after their epoch), a key, and N2YO's stand-in.
+struct QueryFixture {
+    FakePlatform fake;
+    SettingsManager settings{fake.preferences, fake.clock};
+    ApiHitCounter counter{settings, fake.clock};
+    FakeHttpServer n2yo;
+    LocalElements sets;
+    std::unique_ptr<passes::PassQuery> query;
+
+    bool load() {
+        if (!sets.load(fake, settings, counter, n2yo.baseUrl())) {
+            return false;
+        }
+        fake.preferences.store.setString(prefkeys::n2yoApiKey, QStringLiteral("TESTKEY-123"));
+        Endpoints endpoints = Endpoints::defaults();
+        endpoints.n2yoApiBase = n2yo.baseUrl();
+        query = std::make_unique<passes::PassQuery>(
+            passes::PassQueryServices{&settings, &counter, sets.elements.get(), &fake.clock, endpoints});
+        return true;
+    }
+    QDateTime now() const { return fake.clock.nowLocal(); }
+};
+} // namespace
+
+// The choice of source and its fall-backs, without a screen: N2YO's stand-in on one side, the
+// element sets of the fixture on the other.
+class TestPassQuery : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void sourceFallbacksAndMerging_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<int>("n2yoStatus");
+        QTest::addColumn<int>("startDays"); // from now
+        QTest::addColumn<int>("hours");
+        QTest::addColumn<bool>("n2yoAsked");
+        QTest::addColumn<bool>("fromN2yo");
+        QTest::addColumn<bool>("local");
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("automatic, N2YO answers") << "auto" << 200 << 0 << 12 << true << true << false << true;
+        QTest::newRow("automatic, N2YO fails: here")
+            << "auto" << 500 << 0 << 12 << true << false << true << true;
+        QTest::newRow("automatic, past N2YO's reach: both")
+            << "auto" << 200 << 9 << 48 << true << true << true << true;
+        QTest::newRow("automatic, wholly beyond: here only")
+            << "auto" << 200 << 12 << 12 << false << false << true << true;
+        QTest::newRow("N2YO only, it fails: nothing")
+            << "n2yo" << 500 << 0 << 12 << true << false << false << false;
+        QTest::newRow("this computer only") << "local" << 200 << 0 << 12 << false << false << true << true;
+    }
+    void sourceFallbacksAndMerging() {
+        QFETCH(QString, source);
+        QFETCH(int, n2yoStatus);
+        QFETCH(int, startDays);
+        QFETCH(int, hours);
+        QFETCH(bool, n2yoAsked);
+        QFETCH(bool, fromN2yo);
+        QFETCH(bool, local);
+        QFETCH(bool, answered);
+        QueryFixture f;
+        QVERIFY(f.load());
+        const QDateTime now = f.now();
+        const QDateTime start = now.addDays(startDays);
+        // N2YO's passes: one an hour into the window, one half a day past N2YO's reach.
+        const qint64 fromNow = now.secsTo(start);
+        f.n2yo.setDefaultResponse(n2yoStatus == 200
+                                      ? FakeHttpResponse::json(answer({passJson(now, fromNow + 3600),
+                                                                       passJson(now, 10 * 86400 + 43200)}))
+                                      : FakeHttpResponse::json("{}", n2yoStatus));
+        const passes::PassRequest request = passes::PassQuery::request(
+            GeoPoint{51.5, 7.0}, start, hours, now, orbit::predictionSourceFrom(source), 0);
+        QObject asker;
+        const passes::SatelliteAnswer got =
+            runTask(f.query->passesOf(QStringLiteral("ISS"), request, &asker));
+
+        QCOMPARE(!f.n2yo.requests().isEmpty(), n2yoAsked);
+        QCOMPARE(got.fromN2yo, fromN2yo);
+        QCOMPARE(got.localFrom.has_value(), local);
+        QCOMPARE(got.answered, answered);
+        QCOMPARE(got.failure.isEmpty(), n2yoStatus == 200);
+        if (!answered) {
+            QVERIFY(got.passes.isEmpty());
+            return;
+        }
+        QVERIFY(!got.passes.isEmpty());
+        // Each source keeps to its part of the window: N2YO up to its reach, this computer from
+        // where it takes over; nothing lies outside the window.
+        const QDateTime handover = fromN2yo ? request.serviceEnd : request.window.start;
+        if (local) {
+            QCOMPARE(*got.localFrom, handover);
+        }
+        for (const PassRecord& pass : got.passes) {
+            const std::optional<QDateTime> aos = passes::aos(pass);
+            QVERIFY(aos.has_value());
+            QVERIFY(*aos >= request.window.start && *aos < request.window.end);
+            if (isLocal(pass)) {
+                QVERIFY(local);
+                QVERIFY(*aos >= handover);
+            } else {
+                QVERIFY(fromN2yo);
+                QVERIFY(*aos < request.serviceEnd);
+            }
+        }
+    }
+
+    // A query whose asker went away answers "gone" instead of handing back passes.
+    void askerGoneMeanwhile() {
+        QueryFixture f;
+        QVERIFY(f.load());
+        const QDateTime now = f.now();
+        FakeHttpResponse slow = FakeHttpResponse::json(answer({passJson(now, 3600)}));
+        slow.delay = std::chrono::milliseconds(300);
+        f.n2yo.setDefaultResponse(slow);
+        auto* asker = new QObject();
+        QTimer::singleShot(100, asker, [asker] { delete asker; });
+        const passes::SatelliteAnswer got =
+            runTask(f.query->passesOf(QStringLiteral("ISS"),
+                                      passes::PassQuery::request(GeoPoint{51.5, 7.0}, now, 12, now,
+                                                                 orbit::PredictionSource::automatic, 0),
+                                      asker));
+        QVERIFY(got.gone);
+        QVERIFY(got.passes.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestPassQuery)
+#include "tst_pass_query.moc"
