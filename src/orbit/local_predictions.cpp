@@ -21,14 +21,16 @@ QList<PassRecord> localPasses(const StoredElements& elements, const QString& sat
                               double minElevation) {
     const SatelliteModel model(elements.set);
     const ObserverSite site(Geodetic{latitude, longitude, 0});
-    PassSearchOptions options;
-    options.minElevationDeg = minElevation;
+    // AOS and LOS are the horizon crossings; the minimum angle only leaves out the passes whose
+    // peak stays below it, as N2YO does.
     const double from = static_cast<double>(start.toMSecsSinceEpoch()) / 1000.0;
     const double to = static_cast<double>(end.toMSecsSinceEpoch()) / 1000.0;
-    const PassSearch search = findPasses(model, site, from, to, options);
+    const PassSearch search = findPasses(model, site, from, to, PassSearchOptions{});
     QList<PassRecord> records;
     for (const SatellitePass& pass : search.passes) {
-        records.append(toPassRecord(pass, satelliteName, elements.set));
+        if (pass.maxElevationDeg >= minElevation) {
+            records.append(toPassRecord(pass, satelliteName, elements.set));
+        }
     }
     return records;
 }

@@ -19,8 +19,9 @@ PredictionSource predictionSourceFrom(const QString& stored);
 // Elements older than this carry a warning: their times may be off by minutes.
 inline constexpr double kOldElementDays = 14;
 
-// The passes of one satellite over (latitude, longitude) whose AOS lies in [start, end),
-// above `minElevation` degrees, from `elements`; each record also says "source": "local".
+// The passes of one satellite over (latitude, longitude) whose AOS lies in [start, end) and whose
+// peak reaches `minElevation` degrees, from `elements`; AOS and LOS are the horizon crossings.
+// Each record also says "source": "local".
 QList<PassRecord> localPasses(const StoredElements& elements, const QString& satelliteName, double latitude,
                               double longitude, const QDateTime& start, const QDateTime& end,
                               double minElevation);

@@ -75,8 +75,7 @@ def test_cards_show_what_n2yo_answered(kestrova, standins):
 
 @pytest.mark.parametrize("min_angle", [
     0,
-    pytest.param(10, marks=pytest.mark.xfail(
-        strict=True, reason="fault: this computer takes the minimum pass angle as the horizon")),
+    10,
 ])
 def test_this_computer_agrees_with_an_independent_library(kestrova, standins, min_angle):
     user = kestrova(returning_user(prediction_source="local", min_pass_angle=min_angle))

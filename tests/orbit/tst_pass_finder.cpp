@@ -3,8 +3,10 @@
 #include "core/settings_manager.h"
 #include "fakes/fake_platform.h"
 #include "n2yo/n2yo_service.h"
+#include "orbit/local_predictions.h"
 #include "orbit/pass_finder.h"
 #include "orbit_test_classes.h"
+#include "passes/pass_reader.h"
 
 #include <QFile>
 #include <QJsonObject>
@@ -275,6 +277,32 @@ private Q_SLOTS:
     }
 
     // Readers of N2YO passes read local ones unchanged: every key, with the same kind of value.
+    // A minimum pass angle only leaves out passes whose peak stays below it: AOS and LOS stay the
+    // horizon crossings, as N2YO gives them.
+    void minimumAngleFiltersByPeakOnly() {
+        const SatelliteModel sat = sampleSatellite(25544);
+        QVERIFY(sat.initError() == Sgp4Error::none);
+        const StoredElements elements{sat.elements(), ElementSource::celestrak, QDateTime()};
+        const QDateTime start = QDateTime::fromSecsSinceEpoch(qint64(kEpoch), Qt::UTC);
+        const QDateTime end = start.addDays(2);
+        const QList<PassRecord> all = localPasses(elements, QStringLiteral("ISS"), 51.5, 7.0, start, end, 0);
+        const QList<PassRecord> high =
+            localPasses(elements, QStringLiteral("ISS"), 51.5, 7.0, start, end, 10);
+        QList<PassRecord> expected;
+        for (const PassRecord& pass : all) {
+            if (passes::maxElevation(pass).value_or(0) >= 10) {
+                expected.append(pass);
+            }
+        }
+        QVERIFY(!expected.isEmpty());
+        QVERIFY(expected.size() < all.size()); // some passes stay low
+        QCOMPARE(high.size(), expected.size());
+        for (qsizetype i = 0; i < high.size(); ++i) {
+            QCOMPARE(passes::aos(high[i]), passes::aos(expected[i]));
+            QCOMPARE(passes::los(high[i]), passes::los(expected[i]));
+        }
+    }
+
     void recordHasTheKeysOfAnN2yoPass() {
         const SatelliteModel sat = sampleSatellite(25544);
         const ObserverSite site(Geodetic{0.0, 30.0, 0});
