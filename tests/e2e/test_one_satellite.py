@@ -148,7 +148,6 @@ def test_share_closed_with_escape_gives_the_button_back(kestrova, standins):
     user.find(role_name="push button", name_is="Save as…", timeout=5)
 
 
-@pytest.mark.xfail(strict=True, reason="fault: every calendar export of a satellite goes to one file name")
 def test_calendar_entries_of_two_passes_are_two_files(kestrova, standins):
     user = kestrova(returning_user(prediction_source="n2yo"))
     get_passes(user)

@@ -291,13 +291,18 @@ private Q_SLOTS:
         h.page->setSatellite(QStringLiteral("RS-44"));
         h.page->setLocationText(QStringLiteral("40.7128,-74.0060"));
         h.page->setDurationText(QStringLiteral("24"));
+        runTask(h.notificationSettings.setMinutesBefore(15));
         h.request();
         QCOMPARE(h.page->cards().size(), 1);
         runTask(h.page->exportCalendar(h.page->state().passes.first()));
-        QCOMPARE(h.snack(), QStringLiteral("Calendar file saved to Downloads: RS-44_pass.ics"));
-        QFile file(h.fake.paths.downloads() + QStringLiteral("/RS-44_pass.ics"));
+        // Named by the pass, with a reminder at the alerts' lead time.
+        const QString name =
+            QStringLiteral("RS-44_pass_") + aos.toLocalTime().toString("yyyyMMdd_HHmm") + ".ics";
+        QCOMPARE(h.snack(), QStringLiteral("Calendar file saved to Downloads: ") + name);
+        QFile file(h.fake.paths.downloads() + QLatin1Char('/') + name);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(file.readAll());
+        QVERIFY(text.contains(QStringLiteral("\nTRIGGER:-PT15M\n")));
         QVERIFY(text.contains(QStringLiteral("\nDTSTART:20261216T050607Z\n")));
         QVERIFY(text.contains(QStringLiteral("\nLOCATION:40.7128\\,-74.0060\n")));
     }

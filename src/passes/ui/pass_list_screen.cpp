@@ -760,9 +760,18 @@ QCoro::Task<void> PassListScreen::toggleNotification(PassRecord pass) {
 
 QCoro::Task<void> PassListScreen::exportCalendar(PassRecord pass) {
     const QString satellite = passes::satelliteNameOr(pass, fallbackSatellite());
+    const QPointer<PassListScreen> self(this);
+    const std::optional<QDateTime> aos = passes::aos(pass);
+    int lead = NotificationSettingsManager::kDefaultMinutesBefore;
+    if (m_services.notificationSettings != nullptr) {
+        lead = co_await m_services.notificationSettings->getMinutesBefore();
+        if (!self) {
+            co_return;
+        }
+    }
     const QDateTime nowUtc = nowLocal().toUTC();
-    const std::optional<QString> text = passes::calendarText(pass, satellite, locationText(), nowUtc);
-    if (!text) {
+    const std::optional<QString> text = passes::calendarText(pass, satellite, locationText(), nowUtc, lead);
+    if (!text || !aos) {
         showMessage(labels::tr(LabelKey::snackInvalidInput));
         co_return;
     }
@@ -773,7 +782,7 @@ QCoro::Task<void> PassListScreen::exportCalendar(PassRecord pass) {
         showMessage(labels::tr(LabelKey::manualUnableToAccessDownloads));
         co_return;
     }
-    const QString name = passes::calendarFileName(satellite);
+    const QString name = passes::calendarFileName(satellite, *aos);
     QSaveFile file(folder + QLatin1Char('/') + name);
     if (!file.open(QIODevice::WriteOnly) || file.write(text->toUtf8()) < 0 || !file.commit()) {
         showMessage(labels::tr(LabelKey::snackOpFailed));
