@@ -703,5 +703,6 @@ const char* const kKeyNames[kLabelKeyCount] = {
     "a11yClearField",
     "a11yPassCard",
     "a11yTimelineRow",
+    "passesUnreadable",
 };
 } // namespace labels

@@ -704,6 +704,7 @@ enum class LabelKey {
     a11yClearField,
     a11yPassCard,
     a11yTimelineRow,
+    passesUnreadable,
 };
 
-inline constexpr int kLabelKeyCount = 701;
+inline constexpr int kLabelKeyCount = 702;

@@ -706,6 +706,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::a11yClearField, "مسح الحقل"},
     {LabelKey::a11yPassCard, "المرور {number} للقمر {satellite}: AOS {aos}، LOS {los}، أقصى ارتفاع {peak}"},
     {LabelKey::a11yTimelineRow, "{satellite}: {count} مرور، أول AOS {aos}"},
+    {LabelKey::passesUnreadable, "تعذّرت قراءة {n} من الممرات"},
 };
 
 const char* const kFeatures[] = {

@@ -706,6 +706,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::a11yClearField, "Feld leeren"},
     {LabelKey::a11yPassCard, "Überflug {number} von {satellite}: AOS {aos}, LOS {los}, maximale Elevation {peak}"},
     {LabelKey::a11yTimelineRow, "{satellite}: {count} Überflüge, erster AOS {aos}"},
+    {LabelKey::passesUnreadable, "{n} Überflüge konnten nicht gelesen werden"},
 };
 
 const char* const kFeatures[] = {

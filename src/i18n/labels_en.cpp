@@ -706,6 +706,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::a11yClearField, "Clear the field"},
     {LabelKey::a11yPassCard, "Pass {number} of {satellite}: AOS {aos}, LOS {los}, maximum elevation {peak}"},
     {LabelKey::a11yTimelineRow, "{satellite}: {count} passes, first AOS {aos}"},
+    {LabelKey::passesUnreadable, "{n} passes could not be read"},
 };
 
 const char* const kFeatures[] = {

@@ -706,6 +706,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::a11yClearField, "Borrar el campo"},
     {LabelKey::a11yPassCard, "Pase {number} de {satellite}: AOS {aos}, LOS {los}, elevación máxima {peak}"},
     {LabelKey::a11yTimelineRow, "{satellite}: {count} pases, primer AOS {aos}"},
+    {LabelKey::passesUnreadable, "No se pudieron leer {n} pases"},
 };
 
 const char* const kFeatures[] = {

@@ -706,6 +706,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::a11yClearField, "Effacer le champ"},
     {LabelKey::a11yPassCard, "Passage {number} de {satellite} : AOS {aos}, LOS {los}, élévation maximale {peak}"},
     {LabelKey::a11yTimelineRow, "{satellite} : {count} passages, premier AOS {aos}"},
+    {LabelKey::passesUnreadable, "{n} passages n’ont pas pu être lus"},
 };
 
 const char* const kFeatures[] = {

@@ -706,6 +706,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::a11yClearField, "Cancella il campo"},
     {LabelKey::a11yPassCard, "Passaggio {number} di {satellite}: AOS {aos}, LOS {los}, elevazione massima {peak}"},
     {LabelKey::a11yTimelineRow, "{satellite}: {count} passaggi, primo AOS {aos}"},
+    {LabelKey::passesUnreadable, "Non è stato possibile leggere {n} passaggi"},
 };
 
 const char* const kFeatures[] = {

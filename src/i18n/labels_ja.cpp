@@ -706,6 +706,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::a11yClearField, "入力を消去"},
     {LabelKey::a11yPassCard, "{satellite} のパス {number}: AOS {aos}、LOS {los}、最大仰角 {peak}"},
     {LabelKey::a11yTimelineRow, "{satellite}: パス {count} 回、最初の AOS {aos}"},
+    {LabelKey::passesUnreadable, "{n} 件のパスを読み取れませんでした"},
 };
 
 const char* const kFeatures[] = {

@@ -706,6 +706,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::a11yClearField, "Limpar o campo"},
     {LabelKey::a11yPassCard, "Passagem {number} de {satellite}: AOS {aos}, LOS {los}, elevação máxima {peak}"},
     {LabelKey::a11yTimelineRow, "{satellite}: {count} passagens, primeiro AOS {aos}"},
+    {LabelKey::passesUnreadable, "Não foi possível ler {n} passagens"},
 };
 
 const char* const kFeatures[] = {

@@ -706,6 +706,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::a11yClearField, "Очистить поле"},
     {LabelKey::a11yPassCard, "Пролёт {number} спутника {satellite}: AOS {aos}, LOS {los}, максимальный угол места {peak}"},
     {LabelKey::a11yTimelineRow, "{satellite}: пролётов {count}, первый AOS {aos}"},
+    {LabelKey::passesUnreadable, "Не удалось прочитать пролёты: {n}"},
 };
 
 const char* const kFeatures[] = {

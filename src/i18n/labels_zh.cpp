@@ -706,6 +706,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::a11yClearField, "清除输入"},
     {LabelKey::a11yPassCard, "{satellite} 第 {number} 次过境：AOS {aos}，LOS {los}，最大仰角 {peak}"},
     {LabelKey::a11yTimelineRow, "{satellite}：{count} 次过境，首次 AOS {aos}"},
+    {LabelKey::passesUnreadable, "有 {n} 次过境无法读取"},
 };
 
 const char* const kFeatures[] = {

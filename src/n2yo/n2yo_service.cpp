@@ -115,8 +115,8 @@ QString N2YOService::radioPassesPath(int noradId, double latitude, double longit
         .arg(QString::fromLatin1(QUrl::toPercentEncoding(apiKey, "-._~")));
 }
 
-QCoro::Task<QList<PassRecord>> N2YOService::fetchRadioPasses(int days, double latitude, double longitude,
-                                                             int minElevation, QString satelliteName) {
+QCoro::Task<RadioPasses> N2YOService::fetchRadioPasses(int days, double latitude, double longitude,
+                                                       int minElevation, QString satelliteName) {
     QString key;
     try {
         PreferencesStore* store = co_await m_settings.initPrefs();
@@ -167,19 +167,25 @@ QCoro::Task<QList<PassRecord>> N2YOService::fetchRadioPasses(int days, double la
                       .chopped(1);
         throw N2YOError(("N2YO API Error: " + text).toStdString());
     }
-    QList<PassRecord> passes;
+    RadioPasses passes;
     const QJsonValue list = answer.value(QStringLiteral("passes"));
     if (list.isArray()) {
         const QJsonArray array = list.toArray();
         for (const QJsonValue& pass : array) {
-            passes.append(pass.isObject() ? toPassRecord(pass.toObject(), satelliteName)
-                                          : placeholderRecord(satelliteName));
+            std::optional<PassRecord> record =
+                pass.isObject() ? toPassRecord(pass.toObject(), satelliteName) : std::nullopt;
+            if (record) {
+                passes.passes.append(std::move(*record));
+            } else {
+                ++passes.unreadable;
+            }
         }
     }
     co_return passes;
 }
 
-PassRecord N2YOService::toPassRecord(const QJsonObject& pass, const QString& satelliteName) const {
+std::optional<PassRecord> N2YOService::toPassRecord(const QJsonObject& pass,
+                                                    const QString& satelliteName) const {
     const auto start = integerSeconds(pass.value(QStringLiteral("startUTC")));
     const auto end = integerSeconds(pass.value(QStringLiteral("endUTC")));
     const auto max = integerSeconds(pass.value(QStringLiteral("maxUTC")));
@@ -189,7 +195,7 @@ PassRecord N2YOService::toPassRecord(const QJsonObject& pass, const QString& sat
     const auto maxEl = numberOrZero(pass, QStringLiteral("maxEl"));
     const auto duration = numberOrZero(pass, QStringLiteral("duration"));
     if (!start || !end || !max || !startAz || !maxAz || !endAz || !maxEl || !duration) {
-        return placeholderRecord(satelliteName);
+        return std::nullopt;
     }
     // Radio-pass answers carry no "duration": the pass lasts from AOS to LOS. So does a pass whose
     // "duration" no pass can have (negative, beyond a day, not a number), which would not even fit
@@ -209,19 +215,6 @@ PassRecord N2YOService::toPassRecord(const QJsonObject& pass, const QString& sat
     record.insert(QStringLiteral("pass"),
                   QVariantMap{{QStringLiteral("az_el_time"),
                                QVariantList{pair(*startAz, 0.0), pair(*maxAz, *maxEl), pair(*endAz, 0.0)}}});
-    return record;
-}
-
-PassRecord N2YOService::placeholderRecord(const QString& satelliteName) const {
-    const QDateTime now = m_clock.nowLocal();
-    PassRecord record;
-    setAll(record, {"satellite", "satellite_name"}, satelliteName);
-    record.insert(QStringLiteral("start"), passrecord::isoLocal(now));
-    record.insert(QStringLiteral("end"), passrecord::isoLocal(now.addSecs(600)));
-    record.insert(QStringLiteral("duration"), durationMap(600));
-    record.insert(QStringLiteral("max_elevation"), 0.0);
-    record.insert(QStringLiteral("pass"),
-                  QVariantMap{{QStringLiteral("az_el_time"), QVariantList{pair(0.0, 0.0), pair(0.0, 0.0)}}});
     return record;
 }
 

@@ -11,6 +11,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <optional>
 #include <stdexcept>
 
 class Clock;
@@ -20,6 +21,12 @@ class SettingsManager;
 class N2YOError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// The passes of one answer, and how many of its entries could not be read (left out).
+struct RadioPasses {
+    QList<PassRecord> passes;
+    int unreadable = 0;
 };
 
 // Fetches radio-pass predictions for one satellite over one observer from the
@@ -36,8 +43,8 @@ public:
 
     // Passes over (latitude, longitude) in degrees for `days` days (≤ 10 at N2YO),
     // with a minimum elevation in degrees. Throws N2YOError.
-    QCoro::Task<QList<PassRecord>> fetchRadioPasses(int days, double latitude, double longitude,
-                                                    int minElevation, QString satelliteName);
+    QCoro::Task<RadioPasses> fetchRadioPasses(int days, double latitude, double longitude, int minElevation,
+                                              QString satelliteName);
 
     // The request path after the base address, key included.
     static QString radioPassesPath(int noradId, double latitude, double longitude, int days, int minElevation,
@@ -49,9 +56,8 @@ public:
     static QString mapErrorMessage(const QString& errorText);
     static QString mapErrorMessage(const std::exception& error);
 
-    // One pass object of the answer as a PassRecord, or the placeholder when it cannot be read.
-    PassRecord toPassRecord(const QJsonObject& pass, const QString& satelliteName) const;
-    PassRecord placeholderRecord(const QString& satelliteName) const;
+    // One pass object of the answer as a PassRecord; none when its times cannot be read.
+    std::optional<PassRecord> toPassRecord(const QJsonObject& pass, const QString& satelliteName) const;
 
     void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
 

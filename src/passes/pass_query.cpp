@@ -61,8 +61,10 @@ QCoro::Task<SatelliteAnswer> PassQuery::passesOf(QString satellite, PassRequest 
                 throw N2YOError("N2YO is not set up");
             }
             const int minElevation = static_cast<int>(std::trunc(request.minPassAngle));
-            received = co_await m_n2yo->fetchRadioPasses(window.requestDays, request.point.latitude,
-                                                         request.point.longitude, minElevation, satellite);
+            const RadioPasses fetched = co_await m_n2yo->fetchRadioPasses(
+                window.requestDays, request.point.latitude, request.point.longitude, minElevation, satellite);
+            received = fetched.passes;
+            answer.unreadable = fetched.unreadable;
             answer.fromN2yo = true;
         } catch (const std::exception& error) {
             answer.failure = N2YOService::mapErrorMessage(error);

@@ -57,6 +57,7 @@ struct SatelliteAnswer {
     double elementAgeDays = 0;
     bool elementsOld = false;
     bool beyondUnsearched = false; // the part after N2YO's reach could not be searched
+    int unreadable = 0;            // entries of N2YO's answer that could not be read (left out)
     QString failure;               // why N2YO did not answer, when it was asked
     bool gone = false;             // the asking object went away meanwhile
 };

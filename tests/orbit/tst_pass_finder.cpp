@@ -97,14 +97,14 @@ PassRecord n2yoShapedRecord() {
     FakePlatform fake;
     SettingsManager settings(fake.preferences, fake.clock);
     const N2YOService service(settings, fake.clock, Endpoints::defaults());
-    return service.toPassRecord(QJsonObject{{QStringLiteral("startUTC"), 1709300000},
-                                            {QStringLiteral("endUTC"), 1709300600},
-                                            {QStringLiteral("maxUTC"), 1709300300},
-                                            {QStringLiteral("startAz"), 10.0},
-                                            {QStringLiteral("maxAz"), 100.0},
-                                            {QStringLiteral("endAz"), 190.0},
-                                            {QStringLiteral("maxEl"), 45.0}},
-                                QStringLiteral("ISS"));
+    return *service.toPassRecord(QJsonObject{{QStringLiteral("startUTC"), 1709300000},
+                                             {QStringLiteral("endUTC"), 1709300600},
+                                             {QStringLiteral("maxUTC"), 1709300300},
+                                             {QStringLiteral("startAz"), 10.0},
+                                             {QStringLiteral("maxAz"), 100.0},
+                                             {QStringLiteral("endAz"), 190.0},
+                                             {QStringLiteral("maxEl"), 45.0}},
+                                 QStringLiteral("ISS"));
 }
 } // namespace
 

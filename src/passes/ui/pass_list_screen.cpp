@@ -543,6 +543,9 @@ QStringList PassListScreen::sourceNotes(const SatelliteAnswer& answer, const Que
                                         {{"days", QString::number(orbit::kOldElementDays, 'f', 0)}}));
         }
     }
+    if (answer.unreadable > 0) {
+        notes.append(labels::trArgs(LabelKey::passesUnreadable, {{"n", QString::number(answer.unreadable)}}));
+    }
     if (answer.beyondUnsearched) {
         notes.append(serviceNote(query));
     }

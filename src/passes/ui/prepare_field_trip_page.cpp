@@ -141,6 +141,7 @@ QCoro::Task<void> PrepareFieldTripPage::submitRequest() {
     bool anyFromN2yo = false;
     bool anyOld = false;
     bool anyBeyondUnsearched = false;
+    int unreadable = 0;
     QStringList computedHere;
     // One satellite after another: each request is awaited before the next, so a failing
     // satellite costs one request and the daily count advances by one per satellite.
@@ -166,6 +167,7 @@ QCoro::Task<void> PrepareFieldTripPage::submitRequest() {
             anyOld = anyOld || answer.elementsOld;
         }
         anyBeyondUnsearched = anyBeyondUnsearched || answer.beyondUnsearched;
+        unreadable += answer.unreadable;
     }
     progressLabel()->hide();
     cancelButton()->hide();
@@ -219,6 +221,9 @@ QCoro::Task<void> PrepareFieldTripPage::submitRequest() {
             notes.append(labels::trArgs(LabelKey::elementsOld,
                                         {{"days", QString::number(orbit::kOldElementDays, 'f', 0)}}));
         }
+    }
+    if (unreadable > 0) {
+        notes.append(labels::trArgs(LabelKey::passesUnreadable, {{"n", QString::number(unreadable)}}));
     }
     if (anyBeyondUnsearched) {
         notes.append(serviceNote(*query));
