@@ -7,11 +7,41 @@
 #include "platform/clock.h"
 
 #include <QPointer>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
 
 namespace passes {
+
+namespace {
+// The seconds of a duration text of the pass screens ("10m 2s", "9m", "<1m"); 0 when unreadable.
+qint64 durationSeconds(const QString& text) {
+    static const QRegularExpression form(QStringLiteral(R"(^\s*(?:(\d+)m)?\s*(?:(\d+)s)?\s*$)"));
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch()) {
+        return 0;
+    }
+    return match.captured(1).toLongLong() * 60 + match.captured(2).toLongLong();
+}
+} // namespace
+
+std::optional<ScheduledNotification> alertOfPass(const QList<ScheduledNotification>& alerts,
+                                                 const QString& satellite, const QDateTime& aos,
+                                                 const std::optional<QDateTime>& los) {
+    const QDateTime end = los && *los > aos ? *los : aos;
+    for (const ScheduledNotification& alert : alerts) {
+        if (alert.satelliteName.compare(satellite, Qt::CaseInsensitive) != 0 || !alert.aosTime.isValid()) {
+            continue;
+        }
+        const QDateTime alertEnd = alert.aosTime.addSecs(durationSeconds(alert.duration));
+        // Closed intervals: a pass known by its AOS alone still meets the alert it lies in.
+        if (alert.aosTime <= end && aos <= alertEnd) {
+            return alert;
+        }
+    }
+    return std::nullopt;
+}
 
 PassQuery::PassQuery(PassQueryServices services)
     : m_services(std::move(services)) {

@@ -4,6 +4,7 @@
 // or both where a window reaches past N2YO's ten days), its fall-backs and the merging of the two.
 
 #include "geo/geo_point.h"
+#include "notifications/notification_model.h"
 #include "orbit/local_predictions.h"
 #include "passes/pass_reader.h"
 #include "passes/pass_record.h"
@@ -61,6 +62,13 @@ struct SatelliteAnswer {
     QString failure;               // why N2YO did not answer, when it was asked
     bool gone = false;             // the asking object went away meanwhile
 };
+
+// The stored alert of the same pass, if any: the same satellite with overlapping AOS-LOS. N2YO and
+// this computer give one pass a little apart, and a pass gets one alert whichever list it came
+// from. An alert's LOS is read from its duration text; `los` may be unknown (then AOS alone counts).
+std::optional<ScheduledNotification> alertOfPass(const QList<ScheduledNotification>& alerts,
+                                                 const QString& satellite, const QDateTime& aos,
+                                                 const std::optional<QDateTime>& los);
 
 class PassQuery {
 public:

@@ -255,6 +255,27 @@ private Q_SLOTS:
                  QStringLiteral("homeEmpty"));
     }
 
+    // An alert set on this computer's times of a pass is the alert of N2YO's times of it too: its
+    // bell shows it set and cancels it, instead of setting a second alert for the same pass.
+    void onePassOneAlertWhicheverSourceGaveIt() {
+        Harness h;
+        const QDateTime aos = h.fake.clock.nowUtc().addSecs(3600);
+        QVERIFY(runTask(h.notifications.schedulePassNotification(aos.addSecs(143).toLocalTime(),
+                                                                 QStringLiteral("5m 14s"), true, false, 5,
+                                                                 185, 20, 40, QStringLiteral("RS-44"))));
+        QCOMPARE(h.scheduler.pending.size(), 1);
+        h.n2yo.setDefaultResponse(FakeHttpResponse::json(answer({passJson(h.fake.clock.nowUtc(), 3600)})));
+        QVERIFY(h.open());
+        h.page->setSatellite(QStringLiteral("RS-44"));
+        h.request();
+        QCOMPARE(h.page->cards().size(), 1);
+        QTRY_VERIFY(h.page->cards().first()->isScheduled());
+        runTask(h.page->toggleNotification(h.page->state().passes.first()));
+        QVERIFY(h.scheduler.pending.isEmpty());
+        QCOMPARE(h.scheduler.cancelled.size(), 1);
+        QVERIFY(!h.page->cards().first()->isScheduled());
+    }
+
     void bellSetsAndCancelsAndIgnoresASecondClickMeanwhile() {
         Harness h;
         h.n2yo.setDefaultResponse(FakeHttpResponse::json(answer({passJson(h.fake.clock.nowUtc(), 3600)})));

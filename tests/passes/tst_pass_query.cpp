@@ -121,6 +121,46 @@ private Q_SLOTS:
         }
     }
 
+    // One alert per pass: the same satellite with overlapping AOS-LOS is the same pass, whether
+    // N2YO or this computer gave it.
+    void oneAlertPerPass_data() {
+        QTest::addColumn<QString>("satellite");
+        QTest::addColumn<int>("aosFrom"); // seconds from the alert's AOS
+        QTest::addColumn<int>("length");  // seconds; -1: LOS unknown
+        QTest::addColumn<bool>("same");
+        // The alert: ISS at 19:37:08 for 10m 2s (N2YO's times).
+        QTest::newRow("this computer's times of it") << "ISS" << 143 << 314 << true;
+        QTest::newRow("starts before, ends inside") << "ISS" << -120 << 200 << true;
+        QTest::newRow("name in other case") << "iss" << 0 << 602 << true;
+        QTest::newRow("LOS unknown, AOS inside") << "ISS" << 300 << -1 << true;
+        QTest::newRow("the next orbit") << "ISS" << 5520 << 600 << false;
+        QTest::newRow("just after its LOS") << "ISS" << 603 << 300 << false;
+        QTest::newRow("another satellite") << "SO-50" << 0 << 602 << false;
+    }
+    void oneAlertPerPass() {
+        QFETCH(QString, satellite);
+        QFETCH(int, aosFrom);
+        QFETCH(int, length);
+        QFETCH(bool, same);
+        ScheduledNotification alert;
+        alert.id = QStringLiteral("42");
+        alert.satelliteName = QStringLiteral("ISS");
+        alert.aosTime = QDateTime(QDate(2027, 1, 4), QTime(19, 37, 8));
+        alert.duration = QStringLiteral("10m 2s");
+        ScheduledNotification other = alert;
+        other.id = QStringLiteral("7");
+        other.satelliteName = QStringLiteral("AO-7");
+        const QDateTime aos = alert.aosTime.addSecs(aosFrom);
+        const std::optional<QDateTime> los =
+            length < 0 ? std::nullopt : std::optional<QDateTime>(aos.addSecs(length));
+        const std::optional<ScheduledNotification> found =
+            passes::alertOfPass({other, alert}, satellite, aos, los);
+        QCOMPARE(found.has_value(), same);
+        if (same) {
+            QCOMPARE(found->id, alert.id);
+        }
+    }
+
     // A query whose asker went away answers "gone" instead of handing back passes.
     void askerGoneMeanwhile() {
         QueryFixture f;

@@ -443,11 +443,7 @@ QCoro::Task<void> PassListScreen::loadScheduledNotifications() {
     if (!self) {
         co_return;
     }
-    QSet<QString> keys;
-    for (const ScheduledNotification& n : scheduled) {
-        keys.insert(passes::notificationKey(n.satelliteName, n.aosTime));
-    }
-    m_state.scheduledKeys = keys;
+    m_state.scheduled = scheduled;
     updateBells();
 }
 
@@ -459,8 +455,9 @@ void PassListScreen::updateBells() {
 
 void PassListScreen::updateBell(PassCard* card) const {
     const std::optional<QDateTime>& aos = card->aos();
-    card->setScheduled(aos &&
-                       m_state.scheduledKeys.contains(passes::notificationKey(card->satellite(), *aos)));
+    card->setScheduled(
+        aos && passes::alertOfPass(m_state.scheduled, card->satellite(), aos->toLocalTime(),
+                                   card->los() ? std::optional(card->los()->toLocalTime()) : std::nullopt));
 }
 
 void PassListScreen::showMessage(const QString& text) {
@@ -710,23 +707,22 @@ QCoro::Task<void> PassListScreen::toggleNotification(PassRecord pass) {
     }
     m_state.togglesInFlight.insert(key);
     QString message;
+    const auto los = passes::los(pass);
+    const std::optional<QDateTime> localLos = los ? std::optional(los->toLocalTime()) : std::nullopt;
     try {
-        if (m_state.scheduledKeys.contains(key)) {
-            const QList<ScheduledNotification> scheduled =
-                co_await m_services.notifications->getScheduledNotifications();
+        // Read again: the alert may have been set or cancelled from another screen meanwhile.
+        m_state.scheduled = co_await m_services.notifications->getScheduledNotifications();
+        if (!self) {
+            co_return;
+        }
+        if (const std::optional<ScheduledNotification> existing =
+                passes::alertOfPass(m_state.scheduled, satellite, aos->toLocalTime(), localLos)) {
+            co_await m_services.notifications->cancelNotification(existing->id);
             if (!self) {
                 co_return;
             }
-            for (const ScheduledNotification& n : scheduled) {
-                if (passes::notificationKey(n.satelliteName, n.aosTime) == key) {
-                    co_await m_services.notifications->cancelNotification(n.id);
-                    break;
-                }
-            }
-            if (!self) {
-                co_return;
-            }
-            m_state.scheduledKeys.remove(key);
+            m_state.scheduled.removeIf(
+                [&existing](const ScheduledNotification& n) { return n.id == existing->id; });
             message = labels::tr(LabelKey::lblSuccess) + QStringLiteral(": ") + satellite;
         } else {
             const int minutes = co_await m_services.notificationSettings->getMinutesBefore();
@@ -743,7 +739,10 @@ QCoro::Task<void> PassListScreen::toggleNotification(PassRecord pass) {
                 co_return;
             }
             if (scheduled) {
-                m_state.scheduledKeys.insert(key);
+                m_state.scheduled = co_await m_services.notifications->getScheduledNotifications();
+                if (!self) {
+                    co_return;
+                }
                 message = labels::trArgs(LabelKey::notifSnackSet,
                                          {{"sat", satellite}, {"min", QString::number(minutes)}});
             } else {

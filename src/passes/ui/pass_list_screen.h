@@ -72,7 +72,7 @@ public:
         QString errorText;
         QString noteText; // shown above the passes: where they came from, what could not be searched
         QString predictionSource = QStringLiteral("auto"); // "n2yo", "local" or "auto"
-        QSet<QString> scheduledKeys;
+        QList<ScheduledNotification> scheduled;            // the stored alerts, as last read
         QSet<QString> togglesInFlight;
     };
     const State& state() const { return m_state; }
