@@ -704,5 +704,6 @@ const char* const kKeyNames[kLabelKeyCount] = {
     "a11yPassCard",
     "a11yTimelineRow",
     "passesUnreadable",
+    "ruleInvalidGrid",
 };
 } // namespace labels

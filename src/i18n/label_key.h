@@ -705,6 +705,7 @@ enum class LabelKey {
     a11yPassCard,
     a11yTimelineRow,
     passesUnreadable,
+    ruleInvalidGrid,
 };
 
-inline constexpr int kLabelKeyCount = 702;
+inline constexpr int kLabelKeyCount = 703;

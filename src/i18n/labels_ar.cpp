@@ -707,6 +707,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::a11yPassCard, "المرور {number} للقمر {satellite}: AOS {aos}، LOS {los}، أقصى ارتفاع {peak}"},
     {LabelKey::a11yTimelineRow, "{satellite}: {count} مرور، أول AOS {aos}"},
     {LabelKey::passesUnreadable, "تعذّرت قراءة {n} من الممرات"},
+    {LabelKey::ruleInvalidGrid, "أدخل محدد مربع من 4 أو 6 أو 8 رموز (مثل JO31 أو LL93eo) أو إحداثيات (مثل 40.7128,-74.0060)"},
 };
 
 const char* const kFeatures[] = {

@@ -707,6 +707,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::a11yPassCard, "Überflug {number} von {satellite}: AOS {aos}, LOS {los}, maximale Elevation {peak}"},
     {LabelKey::a11yTimelineRow, "{satellite}: {count} Überflüge, erster AOS {aos}"},
     {LabelKey::passesUnreadable, "{n} Überflüge konnten nicht gelesen werden"},
+    {LabelKey::ruleInvalidGrid, "Geben Sie einen Locator mit 4, 6 oder 8 Zeichen (z. B. JO31 oder LL93eo) oder Koordinaten (z. B. 40.7128,-74.0060) ein"},
 };
 
 const char* const kFeatures[] = {

@@ -707,6 +707,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::a11yPassCard, "Pass {number} of {satellite}: AOS {aos}, LOS {los}, maximum elevation {peak}"},
     {LabelKey::a11yTimelineRow, "{satellite}: {count} passes, first AOS {aos}"},
     {LabelKey::passesUnreadable, "{n} passes could not be read"},
+    {LabelKey::ruleInvalidGrid, "Enter a 4-, 6- or 8-character grid locator (e.g. JO31 or LL93eo) or coordinates (e.g. 40.7128,-74.0060)"},
 };
 
 const char* const kFeatures[] = {

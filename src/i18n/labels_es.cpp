@@ -707,6 +707,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::a11yPassCard, "Pase {number} de {satellite}: AOS {aos}, LOS {los}, elevación máxima {peak}"},
     {LabelKey::a11yTimelineRow, "{satellite}: {count} pases, primer AOS {aos}"},
     {LabelKey::passesUnreadable, "No se pudieron leer {n} pases"},
+    {LabelKey::ruleInvalidGrid, "Introduzca un localizador de 4, 6 u 8 caracteres (p. ej. JO31 o LL93eo) o coordenadas (p. ej. 40.7128,-74.0060)"},
 };
 
 const char* const kFeatures[] = {

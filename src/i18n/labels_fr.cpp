@@ -707,6 +707,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::a11yPassCard, "Passage {number} de {satellite} : AOS {aos}, LOS {los}, élévation maximale {peak}"},
     {LabelKey::a11yTimelineRow, "{satellite} : {count} passages, premier AOS {aos}"},
     {LabelKey::passesUnreadable, "{n} passages n’ont pas pu être lus"},
+    {LabelKey::ruleInvalidGrid, "Saisissez un locator de 4, 6 ou 8 caractères (p. ex. JO31 ou LL93eo) ou des coordonnées (p. ex. 40.7128,-74.0060)"},
 };
 
 const char* const kFeatures[] = {

@@ -707,6 +707,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::a11yPassCard, "Passaggio {number} di {satellite}: AOS {aos}, LOS {los}, elevazione massima {peak}"},
     {LabelKey::a11yTimelineRow, "{satellite}: {count} passaggi, primo AOS {aos}"},
     {LabelKey::passesUnreadable, "Non è stato possibile leggere {n} passaggi"},
+    {LabelKey::ruleInvalidGrid, "Inserisci un locatore di 4, 6 o 8 caratteri (ad es. JO31 o LL93eo) o delle coordinate (ad es. 40.7128,-74.0060)"},
 };
 
 const char* const kFeatures[] = {

@@ -707,6 +707,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::a11yPassCard, "{satellite} のパス {number}: AOS {aos}、LOS {los}、最大仰角 {peak}"},
     {LabelKey::a11yTimelineRow, "{satellite}: パス {count} 回、最初の AOS {aos}"},
     {LabelKey::passesUnreadable, "{n} 件のパスを読み取れませんでした"},
+    {LabelKey::ruleInvalidGrid, "4・6・8 文字のグリッドロケーター（例: JO31、LL93eo）または座標（例: 40.7128,-74.0060）を入力してください"},
 };
 
 const char* const kFeatures[] = {

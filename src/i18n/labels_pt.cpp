@@ -707,6 +707,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::a11yPassCard, "Passagem {number} de {satellite}: AOS {aos}, LOS {los}, elevação máxima {peak}"},
     {LabelKey::a11yTimelineRow, "{satellite}: {count} passagens, primeiro AOS {aos}"},
     {LabelKey::passesUnreadable, "Não foi possível ler {n} passagens"},
+    {LabelKey::ruleInvalidGrid, "Introduza um localizador de 4, 6 ou 8 caracteres (p. ex. JO31 ou LL93eo) ou coordenadas (p. ex. 40.7128,-74.0060)"},
 };
 
 const char* const kFeatures[] = {

@@ -707,6 +707,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::a11yPassCard, "Пролёт {number} спутника {satellite}: AOS {aos}, LOS {los}, максимальный угол места {peak}"},
     {LabelKey::a11yTimelineRow, "{satellite}: пролётов {count}, первый AOS {aos}"},
     {LabelKey::passesUnreadable, "Не удалось прочитать пролёты: {n}"},
+    {LabelKey::ruleInvalidGrid, "Введите QTH-локатор из 4, 6 или 8 символов (например, JO31 или LL93eo) или координаты (например, 40.7128,-74.0060)"},
 };
 
 const char* const kFeatures[] = {

@@ -1,5 +1,6 @@
 #include "settings/settings_rules.h"
 
+#include "geo/grid_converter.h"
 #include "i18n/globallables.h"
 
 #include <QRegularExpression>
@@ -30,6 +31,19 @@ std::optional<QString> validateApiKey(const QString& text) {
         return labels::tr(LabelKey::ruleApiKeyDashes);
     }
     return std::nullopt;
+}
+
+std::optional<QString> validateGrid(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        return std::nullopt;
+    }
+    const bool coordinates = trimmed.contains(QLatin1Char(','));
+    const bool locatorLength = trimmed.size() == 4 || trimmed.size() == 6 || trimmed.size() == 8;
+    if ((coordinates || locatorLength) && GridConverter::parseLocation(trimmed)) {
+        return std::nullopt;
+    }
+    return labels::tr(LabelKey::ruleInvalidGrid);
 }
 
 double clampMinPassAngle(double degrees) {

@@ -22,6 +22,7 @@
 #include "platform/platform.h"
 #include "platform/preferences_store.h"
 #include "platform/share_sheet.h"
+#include "settings/settings_rules.h"
 #include "shell/app_snackbar.h"
 #include "shell/app_style.h"
 #include "shell/flow_layout.h"
@@ -406,10 +407,7 @@ QCoro::Task<void> PassListScreen::loadSettings() {
             co_return;
         }
         grid = store->stringOr(prefkeys::defaultGridLocation, QString());
-        angle = std::clamp(store->doubleOr(prefkeys::minPassAngle, 0.0), 0.0, 90.0);
-        if (!std::isfinite(angle)) {
-            angle = 0;
-        }
+        angle = SettingsRules::clampMinPassAngle(store->doubleOr(prefkeys::minPassAngle, 0.0));
         for (const QString& name : SatelliteData::selectableSatellites()) {
             if (store->boolOr(QStringLiteral("sat_") + name, true)) {
                 enabled.append(name);

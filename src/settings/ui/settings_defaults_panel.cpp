@@ -36,7 +36,7 @@ QWidget* SettingsPage::buildDefaultValues() {
     connect(m_gridInfo, &QToolButton::clicked, this, [this] { SettingsDialogs::showGridFormat(this); });
 
     m_email = addField(body, QStringLiteral("emailField"), &m_emailCaption, &m_emailError);
-    m_email->setValidator(new UpperCaseTextFormatter(m_email));
+    // Kept as typed: the part before "@" may be case-sensitive.
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
 
     m_apiInfo = SettingsWidgets::infoButton(QStringLiteral("tooltipApiKeyInfo"), m_form);
@@ -48,6 +48,11 @@ QWidget* SettingsPage::buildDefaultValues() {
     connect(m_email, &QLineEdit::textEdited, this, [this] {
         if (m_emailError->isVisible()) {
             showFieldError(m_emailError, m_email, SettingsRules::validateEmail(m_email->text()));
+        }
+    });
+    connect(m_grid, &QLineEdit::textEdited, this, [this] {
+        if (m_gridError->isVisible()) {
+            showFieldError(m_gridError, m_grid, SettingsRules::validateGrid(m_grid->text()));
         }
     });
     connect(m_n2yoKey, &QLineEdit::textEdited, this, [this] {

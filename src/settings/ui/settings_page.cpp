@@ -504,16 +504,21 @@ void SettingsPage::showFieldError(QLabel* error, QLineEdit* field, const std::op
 }
 
 bool SettingsPage::validateForm() {
+    const std::optional<QString> grid = SettingsRules::validateGrid(m_grid->text());
     const std::optional<QString> email = SettingsRules::validateEmail(m_email->text());
     const std::optional<QString> key = SettingsRules::validateApiKey(m_n2yoKey->text());
+    showFieldError(m_gridError, m_grid, grid);
     showFieldError(m_emailError, m_email, email);
     showFieldError(m_n2yoError, m_n2yoKey, key);
-    if (email) {
+    if (grid) {
+        m_scroll->ensureWidgetVisible(m_grid, 50, 80);
+        m_grid->setFocus();
+    } else if (email) {
         m_scroll->ensureWidgetVisible(m_email, 50, 80);
         m_email->setFocus();
     } else if (key) {
         m_scroll->ensureWidgetVisible(m_n2yoKey, 50, 80);
         m_n2yoKey->setFocus();
     }
-    return !email && !key;
+    return !grid && !email && !key;
 }

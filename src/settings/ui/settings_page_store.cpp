@@ -215,7 +215,7 @@ QCoro::Task<void> SettingsPage::resetToDefaults() {
     for (QLineEdit* field : {m_email, m_grid, m_callsign, m_n2yoKey, m_aprsKey, m_aprsCall}) {
         field->clear();
     }
-    for (QLabel* error : {m_emailError, m_n2yoError}) {
+    for (QLabel* error : {m_gridError, m_emailError, m_n2yoError}) {
         error->hide();
     }
     State& s = m_state;
