@@ -705,5 +705,7 @@ const char* const kKeyNames[kLabelKeyCount] = {
     "a11yTimelineRow",
     "passesUnreadable",
     "ruleInvalidGrid",
+    "notifSnackOff",
+    "notifSnackCancelled",
 };
 } // namespace labels

@@ -706,6 +706,8 @@ enum class LabelKey {
     a11yTimelineRow,
     passesUnreadable,
     ruleInvalidGrid,
+    notifSnackOff,
+    notifSnackCancelled,
 };
 
-inline constexpr int kLabelKeyCount = 703;
+inline constexpr int kLabelKeyCount = 705;

@@ -708,6 +708,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::a11yTimelineRow, "{satellite}: {count} مرور، أول AOS {aos}"},
     {LabelKey::passesUnreadable, "تعذّرت قراءة {n} من الممرات"},
     {LabelKey::ruleInvalidGrid, "أدخل محدد مربع من 4 أو 6 أو 8 رموز (مثل JO31 أو LL93eo) أو إحداثيات (مثل 40.7128,-74.0060)"},
+    {LabelKey::notifSnackOff, "تنبيهات الممرات متوقفة: شغّل «{switch}» في {page}."},
+    {LabelKey::notifSnackCancelled, "أُلغي تنبيه {sat} عند {time}"},
 };
 
 const char* const kFeatures[] = {

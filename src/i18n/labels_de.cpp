@@ -708,6 +708,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::a11yTimelineRow, "{satellite}: {count} Überflüge, erster AOS {aos}"},
     {LabelKey::passesUnreadable, "{n} Überflüge konnten nicht gelesen werden"},
     {LabelKey::ruleInvalidGrid, "Geben Sie einen Locator mit 4, 6 oder 8 Zeichen (z. B. JO31 oder LL93eo) oder Koordinaten (z. B. 40.7128,-74.0060) ein"},
+    {LabelKey::notifSnackOff, "Überflug-Benachrichtigungen sind aus: Schalten Sie „{switch}“ in {page} ein."},
+    {LabelKey::notifSnackCancelled, "Benachrichtigung für {sat} um {time} gelöscht"},
 };
 
 const char* const kFeatures[] = {

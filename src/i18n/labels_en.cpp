@@ -708,6 +708,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::a11yTimelineRow, "{satellite}: {count} passes, first AOS {aos}"},
     {LabelKey::passesUnreadable, "{n} passes could not be read"},
     {LabelKey::ruleInvalidGrid, "Enter a 4-, 6- or 8-character grid locator (e.g. JO31 or LL93eo) or coordinates (e.g. 40.7128,-74.0060)"},
+    {LabelKey::notifSnackOff, "Pass alerts are off: switch on “{switch}” in {page}."},
+    {LabelKey::notifSnackCancelled, "Alert for {sat} at {time} cancelled"},
 };
 
 const char* const kFeatures[] = {

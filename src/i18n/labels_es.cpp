@@ -708,6 +708,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::a11yTimelineRow, "{satellite}: {count} pases, primer AOS {aos}"},
     {LabelKey::passesUnreadable, "No se pudieron leer {n} pases"},
     {LabelKey::ruleInvalidGrid, "Introduzca un localizador de 4, 6 u 8 caracteres (p. ej. JO31 o LL93eo) o coordenadas (p. ej. 40.7128,-74.0060)"},
+    {LabelKey::notifSnackOff, "Los avisos de pases están desactivados: active «{switch}» en {page}."},
+    {LabelKey::notifSnackCancelled, "Aviso de {sat} a las {time} cancelado"},
 };
 
 const char* const kFeatures[] = {

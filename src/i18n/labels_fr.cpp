@@ -708,6 +708,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::a11yTimelineRow, "{satellite} : {count} passages, premier AOS {aos}"},
     {LabelKey::passesUnreadable, "{n} passages n’ont pas pu être lus"},
     {LabelKey::ruleInvalidGrid, "Saisissez un locator de 4, 6 ou 8 caractères (p. ex. JO31 ou LL93eo) ou des coordonnées (p. ex. 40.7128,-74.0060)"},
+    {LabelKey::notifSnackOff, "Les alertes de passage sont désactivées : activez « {switch} » dans {page}."},
+    {LabelKey::notifSnackCancelled, "Alerte pour {sat} à {time} annulée"},
 };
 
 const char* const kFeatures[] = {

@@ -708,6 +708,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::a11yTimelineRow, "{satellite}: {count} passaggi, primo AOS {aos}"},
     {LabelKey::passesUnreadable, "Non è stato possibile leggere {n} passaggi"},
     {LabelKey::ruleInvalidGrid, "Inserisci un locatore di 4, 6 o 8 caratteri (ad es. JO31 o LL93eo) o delle coordinate (ad es. 40.7128,-74.0060)"},
+    {LabelKey::notifSnackOff, "Gli avvisi dei passaggi sono disattivati: attiva «{switch}» in {page}."},
+    {LabelKey::notifSnackCancelled, "Avviso per {sat} alle {time} annullato"},
 };
 
 const char* const kFeatures[] = {

@@ -708,6 +708,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::a11yTimelineRow, "{satellite}: パス {count} 回、最初の AOS {aos}"},
     {LabelKey::passesUnreadable, "{n} 件のパスを読み取れませんでした"},
     {LabelKey::ruleInvalidGrid, "4・6・8 文字のグリッドロケーター（例: JO31、LL93eo）または座標（例: 40.7128,-74.0060）を入力してください"},
+    {LabelKey::notifSnackOff, "パスの通知はオフです。{page}で「{switch}」をオンにしてください。"},
+    {LabelKey::notifSnackCancelled, "{time} の {sat} の通知を取り消しました"},
 };
 
 const char* const kFeatures[] = {

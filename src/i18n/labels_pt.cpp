@@ -708,6 +708,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::a11yTimelineRow, "{satellite}: {count} passagens, primeiro AOS {aos}"},
     {LabelKey::passesUnreadable, "Não foi possível ler {n} passagens"},
     {LabelKey::ruleInvalidGrid, "Introduza um localizador de 4, 6 ou 8 caracteres (p. ex. JO31 ou LL93eo) ou coordenadas (p. ex. 40.7128,-74.0060)"},
+    {LabelKey::notifSnackOff, "Os alertas de passagem estão desligados: ative “{switch}” em {page}."},
+    {LabelKey::notifSnackCancelled, "Alerta de {sat} às {time} cancelado"},
 };
 
 const char* const kFeatures[] = {

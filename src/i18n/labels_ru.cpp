@@ -708,6 +708,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::a11yTimelineRow, "{satellite}: пролётов {count}, первый AOS {aos}"},
     {LabelKey::passesUnreadable, "Не удалось прочитать пролёты: {n}"},
     {LabelKey::ruleInvalidGrid, "Введите QTH-локатор из 4, 6 или 8 символов (например, JO31 или LL93eo) или координаты (например, 40.7128,-74.0060)"},
+    {LabelKey::notifSnackOff, "Оповещения о пролётах выключены: включите «{switch}» в разделе «{page}»."},
+    {LabelKey::notifSnackCancelled, "Оповещение для {sat} в {time} отменено"},
 };
 
 const char* const kFeatures[] = {

@@ -708,6 +708,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::a11yTimelineRow, "{satellite}：{count} 次过境，首次 AOS {aos}"},
     {LabelKey::passesUnreadable, "有 {n} 次过境无法读取"},
     {LabelKey::ruleInvalidGrid, "请输入 4、6 或 8 个字符的网格定位符（如 JO31 或 LL93eo）或坐标（如 40.7128,-74.0060）"},
+    {LabelKey::notifSnackOff, "过境提醒已关闭：请在{page}中打开“{switch}”。"},
+    {LabelKey::notifSnackCancelled, "已取消 {sat} {time} 的提醒"},
 };
 
 const char* const kFeatures[] = {

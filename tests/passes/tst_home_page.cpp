@@ -295,11 +295,17 @@ private Q_SLOTS:
         runTask(h.page->toggleNotification(pass));
         QCOMPARE(h.scheduler.cancelled.size(), 1);
         QVERIFY(!h.page->cards().first()->isScheduled());
-        QCOMPARE(h.snack(), QStringLiteral("Success: RS-44"));
+        // Says which alert went.
+        QCOMPARE(h.snack(), QStringLiteral("Alert for RS-44 at ") +
+                                passes::aos(pass)->toLocalTime().toString(QStringLiteral("HH:mm")) +
+                                QStringLiteral(" cancelled"));
         // Alerts switched off in the settings.
         h.store().setBool(prefkeys::notifEnabled, false);
         runTask(h.page->toggleNotification(pass));
-        QCOMPARE(h.snack(), QStringLiteral("Permission denied."));
+        // Says that alerts are off, and where to switch them on.
+        QCOMPARE(
+            h.snack(),
+            QStringLiteral("Pass alerts are off: switch on “Enable Pass Notifications” in My Settings."));
         QVERIFY(h.scheduler.pending.isEmpty());
     }
 

@@ -687,7 +687,9 @@ QCoro::Task<void> PassListScreen::toggleNotification(PassRecord pass) {
             co_return;
         }
         if (!enabled) {
-            showMessage(labels::tr(LabelKey::snackPermissionDenied));
+            showMessage(labels::trArgs(LabelKey::notifSnackOff,
+                                       {{"switch", labels::tr(LabelKey::settingEnablePassNotifications)},
+                                        {"page", labels::tr(LabelKey::navSettings)}}));
             co_return;
         }
     } catch (...) {
@@ -721,7 +723,10 @@ QCoro::Task<void> PassListScreen::toggleNotification(PassRecord pass) {
             }
             m_state.scheduled.removeIf(
                 [&existing](const ScheduledNotification& n) { return n.id == existing->id; });
-            message = labels::tr(LabelKey::lblSuccess) + QStringLiteral(": ") + satellite;
+            message =
+                labels::trArgs(LabelKey::notifSnackCancelled,
+                               {{"sat", existing->satelliteName},
+                                {"time", existing->aosTime.toLocalTime().toString(QStringLiteral("HH:mm"))}});
         } else {
             const int minutes = co_await m_services.notificationSettings->getMinutesBefore();
             const bool sound = co_await m_services.notificationSettings->isSoundEnabled();
