@@ -165,6 +165,11 @@ QCoro::Task<RadioPasses> N2YOService::fetchRadioPasses(int days, double latitude
                 : QString::fromUtf8(QJsonDocument(QJsonArray{error}).toJson(QJsonDocument::Compact))
                       .mid(1)
                       .chopped(1);
+        // A wrong key comes back as 200 with {"error":"Invalid API Key!"}: the user must hear about the
+        // key, not that the service is busy.
+        if (text.contains(QLatin1String("api key"), Qt::CaseInsensitive)) {
+            throw N2YOError(kBadKey.toStdString());
+        }
         throw N2YOError(("N2YO API Error: " + text).toStdString());
     }
     RadioPasses passes;

@@ -199,13 +199,17 @@ private Q_SLOTS:
         const QString unable = QStringLiteral("Unable to fetch satellite passes. Please try again later.");
         QTest::newRow("200 without passes")
             << 200 << QByteArray("OK") << QByteArray(R"({"info":{"satid":25544}})") << QString() << QString();
-        QTest::newRow("200 with an error")
+        const QString keyMessage =
+            QStringLiteral("API key not configured or invalid. Please add your N2YO API key in Settings.");
+        // N2YO answers a wrong key with 200 and this error: it is the key, not "try again later".
+        QTest::newRow("200 with N2YO's key error")
             << 200 << QByteArray("OK") << QByteArray(R"({"error":"Invalid API Key!"})")
-            << "N2YO API Error: Invalid API Key!" << unable;
-        QTest::newRow("401")
-            << 401 << QByteArray("Unauthorized") << QByteArray()
-            << "Invalid N2YO API key. Please check your API key in Settings."
-            << "API key not configured or invalid. Please add your N2YO API key in Settings.";
+            << "Invalid N2YO API key. Please check your API key in Settings." << keyMessage;
+        QTest::newRow("200 with another error")
+            << 200 << QByteArray("OK") << QByteArray(R"({"error":"Satellite not found"})")
+            << "N2YO API Error: Satellite not found" << unable;
+        QTest::newRow("401") << 401 << QByteArray("Unauthorized") << QByteArray()
+                             << "Invalid N2YO API key. Please check your API key in Settings." << keyMessage;
         QTest::newRow("429") << 429 << QByteArray("Too Many Requests") << QByteArray()
                              << "N2YO API rate limit exceeded. Please try again later."
                              << "N2YO API rate limit exceeded. Please wait a few minutes and try again.";
