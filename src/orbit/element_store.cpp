@@ -96,7 +96,7 @@ QString ElementStore::n2yoTlePath(int noradId, const QString& apiKey) {
 std::optional<StoredElements> ElementStore::elementsFor(int noradId) {
     ensureLoaded();
     const auto it = m_sets.constFind(noradId);
-    if (it == m_sets.constEnd()) {
+    if (it == m_sets.constEnd() || fromTheFuture(it->set)) {
         return std::nullopt;
     }
     return *it;
@@ -104,7 +104,20 @@ std::optional<StoredElements> ElementStore::elementsFor(int noradId) {
 
 QList<StoredElements> ElementStore::allElements() {
     ensureLoaded();
-    return m_sets.values();
+    QList<StoredElements> sets;
+    for (const StoredElements& stored : std::as_const(m_sets)) {
+        if (!fromTheFuture(stored.set)) {
+            sets.append(stored);
+        }
+    }
+    return sets;
+}
+
+bool ElementStore::fromTheFuture(const ElementSet& set) const {
+    // An epoch year 56 is read as 2056: such a set would stay "newest" for decades and keep every
+    // correct one out. A day of room is for a clock a little behind.
+    return set.epochUnixSeconds() >
+           static_cast<double>(m_clock.nowUtc().toSecsSinceEpoch()) + kMaxEpochAheadSecs;
 }
 
 bool ElementStore::due(const QDateTime& last, qint64 intervalSecs) const {
@@ -114,8 +127,12 @@ bool ElementStore::due(const QDateTime& last, qint64 intervalSecs) const {
 }
 
 bool ElementStore::store(const ElementSet& set, ElementSource source) {
+    if (fromTheFuture(set)) {
+        return false;
+    }
     const auto it = m_sets.constFind(set.noradId);
-    if (it != m_sets.constEnd() && it->set.epochUnixSeconds() > set.epochUnixSeconds()) {
+    if (it != m_sets.constEnd() && !fromTheFuture(it->set) &&
+        it->set.epochUnixSeconds() > set.epochUnixSeconds()) {
         return false; // what we hold is newer
     }
     m_sets.insert(set.noradId, StoredElements{set, source, m_clock.nowUtc()});
