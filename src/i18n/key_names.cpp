@@ -707,5 +707,7 @@ const char* const kKeyNames[kLabelKeyCount] = {
     "ruleInvalidGrid",
     "notifSnackOff",
     "notifSnackCancelled",
+    "elementsTooOld",
+    "multiElementsTooOld",
 };
 } // namespace labels

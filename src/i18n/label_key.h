@@ -708,6 +708,8 @@ enum class LabelKey {
     ruleInvalidGrid,
     notifSnackOff,
     notifSnackCancelled,
+    elementsTooOld,
+    multiElementsTooOld,
 };
 
-inline constexpr int kLabelKeyCount = 705;
+inline constexpr int kLabelKeyCount = 707;

@@ -710,6 +710,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::ruleInvalidGrid, "أدخل محدد مربع من 4 أو 6 أو 8 رموز (مثل JO31 أو LL93eo) أو إحداثيات (مثل 40.7128,-74.0060)"},
     {LabelKey::notifSnackOff, "تنبيهات الممرات متوقفة: شغّل «{switch}» في {page}."},
     {LabelKey::notifSnackCancelled, "أُلغي تنبيه {sat} عند {time}"},
+    {LabelKey::elementsTooOld, "عمر العناصر المدارية لـ {sat} هو {days} يومًا، وهي أقدم من أن تُحسب بها الممرات هنا. اتصل بالإنترنت وابحث مجددًا لجلب عناصر حديثة."},
+    {LabelKey::multiElementsTooOld, "العناصر المدارية أقدم من أن تُحسب بها الممرات هنا: {list}. اتصل بالإنترنت وابحث مجددًا لجلب عناصر حديثة."},
 };
 
 const char* const kFeatures[] = {

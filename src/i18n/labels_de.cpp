@@ -710,6 +710,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::ruleInvalidGrid, "Geben Sie einen Locator mit 4, 6 oder 8 Zeichen (z. B. JO31 oder LL93eo) oder Koordinaten (z. B. 40.7128,-74.0060) ein"},
     {LabelKey::notifSnackOff, "Überflug-Benachrichtigungen sind aus: Schalten Sie „{switch}“ in {page} ein."},
     {LabelKey::notifSnackCancelled, "Benachrichtigung für {sat} um {time} gelöscht"},
+    {LabelKey::elementsTooOld, "Die Bahnelemente von {sat} sind {days} Tage alt, zu alt für hier berechnete Überflüge. Verbinden Sie sich mit dem Internet und suchen Sie erneut, um aktuelle zu laden."},
+    {LabelKey::multiElementsTooOld, "Bahnelemente zu alt für hier berechnete Überflüge: {list}. Verbinden Sie sich mit dem Internet und suchen Sie erneut, um aktuelle zu laden."},
 };
 
 const char* const kFeatures[] = {

@@ -710,6 +710,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::ruleInvalidGrid, "Enter a 4-, 6- or 8-character grid locator (e.g. JO31 or LL93eo) or coordinates (e.g. 40.7128,-74.0060)"},
     {LabelKey::notifSnackOff, "Pass alerts are off: switch on “{switch}” in {page}."},
     {LabelKey::notifSnackCancelled, "Alert for {sat} at {time} cancelled"},
+    {LabelKey::elementsTooOld, "The orbital elements of {sat} are {days} days old, too old for passes computed here. Connect to the internet and search again to fetch fresh ones."},
+    {LabelKey::multiElementsTooOld, "Orbital elements too old for passes computed here: {list}. Connect to the internet and search again to fetch fresh ones."},
 };
 
 const char* const kFeatures[] = {

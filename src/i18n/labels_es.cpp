@@ -710,6 +710,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::ruleInvalidGrid, "Introduzca un localizador de 4, 6 u 8 caracteres (p. ej. JO31 o LL93eo) o coordenadas (p. ej. 40.7128,-74.0060)"},
     {LabelKey::notifSnackOff, "Los avisos de pases están desactivados: active «{switch}» en {page}."},
     {LabelKey::notifSnackCancelled, "Aviso de {sat} a las {time} cancelado"},
+    {LabelKey::elementsTooOld, "Los elementos orbitales de {sat} tienen {days} días, demasiado antiguos para calcular pases aquí. Conéctese a internet y busque de nuevo para obtener otros actuales."},
+    {LabelKey::multiElementsTooOld, "Elementos orbitales demasiado antiguos para calcular pases aquí: {list}. Conéctese a internet y busque de nuevo para obtener otros actuales."},
 };
 
 const char* const kFeatures[] = {

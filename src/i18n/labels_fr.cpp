@@ -710,6 +710,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::ruleInvalidGrid, "Saisissez un locator de 4, 6 ou 8 caractères (p. ex. JO31 ou LL93eo) ou des coordonnées (p. ex. 40.7128,-74.0060)"},
     {LabelKey::notifSnackOff, "Les alertes de passage sont désactivées : activez « {switch} » dans {page}."},
     {LabelKey::notifSnackCancelled, "Alerte pour {sat} à {time} annulée"},
+    {LabelKey::elementsTooOld, "Les éléments orbitaux de {sat} datent de {days} jours, trop anciens pour calculer les passages ici. Connectez-vous à Internet et relancez la recherche pour en obtenir de récents."},
+    {LabelKey::multiElementsTooOld, "Éléments orbitaux trop anciens pour calculer les passages ici : {list}. Connectez-vous à Internet et relancez la recherche pour en obtenir de récents."},
 };
 
 const char* const kFeatures[] = {

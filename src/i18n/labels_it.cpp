@@ -710,6 +710,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::ruleInvalidGrid, "Inserisci un locatore di 4, 6 o 8 caratteri (ad es. JO31 o LL93eo) o delle coordinate (ad es. 40.7128,-74.0060)"},
     {LabelKey::notifSnackOff, "Gli avvisi dei passaggi sono disattivati: attiva «{switch}» in {page}."},
     {LabelKey::notifSnackCancelled, "Avviso per {sat} alle {time} annullato"},
+    {LabelKey::elementsTooOld, "Gli elementi orbitali di {sat} hanno {days} giorni, troppo vecchi per calcolare qui i passaggi. Collegati a Internet e cerca di nuovo per scaricarne di aggiornati."},
+    {LabelKey::multiElementsTooOld, "Elementi orbitali troppo vecchi per calcolare qui i passaggi: {list}. Collegati a Internet e cerca di nuovo per scaricarne di aggiornati."},
 };
 
 const char* const kFeatures[] = {

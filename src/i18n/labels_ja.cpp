@@ -710,6 +710,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::ruleInvalidGrid, "4・6・8 文字のグリッドロケーター（例: JO31、LL93eo）または座標（例: 40.7128,-74.0060）を入力してください"},
     {LabelKey::notifSnackOff, "パスの通知はオフです。{page}で「{switch}」をオンにしてください。"},
     {LabelKey::notifSnackCancelled, "{time} の {sat} の通知を取り消しました"},
+    {LabelKey::elementsTooOld, "{sat} の軌道要素は {days} 日前のもので、ここでパスを計算するには古すぎます。インターネットに接続してもう一度検索すると、新しい要素を取得します。"},
+    {LabelKey::multiElementsTooOld, "ここでパスを計算するには軌道要素が古すぎます: {list}。インターネットに接続してもう一度検索すると、新しい要素を取得します。"},
 };
 
 const char* const kFeatures[] = {

@@ -710,6 +710,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::ruleInvalidGrid, "Introduza um localizador de 4, 6 ou 8 caracteres (p. ex. JO31 ou LL93eo) ou coordenadas (p. ex. 40.7128,-74.0060)"},
     {LabelKey::notifSnackOff, "Os alertas de passagem estão desligados: ative “{switch}” em {page}."},
     {LabelKey::notifSnackCancelled, "Alerta de {sat} às {time} cancelado"},
+    {LabelKey::elementsTooOld, "Os elementos orbitais de {sat} têm {days} dias, antigos demais para calcular passagens aqui. Ligue-se à internet e pesquise de novo para obter outros atuais."},
+    {LabelKey::multiElementsTooOld, "Elementos orbitais antigos demais para calcular passagens aqui: {list}. Ligue-se à internet e pesquise de novo para obter outros atuais."},
 };
 
 const char* const kFeatures[] = {

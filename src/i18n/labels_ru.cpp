@@ -710,6 +710,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::ruleInvalidGrid, "Введите QTH-локатор из 4, 6 или 8 символов (например, JO31 или LL93eo) или координаты (например, 40.7128,-74.0060)"},
     {LabelKey::notifSnackOff, "Оповещения о пролётах выключены: включите «{switch}» в разделе «{page}»."},
     {LabelKey::notifSnackCancelled, "Оповещение для {sat} в {time} отменено"},
+    {LabelKey::elementsTooOld, "Элементам орбиты {sat} {days} дн. — слишком старые для расчёта пролётов здесь. Подключитесь к интернету и повторите поиск, чтобы загрузить свежие."},
+    {LabelKey::multiElementsTooOld, "Элементы орбит слишком старые для расчёта пролётов здесь: {list}. Подключитесь к интернету и повторите поиск, чтобы загрузить свежие."},
 };
 
 const char* const kFeatures[] = {

@@ -710,6 +710,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::ruleInvalidGrid, "请输入 4、6 或 8 个字符的网格定位符（如 JO31 或 LL93eo）或坐标（如 40.7128,-74.0060）"},
     {LabelKey::notifSnackOff, "过境提醒已关闭：请在{page}中打开“{switch}”。"},
     {LabelKey::notifSnackCancelled, "已取消 {sat} {time} 的提醒"},
+    {LabelKey::elementsTooOld, "{sat} 的轨道根数已有 {days} 天，太旧，无法在本机计算过境。请连接互联网后重新搜索以获取新的根数。"},
+    {LabelKey::multiElementsTooOld, "以下卫星的轨道根数太旧，无法在本机计算过境：{list}。请连接互联网后重新搜索以获取新的根数。"},
 };
 
 const char* const kFeatures[] = {

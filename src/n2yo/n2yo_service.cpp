@@ -115,6 +115,15 @@ QString N2YOService::radioPassesPath(int noradId, double latitude, double longit
         .arg(QString::fromLatin1(QUrl::toPercentEncoding(apiKey, "-._~")));
 }
 
+QCoro::Task<bool> N2YOService::hasApiKey() {
+    try {
+        PreferencesStore* store = co_await m_settings.initPrefs();
+        co_return !store->stringOr(prefkeys::n2yoApiKey, QString()).trimmed().isEmpty();
+    } catch (const std::exception&) {
+        co_return false;
+    }
+}
+
 QCoro::Task<RadioPasses> N2YOService::fetchRadioPasses(int days, double latitude, double longitude,
                                                        int minElevation, QString satelliteName) {
     QString key;

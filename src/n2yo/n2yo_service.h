@@ -46,6 +46,9 @@ public:
     QCoro::Task<RadioPasses> fetchRadioPasses(int days, double latitude, double longitude, int minElevation,
                                               QString satelliteName);
 
+    // Whether the operator has stored a key (nothing is asked of N2YO).
+    QCoro::Task<bool> hasApiKey();
+
     // The request path after the base address, key included.
     static QString radioPassesPath(int noradId, double latitude, double longitude, int days, int minElevation,
                                    const QString& apiKey);

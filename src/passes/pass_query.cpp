@@ -73,9 +73,44 @@ QCoro::Task<SatelliteAnswer> PassQuery::passesOf(QString satellite, PassRequest 
         return answer;
     };
     const RequestWindow& window = request.window;
+    const QDateTime nowUtc = request.asked.toUTC();
+    const std::optional<int> noradId = SatelliteData::getNoradId(satellite);
+    std::optional<orbit::StoredElements> elements;
+    bool elementsLoaded = false;
+    // The sets of this satellite, refreshed first within the store's own limits (offline that just
+    // fails); none past their age limit.
+    const auto loadElements = [&]() -> QCoro::Task<bool> {
+        elementsLoaded = true;
+        if (m_services.elements == nullptr || !noradId) {
+            co_return true;
+        }
+        QList<int> ids{*noradId};
+        co_await m_services.elements->refresh(ids, context);
+        if (!asker) {
+            co_return false;
+        }
+        elements = m_services.elements->elementsFor(*noradId);
+        if (elements && elements->ageDays(nowUtc) > orbit::maxElementAgeDays(elements->set)) {
+            answer.elementsTooOld = true;
+            answer.elementAgeDays = elements->ageDays(nowUtc);
+            elements.reset();
+        }
+        co_return true;
+    };
+    bool askN2yo = request.mode == orbit::PredictionSource::n2yo ||
+                   (request.mode == orbit::PredictionSource::automatic && !request.wholeBeyond);
+    if (request.mode == orbit::PredictionSource::local) {
+        if (!co_await loadElements()) {
+            co_return gone();
+        }
+        // Sets too old for this computer: N2YO answers instead, where it has a key and reaches.
+        askN2yo = answer.elementsTooOld && !request.wholeBeyond && m_n2yo && co_await m_n2yo->hasApiKey();
+        if (!asker) {
+            co_return gone();
+        }
+    }
     QList<PassRecord> received;
-    if (request.mode == orbit::PredictionSource::n2yo ||
-        (request.mode == orbit::PredictionSource::automatic && !request.wholeBeyond)) {
+    if (askN2yo) {
         try {
             if (m_services.apiHitCounter != nullptr) {
                 co_await m_services.apiHitCounter->checkAndResetIfNeeded();
@@ -107,17 +142,9 @@ QCoro::Task<SatelliteAnswer> PassQuery::passesOf(QString satellite, PassRequest 
     const bool wantLocal =
         request.mode == orbit::PredictionSource::local ||
         (request.mode == orbit::PredictionSource::automatic && (!answer.fromN2yo || window.beyondService));
-    const std::optional<int> noradId = SatelliteData::getNoradId(satellite);
-    std::optional<orbit::StoredElements> elements;
-    if (wantLocal && m_services.elements != nullptr && noradId) {
-        QList<int> ids{*noradId};
-        co_await m_services.elements->refresh(ids, context); // within its own limits; offline it just fails
-        if (!asker) {
-            co_return gone();
-        }
-        elements = m_services.elements->elementsFor(*noradId);
+    if (wantLocal && !elementsLoaded && !co_await loadElements()) {
+        co_return gone();
     }
-    const QDateTime nowUtc = request.asked.toUTC();
     const auto computeFrom = [&](const QDateTime& from) {
         const QList<PassRecord> local =
             orbit::localPasses(*elements, satellite, request.point.latitude, request.point.longitude, from,

@@ -56,7 +56,8 @@ struct SatelliteAnswer {
     bool fromN2yo = false;
     std::optional<QDateTime> localFrom; // computed on this computer from then on (local time)
     double elementAgeDays = 0;
-    bool elementsOld = false;
+    bool elementsOld = false;      // usable, but old enough at the window's end for minutes of error
+    bool elementsTooOld = false;   // past their age limit: nothing computed here with them
     bool beyondUnsearched = false; // the part after N2YO's reach could not be searched
     int unreadable = 0;            // entries of N2YO's answer that could not be read (left out)
     QString failure;               // why N2YO did not answer, when it was asked

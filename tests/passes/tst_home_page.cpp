@@ -174,15 +174,24 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("startIn");
         QTest::addColumn<int>("hours");
         QTest::addColumn<QString>("source");
-        QTest::newRow("today") << 0LL << 24 << "Computed on this computer from elements 1.0 days old";
+        QTest::addColumn<int>("daysLater"); // the clock moved on since the sets were fetched
+        QTest::newRow("today") << 0LL << 24 << "Computed on this computer from elements 1.0 days old" << 0;
         QTest::newRow("20 days ahead")
-            << 20 * 86400LL << 24 << "Computed on this computer from elements 1.0 days old";
+            << 20 * 86400LL << 24 << "Computed on this computer from elements 1.0 days old" << 0;
+        // Past the age limit of a low orbit: no passes from these sets, but how old they are and
+        // what to do.
+        QTest::newRow("sets 21 days old")
+            << 0LL << 24
+            << "The orbital elements of RS-44 are 21 days old, too old for passes computed here. Connect to "
+               "the internet and search again to fetch fresh ones."
+            << 20;
     }
 
     void offlineWithStoredElementsComputesHere() {
         QFETCH(qint64, startIn);
         QFETCH(int, hours);
         QFETCH(QString, source);
+        QFETCH(int, daysLater);
         Harness h;
         h.fake.clock.set(QDateTime(QDate(2024, 3, 1), QTime(12, 0), Qt::UTC)); // a day after the sets' epoch
         {
@@ -200,6 +209,7 @@ private Q_SLOTS:
                                                                h.settings, &h.counter);
             QCOMPARE(runTask(h.elements->refreshFromCelestrak()).outcome, orbit::ElementFetch::fetched);
         } // the network goes
+        h.fake.clock.set(h.fake.clock.nowUtc().addDays(daysLater));
         QTcpServer probe;
         QVERIFY(probe.listen(QHostAddress::LocalHost));
         h.n2yoBase = QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
@@ -209,6 +219,11 @@ private Q_SLOTS:
         h.setStart(h.now().addSecs(startIn));
         h.page->setDurationText(QString::number(hours));
         h.request();
+        if (daysLater > 0) {
+            QVERIFY(h.page->cards().isEmpty());
+            QCOMPARE(h.error(), source);
+            return;
+        }
         QVERIFY2(!h.page->cards().isEmpty(), qPrintable(h.error()));
         const QString note = h.find<QLabel>(QStringLiteral("homeNote"))->text();
         QVERIFY2(note.contains(source), qPrintable(note));

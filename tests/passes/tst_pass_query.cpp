@@ -9,7 +9,9 @@
 #include "passes/pass_query.h"
 
 #include <QTest>
+
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 bool isLocal(const PassRecord& pass) {
@@ -119,6 +121,47 @@ private Q_SLOTS:
                 QVERIFY(*aos < request.serviceEnd);
             }
         }
+    }
+
+    // Element sets past their age limit give no passes here: N2YO answers instead where it can,
+    // and otherwise the answer says how old the sets are.
+    void setsPastTheirAgeLimit_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("withKey");
+        QTest::addColumn<int>("n2yoStatus");
+        QTest::addColumn<bool>("answered");
+        QTest::addColumn<bool>("n2yoAsked");
+        QTest::newRow("this computer, a key: N2YO instead") << "local" << true << 200 << true << true;
+        QTest::newRow("this computer, no key: nothing") << "local" << false << 200 << false << false;
+        QTest::newRow("automatic, N2YO fails: nothing") << "auto" << true << 500 << false << true;
+    }
+    void setsPastTheirAgeLimit() {
+        QFETCH(QString, source);
+        QFETCH(bool, withKey);
+        QFETCH(int, n2yoStatus);
+        QFETCH(bool, answered);
+        QFETCH(bool, n2yoAsked);
+        QueryFixture f;
+        QVERIFY(f.load());
+        if (!withKey) {
+            f.fake.preferences.store.setString(prefkeys::n2yoApiKey, QString());
+        }
+        f.fake.clock.set(f.fake.clock.nowUtc().addDays(20)); // the ISS's sets are 21 days old
+        const QDateTime now = f.now();
+        f.n2yo.setDefaultResponse(n2yoStatus == 200 ? FakeHttpResponse::json(answer({passJson(now, 3600)}))
+                                                    : FakeHttpResponse::json("{}", n2yoStatus));
+        QObject asker;
+        const passes::SatelliteAnswer got =
+            runTask(f.query->passesOf(QStringLiteral("ISS"),
+                                      passes::PassQuery::request(GeoPoint{51.5, 7.0}, now, 12, now,
+                                                                 orbit::predictionSourceFrom(source), 0),
+                                      &asker));
+        QCOMPARE(got.answered, answered);
+        QCOMPARE(!f.n2yo.requests().isEmpty(), n2yoAsked);
+        QVERIFY(!got.localFrom.has_value());
+        QVERIFY(std::none_of(got.passes.cbegin(), got.passes.cend(), isLocal));
+        QVERIFY(got.elementsTooOld);
+        QVERIFY(got.elementAgeDays > 20 && got.elementAgeDays < 22);
     }
 
     // One alert per pass: the same satellite with overlapping AOS-LOS is the same pass, whether

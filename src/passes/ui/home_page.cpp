@@ -154,7 +154,9 @@ QCoro::Task<void> HomePage::submitRequest() {
     }
     m_state.isLoading = false;
     if (!answer.answered) {
-        if (query->mode == orbit::PredictionSource::local || answer.failure.isEmpty()) {
+        if (answer.elementsTooOld) {
+            fail(tooOldText(matched, answer));
+        } else if (query->mode == orbit::PredictionSource::local || answer.failure.isEmpty()) {
             const QString missing = labels::trArgs(LabelKey::localNoElements, {{"sat", matched}});
             fail(query->wholeBeyond ? serviceNote(*query) + QStringLiteral("\n\n") + missing : missing);
         } else {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "passes/pass_record.h"
 #include "passes/pass_reader.h"
+#include "passes/pass_record.h"
 
 #include <QDateTime>
 #include <QFrame>

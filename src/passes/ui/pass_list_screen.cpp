@@ -520,6 +520,12 @@ QCoro::Task<PassListScreen::SatelliteAnswer> PassListScreen::passesOf(QString sa
     co_return co_await m_query->passesOf(std::move(satellite), std::move(query), this);
 }
 
+QString PassListScreen::tooOldText(const QString& satellite, const SatelliteAnswer& answer) {
+    return labels::trArgs(
+        LabelKey::elementsTooOld,
+        {{"sat", satellite}, {"days", QString::number(std::floor(answer.elementAgeDays), 'f', 0)}});
+}
+
 QStringList PassListScreen::sourceNotes(const SatelliteAnswer& answer, const Query& query) const {
     QStringList notes;
     if (answer.fromN2yo) {

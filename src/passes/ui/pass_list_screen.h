@@ -155,6 +155,8 @@ protected:
     QCoro::Task<SatelliteAnswer> passesOf(QString satellite, Query query);
     // Said when the window reaches beyond N2YO's reach.
     static QString serviceNote(const Query& query);
+    // Says how old `satellite`'s sets are and how to get fresh ones.
+    static QString tooOldText(const QString& satellite, const SatelliteAnswer& answer);
     // The source notes of a single answer.
     QStringList sourceNotes(const SatelliteAnswer& answer, const Query& query) const;
 

@@ -143,6 +143,7 @@ QCoro::Task<void> PrepareFieldTripPage::submitRequest() {
     bool anyBeyondUnsearched = false;
     int unreadable = 0;
     QStringList computedHere;
+    QStringList tooOld;
     // One satellite after another: each request is awaited before the next, so a failing
     // satellite costs one request and the daily count advances by one per satellite.
     for (const QString& satellite : satellites) {
@@ -155,6 +156,9 @@ QCoro::Task<void> PrepareFieldTripPage::submitRequest() {
             co_return;
         }
         ++m_scanned;
+        if (answer.elementsTooOld) {
+            tooOld.append(satellite);
+        }
         if (!answer.answered) {
             m_failed.append(satellite);
             continue;
@@ -202,6 +206,9 @@ QCoro::Task<void> PrepareFieldTripPage::submitRequest() {
             parts.append(labels::tr(m_state.minPassAngle > 0 ? LabelKey::homeErrorTryLowerElevation
                                                              : LabelKey::homeMultiErrorTryLongerOrMoreSats));
         }
+        if (!tooOld.isEmpty()) {
+            parts.append(labels::trArgs(LabelKey::multiElementsTooOld, {{"list", namedList(tooOld)}}));
+        }
         fail(parts.join(QStringLiteral("\n\n")));
         co_return;
     }
@@ -221,6 +228,9 @@ QCoro::Task<void> PrepareFieldTripPage::submitRequest() {
             notes.append(labels::trArgs(LabelKey::elementsOld,
                                         {{"days", QString::number(orbit::kOldElementDays, 'f', 0)}}));
         }
+    }
+    if (!tooOld.isEmpty()) {
+        notes.append(labels::trArgs(LabelKey::multiElementsTooOld, {{"list", namedList(tooOld)}}));
     }
     if (unreadable > 0) {
         notes.append(labels::trArgs(LabelKey::passesUnreadable, {{"n", QString::number(unreadable)}}));
