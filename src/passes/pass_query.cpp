@@ -6,8 +6,10 @@
 #include "orbit/element_store.h"
 #include "platform/clock.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cmath>
@@ -109,6 +111,18 @@ QCoro::Task<SatelliteAnswer> PassQuery::passesOf(QString satellite, PassRequest 
             co_return gone();
         }
     }
+    // With current sets here, Automatic waits for N2YO only within the request's budget.
+    std::chrono::milliseconds n2yoTimeout = N2YOService::kTimeout;
+    bool canFallBack = false;
+    if (askN2yo && request.mode == orbit::PredictionSource::automatic && m_services.elements != nullptr &&
+        noradId) {
+        const std::optional<orbit::StoredElements> cached = m_services.elements->elementsFor(*noradId);
+        canFallBack = cached && cached->ageDays(nowUtc) <= orbit::maxElementAgeDays(cached->set);
+        if (canFallBack) {
+            n2yoTimeout = std::min(n2yoTimeout, request.n2yoWait->remaining());
+            askN2yo = !request.n2yoWait->gaveUp && n2yoTimeout.count() > 0;
+        }
+    }
     QList<PassRecord> received;
     if (askN2yo) {
         try {
@@ -126,6 +140,18 @@ QCoro::Task<SatelliteAnswer> PassQuery::passesOf(QString satellite, PassRequest 
                 throw N2YOError("N2YO is not set up");
             }
             const int minElevation = static_cast<int>(std::trunc(request.minPassAngle));
+            m_n2yo->setTimeout(n2yoTimeout);
+            QElapsedTimer waited;
+            waited.start();
+            const auto spend = qScopeGuard([&] {
+                const std::chrono::milliseconds spent(waited.elapsed());
+                if (canFallBack) {
+                    request.n2yoWait->spend(spent);
+                    // Timed out: the link is dead for this scan.
+                    request.n2yoWait->gaveUp =
+                        request.n2yoWait->gaveUp || spent + std::chrono::milliseconds(50) >= n2yoTimeout;
+                }
+            });
             const RadioPasses fetched = co_await m_n2yo->fetchRadioPasses(
                 window.requestDays, request.point.latitude, request.point.longitude, minElevation, satellite);
             received = fetched.passes;

@@ -17,6 +17,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -38,6 +40,26 @@ struct PassQueryServices {
     Endpoints endpoints;
 };
 
+// How long one request or scan may wait for N2YO in all while this computer could answer with
+// current sets: a link that accepts and never answers must not cost N2YO's time-out per
+// satellite. Shared by the copies of a request.
+class N2yoWait {
+public:
+    static constexpr std::chrono::milliseconds kBudget{10'000};
+
+    void setBudget(std::chrono::milliseconds budget) { m_budget = budget; }
+    std::chrono::milliseconds remaining() const {
+        return std::max(m_budget - m_spent, std::chrono::milliseconds(0));
+    }
+    void spend(std::chrono::milliseconds waited) { m_spent += waited; }
+    // N2YO timed out once: the rest is computed here without asking it.
+    bool gaveUp = false;
+
+private:
+    std::chrono::milliseconds m_budget = kBudget;
+    std::chrono::milliseconds m_spent{0};
+};
+
 // What is asked: where, when, from which source and above which peak.
 struct PassRequest {
     GeoPoint point;
@@ -47,6 +69,7 @@ struct PassRequest {
     orbit::PredictionSource mode = orbit::PredictionSource::automatic;
     bool wholeBeyond = false; // the whole window lies beyond N2YO's reach
     double minPassAngle = 0;  // degrees: passes whose peak stays below it are left out
+    std::shared_ptr<N2yoWait> n2yoWait = std::make_shared<N2yoWait>();
 };
 
 // One satellite's passes over a request's window.

@@ -164,6 +164,29 @@ private Q_SLOTS:
         QVERIFY(got.elementAgeDays > 20 && got.elementAgeDays < 22);
     }
 
+    // A link that accepts and never answers: with current sets, Automatic waits for N2YO no longer
+    // than the request's budget in all, and after one time-out the rest of a scan is computed
+    // here at once (a short budget stands in for the 10 s).
+    void deadLinkCostsOneBudgetPerScan() {
+        QueryFixture f;
+        QVERIFY(f.load());
+        FakeHttpResponse never = FakeHttpResponse::json(answer({}));
+        never.delay = std::chrono::milliseconds(60'000);
+        f.n2yo.setDefaultResponse(never);
+        const QDateTime now = f.now();
+        passes::PassRequest request = passes::PassQuery::request(GeoPoint{51.5, 7.0}, now, 12, now,
+                                                                 orbit::PredictionSource::automatic, 0);
+        request.n2yoWait->setBudget(std::chrono::milliseconds(400));
+        QObject asker;
+        const QStringList satellites{"ISS", "AO-7", "SO-50", "RS-44", "AO-91"};
+        for (const QString& satellite : satellites) {
+            const passes::SatelliteAnswer got = runTask(f.query->passesOf(satellite, request, &asker));
+            QVERIFY2(got.answered && got.localFrom.has_value(), qPrintable(satellite));
+            QVERIFY(!got.fromN2yo);
+        }
+        QCOMPARE(f.n2yo.requests().size(), 1);
+    }
+
     // One alert per pass: the same satellite with overlapping AOS-LOS is the same pass, whether
     // N2YO or this computer gave it.
     void oneAlertPerPass_data() {
