@@ -270,6 +270,41 @@ private Q_SLOTS:
                  QStringLiteral("homeEmpty"));
     }
 
+    // The loading view of one satellite has Cancel, and Esc does the same: the wait ends at once
+    // and a late answer shows nothing.
+    void loadingCanBeCancelled_data() {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Cancel") << false;
+        QTest::newRow("Esc") << true;
+    }
+    void loadingCanBeCancelled() {
+        QFETCH(bool, escape);
+        Harness h;
+        FakeHttpResponse slow = FakeHttpResponse::json(answer({passJson(h.fake.clock.nowUtc(), 3600)}));
+        slow.delay = 1500ms;
+        h.n2yo.setDefaultResponse(slow);
+        QVERIFY(h.open());
+        h.page->setSatellite(QStringLiteral("RS-44"));
+        bool ended = false;
+        auto request = h.page->submitRequest().then([&ended] { ended = true; });
+        auto* cancel = h.find<QPushButton>(QStringLiteral("homeCancel"));
+        QTRY_VERIFY(cancel->isVisible());
+        if (escape) {
+            h.app->window()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(h.app->window()));
+            auto* field = h.find<QWidget>(QStringLiteral("homeLocation"));
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_Escape);
+        } else {
+            cancel->click();
+        }
+        QVERIFY(!h.page->state().isLoading);
+        QVERIFY(h.find<QPushButton>(QStringLiteral("homeGetPasses"))->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(ended, 5000);
+        QVERIFY(h.page->cards().isEmpty()); // the late answer is dropped
+        QVERIFY(!h.page->state().isLoading);
+    }
+
     // An alert set on this computer's times of a pass is the alert of N2YO's times of it too: its
     // bell shows it set and cancels it, instead of setting a second alert for the same pass.
     void onePassOneAlertWhicheverSourceGaveIt() {

@@ -11,6 +11,8 @@
 
 #include <QActionGroup>
 #include <QMenu>
+#include <QPushButton>
+#include <QShortcut>
 #include <QToolButton>
 
 #include <algorithm>
@@ -19,6 +21,20 @@ HomePage::HomePage(PassScreenServices services, QWidget* parent)
     : PassListScreen(std::move(services), parent) {
     setObjectName(QStringLiteral("homePage"));
     setUpScreen();
+    connect(cancelButton(), &QPushButton::clicked, this, &HomePage::cancelRequest);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, &HomePage::cancelRequest);
+}
+
+void HomePage::cancelRequest() {
+    if (!m_state.isLoading) {
+        return;
+    }
+    ++m_request;
+    cancelButton()->hide();
+    m_state.isLoading = false;
+    rebuildResult();
 }
 
 void HomePage::addLeadingFields(QWidget* holder, FlowLayout* line) {
@@ -144,14 +160,18 @@ QCoro::Task<void> HomePage::submitRequest() {
         fail(labels::tr(LabelKey::homeInvalidLocation));
         co_return;
     }
+    const int request = ++m_request;
     const std::optional<Query> query = co_await beginRequest(*point);
-    if (!self || !query) {
+    if (!self || !query || request != m_request) {
         co_return;
     }
+    cancelButton()->setEnabled(true);
+    cancelButton()->show();
     const SatelliteAnswer answer = co_await passesOf(matched, *query);
-    if (!self || answer.gone) {
+    if (!self || answer.gone || request != m_request) {
         co_return;
     }
+    cancelButton()->hide();
     m_state.isLoading = false;
     if (!answer.answered) {
         if (answer.elementsTooOld) {
