@@ -709,5 +709,7 @@ const char* const kKeyNames[kLabelKeyCount] = {
     "notifSnackCancelled",
     "elementsTooOld",
     "multiElementsTooOld",
+    "settingStationHeight",
+    "ruleInvalidHeight",
 };
 } // namespace labels

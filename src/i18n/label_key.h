@@ -710,6 +710,8 @@ enum class LabelKey {
     notifSnackCancelled,
     elementsTooOld,
     multiElementsTooOld,
+    settingStationHeight,
+    ruleInvalidHeight,
 };
 
-inline constexpr int kLabelKeyCount = 707;
+inline constexpr int kLabelKeyCount = 709;

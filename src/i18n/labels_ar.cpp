@@ -712,6 +712,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::notifSnackCancelled, "أُلغي تنبيه {sat} عند {time}"},
     {LabelKey::elementsTooOld, "عمر العناصر المدارية لـ {sat} هو {days} يومًا، وهي أقدم من أن تُحسب بها الممرات هنا. اتصل بالإنترنت وابحث مجددًا لجلب عناصر حديثة."},
     {LabelKey::multiElementsTooOld, "العناصر المدارية أقدم من أن تُحسب بها الممرات هنا: {list}. اتصل بالإنترنت وابحث مجددًا لجلب عناصر حديثة."},
+    {LabelKey::settingStationHeight, "ارتفاع المحطة (بالمتر فوق سطح البحر)"},
+    {LabelKey::ruleInvalidHeight, "أدخل ارتفاع المحطة بالمتر فوق سطح البحر، من -500 إلى 8900"},
 };
 
 const char* const kFeatures[] = {

@@ -712,6 +712,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::notifSnackCancelled, "Benachrichtigung für {sat} um {time} gelöscht"},
     {LabelKey::elementsTooOld, "Die Bahnelemente von {sat} sind {days} Tage alt, zu alt für hier berechnete Überflüge. Verbinden Sie sich mit dem Internet und suchen Sie erneut, um aktuelle zu laden."},
     {LabelKey::multiElementsTooOld, "Bahnelemente zu alt für hier berechnete Überflüge: {list}. Verbinden Sie sich mit dem Internet und suchen Sie erneut, um aktuelle zu laden."},
+    {LabelKey::settingStationHeight, "Stationshöhe (Meter über dem Meeresspiegel)"},
+    {LabelKey::ruleInvalidHeight, "Geben Sie die Stationshöhe in Metern über dem Meeresspiegel ein, von -500 bis 8900"},
 };
 
 const char* const kFeatures[] = {

@@ -712,6 +712,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::notifSnackCancelled, "Alert for {sat} at {time} cancelled"},
     {LabelKey::elementsTooOld, "The orbital elements of {sat} are {days} days old, too old for passes computed here. Connect to the internet and search again to fetch fresh ones."},
     {LabelKey::multiElementsTooOld, "Orbital elements too old for passes computed here: {list}. Connect to the internet and search again to fetch fresh ones."},
+    {LabelKey::settingStationHeight, "Station height (metres above sea level)"},
+    {LabelKey::ruleInvalidHeight, "Enter the station’s height in metres above sea level, from -500 to 8900"},
 };
 
 const char* const kFeatures[] = {

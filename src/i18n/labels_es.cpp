@@ -712,6 +712,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::notifSnackCancelled, "Aviso de {sat} a las {time} cancelado"},
     {LabelKey::elementsTooOld, "Los elementos orbitales de {sat} tienen {days} días, demasiado antiguos para calcular pases aquí. Conéctese a internet y busque de nuevo para obtener otros actuales."},
     {LabelKey::multiElementsTooOld, "Elementos orbitales demasiado antiguos para calcular pases aquí: {list}. Conéctese a internet y busque de nuevo para obtener otros actuales."},
+    {LabelKey::settingStationHeight, "Altura de la estación (metros sobre el nivel del mar)"},
+    {LabelKey::ruleInvalidHeight, "Introduzca la altura de la estación en metros sobre el nivel del mar, de -500 a 8900"},
 };
 
 const char* const kFeatures[] = {

@@ -712,6 +712,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::notifSnackCancelled, "Alerte pour {sat} à {time} annulée"},
     {LabelKey::elementsTooOld, "Les éléments orbitaux de {sat} datent de {days} jours, trop anciens pour calculer les passages ici. Connectez-vous à Internet et relancez la recherche pour en obtenir de récents."},
     {LabelKey::multiElementsTooOld, "Éléments orbitaux trop anciens pour calculer les passages ici : {list}. Connectez-vous à Internet et relancez la recherche pour en obtenir de récents."},
+    {LabelKey::settingStationHeight, "Altitude de la station (mètres au-dessus du niveau de la mer)"},
+    {LabelKey::ruleInvalidHeight, "Saisissez l’altitude de la station en mètres au-dessus du niveau de la mer, de -500 à 8900"},
 };
 
 const char* const kFeatures[] = {

@@ -712,6 +712,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::notifSnackCancelled, "Avviso per {sat} alle {time} annullato"},
     {LabelKey::elementsTooOld, "Gli elementi orbitali di {sat} hanno {days} giorni, troppo vecchi per calcolare qui i passaggi. Collegati a Internet e cerca di nuovo per scaricarne di aggiornati."},
     {LabelKey::multiElementsTooOld, "Elementi orbitali troppo vecchi per calcolare qui i passaggi: {list}. Collegati a Internet e cerca di nuovo per scaricarne di aggiornati."},
+    {LabelKey::settingStationHeight, "Altezza della stazione (metri sul livello del mare)"},
+    {LabelKey::ruleInvalidHeight, "Inserisci l’altezza della stazione in metri sul livello del mare, da -500 a 8900"},
 };
 
 const char* const kFeatures[] = {

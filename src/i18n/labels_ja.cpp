@@ -712,6 +712,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::notifSnackCancelled, "{time} の {sat} の通知を取り消しました"},
     {LabelKey::elementsTooOld, "{sat} の軌道要素は {days} 日前のもので、ここでパスを計算するには古すぎます。インターネットに接続してもう一度検索すると、新しい要素を取得します。"},
     {LabelKey::multiElementsTooOld, "ここでパスを計算するには軌道要素が古すぎます: {list}。インターネットに接続してもう一度検索すると、新しい要素を取得します。"},
+    {LabelKey::settingStationHeight, "局の標高（海抜メートル）"},
+    {LabelKey::ruleInvalidHeight, "局の標高を海抜メートルで入力してください（-500〜8900）"},
 };
 
 const char* const kFeatures[] = {

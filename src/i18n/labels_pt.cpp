@@ -712,6 +712,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::notifSnackCancelled, "Alerta de {sat} às {time} cancelado"},
     {LabelKey::elementsTooOld, "Os elementos orbitais de {sat} têm {days} dias, antigos demais para calcular passagens aqui. Ligue-se à internet e pesquise de novo para obter outros atuais."},
     {LabelKey::multiElementsTooOld, "Elementos orbitais antigos demais para calcular passagens aqui: {list}. Ligue-se à internet e pesquise de novo para obter outros atuais."},
+    {LabelKey::settingStationHeight, "Altitude da estação (metros acima do nível do mar)"},
+    {LabelKey::ruleInvalidHeight, "Introduza a altitude da estação em metros acima do nível do mar, de -500 a 8900"},
 };
 
 const char* const kFeatures[] = {

@@ -712,6 +712,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::notifSnackCancelled, "Оповещение для {sat} в {time} отменено"},
     {LabelKey::elementsTooOld, "Элементам орбиты {sat} {days} дн. — слишком старые для расчёта пролётов здесь. Подключитесь к интернету и повторите поиск, чтобы загрузить свежие."},
     {LabelKey::multiElementsTooOld, "Элементы орбит слишком старые для расчёта пролётов здесь: {list}. Подключитесь к интернету и повторите поиск, чтобы загрузить свежие."},
+    {LabelKey::settingStationHeight, "Высота станции (метры над уровнем моря)"},
+    {LabelKey::ruleInvalidHeight, "Введите высоту станции в метрах над уровнем моря, от -500 до 8900"},
 };
 
 const char* const kFeatures[] = {

@@ -712,6 +712,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::notifSnackCancelled, "已取消 {sat} {time} 的提醒"},
     {LabelKey::elementsTooOld, "{sat} 的轨道根数已有 {days} 天，太旧，无法在本机计算过境。请连接互联网后重新搜索以获取新的根数。"},
     {LabelKey::multiElementsTooOld, "以下卫星的轨道根数太旧，无法在本机计算过境：{list}。请连接互联网后重新搜索以获取新的根数。"},
+    {LabelKey::settingStationHeight, "电台海拔高度（米）"},
+    {LabelKey::ruleInvalidHeight, "请输入电台的海拔高度（米），范围 -500 至 8900"},
 };
 
 const char* const kFeatures[] = {

@@ -104,12 +104,14 @@ QString N2YOService::coordinateText(double value) {
 }
 
 QString N2YOService::radioPassesPath(int noradId, double latitude, double longitude, int days,
-                                     int minElevation, const QString& apiKey) {
+                                     int minElevation, const QString& apiKey, double altitudeMetres) {
     // The key goes in as typed; characters that would end the path (?, #, /, spaces)
     // are escaped so a stray one cannot turn the request into another.
-    return QStringLiteral("/rest/v1/satellite/radiopasses/%1/%2/%3/0/%4/%5/&apiKey=%6")
+    const qint64 altitude = std::isfinite(altitudeMetres) ? qRound64(altitudeMetres) : 0;
+    return QStringLiteral("/rest/v1/satellite/radiopasses/%1/%2/%3/%4/%5/%6/&apiKey=%7")
         .arg(noradId)
         .arg(coordinateText(latitude), coordinateText(longitude))
+        .arg(altitude)
         .arg(days)
         .arg(minElevation)
         .arg(QString::fromLatin1(QUrl::toPercentEncoding(apiKey, "-._~")));
@@ -125,7 +127,8 @@ QCoro::Task<bool> N2YOService::hasApiKey() {
 }
 
 QCoro::Task<RadioPasses> N2YOService::fetchRadioPasses(int days, double latitude, double longitude,
-                                                       int minElevation, QString satelliteName) {
+                                                       int minElevation, QString satelliteName,
+                                                       double altitudeMetres) {
     QString key;
     try {
         PreferencesStore* store = co_await m_settings.initPrefs();
@@ -143,7 +146,7 @@ QCoro::Task<RadioPasses> N2YOService::fetchRadioPasses(int days, double latitude
     }
 
     const QUrl url(m_endpoints.n2yoApiBase +
-                   radioPassesPath(*noradId, latitude, longitude, days, minElevation, key));
+                   radioPassesPath(*noradId, latitude, longitude, days, minElevation, key, altitudeMetres));
     const HttpResult result =
         co_await httpGet(m_network, QNetworkRequest(url), m_timeout, kMaxBodyBytes, Redirects::sameOrigin);
     if (result.failure != HttpFailure::none) {

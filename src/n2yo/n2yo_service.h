@@ -43,15 +43,16 @@ public:
 
     // Passes over (latitude, longitude) in degrees for `days` days (≤ 10 at N2YO),
     // with a minimum elevation in degrees. Throws N2YOError.
+    // `altitudeMetres`: the observer's height above sea level, sent in whole metres.
     QCoro::Task<RadioPasses> fetchRadioPasses(int days, double latitude, double longitude, int minElevation,
-                                              QString satelliteName);
+                                              QString satelliteName, double altitudeMetres = 0);
 
     // Whether the operator has stored a key (nothing is asked of N2YO).
     QCoro::Task<bool> hasApiKey();
 
     // The request path after the base address, key included.
     static QString radioPassesPath(int noradId, double latitude, double longitude, int days, int minElevation,
-                                   const QString& apiKey);
+                                   const QString& apiKey, double altitudeMetres = 0);
     // Shortest text that reads back to the same double, with at least one decimal ("25.0").
     static QString coordinateText(double value);
 

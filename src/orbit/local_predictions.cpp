@@ -18,9 +18,9 @@ PredictionSource predictionSourceFrom(const QString& stored) {
 
 QList<PassRecord> localPasses(const StoredElements& elements, const QString& satelliteName, double latitude,
                               double longitude, const QDateTime& start, const QDateTime& end,
-                              double minElevation) {
+                              double minElevation, double heightMetres) {
     const SatelliteModel model(elements.set);
-    const ObserverSite site(Geodetic{latitude, longitude, 0});
+    const ObserverSite site(Geodetic{latitude, longitude, heightMetres / 1000.0});
     // AOS and LOS are the horizon crossings; the minimum angle only leaves out the passes whose
     // peak stays below it, as N2YO does.
     const double from = static_cast<double>(start.toMSecsSinceEpoch()) / 1000.0;

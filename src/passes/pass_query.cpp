@@ -55,7 +55,7 @@ PassQuery::PassQuery(PassQueryServices services)
 PassQuery::~PassQuery() = default;
 
 PassRequest PassQuery::request(GeoPoint point, const QDateTime& start, int hours, const QDateTime& nowLocal,
-                               orbit::PredictionSource mode, double minPassAngle) {
+                               orbit::PredictionSource mode, double minPassAngle, double stationHeight) {
     PassRequest request;
     request.point = point;
     request.window = requestWindow(start, hours, nowLocal);
@@ -64,6 +64,7 @@ PassRequest PassQuery::request(GeoPoint point, const QDateTime& start, int hours
     request.mode = mode;
     request.wholeBeyond = request.window.start >= request.serviceEnd;
     request.minPassAngle = minPassAngle;
+    request.stationHeight = stationHeight;
     return request;
 }
 
@@ -153,7 +154,8 @@ QCoro::Task<SatelliteAnswer> PassQuery::passesOf(QString satellite, PassRequest 
                 }
             });
             const RadioPasses fetched = co_await m_n2yo->fetchRadioPasses(
-                window.requestDays, request.point.latitude, request.point.longitude, minElevation, satellite);
+                window.requestDays, request.point.latitude, request.point.longitude, minElevation, satellite,
+                request.stationHeight);
             received = fetched.passes;
             answer.unreadable = fetched.unreadable;
             answer.fromN2yo = true;
@@ -174,7 +176,7 @@ QCoro::Task<SatelliteAnswer> PassQuery::passesOf(QString satellite, PassRequest 
     const auto computeFrom = [&](const QDateTime& from) {
         const QList<PassRecord> local =
             orbit::localPasses(*elements, satellite, request.point.latitude, request.point.longitude, from,
-                               window.end, request.minPassAngle);
+                               window.end, request.minPassAngle, request.stationHeight);
         answer.passes += passesInside(local, from.addMSecs(-1), window.end);
         answer.localFrom = from;
         answer.elementAgeDays = elements->ageDays(nowUtc);

@@ -69,6 +69,7 @@ struct PassRequest {
     orbit::PredictionSource mode = orbit::PredictionSource::automatic;
     bool wholeBeyond = false; // the whole window lies beyond N2YO's reach
     double minPassAngle = 0;  // degrees: passes whose peak stays below it are left out
+    double stationHeight = 0; // metres above sea level
     std::shared_ptr<N2yoWait> n2yoWait = std::make_shared<N2yoWait>();
 };
 
@@ -103,7 +104,7 @@ public:
 
     // The request for a window of `hours` from `start` (local), as seen at `nowLocal`.
     static PassRequest request(GeoPoint point, const QDateTime& start, int hours, const QDateTime& nowLocal,
-                               orbit::PredictionSource mode, double minPassAngle);
+                               orbit::PredictionSource mode, double minPassAngle, double stationHeight = 0);
 
     // The passes of `satellite`: from N2YO and, where it cannot answer or not that far, from this
     // computer, as the request's source says. `context` is the asking object: a warning of the

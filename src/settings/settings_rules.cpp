@@ -3,6 +3,7 @@
 #include "geo/grid_converter.h"
 #include "i18n/globallables.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -44,6 +45,26 @@ std::optional<QString> validateGrid(const QString& text) {
         return std::nullopt;
     }
     return labels::tr(LabelKey::ruleInvalidGrid);
+}
+
+std::optional<QString> validateStationHeight(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const double metres = QLocale::c().toDouble(trimmed, &ok);
+    if (ok && std::isfinite(metres) && metres >= kStationHeightMin && metres <= kStationHeightMax) {
+        return std::nullopt;
+    }
+    return labels::tr(LabelKey::ruleInvalidHeight);
+}
+
+double stationHeightOf(const QString& text) {
+    if (validateStationHeight(text)) {
+        return 0;
+    }
+    return QLocale::c().toDouble(text.trimmed());
 }
 
 double clampMinPassAngle(double degrees) {

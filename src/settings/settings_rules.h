@@ -17,6 +17,12 @@ std::optional<QString> validateApiKey(const QString& text);
 // Empty is fine; otherwise a 4-, 6- or 8-character Maidenhead locator or "latitude,longitude" in
 // decimal degrees within range.
 std::optional<QString> validateGrid(const QString& text);
+// The station's height in metres above sea level: empty (sea level) or a number within range.
+inline constexpr double kStationHeightMin = -500;
+inline constexpr double kStationHeightMax = 8900;
+std::optional<QString> validateStationHeight(const QString& text);
+// The height a valid text stands for (0 for empty).
+double stationHeightOf(const QString& text);
 
 inline constexpr int kAprsCallsignMaxLength = 10;
 // The range of the minimum pass angle, in degrees of elevation.

@@ -62,6 +62,11 @@ private Q_SLOTS:
         QCOMPARE(rig.server.requests().first().method, QByteArray("GET"));
         QCOMPARE(rig.server.requests().first().target,
                  QByteArray("/rest/v1/satellite/radiopasses/44909/25.0/55.5/0/3/10/&apiKey=ABC-123"));
+        // The station's height goes in as the observer's altitude, in whole metres.
+        rig.server.enqueue(FakeHttpResponse::json(R"({"info":{"satid":44909},"passes":[]})"));
+        runTask(rig.service->fetchRadioPasses(3, 25, 55.5, 10, QStringLiteral("RS-44"), 4200.4));
+        QCOMPARE(rig.server.requests().last().target,
+                 QByteArray("/rest/v1/satellite/radiopasses/44909/25.0/55.5/4200/3/10/&apiKey=ABC-123"));
     }
 
     void coordinateTexts_data() {

@@ -303,6 +303,25 @@ private Q_SLOTS:
         }
     }
 
+    // The height of the station counts: 4.2 km up, the horizontal plane lies above the one at sea
+    // level, so a satellite crosses it a few seconds later at AOS and earlier at LOS.
+    void stationHeightWidensEveryPass() {
+        const SatelliteModel sat = sampleSatellite(25544);
+        const StoredElements elements{sat.elements(), ElementSource::celestrak, QDateTime()};
+        const QDateTime start = QDateTime::fromSecsSinceEpoch(qint64(kEpoch), Qt::UTC);
+        const QDateTime end = start.addDays(1);
+        const QList<PassRecord> low = localPasses(elements, QStringLiteral("ISS"), 51.5, 7.0, start, end, 0);
+        const QList<PassRecord> high =
+            localPasses(elements, QStringLiteral("ISS"), 51.5, 7.0, start, end, 0, 4200);
+        QVERIFY(!low.isEmpty());
+        QCOMPARE(high.size(), low.size());
+        for (qsizetype i = 0; i < low.size(); ++i) {
+            QVERIFY(*passes::aos(high[i]) > *passes::aos(low[i]));
+            QVERIFY(*passes::los(high[i]) < *passes::los(low[i]));
+            QVERIFY(passes::aos(low[i])->secsTo(*passes::aos(high[i])) < 60);
+        }
+    }
+
     void recordHasTheKeysOfAnN2yoPass() {
         const SatelliteModel sat = sampleSatellite(25544);
         const ObserverSite site(Geodetic{0.0, 30.0, 0});

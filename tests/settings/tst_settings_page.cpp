@@ -262,6 +262,10 @@ private Q_SLOTS:
                                                 << "JO" << grid;
         QTest::newRow("latitude past the pole") << "gridField"
                                                 << "95.0,7.0" << grid;
+        QTest::newRow("station above Everest")
+            << "stationHeightField"
+            << "9000"
+            << "Enter the station’s height in metres above sea level, from -500 to 8900";
     }
     void invalidFieldBlocksTheSave() {
         QFETCH(QString, fieldName);
@@ -294,8 +298,10 @@ private Q_SLOTS:
         QTest::keyClicks(h.field(QStringLiteral("callsignField")), QStringLiteral(" qx9zzz "));
         QTest::keyClicks(h.field(QStringLiteral("gridField")), QStringLiteral("ll93EO"));
         QCOMPARE(h.field(QStringLiteral("gridField"))->text(), QStringLiteral("LL93eo"));
+        QTest::keyClicks(h.field(QStringLiteral("stationHeightField")), QStringLiteral("4200"));
         QVERIFY(h.saveAll()->isEnabled());
         h.save();
+        QCOMPARE(h.store().raw(prefkeys::stationHeight).toDouble(), 4200.0);
         QCOMPARE(h.store().raw(prefkeys::defaultEmail).toString(), QStringLiteral("Op@example.org"));
         QCOMPARE(h.store().raw(prefkeys::defaultCallsign).toString(), QStringLiteral("QX9ZZZ"));
         QCOMPARE(h.store().raw(prefkeys::defaultGridLocation).toString(), QStringLiteral("LL93eo"));
@@ -711,13 +717,14 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
         h.field(QStringLiteral("callsignField"))->setFocus();
         QStringList order{h.window->focusWidget()->objectName()};
-        for (int i = 0; i < 17; ++i) {
+        for (int i = 0; i < 18; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             order.append(QApplication::focusWidget()->objectName());
         }
         const QStringList expected{"callsignField",
                                    "gridField",
                                    "tooltipGridLocationFormat",
+                                   "stationHeightField",
                                    "emailField",
                                    "n2yoApiKeyField",
                                    "tooltipApiKeyInfo",

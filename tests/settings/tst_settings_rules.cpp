@@ -74,6 +74,26 @@ private Q_SLOTS:
         QCOMPARE(!SettingsRules::validateGrid(text).has_value(), accepted);
     }
 
+    // The station's height in metres above sea level: empty is sea level; from the Dead Sea shore
+    // to above the highest summits is refused.
+    void stationHeight_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("empty") << "" << true;
+        QTest::newRow("sea level") << "0" << true;
+        QTest::newRow("a summit") << "4200" << true;
+        QTest::newRow("decimals") << "152.5" << true;
+        QTest::newRow("Dead Sea shore") << "-430" << true;
+        QTest::newRow("below any shore") << "-600" << false;
+        QTest::newRow("above Everest") << "9000" << false;
+        QTest::newRow("feet") << "1200 ft" << false;
+    }
+    void stationHeight() {
+        QFETCH(QString, text);
+        QFETCH(bool, accepted);
+        QCOMPARE(!SettingsRules::validateStationHeight(text).has_value(), accepted);
+    }
+
     void aprsCallsign_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");

@@ -399,6 +399,7 @@ QCoro::Task<void> PassListScreen::loadSettings() {
     const QPointer<PassListScreen> self(this);
     QString grid;
     double angle = 0;
+    double height = 0;
     QStringList enabled;
     bool ok = true;
     try {
@@ -408,6 +409,11 @@ QCoro::Task<void> PassListScreen::loadSettings() {
         }
         grid = store->stringOr(prefkeys::defaultGridLocation, QString());
         angle = SettingsRules::clampMinPassAngle(store->doubleOr(prefkeys::minPassAngle, 0.0));
+        height = store->doubleOr(prefkeys::stationHeight, 0.0);
+        if (!std::isfinite(height) || height < SettingsRules::kStationHeightMin ||
+            height > SettingsRules::kStationHeightMax) {
+            height = 0;
+        }
         for (const QString& name : SatelliteData::selectableSatellites()) {
             if (store->boolOr(QStringLiteral("sat_") + name, true)) {
                 enabled.append(name);
@@ -422,6 +428,7 @@ QCoro::Task<void> PassListScreen::loadSettings() {
     if (ok) {
         m_location->setText(grid);
         m_state.minPassAngle = angle;
+        m_state.stationHeight = height;
         m_state.enabledSatellites = enabled;
     } else {
         m_state.minPassAngle = 0;
@@ -493,7 +500,7 @@ QCoro::Task<std::optional<PassListScreen::Query>> PassListScreen::beginRequest(G
     }
     const Query query = passes::PassQuery::request(point, *start, m_state.durationHours, nowLocal(),
                                                    orbit::predictionSourceFrom(m_state.predictionSource),
-                                                   m_state.minPassAngle);
+                                                   m_state.minPassAngle, m_state.stationHeight);
     if (query.window.tooFar) {
         fail(
             labels::trArgs(LabelKey::homeTooFar, {{"days", QString::number(query.window.maxDaysFromStart)}}));

@@ -66,6 +66,7 @@ public:
     struct State {
         int durationHours = 6;
         double minPassAngle = 0;
+        double stationHeight = 0; // metres above sea level
         QStringList enabledSatellites;
         QList<PassRecord> passes;
         bool isLoading = false;
