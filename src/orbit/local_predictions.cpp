@@ -28,7 +28,8 @@ QList<PassRecord> localPasses(const StoredElements& elements, const QString& sat
     const PassSearch search = findPasses(model, site, from, to, PassSearchOptions{});
     QList<PassRecord> records;
     for (const SatellitePass& pass : search.passes) {
-        if (pass.maxElevationDeg >= minElevation) {
+        // The search also returns a pass already under way at the start, with its real AOS.
+        if (pass.maxElevationDeg >= minElevation && pass.aos >= from) {
             records.append(toPassRecord(pass, satelliteName, elements.set));
         }
     }

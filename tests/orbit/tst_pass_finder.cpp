@@ -246,6 +246,25 @@ private Q_SLOTS:
         QVERIFY(!all.passes[0].inProgressAtStart || all.passes[0].aos < kEpoch);
     }
 
+    // The passes computed here for a window are those whose AOS lies in it: one already under way
+    // at the start is left out, as the contract of localPasses says.
+    void localPassesStartInTheWindow() {
+        const SatelliteModel sat = sampleSatellite(25544);
+        const StoredElements elements{sat.elements(), ElementSource::celestrak, QDateTime()};
+        const ObserverSite site(Geodetic{0.0, 30.0, 0});
+        const PassSearch all = findPasses(sat, site, kEpoch, kEpoch + 86400.0);
+        QVERIFY(all.passes.size() >= 2);
+        const SatellitePass& whole = all.passes[1];
+        const QDateTime middle =
+            QDateTime::fromMSecsSinceEpoch(qint64(500.0 * (whole.aos + whole.los)), Qt::UTC);
+        const QList<PassRecord> local =
+            localPasses(elements, QStringLiteral("ISS"), 0.0, 30.0, middle, middle.addSecs(6 * 3600), 0);
+        QVERIFY(!local.isEmpty());
+        for (const PassRecord& pass : local) {
+            QVERIFY(*passes::aos(pass) >= middle);
+        }
+    }
+
     // QO-100 stands still over 26° E: it is either in view the whole time or never.
     void geostationaryNeitherRisesNorSets_data() {
         QTest::addColumn<double>("latitude");
