@@ -265,6 +265,31 @@ private Q_SLOTS:
         }
     }
 
+    // A decaying satellite: the time its passes end at is the first instant the model fails, the
+    // same for every observer (not the sample of a scan whose steps depend on where one stands).
+    void decayTimeIsTheModelsOwn() {
+        const ElementParse parsed = parseElementSet(
+            QStringLiteral("1 28872U 05037B   05333.02012661  .25992681  00000-0  24476-3 0  1534"),
+            QStringLiteral("2 28872  96.4736 157.9986 0303955 244.0492 110.6523 16.46015938 10708"),
+            QString(), Checksums::ignored);
+        QVERIFY(parsed.set.has_value());
+        const SatelliteModel sat(*parsed.set);
+        const double epoch = parsed.set->epochUnixSeconds();
+        QList<double> times;
+        for (const Geodetic& place :
+             {Geodetic{0.0, 30.0, 0}, Geodetic{51.5, 7.0, 0}, Geodetic{-33.9, 151.2, 0}}) {
+            const PassSearch search = findPasses(sat, ObserverSite(place), epoch, epoch + 86400.0);
+            QCOMPARE(search.error, Sgp4Error::decayed);
+            times.append(search.errorTime);
+        }
+        Vec3 p;
+        QVERIFY(sat.earthFixedPosition(times[0] - 1.0, p));
+        QVERIFY(!sat.earthFixedPosition(times[0], p));
+        for (const double t : times) {
+            QVERIFY2(std::fabs(t - times[0]) < 1.0, qPrintable(QString::number(t - times[0])));
+        }
+    }
+
     // QO-100 stands still over 26° E: it is either in view the whole time or never.
     void geostationaryNeitherRisesNorSets_data() {
         QTest::addColumn<double>("latitude");
