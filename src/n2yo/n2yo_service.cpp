@@ -147,8 +147,10 @@ QCoro::Task<RadioPasses> N2YOService::fetchRadioPasses(int days, double latitude
 
     const QUrl url(m_endpoints.n2yoApiBase +
                    radioPassesPath(*noradId, latitude, longitude, days, minElevation, key, altitudeMetres));
+    QNetworkRequest request(url);
+    request.setRawHeader("User-Agent", appUserAgent());
     const HttpResult result =
-        co_await httpGet(m_network, QNetworkRequest(url), m_timeout, kMaxBodyBytes, Redirects::sameOrigin);
+        co_await httpGet(m_network, request, m_timeout, kMaxBodyBytes, Redirects::sameOrigin);
     if (result.failure != HttpFailure::none) {
         throw N2YOError(networkFailureText(result.failure).toStdString());
     }

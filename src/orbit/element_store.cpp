@@ -1,6 +1,5 @@
 #include "orbit/element_store.h"
 
-#include "core/diagnostics_service.h"
 #include "core/error_sanitizer.h"
 #include "core/http_helpers.h"
 #include "core/iso_time.h"
@@ -27,12 +26,6 @@ namespace orbit {
 namespace {
 const QString kCacheFile = QStringLiteral("orbit_elements_cache.json");
 constexpr int kCacheVersion = 1;
-
-QByteArray userAgent() {
-    return QStringLiteral("Kestrova/%1 (Qt Widgets desktop app; amateur radio)")
-        .arg(DiagnosticsService::appVersionNumber())
-        .toLatin1();
-}
 
 QString sourceName(ElementSource source) {
     return source == ElementSource::n2yo ? QStringLiteral("n2yo") : QStringLiteral("celestrak");
@@ -148,7 +141,7 @@ QCoro::Task<ElementRefresh> ElementStore::refreshFromCelestrak() {
     writeCache();
     QNetworkRequest request(
         QUrl(m_endpoints.celestrakBase + QStringLiteral("/NORAD/elements/gp.php?GROUP=amateur&FORMAT=tle")));
-    request.setRawHeader("User-Agent", userAgent());
+    request.setRawHeader("User-Agent", appUserAgent());
     QPointer<ElementStore> self(this);
     const HttpResult result = co_await httpGet(*m_network, request, m_timeout, kMaxCelestrakBytes);
     if (!self) {
@@ -217,7 +210,7 @@ QCoro::Task<ElementRefresh> ElementStore::refreshFromN2yo(int noradId, QObject* 
         }
     }
     QNetworkRequest request(QUrl(m_endpoints.n2yoApiBase + n2yoTlePath(noradId, key)));
-    request.setRawHeader("User-Agent", userAgent());
+    request.setRawHeader("User-Agent", appUserAgent());
     const HttpResult result =
         co_await httpGet(*m_network, request, m_timeout, kMaxN2yoBytes, Redirects::sameOrigin);
     if (!self) {

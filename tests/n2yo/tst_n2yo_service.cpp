@@ -62,6 +62,9 @@ private Q_SLOTS:
         QCOMPARE(rig.server.requests().first().method, QByteArray("GET"));
         QCOMPARE(rig.server.requests().first().target,
                  QByteArray("/rest/v1/satellite/radiopasses/44909/25.0/55.5/0/3/10/&apiKey=ABC-123"));
+        // Like the program's other requests, it says who asks.
+        const QByteArray agent = rig.server.requests().first().header("User-Agent");
+        QVERIFY2(agent.startsWith("Kestrova/"), agent.constData());
         // The station's height goes in as the observer's altitude, in whole metres.
         rig.server.enqueue(FakeHttpResponse::json(R"({"info":{"satid":44909},"passes":[]})"));
         runTask(rig.service->fetchRadioPasses(3, 25, 55.5, 10, QStringLiteral("RS-44"), 4200.4));
