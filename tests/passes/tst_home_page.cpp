@@ -3,6 +3,7 @@
 
 #include "core/async.h"
 #include "core/global_data.h"
+#include "core/notifiers.h"
 #include "core/preference_keys.h"
 #include "core/settings_manager.h"
 #include "fakes/fake_http_server.h"
@@ -462,6 +463,32 @@ private Q_SLOTS:
         }
         QCOMPARE(words, expected);
         QCOMPARE(passes::durationText(pass), QStringLiteral("10m 40s")); // the files' form
+    }
+
+    // A language saved in the settings reaches the screen that is already open, cards and
+    // direction included, and the bottom bar mirrors; no restart needed.
+    void savedLanguageReachesTheOpenScreen() {
+        GlobalData::languageCode = QStringLiteral("en");
+        Harness h;
+        h.n2yo.setDefaultResponse(FakeHttpResponse::json(answer({passJson(h.fake.clock.nowUtc(), 3600)})));
+        QVERIFY(h.open());
+        h.page->setSatellite(QStringLiteral("IO-86"));
+        h.request();
+        QCOMPARE(h.page->cards().size(), 1);
+        GlobalData::languageCode = QStringLiteral("ar");
+        ThemeNotifier::instance().notify(); // what Save All sends
+        QTest::qWait(20);
+        const QStringList english = uitexts::unexplainedTexts(h.page, QStringLiteral("ar"));
+        auto* navBar = h.app->window()->findChild<QWidget*>(QStringLiteral("bottomNavBar"));
+        const Qt::LayoutDirection pageDirection = h.page->layoutDirection();
+        const Qt::LayoutDirection cardDirection =
+            h.page->cards().isEmpty() ? Qt::LeftToRight : h.page->cards().first()->layoutDirection();
+        GlobalData::languageCode = QStringLiteral("en");
+        QVERIFY2(english.isEmpty(), qPrintable(english.join(QLatin1Char('\n'))));
+        QCOMPARE(pageDirection, Qt::RightToLeft);
+        QCOMPARE(cardDirection, Qt::RightToLeft);
+        QVERIFY(navBar != nullptr);
+        QCOMPARE(navBar->layoutDirection(), Qt::RightToLeft);
     }
 
     void everyTextFollowsTheLanguage_data() { uitexts::addLanguageRows(); }

@@ -209,6 +209,9 @@ QCoro::Task<void> HomePage::submitRequest() {
         parts.append(hint);
         fail(parts.join(QStringLiteral("\n\n")));
     } else {
-        showPasses(found, notes.join(QLatin1Char('\n')));
+        const Query asked = *query;
+        // Worded again whenever the language changes.
+        showPasses(found,
+                   [this, answer, asked] { return sourceNotes(answer, asked).join(QLatin1Char('\n')); });
     }
 }

@@ -208,8 +208,13 @@ void PassListScreen::setUpScreen() {
             [this] { spawn(loadSettings()); });
     connect(&NotificationsChangedNotifier::instance(), &ChangeNotifier::changed, this,
             [this] { spawn(loadScheduledNotifications()); });
-    connect(&ThemeNotifier::instance(), &ChangeNotifier::changed, this,
-            [this] { QTimer::singleShot(0, this, [this] { spawn(loadScheduledNotifications()); }); });
+    // Save All sends this after a change of language or look: the open screen follows at once,
+    // its cards rebuilt in the new language and direction.
+    connect(&ThemeNotifier::instance(), &ChangeNotifier::changed, this, [this] {
+        retranslate();
+        rebuildResult();
+        QTimer::singleShot(0, this, [this] { spawn(loadScheduledNotifications()); });
+    });
     if (m_services.amsat != nullptr) {
         m_amsatScope = m_services.amsat->attachPageScope();
     }
@@ -310,6 +315,7 @@ void PassListScreen::retranslate() {
     m_exportCsv->setText(labels::tr(LabelKey::btnExportCsv));
     m_emptyLabel->setText(labels::tr(LabelKey::homeNoPassData));
     m_cancel->setText(labels::tr(LabelKey::btnCancel));
+    m_loadingText->setText(loadingText());
     retranslateOwn();
     updateButton();
 }
@@ -473,6 +479,7 @@ void PassListScreen::fail(const QString& text) {
     m_state.isLoading = false;
     m_state.errorText = text;
     m_state.noteText.clear();
+    m_state.noteMaker = nullptr;
     m_state.passes.clear();
     rebuildResult();
 }
@@ -487,6 +494,7 @@ QCoro::Task<std::optional<PassListScreen::Query>> PassListScreen::beginRequest(G
     m_state.isLoading = true;
     m_state.errorText.clear();
     m_state.noteText.clear();
+    m_state.noteMaker = nullptr;
     m_state.passes.clear();
     rebuildResult();
     // Read at each request: the settings store it at once.
@@ -624,6 +632,9 @@ void PassListScreen::rebuildResult() {
             m_summaryFacts.at(i)->setVisible(i < facts.size());
             m_summaryFacts.at(i)->setText(i < facts.size() ? facts.at(i) : QString());
         }
+        if (m_state.noteMaker) {
+            m_state.noteText = m_state.noteMaker();
+        }
         m_note->setVisible(!m_state.noteText.isEmpty());
         m_note->setText(m_state.noteText);
         createCardsUpTo(kCardBatch);
@@ -635,8 +646,13 @@ void PassListScreen::rebuildResult() {
 }
 
 void PassListScreen::showPasses(QList<PassRecord> passes, QString note) {
+    showPasses(std::move(passes), [note] { return note; });
+}
+
+void PassListScreen::showPasses(QList<PassRecord> passes, std::function<QString()> note) {
     m_state.passes = std::move(passes);
-    m_state.noteText = std::move(note);
+    m_state.noteMaker = std::move(note);
+    m_state.noteText = m_state.noteMaker();
     m_state.errorText.clear();
     m_state.isLoading = false;
     rebuildResult();

@@ -19,6 +19,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -72,6 +73,7 @@ public:
         bool isLoading = false;
         QString errorText;
         QString noteText; // shown above the passes: where they came from, what could not be searched
+        std::function<QString()> noteMaker;                // words noteText again in the current language
         QString predictionSource = QStringLiteral("auto"); // "n2yo", "local" or "auto"
         QList<ScheduledNotification> scheduled;            // the stored alerts, as last read
         QSet<QString> togglesInFlight;
@@ -96,6 +98,8 @@ public:
 
     // Shows `passes` (with a note above them) and starts the countdown, as a request ends.
     void showPasses(QList<PassRecord> passes, QString note = QString());
+    // The same, with the note made by `note` each time the list is drawn (in the language then).
+    void showPasses(QList<PassRecord> passes, std::function<QString()> note);
     // The countdown's one-second step (public so that tests drive it with their clock).
     void tick();
     bool countdownRunning() const;

@@ -212,33 +212,41 @@ QCoro::Task<void> PrepareFieldTripPage::submitRequest() {
         fail(parts.join(QStringLiteral("\n\n")));
         co_return;
     }
-    QStringList notes;
-    if (!m_failed.isEmpty()) {
-        notes.append(labels::trArgs(LabelKey::multiWarningFailed, {{"list", namedList(m_failed)}}));
-    }
-    if (cancelled) {
-        notes.append(cancelNote);
-    }
-    if (anyFromN2yo) {
-        notes.append(labels::tr(LabelKey::sourceN2yo));
-    }
-    if (!computedHere.isEmpty()) {
-        notes.append(labels::trArgs(LabelKey::multiLocalFor, {{"list", namedList(computedHere)}}));
-        if (anyOld) {
-            notes.append(labels::trArgs(LabelKey::elementsOld,
-                                        {{"days", QString::number(orbit::kOldElementDays, 'f', 0)}}));
+    // Worded again whenever the language changes.
+    const QStringList failed = m_failed;
+    const int scanned = m_scanned;
+    const int total = m_scanTotal;
+    const Query asked = *query;
+    showPasses(kept, [=, this] {
+        QStringList notes;
+        if (!failed.isEmpty()) {
+            notes.append(labels::trArgs(LabelKey::multiWarningFailed, {{"list", namedList(failed)}}));
         }
-    }
-    if (!tooOld.isEmpty()) {
-        notes.append(labels::trArgs(LabelKey::multiElementsTooOld, {{"list", namedList(tooOld)}}));
-    }
-    if (unreadable > 0) {
-        notes.append(labels::trArgs(LabelKey::passesUnreadable, {{"n", QString::number(unreadable)}}));
-    }
-    if (anyBeyondUnsearched) {
-        notes.append(serviceNote(*query));
-    }
-    showPasses(kept, notes.join(QLatin1Char('\n')));
+        if (cancelled) {
+            notes.append(labels::trArgs(LabelKey::multiCancelled, {{"n", QString::number(scanned)},
+                                                                   {"total", QString::number(total)}}));
+        }
+        if (anyFromN2yo) {
+            notes.append(labels::tr(LabelKey::sourceN2yo));
+        }
+        if (!computedHere.isEmpty()) {
+            notes.append(labels::trArgs(LabelKey::multiLocalFor, {{"list", namedList(computedHere)}}));
+            if (anyOld) {
+                notes.append(labels::trArgs(LabelKey::elementsOld,
+                                            {{"days", QString::number(orbit::kOldElementDays, 'f', 0)}}));
+            }
+        }
+        if (!tooOld.isEmpty()) {
+            notes.append(labels::trArgs(LabelKey::multiElementsTooOld, {{"list", namedList(tooOld)}}));
+        }
+        if (unreadable > 0) {
+            notes.append(labels::trArgs(LabelKey::passesUnreadable, {{"n", QString::number(unreadable)}}));
+        }
+        if (anyBeyondUnsearched) {
+            notes.append(serviceNote(asked));
+        }
+        return notes.join(QLatin1Char('\n'));
+    });
 }
 
 void PrepareFieldTripPage::openTimeline() {
