@@ -2,7 +2,6 @@
 
 #include "amsat/amsat_status_parser.h"
 #include "core/async.h"
-#include "core/diagnostics_service.h"
 #include "core/http_helpers.h"
 #include "platform/clock.h"
 #include "platform/durable_file.h"
@@ -21,11 +20,6 @@ AmsatStatusService* g_instance = nullptr;
 
 const QString kCacheFile = QStringLiteral("amsat_status_cache.json");
 
-QByteArray userAgent() {
-    return QStringLiteral("Kestrova/%1 (Qt Widgets desktop app; amateur radio)")
-        .arg(DiagnosticsService::appVersionNumber())
-        .toLatin1();
-}
 } // namespace
 
 void AmsatStatusService::PageScopeHandle::dispose() {
@@ -150,7 +144,7 @@ QCoro::Task<std::shared_ptr<const AmsatSnapshot>> AmsatStatusService::ensureFres
 
 QCoro::Task<QString> AmsatStatusService::fetchStatusPage() {
     QNetworkRequest request(QUrl(m_endpoints.amsatBase + QStringLiteral("/status/")));
-    request.setRawHeader("User-Agent", userAgent());
+    request.setRawHeader("User-Agent", appUserAgent());
     request.setRawHeader("Accept", "text/html,application/xhtml+xml");
     // The limit covers the whole request, not only silences between packets.
     const HttpResult result = co_await httpGet(*m_network, request, m_fetchTimeout, kMaxBodyBytes);

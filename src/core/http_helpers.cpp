@@ -1,5 +1,7 @@
 #include "core/http_helpers.h"
 
+#include "core/diagnostics_service.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -198,4 +200,10 @@ QCoro::Task<HttpResult> httpGet(QNetworkAccessManager& network, QNetworkRequest 
     }
     result.detail = reply->errorString();
     co_return result;
+}
+
+QByteArray appUserAgent() {
+    return QStringLiteral("Kestrova/%1 (Qt Widgets desktop app; amateur radio)")
+        .arg(DiagnosticsService::appVersionNumber())
+        .toLatin1();
 }

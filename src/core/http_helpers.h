@@ -80,6 +80,9 @@ enum class Redirects { noLessSafe, sameOrigin };
 // One GET: waits at most `limit` for the whole answer and stops reading past
 // `maxBodyBytes`. Never throws for network trouble: the result says what happened.
 // TLS verification stays on.
+// How the program's requests to outside services name it: "Kestrova/<version> (...)".
+QByteArray appUserAgent();
+
 QCoro::Task<HttpResult> httpGet(QNetworkAccessManager& network, QNetworkRequest request,
                                 std::chrono::milliseconds limit, qint64 maxBodyBytes,
                                 Redirects redirects = Redirects::noLessSafe);

@@ -9,6 +9,8 @@ inline constexpr QLatin1String defaultCallsign("default_callsign");
 inline constexpr QLatin1String defaultGridLocation("default_grid_location");
 inline constexpr QLatin1String defaultEmail("default_email");
 inline constexpr QLatin1String minPassAngle("min_pass_angle");
+// Metres above sea level; 0 when absent.
+inline constexpr QLatin1String stationHeight("station_height_m");
 // Where pass predictions come from: "n2yo", "local" (this computer) or "auto".
 inline constexpr QLatin1String predictionSource("prediction_source");
 inline constexpr QLatin1String n2yoApiKey("n2yo_api_key");

@@ -20,6 +20,7 @@ struct Member {
 constexpr Member kRestoreOrder[] = {
     {prefkeys::defaultEmail, Kind::string},
     {prefkeys::defaultGridLocation, Kind::string},
+    {prefkeys::stationHeight, Kind::real},
     {prefkeys::defaultCallsign, Kind::string},
     {prefkeys::minPassAngle, Kind::real},
     {prefkeys::n2yoApiKey, Kind::string},
@@ -88,6 +89,7 @@ OrderedJsonObject SettingsManager::buildSnapshot(const SettingsSnapshotInput& in
         .insert(QStringLiteral("ts"), static_cast<double>(m_clock.nowMs()))
         .insert(prefkeys::defaultEmail, in.email.trimmed())
         .insert(prefkeys::defaultGridLocation, in.grid.trimmed())
+        .insert(prefkeys::stationHeight, in.stationHeight)
         .insert(prefkeys::defaultCallsign, in.callsign.trimmed().toUpper())
         .insert(prefkeys::minPassAngle, in.minPassAngle)
         .insert(prefkeys::n2yoApiKey, in.n2yoApiKey.trimmed())

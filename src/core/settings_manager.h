@@ -25,6 +25,7 @@ struct SettingsSnapshotInput {
     double minPassAngle = 0;
     QString email;
     QString grid;
+    double stationHeight = 0; // metres above sea level
     bool gridHunting = false;
     QString languageCode = QStringLiteral("en");
     QString n2yoApiKey;

@@ -712,5 +712,13 @@ const char* const kKeyNames[kLabelKeyCount] = {
     "qsoInvalidGrid",
     "qsoInvalidDate",
     "qsoInvalidTime",
+    "passesUnreadable",
+    "ruleInvalidGrid",
+    "notifSnackOff",
+    "notifSnackCancelled",
+    "elementsTooOld",
+    "multiElementsTooOld",
+    "settingStationHeight",
+    "ruleInvalidHeight",
 };
 } // namespace labels

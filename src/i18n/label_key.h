@@ -713,6 +713,15 @@ enum class LabelKey {
     qsoInvalidGrid,
     qsoInvalidDate,
     qsoInvalidTime,
+    passesUnreadable,
+    ruleInvalidGrid,
+    notifSnackOff,
+    notifSnackCancelled,
+    elementsTooOld,
+    multiElementsTooOld,
+    settingStationHeight,
+    ruleInvalidHeight,
 };
 
-inline constexpr int kLabelKeyCount = 710;
+inline constexpr int kLabelKeyCount = 718;
+

@@ -20,12 +20,6 @@
 #include <cmath>
 #include <limits>
 
-namespace passrecord {
-QString isoLocal(const QDateTime& local) {
-    return local.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
-}
-} // namespace passrecord
-
 namespace {
 const QString kNoKey = QStringLiteral("N2YO API key not configured. Please add your API key in Settings.");
 const QString kTimedOut = QStringLiteral("Request timed out. Please check your internet connection.");
@@ -110,19 +104,31 @@ QString N2YOService::coordinateText(double value) {
 }
 
 QString N2YOService::radioPassesPath(int noradId, double latitude, double longitude, int days,
-                                     int minElevation, const QString& apiKey) {
+                                     int minElevation, const QString& apiKey, double altitudeMetres) {
     // The key goes in as typed; characters that would end the path (?, #, /, spaces)
     // are escaped so a stray one cannot turn the request into another.
-    return QStringLiteral("/rest/v1/satellite/radiopasses/%1/%2/%3/0/%4/%5/&apiKey=%6")
+    const qint64 altitude = std::isfinite(altitudeMetres) ? qRound64(altitudeMetres) : 0;
+    return QStringLiteral("/rest/v1/satellite/radiopasses/%1/%2/%3/%4/%5/%6/&apiKey=%7")
         .arg(noradId)
         .arg(coordinateText(latitude), coordinateText(longitude))
+        .arg(altitude)
         .arg(days)
         .arg(minElevation)
         .arg(QString::fromLatin1(QUrl::toPercentEncoding(apiKey, "-._~")));
 }
 
-QCoro::Task<QList<PassRecord>> N2YOService::fetchRadioPasses(int days, double latitude, double longitude,
-                                                             int minElevation, QString satelliteName) {
+QCoro::Task<bool> N2YOService::hasApiKey() {
+    try {
+        PreferencesStore* store = co_await m_settings.initPrefs();
+        co_return !store->stringOr(prefkeys::n2yoApiKey, QString()).trimmed().isEmpty();
+    } catch (const std::exception&) {
+        co_return false;
+    }
+}
+
+QCoro::Task<RadioPasses> N2YOService::fetchRadioPasses(int days, double latitude, double longitude,
+                                                       int minElevation, QString satelliteName,
+                                                       double altitudeMetres) {
     QString key;
     try {
         PreferencesStore* store = co_await m_settings.initPrefs();
@@ -140,9 +146,11 @@ QCoro::Task<QList<PassRecord>> N2YOService::fetchRadioPasses(int days, double la
     }
 
     const QUrl url(m_endpoints.n2yoApiBase +
-                   radioPassesPath(*noradId, latitude, longitude, days, minElevation, key));
+                   radioPassesPath(*noradId, latitude, longitude, days, minElevation, key, altitudeMetres));
+    QNetworkRequest request(url);
+    request.setRawHeader("User-Agent", appUserAgent());
     const HttpResult result =
-        co_await httpGet(m_network, QNetworkRequest(url), m_timeout, kMaxBodyBytes, Redirects::sameOrigin);
+        co_await httpGet(m_network, request, m_timeout, kMaxBodyBytes, Redirects::sameOrigin);
     if (result.failure != HttpFailure::none) {
         throw N2YOError(networkFailureText(result.failure).toStdString());
     }
@@ -171,21 +179,32 @@ QCoro::Task<QList<PassRecord>> N2YOService::fetchRadioPasses(int days, double la
                 : QString::fromUtf8(QJsonDocument(QJsonArray{error}).toJson(QJsonDocument::Compact))
                       .mid(1)
                       .chopped(1);
+        // A wrong key comes back as 200 with {"error":"Invalid API Key!"}: the user must hear about the
+        // key, not that the service is busy.
+        if (text.contains(QLatin1String("api key"), Qt::CaseInsensitive)) {
+            throw N2YOError(kBadKey.toStdString());
+        }
         throw N2YOError(("N2YO API Error: " + text).toStdString());
     }
-    QList<PassRecord> passes;
+    RadioPasses passes;
     const QJsonValue list = answer.value(QStringLiteral("passes"));
     if (list.isArray()) {
         const QJsonArray array = list.toArray();
         for (const QJsonValue& pass : array) {
-            passes.append(pass.isObject() ? toPassRecord(pass.toObject(), satelliteName)
-                                          : placeholderRecord(satelliteName));
+            std::optional<PassRecord> record =
+                pass.isObject() ? toPassRecord(pass.toObject(), satelliteName) : std::nullopt;
+            if (record) {
+                passes.passes.append(std::move(*record));
+            } else {
+                ++passes.unreadable;
+            }
         }
     }
     co_return passes;
 }
 
-PassRecord N2YOService::toPassRecord(const QJsonObject& pass, const QString& satelliteName) const {
+std::optional<PassRecord> N2YOService::toPassRecord(const QJsonObject& pass,
+                                                    const QString& satelliteName) const {
     const auto start = integerSeconds(pass.value(QStringLiteral("startUTC")));
     const auto end = integerSeconds(pass.value(QStringLiteral("endUTC")));
     const auto max = integerSeconds(pass.value(QStringLiteral("maxUTC")));
@@ -195,7 +214,7 @@ PassRecord N2YOService::toPassRecord(const QJsonObject& pass, const QString& sat
     const auto maxEl = numberOrZero(pass, QStringLiteral("maxEl"));
     const auto duration = numberOrZero(pass, QStringLiteral("duration"));
     if (!start || !end || !max || !startAz || !maxAz || !endAz || !maxEl || !duration) {
-        return placeholderRecord(satelliteName);
+        return std::nullopt;
     }
     // Radio-pass answers carry no "duration": the pass lasts from AOS to LOS. So does a pass whose
     // "duration" no pass can have (negative, beyond a day, not a number), which would not even fit
@@ -215,19 +234,6 @@ PassRecord N2YOService::toPassRecord(const QJsonObject& pass, const QString& sat
     record.insert(QStringLiteral("pass"),
                   QVariantMap{{QStringLiteral("az_el_time"),
                                QVariantList{pair(*startAz, 0.0), pair(*maxAz, *maxEl), pair(*endAz, 0.0)}}});
-    return record;
-}
-
-PassRecord N2YOService::placeholderRecord(const QString& satelliteName) const {
-    const QDateTime now = m_clock.nowLocal();
-    PassRecord record;
-    setAll(record, {"satellite", "satellite_name"}, satelliteName);
-    record.insert(QStringLiteral("start"), passrecord::isoLocal(now));
-    record.insert(QStringLiteral("end"), passrecord::isoLocal(now.addSecs(600)));
-    record.insert(QStringLiteral("duration"), durationMap(600));
-    record.insert(QStringLiteral("max_elevation"), 0.0);
-    record.insert(QStringLiteral("pass"),
-                  QVariantMap{{QStringLiteral("az_el_time"), QVariantList{pair(0.0, 0.0), pair(0.0, 0.0)}}});
     return record;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "n2yo/pass_record.h"
+#include "passes/pass_record.h"
 #include "platform/endpoints.h"
 
 #include <QJsonObject>
@@ -11,6 +11,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <optional>
 #include <stdexcept>
 
 class Clock;
@@ -20,6 +21,12 @@ class SettingsManager;
 class N2YOError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// The passes of one answer, and how many of its entries could not be read (left out).
+struct RadioPasses {
+    QList<PassRecord> passes;
+    int unreadable = 0;
 };
 
 // Fetches radio-pass predictions for one satellite over one observer from the
@@ -36,12 +43,16 @@ public:
 
     // Passes over (latitude, longitude) in degrees for `days` days (≤ 10 at N2YO),
     // with a minimum elevation in degrees. Throws N2YOError.
-    QCoro::Task<QList<PassRecord>> fetchRadioPasses(int days, double latitude, double longitude,
-                                                    int minElevation, QString satelliteName);
+    // `altitudeMetres`: the observer's height above sea level, sent in whole metres.
+    QCoro::Task<RadioPasses> fetchRadioPasses(int days, double latitude, double longitude, int minElevation,
+                                              QString satelliteName, double altitudeMetres = 0);
+
+    // Whether the operator has stored a key (nothing is asked of N2YO).
+    QCoro::Task<bool> hasApiKey();
 
     // The request path after the base address, key included.
     static QString radioPassesPath(int noradId, double latitude, double longitude, int days, int minElevation,
-                                   const QString& apiKey);
+                                   const QString& apiKey, double altitudeMetres = 0);
     // Shortest text that reads back to the same double, with at least one decimal ("25.0").
     static QString coordinateText(double value);
 
@@ -49,9 +60,8 @@ public:
     static QString mapErrorMessage(const QString& errorText);
     static QString mapErrorMessage(const std::exception& error);
 
-    // One pass object of the answer as a PassRecord, or the placeholder when it cannot be read.
-    PassRecord toPassRecord(const QJsonObject& pass, const QString& satelliteName) const;
-    PassRecord placeholderRecord(const QString& satelliteName) const;
+    // One pass object of the answer as a PassRecord; none when its times cannot be read.
+    std::optional<PassRecord> toPassRecord(const QJsonObject& pass, const QString& satelliteName) const;
 
     void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
 

@@ -54,6 +54,9 @@ Geodetic earthFixedToGeodetic(const Vec3& r, Ellipsoid ellipsoid) {
     const double p = std::hypot(r[0], r[1]);
     Geodetic out;
     out.longitudeDeg = std::atan2(r[1], r[0]) / kDeg;
+    if (out.longitudeDeg <= -180.0) {
+        out.longitudeDeg += 360.0; // atan2 gives -pi for a y of -0: the range is (-180, 180]
+    }
     // Fixed-point iteration on the latitude; converges to below a micro-degree in a few rounds
     // for any point above the Earth's centre region.
     double lat = std::atan2(r[2], p * (1.0 - e2));

@@ -199,6 +199,11 @@ double ElementSet::ageDays(const QDateTime& nowUtc) const {
     return (double(nowUtc.toMSecsSinceEpoch()) / 1000.0 - epochUnixSeconds()) / 86400.0;
 }
 
+double maxElementAgeDays(const ElementSet& set) {
+    constexpr double kLowOrbitRevsPerDay = 1440.0 / 225.0;
+    return set.meanMotion >= kLowOrbitRevsPerDay ? 14.0 : 30.0;
+}
+
 Sgp4Elements ElementSet::toSgp4() const {
     constexpr double deg = std::numbers::pi / 180.0;
     constexpr double revPerDayToRadPerMin = 1440.0 / (2.0 * std::numbers::pi);

@@ -61,6 +61,10 @@ struct ElementSet {
     Sgp4Elements toSgp4() const;
 };
 
+// The oldest a set may be for passes computed here, in days: 14 for low orbits (a period under
+// 225 minutes, where drag makes the model drift by minutes within weeks), 30 for high ones.
+double maxElementAgeDays(const ElementSet& set);
+
 struct ElementParse {
     std::optional<ElementSet> set;
     ElementError error = ElementError::none;

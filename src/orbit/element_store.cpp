@@ -1,6 +1,5 @@
 #include "orbit/element_store.h"
 
-#include "core/diagnostics_service.h"
 #include "core/error_sanitizer.h"
 #include "core/http_helpers.h"
 #include "core/iso_time.h"
@@ -27,12 +26,6 @@ namespace orbit {
 namespace {
 const QString kCacheFile = QStringLiteral("orbit_elements_cache.json");
 constexpr int kCacheVersion = 1;
-
-QByteArray userAgent() {
-    return QStringLiteral("Kestrova/%1 (Qt Widgets desktop app; amateur radio)")
-        .arg(DiagnosticsService::appVersionNumber())
-        .toLatin1();
-}
 
 QString sourceName(ElementSource source) {
     return source == ElementSource::n2yo ? QStringLiteral("n2yo") : QStringLiteral("celestrak");
@@ -96,7 +89,7 @@ QString ElementStore::n2yoTlePath(int noradId, const QString& apiKey) {
 std::optional<StoredElements> ElementStore::elementsFor(int noradId) {
     ensureLoaded();
     const auto it = m_sets.constFind(noradId);
-    if (it == m_sets.constEnd()) {
+    if (it == m_sets.constEnd() || fromTheFuture(it->set)) {
         return std::nullopt;
     }
     return *it;
@@ -104,7 +97,20 @@ std::optional<StoredElements> ElementStore::elementsFor(int noradId) {
 
 QList<StoredElements> ElementStore::allElements() {
     ensureLoaded();
-    return m_sets.values();
+    QList<StoredElements> sets;
+    for (const StoredElements& stored : std::as_const(m_sets)) {
+        if (!fromTheFuture(stored.set)) {
+            sets.append(stored);
+        }
+    }
+    return sets;
+}
+
+bool ElementStore::fromTheFuture(const ElementSet& set) const {
+    // An epoch year 56 is read as 2056: such a set would stay "newest" for decades and keep every
+    // correct one out. A day of room is for a clock a little behind.
+    return set.epochUnixSeconds() >
+           static_cast<double>(m_clock.nowUtc().toSecsSinceEpoch()) + kMaxEpochAheadSecs;
 }
 
 bool ElementStore::due(const QDateTime& last, qint64 intervalSecs) const {
@@ -114,8 +120,12 @@ bool ElementStore::due(const QDateTime& last, qint64 intervalSecs) const {
 }
 
 bool ElementStore::store(const ElementSet& set, ElementSource source) {
+    if (fromTheFuture(set)) {
+        return false;
+    }
     const auto it = m_sets.constFind(set.noradId);
-    if (it != m_sets.constEnd() && it->set.epochUnixSeconds() > set.epochUnixSeconds()) {
+    if (it != m_sets.constEnd() && !fromTheFuture(it->set) &&
+        it->set.epochUnixSeconds() > set.epochUnixSeconds()) {
         return false; // what we hold is newer
     }
     m_sets.insert(set.noradId, StoredElements{set, source, m_clock.nowUtc()});
@@ -131,7 +141,7 @@ QCoro::Task<ElementRefresh> ElementStore::refreshFromCelestrak() {
     writeCache();
     QNetworkRequest request(
         QUrl(m_endpoints.celestrakBase + QStringLiteral("/NORAD/elements/gp.php?GROUP=amateur&FORMAT=tle")));
-    request.setRawHeader("User-Agent", userAgent());
+    request.setRawHeader("User-Agent", appUserAgent());
     QPointer<ElementStore> self(this);
     const HttpResult result = co_await httpGet(*m_network, request, m_timeout, kMaxCelestrakBytes);
     if (!self) {
@@ -200,7 +210,7 @@ QCoro::Task<ElementRefresh> ElementStore::refreshFromN2yo(int noradId, QObject* 
         }
     }
     QNetworkRequest request(QUrl(m_endpoints.n2yoApiBase + n2yoTlePath(noradId, key)));
-    request.setRawHeader("User-Agent", userAgent());
+    request.setRawHeader("User-Agent", appUserAgent());
     const HttpResult result =
         co_await httpGet(*m_network, request, m_timeout, kMaxN2yoBytes, Redirects::sameOrigin);
     if (!self) {

@@ -71,6 +71,8 @@ class ElementStore : public QObject {
 public:
     static constexpr qint64 kCelestrakIntervalSecs = 2 * 3600;
     static constexpr qint64 kN2yoIntervalSecs = 24 * 3600;
+    // Sets whose epoch lies further ahead of the clock are refused (and ignored in the cache).
+    static constexpr qint64 kMaxEpochAheadSecs = 24 * 3600;
     static constexpr std::chrono::milliseconds kTimeout{20000};
     // The amateur group is about 100 kB; one N2YO answer a few hundred bytes.
     static constexpr qint64 kMaxCelestrakBytes = 4 * 1024 * 1024;
@@ -105,6 +107,7 @@ Q_SIGNALS:
 private:
     void ensureLoaded();
     bool store(const ElementSet& set, ElementSource source);
+    bool fromTheFuture(const ElementSet& set) const;
     void writeCache() const;
     bool due(const QDateTime& last, qint64 intervalSecs) const;
 

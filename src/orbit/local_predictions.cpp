@@ -18,17 +18,20 @@ PredictionSource predictionSourceFrom(const QString& stored) {
 
 QList<PassRecord> localPasses(const StoredElements& elements, const QString& satelliteName, double latitude,
                               double longitude, const QDateTime& start, const QDateTime& end,
-                              double minElevation) {
+                              double minElevation, double heightMetres) {
     const SatelliteModel model(elements.set);
-    const ObserverSite site(Geodetic{latitude, longitude, 0});
-    PassSearchOptions options;
-    options.minElevationDeg = minElevation;
+    const ObserverSite site(Geodetic{latitude, longitude, heightMetres / 1000.0});
+    // AOS and LOS are the horizon crossings; the minimum angle only leaves out the passes whose
+    // peak stays below it, as N2YO does.
     const double from = static_cast<double>(start.toMSecsSinceEpoch()) / 1000.0;
     const double to = static_cast<double>(end.toMSecsSinceEpoch()) / 1000.0;
-    const PassSearch search = findPasses(model, site, from, to, options);
+    const PassSearch search = findPasses(model, site, from, to, PassSearchOptions{});
     QList<PassRecord> records;
     for (const SatellitePass& pass : search.passes) {
-        records.append(toPassRecord(pass, satelliteName, elements.set));
+        // The search also returns a pass already under way at the start, with its real AOS.
+        if (pass.maxElevationDeg >= minElevation && pass.aos >= from) {
+            records.append(toPassRecord(pass, satelliteName, elements.set));
+        }
     }
     return records;
 }

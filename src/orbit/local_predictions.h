@@ -3,8 +3,8 @@
 // Passes computed on this computer, in the form the pass screens read, and the choice between
 // N2YO and this computer.
 
-#include "n2yo/pass_record.h"
 #include "orbit/element_store.h"
+#include "passes/pass_record.h"
 
 #include <QDateTime>
 #include <QList>
@@ -19,10 +19,11 @@ PredictionSource predictionSourceFrom(const QString& stored);
 // Elements older than this carry a warning: their times may be off by minutes.
 inline constexpr double kOldElementDays = 14;
 
-// The passes of one satellite over (latitude, longitude) whose AOS lies in [start, end),
-// above `minElevation` degrees, from `elements`; each record also says "source": "local".
+// The passes of one satellite over (latitude, longitude) whose AOS lies in [start, end) and whose
+// peak reaches `minElevation` degrees, from `elements`; AOS and LOS are the horizon crossings.
+// `heightMetres` is the station's height above sea level. Each record also says "source": "local".
 QList<PassRecord> localPasses(const StoredElements& elements, const QString& satelliteName, double latitude,
                               double longitude, const QDateTime& start, const QDateTime& end,
-                              double minElevation);
+                              double minElevation, double heightMetres = 0);
 
 } // namespace orbit

@@ -66,12 +66,40 @@ public:
         Vec3 p;
         if (!m_satellite.earthFixedPosition(t, p)) {
             if (!failed()) {
+                // The first failing instant of the model itself, to a second: the sample that met it
+                // depends on the scan's steps, and so on where the observer stands.
+                // A decaying orbit can dip below the surface at one perigee and come back at the
+                // next apogee, so the first failure is looked for from the first instant sampled.
+                double good = m_firstGood;
+                double bad = t;
+                if (m_anyGood && good < bad) {
+                    constexpr double kDipStep = 5.0;
+                    for (double u = good + kDipStep; u < bad; u += kDipStep) {
+                        if (!m_satellite.earthFixedPosition(u, p)) {
+                            bad = u;
+                            break;
+                        }
+                        good = u;
+                    }
+                    while (bad - good > 1.0) {
+                        const double middle = 0.5 * (good + bad);
+                        (m_satellite.earthFixedPosition(middle, p) ? good : bad) = middle;
+                    }
+                    bad = std::ceil(bad);
+                    if (m_satellite.earthFixedPosition(bad, p)) {
+                        bad += 1.0; // the whole second after the last good instant
+                    }
+                }
                 TemeState state;
-                m_error = m_satellite.teme(t, state);
-                m_errorTime = t;
+                m_error = m_satellite.teme(bad, state);
+                m_errorTime = bad;
             }
             return false;
         }
+        if (!m_anyGood || t < m_firstGood) {
+            m_firstGood = t;
+        }
+        m_anyGood = true;
         out.t = t;
         out.el = m_site.elevationDeg(p);
         out.gamma = m_site.centralAngle(p);
@@ -272,6 +300,8 @@ private:
     double m_near = 0;
     Sgp4Error m_error = Sgp4Error::none;
     double m_errorTime = 0;
+    double m_firstGood = 0; // the earliest instant the model answered
+    bool m_anyGood = false;
 };
 } // namespace
 

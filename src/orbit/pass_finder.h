@@ -6,7 +6,7 @@
 //
 // Times are UTC seconds since 1970-01-01T00:00Z; angles degrees.
 
-#include "n2yo/pass_record.h"
+#include "passes/pass_record.h"
 #include "orbit/coordinates.h"
 #include "orbit/satellite_model.h"
 

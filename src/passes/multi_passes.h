@@ -3,7 +3,7 @@
 // The rules of a pass list over many satellites: what is kept of each satellite's answer, the
 // order of the merged list, and the figures of its summary.
 
-#include "n2yo/pass_record.h"
+#include "passes/pass_record.h"
 
 #include <QDateTime>
 #include <QList>

@@ -623,8 +623,10 @@ QString infoCardFileName(const QString& satellite, const QDateTime& localNow) {
                               QStringLiteral(".png"));
 }
 
-QString calendarFileName(const QString& satellite) {
-    return fileNameWithin(QString(), safeFileName(satellite), QStringLiteral("_pass.ics"));
+QString calendarFileName(const QString& satellite, const QDateTime& aos) {
+    return fileNameWithin(QString(), safeFileName(satellite),
+                          QStringLiteral("_pass_") + format(aos, false, "yyyyMMdd_HHmm") +
+                              QStringLiteral(".ics"));
 }
 
 bool isPassExportFileName(const QString& fileName) {
@@ -724,7 +726,7 @@ QString csvShareMessage(const QString& satellite, const QString& location, int c
 }
 
 std::optional<QString> calendarText(const PassRecord& pass, const QString& satellite, const QString& location,
-                                    const QDateTime& nowUtc) {
+                                    const QDateTime& nowUtc, std::optional<int> reminderMinutes) {
     const auto start = aos(pass);
     if (!start) {
         return std::nullopt;
@@ -759,7 +761,8 @@ std::optional<QString> calendarText(const PassRecord& pass, const QString& satel
         description += icalText(piece) + QLatin1String("\\n");
     }
 
-    return QStringList{
+    const QString summary = icalText(QStringLiteral("Satellite Pass - ") + name);
+    QStringList lines{
         QStringLiteral("BEGIN:VCALENDAR"),
         QStringLiteral("VERSION:2.0"),
         QStringLiteral("PRODID:-//Kestrova//Satellite Pass//EN"),
@@ -769,13 +772,19 @@ std::optional<QString> calendarText(const PassRecord& pass, const QString& satel
         QStringLiteral("DTSTAMP:") + icalTime(nowUtc),
         QStringLiteral("DTSTART:") + icalTime(*start),
         QStringLiteral("DTEND:") + icalTime(finish),
-        QStringLiteral("SUMMARY:") + icalText(QStringLiteral("Satellite Pass - ") + name),
+        QStringLiteral("SUMMARY:") + summary,
         QStringLiteral("DESCRIPTION:") + description,
         QStringLiteral("LOCATION:") + icalText(location.trimmed()),
-        QStringLiteral("END:VEVENT"),
-        QStringLiteral("END:VCALENDAR"),
+    };
+    if (reminderMinutes && *reminderMinutes > 0) {
+        // The calendar reminds as the program's own alert would: the same time before AOS.
+        lines << QStringLiteral("BEGIN:VALARM") << QStringLiteral("ACTION:DISPLAY")
+              << QStringLiteral("DESCRIPTION:") + summary
+              << QStringLiteral("TRIGGER:-PT") + QString::number(*reminderMinutes) + QLatin1Char('M')
+              << QStringLiteral("END:VALARM");
     }
-        .join(QLatin1Char('\n'));
+    lines << QStringLiteral("END:VEVENT") << QStringLiteral("END:VCALENDAR");
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace passes

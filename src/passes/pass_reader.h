@@ -2,7 +2,7 @@
 
 // Reading PassRecords, and the texts every pass screen, export and alert shows of them.
 
-#include "n2yo/pass_record.h"
+#include "passes/pass_record.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -136,7 +136,8 @@ QString imageFileName(const QString& satellite,
 QString multiCsvFileName();                       // kestrova_passes_multi.csv
 QString multiImageFileName(const QDateTime& localNow);
 QString infoCardFileName(const QString& satellite, const QDateTime& localNow);
-QString calendarFileName(const QString& satellite); // <safe file name>_pass.ics
+// <safe file name>_pass_<AOS, local, yyyyMMdd_HHmm>.ics: one file per pass.
+QString calendarFileName(const QString& satellite, const QDateTime& aos);
 // Files the pass screens write into the temporary folder (swept when a pass screen starts).
 bool isPassExportFileName(const QString& fileName);
 
@@ -148,8 +149,10 @@ QString qualityBreakdown(const QList<PassRecord>& passes);
 QString csvShareMessage(const QString& satellite, const QString& location, int count,
                         const QDateTime& localNow, const QString& summary);
 
-// The calendar file's text (RFC 5545 TEXT values escaped); none when the pass has no AOS.
+// The calendar file's text (RFC 5545 TEXT values escaped), with a reminder `reminderMinutes`
+// before AOS when given; none when the pass has no AOS.
 std::optional<QString> calendarText(const PassRecord& pass, const QString& satellite, const QString& location,
-                                    const QDateTime& nowUtc);
+                                    const QDateTime& nowUtc,
+                                    std::optional<int> reminderMinutes = std::nullopt);
 
 } // namespace passes

@@ -5,7 +5,7 @@
 // colour. The geometry is computed once from the passes; painting only draws it.
 
 #include "i18n/label_key.h"
-#include "n2yo/pass_record.h"
+#include "passes/pass_record.h"
 
 #include <QByteArray>
 #include <QColor>

@@ -78,7 +78,9 @@ std::pair<QByteArray, bool> wellFormedPart(const QByteArray& bytes) {
 // QSettings guards its writes with "<file>.lock" and waits for a lock it cannot prove stale: one
 // left empty by a kill during a save counts as stale only after 30 s, so the window would hang at
 // its first save. Saves hold it for a moment only, so at start a lock older than a second is left
-// over; waiting for a fresh one to age is bounded by the same second.
+// over. A fresh one is waited for until it has aged that second, plus QLockFile's retry steps:
+// with the wait exactly as long as the age, the last retry could fall just short of it and leave
+// the lock in place.
 void clearLeftOverLock(const QString& path) {
     const QString lockPath = path + QStringLiteral(".lock");
     QLockFile lock(lockPath);

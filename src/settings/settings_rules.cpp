@@ -1,7 +1,9 @@
 #include "settings/settings_rules.h"
 
+#include "geo/grid_converter.h"
 #include "i18n/globallables.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -30,6 +32,39 @@ std::optional<QString> validateApiKey(const QString& text) {
         return labels::tr(LabelKey::ruleApiKeyDashes);
     }
     return std::nullopt;
+}
+
+std::optional<QString> validateGrid(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        return std::nullopt;
+    }
+    const bool coordinates = trimmed.contains(QLatin1Char(','));
+    const bool locatorLength = trimmed.size() == 4 || trimmed.size() == 6 || trimmed.size() == 8;
+    if ((coordinates || locatorLength) && GridConverter::parseLocation(trimmed)) {
+        return std::nullopt;
+    }
+    return labels::tr(LabelKey::ruleInvalidGrid);
+}
+
+std::optional<QString> validateStationHeight(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const double metres = QLocale::c().toDouble(trimmed, &ok);
+    if (ok && std::isfinite(metres) && metres >= kStationHeightMin && metres <= kStationHeightMax) {
+        return std::nullopt;
+    }
+    return labels::tr(LabelKey::ruleInvalidHeight);
+}
+
+double stationHeightOf(const QString& text) {
+    if (validateStationHeight(text)) {
+        return 0;
+    }
+    return QLocale::c().toDouble(text.trimmed());
 }
 
 double clampMinPassAngle(double degrees) {

@@ -1,6 +1,6 @@
 #include "shell/confirm_dialog.h"
 
-#include "core/async.h"
+#include "platform/ui/dialog_result.h"
 #include "shell/app_style.h"
 #include "shell/icon_font.h"
 #include "shell/theme_colors.h"
@@ -11,8 +11,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <qcoro/qcorosignal.h>
 
 QCoro::Task<bool> askToConfirm(QWidget* context, ConfirmRequest request) {
     QPointer<QDialog> dialog = new QDialog(context);
@@ -60,15 +58,5 @@ QCoro::Task<bool> askToConfirm(QWidget* context, ConfirmRequest request) {
 }
 
 QCoro::Task<bool> openAndAwaitAccepted(QDialog* dialog) {
-    // The answer travels through a latch that outlives the dialog: a dialog that deletes itself on
-    // closing would drop a wake-up tied to it.
-    async_detail::Latch latch;
-    bool accepted = false;
-    QObject::connect(dialog, &QDialog::finished, &latch, [&latch, &accepted](int result) {
-        accepted = result == QDialog::Accepted;
-        Q_EMIT latch.fired();
-    });
-    dialog->open();
-    co_await qCoro(&latch, &async_detail::Latch::fired);
-    co_return accepted;
+    co_return co_await openAndAwaitResult(dialog) == QDialog::Accepted;
 }

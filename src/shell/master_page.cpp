@@ -330,6 +330,11 @@ void MasterPage::applyTheme() {
     m_navBar->setStyleSheet(QStringLiteral("#bottomNavBar { background: %1; }")
                                 .arg(AppStyle::css(ThemeColors::bottomNavBarColor())));
     m_title->setText(labels::tr(LabelKey::appTitle));
+    // The bars mirror with a right-to-left language.
+    const Qt::LayoutDirection direction =
+        labels::isRtlLang(GlobalData::languageCode) ? Qt::RightToLeft : Qt::LeftToRight;
+    m_appBar->setLayoutDirection(direction);
+    m_navBar->setLayoutDirection(direction);
     QIcon bell;
     bell.addPixmap(roundBell(1.0));
     bell.addPixmap(roundBell(2.0));

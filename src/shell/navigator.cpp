@@ -20,6 +20,16 @@ AppWindow::AppWindow(QWidget* parent)
     for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape), QKeySequence(QKeySequence::Back)}) {
         auto* back = new QShortcut(key, this);
         connect(back, &QShortcut::activated, this, &AppWindow::pop);
+        m_back.append(back);
+    }
+    // Also when a pushed page goes by itself.
+    connect(m_stack, &QStackedLayout::widgetRemoved, this, [this] { updateBack(); });
+    updateBack();
+}
+
+void AppWindow::updateBack() {
+    for (QShortcut* back : std::as_const(m_back)) {
+        back->setEnabled(m_stack->count() > 1);
     }
 }
 
@@ -31,12 +41,14 @@ void AppWindow::setRoot(QWidget* root) {
     }
     m_stack->insertWidget(0, root);
     m_stack->setCurrentIndex(m_stack->count() - 1);
+    updateBack();
 }
 
 void AppWindow::push(QWidget* page) {
     m_stack->addWidget(page);
     m_stack->setCurrentWidget(page);
     page->setFocus();
+    updateBack();
 }
 
 void AppWindow::pop() {
@@ -47,6 +59,7 @@ void AppWindow::pop() {
     m_stack->removeWidget(page);
     page->deleteLater();
     m_stack->setCurrentIndex(m_stack->count() - 1);
+    updateBack();
 }
 
 int AppWindow::depth() const {

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QShortcut;
 class QStackedLayout;
 
 // The main window: holds the shell and the pages pushed on top of it. Only the
@@ -32,5 +33,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Back is on only while a page is pushed: on the root, Escape belongs to the screen (Cancel
+    // of a search), and two Escape shortcuts at once would both stay silent.
+    void updateBack();
+
     QStackedLayout* m_stack = nullptr;
+    QList<QShortcut*> m_back;
 };

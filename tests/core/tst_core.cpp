@@ -119,7 +119,7 @@ private Q_SLOTS:
         QCOMPARE(keys.at(1), QStringLiteral("ts"));
         QCOMPARE(keys.at(2), QStringLiteral("default_email"));
         QCOMPARE(keys.last(), QStringLiteral("sat_selections"));
-        QCOMPARE(keys.size(), 23);
+        QCOMPARE(keys.size(), 24);
         const QJsonObject decoded = QJsonDocument::fromJson(snapshot.toJson()).object();
         QCOMPARE(decoded.value(QStringLiteral("default_callsign")).toString(), QStringLiteral("QX9ZZZ"));
         QCOMPARE(decoded.value(QStringLiteral("aprs_callsign")).toString(), QStringLiteral("QX9ZZZ-9"));

@@ -42,7 +42,6 @@ def test_timeline_of_the_scan(kestrova, standins):
     user.screenshot("timeline")
 
 
-@pytest.mark.xfail(strict=True, reason="fault: the share dialog never reports back after Close or Esc")
 def test_timeline_share_closed_with_escape_gives_the_button_back(kestrova, standins):
     user = kestrova(dict(RETURNING_USER, prediction_source="n2yo", **only_satellites("ISS", "SO-50")))
     open_timeline(user)

@@ -77,8 +77,7 @@ def test_cards_show_what_n2yo_answered(kestrova, standins):
 
 @pytest.mark.parametrize("min_angle", [
     0,
-    pytest.param(10, marks=pytest.mark.xfail(
-        strict=True, reason="fault: this computer takes the minimum pass angle as the horizon")),
+    10,
 ])
 def test_this_computer_agrees_with_an_independent_library(kestrova, standins, min_angle):
     user = kestrova(returning_user(prediction_source="local", min_pass_angle=min_angle))
@@ -151,7 +150,6 @@ def test_share_closed_with_escape_gives_the_button_back(kestrova, standins):
     user.find(role_name="push button", name_is="Save as…", timeout=5)
 
 
-@pytest.mark.xfail(strict=True, reason="fault: every calendar export of a satellite goes to one file name")
 def test_calendar_entries_of_two_passes_are_two_files(kestrova, standins):
     user = kestrova(returning_user(prediction_source="n2yo"))
     get_passes(user)

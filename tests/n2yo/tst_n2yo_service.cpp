@@ -28,6 +28,9 @@ struct Rig {
         service = std::make_unique<N2YOService>(settings, fake.clock, endpoints);
     }
     QList<PassRecord> fetch(const QString& satellite = QStringLiteral("ISS")) {
+        return fetchAll(satellite).passes;
+    }
+    RadioPasses fetchAll(const QString& satellite = QStringLiteral("ISS")) {
         return runTask(service->fetchRadioPasses(3, 25, 55.5, 10, satellite));
     }
     // The text the user would see for the failure of a fetch, or "" when it succeeded.
@@ -54,11 +57,19 @@ private Q_SLOTS:
     void requestPathOfTheRs44Example() {
         Rig rig;
         rig.server.enqueue(FakeHttpResponse::json(R"({"info":{"satid":44909},"passes":[]})"));
-        QVERIFY(runTask(rig.service->fetchRadioPasses(3, 25, 55.5, 10, QStringLiteral("RS-44"))).isEmpty());
+        QVERIFY(rig.fetch(QStringLiteral("RS-44")).isEmpty());
         QCOMPARE(rig.server.requests().size(), 1);
         QCOMPARE(rig.server.requests().first().method, QByteArray("GET"));
         QCOMPARE(rig.server.requests().first().target,
                  QByteArray("/rest/v1/satellite/radiopasses/44909/25.0/55.5/0/3/10/&apiKey=ABC-123"));
+        // Like the program's other requests, it says who asks.
+        const QByteArray agent = rig.server.requests().first().header("User-Agent");
+        QVERIFY2(agent.startsWith("Kestrova/"), agent.constData());
+        // The station's height goes in as the observer's altitude, in whole metres.
+        rig.server.enqueue(FakeHttpResponse::json(R"({"info":{"satid":44909},"passes":[]})"));
+        runTask(rig.service->fetchRadioPasses(3, 25, 55.5, 10, QStringLiteral("RS-44"), 4200.4));
+        QCOMPARE(rig.server.requests().last().target,
+                 QByteArray("/rest/v1/satellite/radiopasses/44909/25.0/55.5/4200/3/10/&apiKey=ABC-123"));
     }
 
     void coordinateTexts_data() {
@@ -171,24 +182,20 @@ private Q_SLOTS:
         }
     }
 
-    void placeholderForAnUnreadablePass() {
+    // An entry that cannot be read is left out and counted: shown as a pass it would start "now"
+    // with made-up directions.
+    void unreadablePassesAreSkippedAndCounted() {
         Rig rig;
-        rig.fake.clock.set(QDateTime(QDate(2026, 12, 15), QTime(9, 30), Qt::UTC));
         rig.server.enqueue(FakeHttpResponse::json(
             R"({"passes":[{"startUTC":1,"endUTC":2,"maxEl":10},{"startUTC":1696459300,"endUTC":1696459935,
-                "maxUTC":1696459620},{"startUTC":"1","endUTC":2,"maxUTC":3}]})"));
-        const QList<PassRecord> passes = rig.fetch();
-        QCOMPARE(passes.size(), 3);
-        const QString now = rig.fake.clock.nowLocal().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
-        for (const int i : {0, 2}) {
-            QCOMPARE(passes[i].value(QStringLiteral("start")).toString(), now);
-            QCOMPARE(
-                passes[i].value(QStringLiteral("duration")).toMap().value(QStringLiteral("seconds")).toInt(),
-                600);
-            QVERIFY(!passes[i].contains(QStringLiteral("aos_time")));
-        }
-        QVERIFY(passes[1].contains(QStringLiteral("aos_time"))); // the good one is unaffected
-        QCOMPARE(passes[1].value(QStringLiteral("max_elevation")).toDouble(), 0.0); // absent numbers read 0
+                "maxUTC":1696459620},{"startUTC":"1","endUTC":2,"maxUTC":3},7]})"));
+        const RadioPasses answer = rig.fetchAll();
+        QCOMPARE(answer.passes.size(), 1);
+        QCOMPARE(answer.unreadable, 3);
+        QCOMPARE(answer.passes[0].value(QStringLiteral("aos_time")).toString(),
+                 QStringLiteral("2023-10-04T22:41:40.000Z"));
+        QCOMPARE(answer.passes[0].value(QStringLiteral("max_elevation")).toDouble(),
+                 0.0); // absent numbers read 0
     }
 
     void answersAndTheirFailures_data() {
@@ -200,13 +207,17 @@ private Q_SLOTS:
         const QString unable = QStringLiteral("Unable to fetch satellite passes. Please try again later.");
         QTest::newRow("200 without passes")
             << 200 << QByteArray("OK") << QByteArray(R"({"info":{"satid":25544}})") << QString() << QString();
-        QTest::newRow("200 with an error")
+        const QString keyMessage =
+            QStringLiteral("API key not configured or invalid. Please add your N2YO API key in Settings.");
+        // N2YO answers a wrong key with 200 and this error: it is the key, not "try again later".
+        QTest::newRow("200 with N2YO's key error")
             << 200 << QByteArray("OK") << QByteArray(R"({"error":"Invalid API Key!"})")
-            << "N2YO API Error: Invalid API Key!" << unable;
-        QTest::newRow("401")
-            << 401 << QByteArray("Unauthorized") << QByteArray()
-            << "Invalid N2YO API key. Please check your API key in Settings."
-            << "API key not configured or invalid. Please add your N2YO API key in Settings.";
+            << "Invalid N2YO API key. Please check your API key in Settings." << keyMessage;
+        QTest::newRow("200 with another error")
+            << 200 << QByteArray("OK") << QByteArray(R"({"error":"Satellite not found"})")
+            << "N2YO API Error: Satellite not found" << unable;
+        QTest::newRow("401") << 401 << QByteArray("Unauthorized") << QByteArray()
+                             << "Invalid N2YO API key. Please check your API key in Settings." << keyMessage;
         QTest::newRow("429") << 429 << QByteArray("Too Many Requests") << QByteArray()
                              << "N2YO API rate limit exceeded. Please try again later."
                              << "N2YO API rate limit exceeded. Please wait a few minutes and try again.";

@@ -73,6 +73,16 @@ private Q_SLOTS:
         QVERIFY(std::fabs(back.altitudeKm - alt) < 1e-6);
     }
 
+    // Longitudes lie in (-180, 180]: a point on the date line reads 180 whichever side of zero its
+    // y component lies.
+    void dateLineIsPlusOneEighty() {
+        for (const double y : {0.0, -0.0}) {
+            const Geodetic point = earthFixedToGeodetic(Vec3{-6378.137, y, 0});
+            QCOMPARE(point.longitudeDeg, 180.0);
+        }
+        QVERIFY(earthFixedToGeodetic(Vec3{-6378.137, -1e-9, 0}).longitudeDeg > -180.0);
+    }
+
     // Range rate is the change of range over time; a receding satellite has a positive one.
     void rangeRateIsTheSlopeOfRange() {
         const SatelliteModel iss = sample(25544);

@@ -27,6 +27,24 @@ QString edited(QString line, int column, const QString& text, bool fixChecksum =
 class TestElementSet : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // How old a set may be for passes computed here: low orbits change fast under drag, high ones
+    // slowly.
+    void ageLimitByOrbit_data() {
+        QTest::addColumn<double>("revsPerDay");
+        QTest::addColumn<double>("limit");
+        QTest::newRow("ISS") << 15.5 << 14.0;
+        QTest::newRow("AO-7") << 12.5 << 14.0;
+        QTest::newRow("AO-10, a Molniya-like orbit") << 2.06 << 30.0;
+        QTest::newRow("geostationary") << 1.0027 << 30.0;
+    }
+    void ageLimitByOrbit() {
+        QFETCH(double, revsPerDay);
+        QFETCH(double, limit);
+        ElementSet set;
+        set.meanMotion = revsPerDay;
+        QCOMPARE(maxElementAgeDays(set), limit);
+    }
+
     void readsEveryField() {
         const ElementParse parsed = parseElementSet(kIss1, kIss2, QStringLiteral("0 ISS (ZARYA)"));
         QVERIFY2(parsed.set.has_value(), qPrintable(parsed.detail));

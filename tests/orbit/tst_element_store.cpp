@@ -215,6 +215,44 @@ private Q_SLOTS:
         QCOMPARE(rig.store->elementsFor(25544)->set.epochDay, 61.5);
     }
 
+    // A set dated in the future (epoch year 56 is read as 2056) is refused, and one already in the
+    // cache (stored while the clock was wrong) neither counts as the newest nor keeps out correct
+    // sets.
+    void setDatedInTheFutureIsRefused() {
+        const auto withEpoch = [](const char* epoch) {
+            QByteArray line1 = kIss1;
+            line1.replace(18, 14, epoch);
+            line1[68] = char('0' + elementChecksum(QString::fromLatin1(line1)));
+            return line1;
+        };
+        const QByteArray future1 = withEpoch("56060.50000000");
+        const QDateTime now(QDate(2024, 3, 1), QTime(12, 0), Qt::UTC);
+        {
+            Rig rig;
+            rig.server.enqueue(FakeHttpResponse::json(n2yoBody(25544, future1, kIss2)));
+            rig.n2yo(25544);
+            QVERIFY(!rig.store->elementsFor(25544).has_value());
+        }
+        {
+            // Half a day ahead is a clock a little behind, not a wrong set.
+            Rig rig;
+            rig.server.enqueue(FakeHttpResponse::json(n2yoBody(25544, withEpoch("24062.00000000"), kIss2)));
+            QCOMPARE(rig.n2yo(25544).setsStored, 1);
+            QCOMPARE(rig.store->elementsFor(25544)->set.epochDay, 62.0);
+        }
+        // The poisoned cache: the set was stored while the clock read 2056.
+        Rig rig;
+        rig.fake.clock.set(QDateTime(QDate(2056, 3, 1), QTime(12, 0), Qt::UTC));
+        rig.server.enqueue(FakeHttpResponse::json(n2yoBody(25544, future1, kIss2)));
+        QCOMPARE(rig.n2yo(25544).setsStored, 1);
+        rig.fake.clock.set(now);
+        rig.reopen();
+        QVERIFY(!rig.store->elementsFor(25544).has_value());
+        rig.server.enqueue({200, "OK", {}, celestrakBody()});
+        QCOMPARE(rig.celestrak().setsStored, 2);
+        QCOMPARE(rig.store->elementsFor(25544)->set.epochDay, 60.5);
+    }
+
     void cacheSurvivesRestart() {
         Rig rig;
         // A three-line title "0 <name>" whose name itself starts with "0 ".

@@ -3,8 +3,10 @@
 #include "core/settings_manager.h"
 #include "fakes/fake_platform.h"
 #include "n2yo/n2yo_service.h"
+#include "orbit/local_predictions.h"
 #include "orbit/pass_finder.h"
 #include "orbit_test_classes.h"
+#include "passes/pass_reader.h"
 
 #include <QFile>
 #include <QJsonObject>
@@ -95,14 +97,14 @@ PassRecord n2yoShapedRecord() {
     FakePlatform fake;
     SettingsManager settings(fake.preferences, fake.clock);
     const N2YOService service(settings, fake.clock, Endpoints::defaults());
-    return service.toPassRecord(QJsonObject{{QStringLiteral("startUTC"), 1709300000},
-                                            {QStringLiteral("endUTC"), 1709300600},
-                                            {QStringLiteral("maxUTC"), 1709300300},
-                                            {QStringLiteral("startAz"), 10.0},
-                                            {QStringLiteral("maxAz"), 100.0},
-                                            {QStringLiteral("endAz"), 190.0},
-                                            {QStringLiteral("maxEl"), 45.0}},
-                                QStringLiteral("ISS"));
+    return *service.toPassRecord(QJsonObject{{QStringLiteral("startUTC"), 1709300000},
+                                             {QStringLiteral("endUTC"), 1709300600},
+                                             {QStringLiteral("maxUTC"), 1709300300},
+                                             {QStringLiteral("startAz"), 10.0},
+                                             {QStringLiteral("maxAz"), 100.0},
+                                             {QStringLiteral("endAz"), 190.0},
+                                             {QStringLiteral("maxEl"), 45.0}},
+                                 QStringLiteral("ISS"));
 }
 } // namespace
 
@@ -244,6 +246,50 @@ private Q_SLOTS:
         QVERIFY(!all.passes[0].inProgressAtStart || all.passes[0].aos < kEpoch);
     }
 
+    // The passes computed here for a window are those whose AOS lies in it: one already under way
+    // at the start is left out, as the contract of localPasses says.
+    void localPassesStartInTheWindow() {
+        const SatelliteModel sat = sampleSatellite(25544);
+        const StoredElements elements{sat.elements(), ElementSource::celestrak, QDateTime()};
+        const ObserverSite site(Geodetic{0.0, 30.0, 0});
+        const PassSearch all = findPasses(sat, site, kEpoch, kEpoch + 86400.0);
+        QVERIFY(all.passes.size() >= 2);
+        const SatellitePass& whole = all.passes[1];
+        const QDateTime middle =
+            QDateTime::fromMSecsSinceEpoch(qint64(500.0 * (whole.aos + whole.los)), Qt::UTC);
+        const QList<PassRecord> local =
+            localPasses(elements, QStringLiteral("ISS"), 0.0, 30.0, middle, middle.addSecs(6 * 3600), 0);
+        QVERIFY(!local.isEmpty());
+        for (const PassRecord& pass : local) {
+            QVERIFY(*passes::aos(pass) >= middle);
+        }
+    }
+
+    // A decaying satellite: the time its passes end at is the first instant the model fails, the
+    // same for every observer (not the sample of a scan whose steps depend on where one stands).
+    void decayTimeIsTheModelsOwn() {
+        const ElementParse parsed = parseElementSet(
+            QStringLiteral("1 28872U 05037B   05333.02012661  .25992681  00000-0  24476-3 0  1534"),
+            QStringLiteral("2 28872  96.4736 157.9986 0303955 244.0492 110.6523 16.46015938 10708"),
+            QString(), Checksums::ignored);
+        QVERIFY(parsed.set.has_value());
+        const SatelliteModel sat(*parsed.set);
+        const double epoch = parsed.set->epochUnixSeconds();
+        QList<double> times;
+        for (const Geodetic& place :
+             {Geodetic{0.0, 30.0, 0}, Geodetic{51.5, 7.0, 0}, Geodetic{-33.9, 151.2, 0}}) {
+            const PassSearch search = findPasses(sat, ObserverSite(place), epoch, epoch + 86400.0);
+            QCOMPARE(search.error, Sgp4Error::decayed);
+            times.append(search.errorTime);
+        }
+        Vec3 p;
+        QVERIFY(sat.earthFixedPosition(times[0] - 1.0, p));
+        QVERIFY(!sat.earthFixedPosition(times[0], p));
+        for (const double t : times) {
+            QVERIFY2(std::fabs(t - times[0]) < 1.0, qPrintable(QString::number(t - times[0])));
+        }
+    }
+
     // QO-100 stands still over 26° E: it is either in view the whole time or never.
     void geostationaryNeitherRisesNorSets_data() {
         QTest::addColumn<double>("latitude");
@@ -275,6 +321,51 @@ private Q_SLOTS:
     }
 
     // Readers of N2YO passes read local ones unchanged: every key, with the same kind of value.
+    // A minimum pass angle only leaves out passes whose peak stays below it: AOS and LOS stay the
+    // horizon crossings, as N2YO gives them.
+    void minimumAngleFiltersByPeakOnly() {
+        const SatelliteModel sat = sampleSatellite(25544);
+        QVERIFY(sat.initError() == Sgp4Error::none);
+        const StoredElements elements{sat.elements(), ElementSource::celestrak, QDateTime()};
+        const QDateTime start = QDateTime::fromSecsSinceEpoch(qint64(kEpoch), Qt::UTC);
+        const QDateTime end = start.addDays(2);
+        const QList<PassRecord> all = localPasses(elements, QStringLiteral("ISS"), 51.5, 7.0, start, end, 0);
+        const QList<PassRecord> high =
+            localPasses(elements, QStringLiteral("ISS"), 51.5, 7.0, start, end, 10);
+        QList<PassRecord> expected;
+        for (const PassRecord& pass : all) {
+            if (passes::maxElevation(pass).value_or(0) >= 10) {
+                expected.append(pass);
+            }
+        }
+        QVERIFY(!expected.isEmpty());
+        QVERIFY(expected.size() < all.size()); // some passes stay low
+        QCOMPARE(high.size(), expected.size());
+        for (qsizetype i = 0; i < high.size(); ++i) {
+            QCOMPARE(passes::aos(high[i]), passes::aos(expected[i]));
+            QCOMPARE(passes::los(high[i]), passes::los(expected[i]));
+        }
+    }
+
+    // The height of the station counts: 4.2 km up, the horizontal plane lies above the one at sea
+    // level, so a satellite crosses it a few seconds later at AOS and earlier at LOS.
+    void stationHeightWidensEveryPass() {
+        const SatelliteModel sat = sampleSatellite(25544);
+        const StoredElements elements{sat.elements(), ElementSource::celestrak, QDateTime()};
+        const QDateTime start = QDateTime::fromSecsSinceEpoch(qint64(kEpoch), Qt::UTC);
+        const QDateTime end = start.addDays(1);
+        const QList<PassRecord> low = localPasses(elements, QStringLiteral("ISS"), 51.5, 7.0, start, end, 0);
+        const QList<PassRecord> high =
+            localPasses(elements, QStringLiteral("ISS"), 51.5, 7.0, start, end, 0, 4200);
+        QVERIFY(!low.isEmpty());
+        QCOMPARE(high.size(), low.size());
+        for (qsizetype i = 0; i < low.size(); ++i) {
+            QVERIFY(*passes::aos(high[i]) > *passes::aos(low[i]));
+            QVERIFY(*passes::los(high[i]) < *passes::los(low[i]));
+            QVERIFY(passes::aos(low[i])->secsTo(*passes::aos(high[i])) < 60);
+        }
+    }
+
     void recordHasTheKeysOfAnN2yoPass() {
         const SatelliteModel sat = sampleSatellite(25544);
         const ObserverSite site(Geodetic{0.0, 30.0, 0});

@@ -3,6 +3,7 @@
 
 #include "core/async.h"
 #include "core/global_data.h"
+#include "core/notifiers.h"
 #include "core/preference_keys.h"
 #include "core/settings_manager.h"
 #include "fakes/fake_http_server.h"
@@ -174,15 +175,24 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("startIn");
         QTest::addColumn<int>("hours");
         QTest::addColumn<QString>("source");
-        QTest::newRow("today") << 0LL << 24 << "Computed on this computer from elements 1.0 days old";
+        QTest::addColumn<int>("daysLater"); // the clock moved on since the sets were fetched
+        QTest::newRow("today") << 0LL << 24 << "Computed on this computer from elements 1.0 days old" << 0;
         QTest::newRow("20 days ahead")
-            << 20 * 86400LL << 24 << "Computed on this computer from elements 1.0 days old";
+            << 20 * 86400LL << 24 << "Computed on this computer from elements 1.0 days old" << 0;
+        // Past the age limit of a low orbit: no passes from these sets, but how old they are and
+        // what to do.
+        QTest::newRow("sets 21 days old")
+            << 0LL << 24
+            << "The orbital elements of RS-44 are 21 days old, too old for passes computed here. Connect to "
+               "the internet and search again to fetch fresh ones."
+            << 20;
     }
 
     void offlineWithStoredElementsComputesHere() {
         QFETCH(qint64, startIn);
         QFETCH(int, hours);
         QFETCH(QString, source);
+        QFETCH(int, daysLater);
         Harness h;
         h.fake.clock.set(QDateTime(QDate(2024, 3, 1), QTime(12, 0), Qt::UTC)); // a day after the sets' epoch
         {
@@ -200,6 +210,7 @@ private Q_SLOTS:
                                                                h.settings, &h.counter);
             QCOMPARE(runTask(h.elements->refreshFromCelestrak()).outcome, orbit::ElementFetch::fetched);
         } // the network goes
+        h.fake.clock.set(h.fake.clock.nowUtc().addDays(daysLater));
         QTcpServer probe;
         QVERIFY(probe.listen(QHostAddress::LocalHost));
         h.n2yoBase = QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
@@ -209,6 +220,11 @@ private Q_SLOTS:
         h.setStart(h.now().addSecs(startIn));
         h.page->setDurationText(QString::number(hours));
         h.request();
+        if (daysLater > 0) {
+            QVERIFY(h.page->cards().isEmpty());
+            QCOMPARE(h.error(), source);
+            return;
+        }
         QVERIFY2(!h.page->cards().isEmpty(), qPrintable(h.error()));
         const QString note = h.find<QLabel>(QStringLiteral("homeNote"))->text();
         QVERIFY2(note.contains(source), qPrintable(note));
@@ -255,6 +271,62 @@ private Q_SLOTS:
                  QStringLiteral("homeEmpty"));
     }
 
+    // The loading view of one satellite has Cancel, and Esc does the same: the wait ends at once
+    // and a late answer shows nothing.
+    void loadingCanBeCancelled_data() {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Cancel") << false;
+        QTest::newRow("Esc") << true;
+    }
+    void loadingCanBeCancelled() {
+        QFETCH(bool, escape);
+        Harness h;
+        FakeHttpResponse slow = FakeHttpResponse::json(answer({passJson(h.fake.clock.nowUtc(), 3600)}));
+        slow.delay = 1500ms;
+        h.n2yo.setDefaultResponse(slow);
+        QVERIFY(h.open());
+        h.page->setSatellite(QStringLiteral("RS-44"));
+        bool ended = false;
+        auto request = h.page->submitRequest().then([&ended] { ended = true; });
+        auto* cancel = h.find<QPushButton>(QStringLiteral("homeCancel"));
+        QTRY_VERIFY(cancel->isVisible());
+        if (escape) {
+            h.app->window()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(h.app->window()));
+            auto* field = h.find<QWidget>(QStringLiteral("homeLocation"));
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_Escape);
+        } else {
+            cancel->click();
+        }
+        QVERIFY(!h.page->state().isLoading);
+        QVERIFY(h.find<QPushButton>(QStringLiteral("homeGetPasses"))->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(ended, 5000);
+        QVERIFY(h.page->cards().isEmpty()); // the late answer is dropped
+        QVERIFY(!h.page->state().isLoading);
+    }
+
+    // An alert set on this computer's times of a pass is the alert of N2YO's times of it too: its
+    // bell shows it set and cancels it, instead of setting a second alert for the same pass.
+    void onePassOneAlertWhicheverSourceGaveIt() {
+        Harness h;
+        const QDateTime aos = h.fake.clock.nowUtc().addSecs(3600);
+        QVERIFY(runTask(h.notifications.schedulePassNotification(aos.addSecs(143).toLocalTime(),
+                                                                 QStringLiteral("5m 14s"), true, false, 5,
+                                                                 185, 20, 40, QStringLiteral("RS-44"))));
+        QCOMPARE(h.scheduler.pending.size(), 1);
+        h.n2yo.setDefaultResponse(FakeHttpResponse::json(answer({passJson(h.fake.clock.nowUtc(), 3600)})));
+        QVERIFY(h.open());
+        h.page->setSatellite(QStringLiteral("RS-44"));
+        h.request();
+        QCOMPARE(h.page->cards().size(), 1);
+        QTRY_VERIFY(h.page->cards().first()->isScheduled());
+        runTask(h.page->toggleNotification(h.page->state().passes.first()));
+        QVERIFY(h.scheduler.pending.isEmpty());
+        QCOMPARE(h.scheduler.cancelled.size(), 1);
+        QVERIFY(!h.page->cards().first()->isScheduled());
+    }
+
     void bellSetsAndCancelsAndIgnoresASecondClickMeanwhile() {
         Harness h;
         h.n2yo.setDefaultResponse(FakeHttpResponse::json(answer({passJson(h.fake.clock.nowUtc(), 3600)})));
@@ -274,11 +346,17 @@ private Q_SLOTS:
         runTask(h.page->toggleNotification(pass));
         QCOMPARE(h.scheduler.cancelled.size(), 1);
         QVERIFY(!h.page->cards().first()->isScheduled());
-        QCOMPARE(h.snack(), QStringLiteral("Success: RS-44"));
+        // Says which alert went.
+        QCOMPARE(h.snack(), QStringLiteral("Alert for RS-44 at ") +
+                                passes::aos(pass)->toLocalTime().toString(QStringLiteral("HH:mm")) +
+                                QStringLiteral(" cancelled"));
         // Alerts switched off in the settings.
         h.store().setBool(prefkeys::notifEnabled, false);
         runTask(h.page->toggleNotification(pass));
-        QCOMPARE(h.snack(), QStringLiteral("Permission denied."));
+        // Says that alerts are off, and where to switch them on.
+        QCOMPARE(
+            h.snack(),
+            QStringLiteral("Pass alerts are off: switch on “Enable Pass Notifications” in My Settings."));
         QVERIFY(h.scheduler.pending.isEmpty());
     }
 
@@ -291,13 +369,18 @@ private Q_SLOTS:
         h.page->setSatellite(QStringLiteral("RS-44"));
         h.page->setLocationText(QStringLiteral("40.7128,-74.0060"));
         h.page->setDurationText(QStringLiteral("24"));
+        runTask(h.notificationSettings.setMinutesBefore(15));
         h.request();
         QCOMPARE(h.page->cards().size(), 1);
         runTask(h.page->exportCalendar(h.page->state().passes.first()));
-        QCOMPARE(h.snack(), QStringLiteral("Calendar file saved to Downloads: RS-44_pass.ics"));
-        QFile file(h.fake.paths.downloads() + QStringLiteral("/RS-44_pass.ics"));
+        // Named by the pass, with a reminder at the alerts' lead time.
+        const QString name =
+            QStringLiteral("RS-44_pass_") + aos.toLocalTime().toString("yyyyMMdd_HHmm") + ".ics";
+        QCOMPARE(h.snack(), QStringLiteral("Calendar file saved to Downloads: ") + name);
+        QFile file(h.fake.paths.downloads() + QLatin1Char('/') + name);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(file.readAll());
+        QVERIFY(text.contains(QStringLiteral("\nTRIGGER:-PT15M\n")));
         QVERIFY(text.contains(QStringLiteral("\nDTSTART:20261216T050607Z\n")));
         QVERIFY(text.contains(QStringLiteral("\nLOCATION:40.7128\\,-74.0060\n")));
     }
@@ -380,6 +463,32 @@ private Q_SLOTS:
         }
         QCOMPARE(words, expected);
         QCOMPARE(passes::durationText(pass), QStringLiteral("10m 40s")); // the files' form
+    }
+
+    // A language saved in the settings reaches the screen that is already open, cards and
+    // direction included, and the bottom bar mirrors; no restart needed.
+    void savedLanguageReachesTheOpenScreen() {
+        GlobalData::languageCode = QStringLiteral("en");
+        Harness h;
+        h.n2yo.setDefaultResponse(FakeHttpResponse::json(answer({passJson(h.fake.clock.nowUtc(), 3600)})));
+        QVERIFY(h.open());
+        h.page->setSatellite(QStringLiteral("IO-86"));
+        h.request();
+        QCOMPARE(h.page->cards().size(), 1);
+        GlobalData::languageCode = QStringLiteral("ar");
+        ThemeNotifier::instance().notify(); // what Save All sends
+        QTest::qWait(20);
+        const QStringList english = uitexts::unexplainedTexts(h.page, QStringLiteral("ar"));
+        auto* navBar = h.app->window()->findChild<QWidget*>(QStringLiteral("bottomNavBar"));
+        const Qt::LayoutDirection pageDirection = h.page->layoutDirection();
+        const Qt::LayoutDirection cardDirection =
+            h.page->cards().isEmpty() ? Qt::LeftToRight : h.page->cards().first()->layoutDirection();
+        GlobalData::languageCode = QStringLiteral("en");
+        QVERIFY2(english.isEmpty(), qPrintable(english.join(QLatin1Char('\n'))));
+        QCOMPARE(pageDirection, Qt::RightToLeft);
+        QCOMPARE(cardDirection, Qt::RightToLeft);
+        QVERIFY(navBar != nullptr);
+        QCOMPARE(navBar->layoutDirection(), Qt::RightToLeft);
     }
 
     void everyTextFollowsTheLanguage_data() { uitexts::addLanguageRows(); }

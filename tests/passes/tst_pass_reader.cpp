@@ -665,31 +665,31 @@ private Q_SLOTS:
         // recognises the ones it owns.
         const QDateTime now = local(2025, 3, 4, 6, 6, 7);
         for (const QString& name : {csvFileName(satellite), imageFileName(satellite, now),
-                                    infoCardFileName(satellite, now), calendarFileName(satellite)}) {
+                                    infoCardFileName(satellite, now), calendarFileName(satellite, now)}) {
             QVERIFY2(!name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')), qPrintable(name));
             QVERIFY2(!name.contains(QLatin1Char(':')) && !name.contains(QLatin1Char('\n')), qPrintable(name));
         }
         QVERIFY(isPassExportFileName(csvFileName(satellite)));
         QVERIFY(isPassExportFileName(imageFileName(satellite, now)));
         QVERIFY(isPassExportFileName(infoCardFileName(satellite, now)));
-        QVERIFY(!isPassExportFileName(calendarFileName(satellite)));
+        QVERIFY(!isPassExportFileName(calendarFileName(satellite, now)));
     }
 
     void longNamesAreBounded() {
         const QString longName(300, QLatin1Char('x'));
         QVERIFY(safeFileName(longName).size() <= 120);
-        QVERIFY(calendarFileName(longName).size() < 200);
+        const QDateTime now = local(2025, 3, 4, 6, 6, 7);
+        QVERIFY(calendarFileName(longName, now).size() < 200);
         QVERIFY(csvFileName(longName).size() < 200);
         // Characters of three and four bytes: every name stays within the 255 bytes a file name may
         // have, and keeps its time and extension.
-        const QDateTime now = local(2025, 3, 4, 6, 6, 7);
         for (const QString& wide :
              {QString(150, QChar(0x885B)), QString::fromUtf8("\xF0\x9F\x9B\xB0").repeated(90)}) {
             for (const QString& name : {csvFileName(wide), imageFileName(wide, now),
-                                        infoCardFileName(wide, now), calendarFileName(wide)}) {
+                                        infoCardFileName(wide, now), calendarFileName(wide, now)}) {
                 QVERIFY2(name.toUtf8().size() <= 255, qPrintable(QString::number(name.toUtf8().size())));
                 QVERIFY2(name.endsWith(".csv") || name.endsWith("0607.png") || name.endsWith("06-07.png") ||
-                             name.endsWith("_pass.ics"),
+                             name.endsWith("_pass_20250304_0606.ics"),
                          qPrintable(name));
                 QVERIFY(!name.contains(QChar::ReplacementCharacter));
                 QCOMPARE(QString::fromUtf8(name.toUtf8()), name); // no half of a pair left
@@ -713,9 +713,13 @@ private Q_SLOTS:
         QCOMPARE(multiImageFileName(now), QStringLiteral("kestrova_passes_multi_20250304_060607.png"));
         QCOMPARE(infoCardFileName(QStringLiteral("TO-108 (CAS-6)"), now),
                  QStringLiteral("kestrova_pass_info_TO-108__CAS-6__2025-03-04_06-06-07.png"));
-        QCOMPARE(calendarFileName(QStringLiteral("TO-108 (CAS-6)")),
-                 QStringLiteral("TO-108 (CAS-6)_pass.ics"));
-        QCOMPARE(calendarFileName(QStringLiteral("CON")), QStringLiteral("_CON_pass.ics"));
+        // One file per pass: named by the satellite and its AOS (local), so a second pass of the same
+        // satellite does not replace the first.
+        QCOMPARE(calendarFileName(QStringLiteral("TO-108 (CAS-6)"), now),
+                 QStringLiteral("TO-108 (CAS-6)_pass_20250304_0606.ics"));
+        QVERIFY(calendarFileName(QStringLiteral("ISS"), now) !=
+                calendarFileName(QStringLiteral("ISS"), now.addSecs(5520)));
+        QCOMPARE(calendarFileName(QStringLiteral("CON"), now), QStringLiteral("_CON_pass_20250304_0606.ics"));
     }
 
     void passExportFileNames_data() {
@@ -850,7 +854,7 @@ private Q_SLOTS:
     void calendarOfAPassWithRadioDefaults() {
         const auto text =
             calendarText(n2yoPass("IO-86", kAos, kLos, 123.4, 45.26, 300.04), QStringLiteral("IO-86"),
-                         QStringLiteral("  JO62qm  "), utc(2025, 3, 1, 12, 0, 1));
+                         QStringLiteral("  JO62qm  "), utc(2025, 3, 1, 12, 0, 1), 7);
         QVERIFY(text.has_value());
         QCOMPARE(*text, QStringLiteral("BEGIN:VCALENDAR\n"
                                        "VERSION:2.0\n"
@@ -867,6 +871,11 @@ private Q_SLOTS:
                                        "RX: 435.880 MHz (70CM)\\nSSTV: 435.880 MHz\\nSSDV: 145.880 MHz\\n"
                                        "Digital: 145.825 MHz\\n\n"
                                        "LOCATION:JO62qm\n"
+                                       "BEGIN:VALARM\n"
+                                       "ACTION:DISPLAY\n"
+                                       "DESCRIPTION:Satellite Pass - IO-86\n"
+                                       "TRIGGER:-PT7M\n"
+                                       "END:VALARM\n"
                                        "END:VEVENT\n"
                                        "END:VCALENDAR"));
     }
@@ -882,6 +891,7 @@ private Q_SLOTS:
                  QStringLiteral("DESCRIPTION:Satellite Pass Details:\\n\\nMax Elevation: N/A\\n"
                                 "Quality: Unknown\\nAOS Azimuth: N/A° N/A\\nLOS Azimuth: N/A° N/A\\n"));
         QCOMPARE(lineStarting(*text, "LOCATION"), QStringLiteral("LOCATION:"));
+        QVERIFY(!text->contains(QStringLiteral("VALARM"))); // no reminder asked for
 
         // A LOS before the AOS would make an event calendars refuse.
         pass.insert("end", isoUtcMillis(kAos.addSecs(-60)));
@@ -958,11 +968,11 @@ private Q_SLOTS:
             QSKIP("no python3 with the icalendar module (Debian package python3-icalendar)");
         }
         const auto text = calendarText(n2yoPass("IO-86", kAos, kLos, 123.4, 45.26, 300.04),
-                                       QStringLiteral("IO-86"), QStringLiteral("40.7128,-74.0060"), kAos);
+                                       QStringLiteral("IO-86"), QStringLiteral("40.7128,-74.0060"), kAos, 10);
         QVERIFY(text.has_value());
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        const QString path = dir.filePath(calendarFileName(QStringLiteral("IO-86")));
+        const QString path = dir.filePath(calendarFileName(QStringLiteral("IO-86"), kAos));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         QVERIFY(file.write(text->toUtf8()) > 0);
@@ -980,16 +990,17 @@ private Q_SLOTS:
                            "       event.decoded('DTSTART').strftime('%Y-%m-%d %H:%M:%S %z'),\n"
                            "       event.decoded('DTEND').strftime('%Y-%m-%d %H:%M:%S %z'),\n"
                            "       str(event.get('LOCATION')),\n"
-                           "       str(event.get('DESCRIPTION')).split('\\n')[2]]\n"
+                           "       str(event.get('DESCRIPTION')).split('\\n')[2],\n"
+                           "       str(event.walk('VALARM')[0].decoded('TRIGGER'))]\n"
                            "sys.stdout.buffer.write('\\n'.join(out).encode('utf-8'))\n");
         QProcess process;
         process.start(python, {QStringLiteral("-c"), script, path});
         QVERIFY(process.waitForFinished(30000));
         QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
         const QStringList read = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'));
-        QCOMPARE(read,
-                 (QStringList{"Satellite Pass - IO-86", "2025-03-04 05:06:07 +0000",
-                              "2025-03-04 05:15:12 +0000", "40.7128,-74.0060", "Max Elevation: 45.3°"}));
+        QCOMPARE(read, (QStringList{"Satellite Pass - IO-86", "2025-03-04 05:06:07 +0000",
+                                    "2025-03-04 05:15:12 +0000", "40.7128,-74.0060", "Max Elevation: 45.3°",
+                                    "-1 day, 23:50:00"}));
     }
 };
 

@@ -1,9 +1,14 @@
 #include "fakes/fake_platform.h"
 #include "platform/ui/desktop_share_sheet.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
 
 namespace {
 bool writeFile(const QString& path, const QByteArray& content) {
@@ -14,6 +19,15 @@ bool writeFile(const QString& path, const QByteArray& content) {
 QByteArray readFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+QDialog* openSheet() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QStringLiteral("desktopShareSheet") && widget->isVisible()) {
+            return qobject_cast<QDialog*>(widget);
+        }
+    }
+    return nullptr;
 }
 } // namespace
 
@@ -50,6 +64,43 @@ private Q_SLOTS:
         failure.clear();
         QVERIFY(!sheet.saveAs({exported}, QStringLiteral("Save as…"), nullptr, &failure));
         QVERIFY(failure.isEmpty());
+    }
+
+    // However the sheet is left, the caller hears back: the sheet deletes itself on closing, and
+    // the answer must not be lost with it (the caller then cleans up its temporary files).
+    void everyWayOutAnswers_data() {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<ShareResult>("expected");
+        QTest::newRow("Close") << QStringLiteral("shareClose") << ShareResult::dismissed;
+        QTest::newRow("Escape") << QStringLiteral("escape") << ShareResult::dismissed;
+        QTest::newRow("window closed") << QStringLiteral("close") << ShareResult::dismissed;
+        QTest::newRow("Copy") << QStringLiteral("shareCopy") << ShareResult::shared;
+    }
+    void everyWayOutAnswers() {
+        QFETCH(QString, way);
+        QFETCH(ShareResult, expected);
+        QTemporaryDir dir;
+        const QString exported = dir.filePath(QStringLiteral("pass.png"));
+        QVERIFY(writeFile(exported, "png"));
+        FakeUrlLauncher launcher;
+        DesktopShareSheet sheet(launcher);
+        std::optional<ShareResult> answer;
+        auto task = sheet.share(ShareRequest{{exported}, QStringLiteral("Pass"), QString(), nullptr})
+                        .then([&answer](ShareResult result) { answer = result; });
+        QTRY_VERIFY(openSheet() != nullptr);
+        QPointer<QDialog> dialog = openSheet();
+        if (way == QStringLiteral("escape")) {
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        } else if (way == QStringLiteral("close")) {
+            dialog->close();
+        } else {
+            auto* button = dialog->findChild<QPushButton*>(way);
+            QVERIFY(button != nullptr);
+            button->click();
+        }
+        QTRY_VERIFY(dialog.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 2000);
+        QCOMPARE(*answer, expected);
     }
 };
 

@@ -253,6 +253,19 @@ private Q_SLOTS:
         QTest::newRow("one-letter domain") << "emailField"
                                            << "op@example.c"
                                            << "Please enter a valid email address";
+        const QString grid =
+            QStringLiteral("Enter a 4-, 6- or 8-character grid locator (e.g. JO31 or LL93eo) "
+                           "or coordinates (e.g. 40.7128,-74.0060)");
+        QTest::newRow("grid outside the field letters") << "gridField"
+                                                        << "ZZ99" << grid;
+        QTest::newRow("grid of two characters") << "gridField"
+                                                << "JO" << grid;
+        QTest::newRow("latitude past the pole") << "gridField"
+                                                << "95.0,7.0" << grid;
+        QTest::newRow("station above Everest")
+            << "stationHeightField"
+            << "9000"
+            << "Enter the station’s height in metres above sea level, from -500 to 8900";
     }
     void invalidFieldBlocksTheSave() {
         QFETCH(QString, fieldName);
@@ -275,19 +288,21 @@ private Q_SLOTS:
         QCOMPARE(h.snack(), QStringLiteral("Settings saved successfully!"));
     }
 
-    void emailAndCallsignAreUpperCasedAndSavedInOrder() {
+    void emailKeptAsTypedCallsignUpperCasedAndSavedInOrder() {
         Harness h;
         QVERIFY(h.open());
         QSignalSpy satellites(&SatelliteSettingsNotifier::instance(), &ChangeNotifier::changed);
         QSignalSpy theme(&ThemeNotifier::instance(), &ChangeNotifier::changed);
-        QTest::keyClicks(h.field(QStringLiteral("emailField")), QStringLiteral("op@example.org"));
-        QCOMPARE(h.field(QStringLiteral("emailField"))->text(), QStringLiteral("OP@EXAMPLE.ORG"));
+        QTest::keyClicks(h.field(QStringLiteral("emailField")), QStringLiteral("Op@example.org"));
+        QCOMPARE(h.field(QStringLiteral("emailField"))->text(), QStringLiteral("Op@example.org"));
         QTest::keyClicks(h.field(QStringLiteral("callsignField")), QStringLiteral(" qx9zzz "));
         QTest::keyClicks(h.field(QStringLiteral("gridField")), QStringLiteral("ll93EO"));
         QCOMPARE(h.field(QStringLiteral("gridField"))->text(), QStringLiteral("LL93eo"));
+        QTest::keyClicks(h.field(QStringLiteral("stationHeightField")), QStringLiteral("4200"));
         QVERIFY(h.saveAll()->isEnabled());
         h.save();
-        QCOMPARE(h.store().raw(prefkeys::defaultEmail).toString(), QStringLiteral("OP@EXAMPLE.ORG"));
+        QCOMPARE(h.store().raw(prefkeys::stationHeight).toDouble(), 4200.0);
+        QCOMPARE(h.store().raw(prefkeys::defaultEmail).toString(), QStringLiteral("Op@example.org"));
         QCOMPARE(h.store().raw(prefkeys::defaultCallsign).toString(), QStringLiteral("QX9ZZZ"));
         QCOMPARE(h.store().raw(prefkeys::defaultGridLocation).toString(), QStringLiteral("LL93eo"));
         const QStringList& log = h.store().writeLog();
@@ -464,7 +479,7 @@ private Q_SLOTS:
         QTest::addColumn<double>("shownAngle");
         QTest::addColumn<double>("shownMinutes");
         QTest::newRow("below") << QVariant(-50.0) << QVariant(0) << 0.0 << 1.0;
-        QTest::newRow("above") << QVariant(1000.0) << QVariant(99999) << 90.0 << 240.0;
+        QTest::newRow("above") << QVariant(1000.0) << QVariant(99999) << 85.0 << 240.0;
         QTest::newRow("not a number") << QVariant(qQNaN()) << QVariant(-7) << 0.0 << 1.0;
         QTest::newRow("in range") << QVariant(25.0) << QVariant(30) << 25.0 << 30.0;
     }
@@ -702,13 +717,14 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
         h.field(QStringLiteral("callsignField"))->setFocus();
         QStringList order{h.window->focusWidget()->objectName()};
-        for (int i = 0; i < 17; ++i) {
+        for (int i = 0; i < 18; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             order.append(QApplication::focusWidget()->objectName());
         }
         const QStringList expected{"callsignField",
                                    "gridField",
                                    "tooltipGridLocationFormat",
+                                   "stationHeightField",
                                    "emailField",
                                    "n2yoApiKeyField",
                                    "tooltipApiKeyInfo",

@@ -52,6 +52,48 @@ private Q_SLOTS:
         QCOMPARE(answer.value_or(QString()), message);
     }
 
+    // The home grid: a 4-, 6- or 8-character locator or coordinates in range; empty is no grid.
+    void homeGrid_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("empty") << "  " << true;
+        QTest::newRow("four") << "JO31" << true;
+        QTest::newRow("six") << "LL93eo" << true;
+        QTest::newRow("eight") << "LL93eo33" << true;
+        QTest::newRow("coordinates") << "40.7128,-74.0060" << true;
+        QTest::newRow("field letters past R") << "ZZ99" << false;
+        QTest::newRow("two") << "JO" << false;
+        QTest::newRow("five") << "JO31a" << false;
+        QTest::newRow("ten") << "JO31ab12cd" << false;
+        QTest::newRow("latitude past the pole") << "95.0,7.0" << false;
+        QTest::newRow("words") << "home" << false;
+    }
+    void homeGrid() {
+        QFETCH(QString, text);
+        QFETCH(bool, accepted);
+        QCOMPARE(!SettingsRules::validateGrid(text).has_value(), accepted);
+    }
+
+    // The station's height in metres above sea level: empty is sea level; from the Dead Sea shore
+    // to above the highest summits is refused.
+    void stationHeight_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("empty") << "" << true;
+        QTest::newRow("sea level") << "0" << true;
+        QTest::newRow("a summit") << "4200" << true;
+        QTest::newRow("decimals") << "152.5" << true;
+        QTest::newRow("Dead Sea shore") << "-430" << true;
+        QTest::newRow("below any shore") << "-600" << false;
+        QTest::newRow("above Everest") << "9000" << false;
+        QTest::newRow("feet") << "1200 ft" << false;
+    }
+    void stationHeight() {
+        QFETCH(QString, text);
+        QFETCH(bool, accepted);
+        QCOMPARE(!SettingsRules::validateStationHeight(text).has_value(), accepted);
+    }
+
     void aprsCallsign_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");

@@ -11,6 +11,8 @@
 
 #include <QActionGroup>
 #include <QMenu>
+#include <QPushButton>
+#include <QShortcut>
 #include <QToolButton>
 
 #include <algorithm>
@@ -19,6 +21,20 @@ HomePage::HomePage(PassScreenServices services, QWidget* parent)
     : PassListScreen(std::move(services), parent) {
     setObjectName(QStringLiteral("homePage"));
     setUpScreen();
+    connect(cancelButton(), &QPushButton::clicked, this, &HomePage::cancelRequest);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, &HomePage::cancelRequest);
+}
+
+void HomePage::cancelRequest() {
+    if (!m_state.isLoading) {
+        return;
+    }
+    ++m_request;
+    cancelButton()->hide();
+    m_state.isLoading = false;
+    rebuildResult();
 }
 
 void HomePage::addLeadingFields(QWidget* holder, FlowLayout* line) {
@@ -144,19 +160,25 @@ QCoro::Task<void> HomePage::submitRequest() {
         fail(labels::tr(LabelKey::homeInvalidLocation));
         co_return;
     }
+    const int request = ++m_request;
     const std::optional<Query> query = co_await beginRequest(*point);
-    if (!self || !query) {
+    if (!self || !query || request != m_request) {
         co_return;
     }
+    cancelButton()->setEnabled(true);
+    cancelButton()->show();
     const SatelliteAnswer answer = co_await passesOf(matched, *query);
-    if (!self || answer.gone) {
+    if (!self || answer.gone || request != m_request) {
         co_return;
     }
+    cancelButton()->hide();
     m_state.isLoading = false;
     if (!answer.answered) {
-        if (query->mode == orbit::PredictionSource::local || answer.failure.isEmpty()) {
+        if (answer.elementsTooOld) {
+            fail(tooOldText(matched, answer));
+        } else if (query->mode == orbit::PredictionSource::local || answer.failure.isEmpty()) {
             const QString missing = labels::trArgs(LabelKey::localNoElements, {{"sat", matched}});
-            fail(query->wholeBeyond ? query->serviceNote + QStringLiteral("\n\n") + missing : missing);
+            fail(query->wholeBeyond ? serviceNote(*query) + QStringLiteral("\n\n") + missing : missing);
         } else {
             fail(answer.failure);
         }
@@ -187,6 +209,9 @@ QCoro::Task<void> HomePage::submitRequest() {
         parts.append(hint);
         fail(parts.join(QStringLiteral("\n\n")));
     } else {
-        showPasses(found, notes.join(QLatin1Char('\n')));
+        const Query asked = *query;
+        // Worded again whenever the language changes.
+        showPasses(found,
+                   [this, answer, asked] { return sourceNotes(answer, asked).join(QLatin1Char('\n')); });
     }
 }

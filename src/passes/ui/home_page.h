@@ -30,7 +30,10 @@ protected:
 
 private:
     void rebuildPickerMenu();
+    // Cancel and Esc while loading: the wait ends now and its late answer is dropped.
+    void cancelRequest();
 
     QString m_satelliteText;
+    int m_request = 0; // counts requests and cancels: an answer for an older one is dropped
     QToolButton* m_picker = nullptr;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "n2yo/pass_record.h"
 #include "passes/pass_reader.h"
+#include "passes/pass_record.h"
 
 #include <QDateTime>
 #include <QFrame>

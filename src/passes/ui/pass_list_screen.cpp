@@ -10,7 +10,6 @@
 #include "core/settings_manager.h"
 #include "i18n/globallables.h"
 #include "n2yo/api_hit_counter.h"
-#include "n2yo/n2yo_service.h"
 #include "notifications/notification_service.h"
 #include "notifications/notification_settings_manager.h"
 #include "orbit/element_store.h"
@@ -23,6 +22,7 @@
 #include "platform/platform.h"
 #include "platform/preferences_store.h"
 #include "platform/share_sheet.h"
+#include "settings/settings_rules.h"
 #include "shell/app_snackbar.h"
 #include "shell/app_style.h"
 #include "shell/flow_layout.h"
@@ -68,11 +68,9 @@ QString durationOptionText(int hours) {
 PassListScreen::PassListScreen(PassScreenServices services, QWidget* parent)
     : QWidget(parent)
     , m_services(std::move(services)) {
-    if (m_services.settings != nullptr && m_services.platform != nullptr &&
-        m_services.platform->clock != nullptr) {
-        m_n2yo = std::make_unique<N2YOService>(*m_services.settings, *m_services.platform->clock,
-                                               m_services.endpoints);
-    }
+    m_query = std::make_unique<passes::PassQuery>(passes::PassQueryServices{
+        m_services.settings, m_services.apiHitCounter, m_services.elements,
+        m_services.platform != nullptr ? m_services.platform->clock : nullptr, m_services.endpoints});
 }
 
 PassListScreen::~PassListScreen() = default;
@@ -210,8 +208,13 @@ void PassListScreen::setUpScreen() {
             [this] { spawn(loadSettings()); });
     connect(&NotificationsChangedNotifier::instance(), &ChangeNotifier::changed, this,
             [this] { spawn(loadScheduledNotifications()); });
-    connect(&ThemeNotifier::instance(), &ChangeNotifier::changed, this,
-            [this] { QTimer::singleShot(0, this, [this] { spawn(loadScheduledNotifications()); }); });
+    // Save All sends this after a change of language or look: the open screen follows at once,
+    // its cards rebuilt in the new language and direction.
+    connect(&ThemeNotifier::instance(), &ChangeNotifier::changed, this, [this] {
+        retranslate();
+        rebuildResult();
+        QTimer::singleShot(0, this, [this] { spawn(loadScheduledNotifications()); });
+    });
     if (m_services.amsat != nullptr) {
         m_amsatScope = m_services.amsat->attachPageScope();
     }
@@ -312,6 +315,7 @@ void PassListScreen::retranslate() {
     m_exportCsv->setText(labels::tr(LabelKey::btnExportCsv));
     m_emptyLabel->setText(labels::tr(LabelKey::homeNoPassData));
     m_cancel->setText(labels::tr(LabelKey::btnCancel));
+    m_loadingText->setText(loadingText());
     retranslateOwn();
     updateButton();
 }
@@ -401,6 +405,7 @@ QCoro::Task<void> PassListScreen::loadSettings() {
     const QPointer<PassListScreen> self(this);
     QString grid;
     double angle = 0;
+    double height = 0;
     QStringList enabled;
     bool ok = true;
     try {
@@ -409,9 +414,11 @@ QCoro::Task<void> PassListScreen::loadSettings() {
             co_return;
         }
         grid = store->stringOr(prefkeys::defaultGridLocation, QString());
-        angle = std::clamp(store->doubleOr(prefkeys::minPassAngle, 0.0), 0.0, 90.0);
-        if (!std::isfinite(angle)) {
-            angle = 0;
+        angle = SettingsRules::clampMinPassAngle(store->doubleOr(prefkeys::minPassAngle, 0.0));
+        height = store->doubleOr(prefkeys::stationHeight, 0.0);
+        if (!std::isfinite(height) || height < SettingsRules::kStationHeightMin ||
+            height > SettingsRules::kStationHeightMax) {
+            height = 0;
         }
         for (const QString& name : SatelliteData::selectableSatellites()) {
             if (store->boolOr(QStringLiteral("sat_") + name, true)) {
@@ -427,6 +434,7 @@ QCoro::Task<void> PassListScreen::loadSettings() {
     if (ok) {
         m_location->setText(grid);
         m_state.minPassAngle = angle;
+        m_state.stationHeight = height;
         m_state.enabledSatellites = enabled;
     } else {
         m_state.minPassAngle = 0;
@@ -446,11 +454,7 @@ QCoro::Task<void> PassListScreen::loadScheduledNotifications() {
     if (!self) {
         co_return;
     }
-    QSet<QString> keys;
-    for (const ScheduledNotification& n : scheduled) {
-        keys.insert(passes::notificationKey(n.satelliteName, n.aosTime));
-    }
-    m_state.scheduledKeys = keys;
+    m_state.scheduled = scheduled;
     updateBells();
 }
 
@@ -462,8 +466,9 @@ void PassListScreen::updateBells() {
 
 void PassListScreen::updateBell(PassCard* card) const {
     const std::optional<QDateTime>& aos = card->aos();
-    card->setScheduled(aos &&
-                       m_state.scheduledKeys.contains(passes::notificationKey(card->satellite(), *aos)));
+    card->setScheduled(
+        aos && passes::alertOfPass(m_state.scheduled, card->satellite(), aos->toLocalTime(),
+                                   card->los() ? std::optional(card->los()->toLocalTime()) : std::nullopt));
 }
 
 void PassListScreen::showMessage(const QString& text) {
@@ -474,6 +479,7 @@ void PassListScreen::fail(const QString& text) {
     m_state.isLoading = false;
     m_state.errorText = text;
     m_state.noteText.clear();
+    m_state.noteMaker = nullptr;
     m_state.passes.clear();
     rebuildResult();
 }
@@ -485,27 +491,12 @@ QCoro::Task<std::optional<PassListScreen::Query>> PassListScreen::beginRequest(G
         fail(labels::tr(LabelKey::homeInvalidDateTime));
         co_return std::nullopt;
     }
-    Query query;
-    query.point = point;
-    query.window = passes::requestWindow(*start, m_state.durationHours, nowLocal());
     m_state.isLoading = true;
     m_state.errorText.clear();
     m_state.noteText.clear();
+    m_state.noteMaker = nullptr;
     m_state.passes.clear();
     rebuildResult();
-    if (query.window.tooFar) {
-        fail(
-            labels::trArgs(LabelKey::homeTooFar, {{"days", QString::number(query.window.maxDaysFromStart)}}));
-        co_return std::nullopt;
-    }
-    query.serviceEnd = nowLocal().addDays(passes::kServiceDays);
-    query.serviceNote =
-        query.window.beyondService
-            ? labels::trArgs(LabelKey::homeBeyondService,
-                             {{"days", QString::number(passes::kServiceDays)},
-                              {"date", passes::inputDate(query.serviceEnd) + QLatin1Char(' ') +
-                                           passes::inputTime(query.serviceEnd)}})
-            : QString();
     // Read at each request: the settings store it at once.
     try {
         m_state.predictionSource = co_await m_services.settings->getPredictionSource();
@@ -515,99 +506,39 @@ QCoro::Task<std::optional<PassListScreen::Query>> PassListScreen::beginRequest(G
     if (!self) {
         co_return std::nullopt;
     }
-    query.mode = orbit::predictionSourceFrom(m_state.predictionSource);
-    query.wholeBeyond = query.window.start >= query.serviceEnd;
+    const Query query = passes::PassQuery::request(point, *start, m_state.durationHours, nowLocal(),
+                                                   orbit::predictionSourceFrom(m_state.predictionSource),
+                                                   m_state.minPassAngle, m_state.stationHeight);
+    if (query.window.tooFar) {
+        fail(
+            labels::trArgs(LabelKey::homeTooFar, {{"days", QString::number(query.window.maxDaysFromStart)}}));
+        co_return std::nullopt;
+    }
     if (query.mode == orbit::PredictionSource::n2yo && query.wholeBeyond) {
         // Nothing of the window lies within the service's reach: a request could find nothing.
-        fail(query.serviceNote);
+        fail(serviceNote(query));
         co_return std::nullopt;
     }
     co_return query;
 }
 
+QString PassListScreen::serviceNote(const Query& query) {
+    return query.window.beyondService
+               ? labels::trArgs(LabelKey::homeBeyondService,
+                                {{"days", QString::number(passes::kServiceDays)},
+                                 {"date", passes::inputDate(query.serviceEnd) + QLatin1Char(' ') +
+                                              passes::inputTime(query.serviceEnd)}})
+               : QString();
+}
+
 QCoro::Task<PassListScreen::SatelliteAnswer> PassListScreen::passesOf(QString satellite, Query query) {
-    const QPointer<PassListScreen> self(this);
-    SatelliteAnswer answer;
-    const auto gone = [&answer] {
-        answer.gone = true;
-        return answer;
-    };
-    const passes::RequestWindow& window = query.window;
-    QList<PassRecord> received;
-    if (query.mode == orbit::PredictionSource::n2yo ||
-        (query.mode == orbit::PredictionSource::automatic && !query.wholeBeyond)) {
-        try {
-            if (m_services.apiHitCounter != nullptr) {
-                co_await m_services.apiHitCounter->checkAndResetIfNeeded();
-                if (!self) {
-                    co_return gone();
-                }
-                co_await m_services.apiHitCounter->incrementAndCheck(this);
-                if (!self) {
-                    co_return gone();
-                }
-            }
-            if (!m_n2yo) {
-                throw N2YOError("N2YO is not set up");
-            }
-            const int minElevation = static_cast<int>(std::trunc(m_state.minPassAngle));
-            received = co_await m_n2yo->fetchRadioPasses(window.requestDays, query.point.latitude,
-                                                         query.point.longitude, minElevation, satellite);
-            answer.fromN2yo = true;
-        } catch (const std::exception& error) {
-            answer.failure = N2YOService::mapErrorMessage(error);
-        }
-        if (!self) {
-            co_return gone();
-        }
-    }
-    // This computer: for its own mode, where N2YO could not answer, and beyond N2YO's reach.
-    const bool wantLocal =
-        query.mode == orbit::PredictionSource::local ||
-        (query.mode == orbit::PredictionSource::automatic && (!answer.fromN2yo || window.beyondService));
-    const std::optional<int> noradId = SatelliteData::getNoradId(satellite);
-    std::optional<orbit::StoredElements> elements;
-    if (wantLocal && m_services.elements != nullptr && noradId) {
-        QList<int> ids{*noradId};
-        co_await m_services.elements->refresh(ids, this); // within its own limits; offline it just fails
-        if (!self) {
-            co_return gone();
-        }
-        elements = m_services.elements->elementsFor(*noradId);
-    }
-    const QDateTime nowUtc = nowLocal().toUTC();
-    const auto computeFrom = [&](const QDateTime& from) {
-        const QList<PassRecord> local =
-            orbit::localPasses(*elements, satellite, query.point.latitude, query.point.longitude, from,
-                               window.end, m_state.minPassAngle);
-        answer.passes += passes::passesInside(local, from.addMSecs(-1), window.end);
-        answer.localFrom = from;
-        answer.elementAgeDays = elements->ageDays(nowUtc);
-        // The model's error grows with the time from the elements' epoch to the pass.
-        answer.elementsOld = elements->ageDays(window.end.toUTC()) > orbit::kOldElementDays;
-    };
-    if (answer.fromN2yo) {
-        answer.passes = passes::passesInside(received, window.start, window.end);
-        if (window.beyondService) {
-            if (elements) {
-                const QDateTime serviceEnd = query.serviceEnd;
-                answer.passes.erase(std::remove_if(answer.passes.begin(), answer.passes.end(),
-                                                   [&serviceEnd](const PassRecord& pass) {
-                                                       const auto aos = passes::aos(pass);
-                                                       return aos && *aos >= serviceEnd;
-                                                   }),
-                                    answer.passes.end());
-                computeFrom(query.serviceEnd);
-            } else {
-                answer.beyondUnsearched = true;
-            }
-        }
-        answer.answered = true;
-    } else if (elements) {
-        computeFrom(window.start);
-        answer.answered = true;
-    }
-    co_return answer;
+    co_return co_await m_query->passesOf(std::move(satellite), std::move(query), this);
+}
+
+QString PassListScreen::tooOldText(const QString& satellite, const SatelliteAnswer& answer) {
+    return labels::trArgs(
+        LabelKey::elementsTooOld,
+        {{"sat", satellite}, {"days", QString::number(std::floor(answer.elementAgeDays), 'f', 0)}});
 }
 
 QStringList PassListScreen::sourceNotes(const SatelliteAnswer& answer, const Query& query) const {
@@ -628,8 +559,11 @@ QStringList PassListScreen::sourceNotes(const SatelliteAnswer& answer, const Que
                                         {{"days", QString::number(orbit::kOldElementDays, 'f', 0)}}));
         }
     }
+    if (answer.unreadable > 0) {
+        notes.append(labels::trArgs(LabelKey::passesUnreadable, {{"n", QString::number(answer.unreadable)}}));
+    }
     if (answer.beyondUnsearched) {
-        notes.append(query.serviceNote);
+        notes.append(serviceNote(query));
     }
     return notes;
 }
@@ -698,6 +632,9 @@ void PassListScreen::rebuildResult() {
             m_summaryFacts.at(i)->setVisible(i < facts.size());
             m_summaryFacts.at(i)->setText(i < facts.size() ? facts.at(i) : QString());
         }
+        if (m_state.noteMaker) {
+            m_state.noteText = m_state.noteMaker();
+        }
         m_note->setVisible(!m_state.noteText.isEmpty());
         m_note->setText(m_state.noteText);
         createCardsUpTo(kCardBatch);
@@ -709,8 +646,13 @@ void PassListScreen::rebuildResult() {
 }
 
 void PassListScreen::showPasses(QList<PassRecord> passes, QString note) {
+    showPasses(std::move(passes), [note] { return note; });
+}
+
+void PassListScreen::showPasses(QList<PassRecord> passes, std::function<QString()> note) {
     m_state.passes = std::move(passes);
-    m_state.noteText = std::move(note);
+    m_state.noteMaker = std::move(note);
+    m_state.noteText = m_state.noteMaker();
     m_state.errorText.clear();
     m_state.isLoading = false;
     rebuildResult();
@@ -774,7 +716,9 @@ QCoro::Task<void> PassListScreen::toggleNotification(PassRecord pass) {
             co_return;
         }
         if (!enabled) {
-            showMessage(labels::tr(LabelKey::snackPermissionDenied));
+            showMessage(labels::trArgs(LabelKey::notifSnackOff,
+                                       {{"switch", labels::tr(LabelKey::settingEnablePassNotifications)},
+                                        {"page", labels::tr(LabelKey::navSettings)}}));
             co_return;
         }
     } catch (...) {
@@ -792,24 +736,26 @@ QCoro::Task<void> PassListScreen::toggleNotification(PassRecord pass) {
     }
     m_state.togglesInFlight.insert(key);
     QString message;
+    const auto los = passes::los(pass);
+    const std::optional<QDateTime> localLos = los ? std::optional(los->toLocalTime()) : std::nullopt;
     try {
-        if (m_state.scheduledKeys.contains(key)) {
-            const QList<ScheduledNotification> scheduled =
-                co_await m_services.notifications->getScheduledNotifications();
+        // Read again: the alert may have been set or cancelled from another screen meanwhile.
+        m_state.scheduled = co_await m_services.notifications->getScheduledNotifications();
+        if (!self) {
+            co_return;
+        }
+        if (const std::optional<ScheduledNotification> existing =
+                passes::alertOfPass(m_state.scheduled, satellite, aos->toLocalTime(), localLos)) {
+            co_await m_services.notifications->cancelNotification(existing->id);
             if (!self) {
                 co_return;
             }
-            for (const ScheduledNotification& n : scheduled) {
-                if (passes::notificationKey(n.satelliteName, n.aosTime) == key) {
-                    co_await m_services.notifications->cancelNotification(n.id);
-                    break;
-                }
-            }
-            if (!self) {
-                co_return;
-            }
-            m_state.scheduledKeys.remove(key);
-            message = labels::tr(LabelKey::lblSuccess) + QStringLiteral(": ") + satellite;
+            m_state.scheduled.removeIf(
+                [&existing](const ScheduledNotification& n) { return n.id == existing->id; });
+            message =
+                labels::trArgs(LabelKey::notifSnackCancelled,
+                               {{"sat", existing->satelliteName},
+                                {"time", existing->aosTime.toLocalTime().toString(QStringLiteral("HH:mm"))}});
         } else {
             const int minutes = co_await m_services.notificationSettings->getMinutesBefore();
             const bool sound = co_await m_services.notificationSettings->isSoundEnabled();
@@ -825,7 +771,10 @@ QCoro::Task<void> PassListScreen::toggleNotification(PassRecord pass) {
                 co_return;
             }
             if (scheduled) {
-                m_state.scheduledKeys.insert(key);
+                m_state.scheduled = co_await m_services.notifications->getScheduledNotifications();
+                if (!self) {
+                    co_return;
+                }
                 message = labels::trArgs(LabelKey::notifSnackSet,
                                          {{"sat", satellite}, {"min", QString::number(minutes)}});
             } else {
@@ -845,9 +794,18 @@ QCoro::Task<void> PassListScreen::toggleNotification(PassRecord pass) {
 
 QCoro::Task<void> PassListScreen::exportCalendar(PassRecord pass) {
     const QString satellite = passes::satelliteNameOr(pass, fallbackSatellite());
+    const QPointer<PassListScreen> self(this);
+    const std::optional<QDateTime> aos = passes::aos(pass);
+    int lead = NotificationSettingsManager::kDefaultMinutesBefore;
+    if (m_services.notificationSettings != nullptr) {
+        lead = co_await m_services.notificationSettings->getMinutesBefore();
+        if (!self) {
+            co_return;
+        }
+    }
     const QDateTime nowUtc = nowLocal().toUTC();
-    const std::optional<QString> text = passes::calendarText(pass, satellite, locationText(), nowUtc);
-    if (!text) {
+    const std::optional<QString> text = passes::calendarText(pass, satellite, locationText(), nowUtc, lead);
+    if (!text || !aos) {
         showMessage(labels::tr(LabelKey::snackInvalidInput));
         co_return;
     }
@@ -858,7 +816,7 @@ QCoro::Task<void> PassListScreen::exportCalendar(PassRecord pass) {
         showMessage(labels::tr(LabelKey::manualUnableToAccessDownloads));
         co_return;
     }
-    const QString name = passes::calendarFileName(satellite);
+    const QString name = passes::calendarFileName(satellite, *aos);
     QSaveFile file(folder + QLatin1Char('/') + name);
     if (!file.open(QIODevice::WriteOnly) || file.write(text->toUtf8()) < 0 || !file.commit()) {
         showMessage(labels::tr(LabelKey::snackOpFailed));

@@ -3,9 +3,10 @@
 #include "amsat/amsat_status_service.h"
 #include "geo/grid_converter.h"
 #include "i18n/label_key.h"
-#include "n2yo/pass_record.h"
 #include "orbit/local_predictions.h"
+#include "passes/pass_query.h"
 #include "passes/pass_reader.h"
+#include "passes/pass_record.h"
 #include "platform/endpoints.h"
 
 #include <QDateTime>
@@ -18,6 +19,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -27,7 +29,6 @@ class ElementStore;
 }
 class ApiHitCounter;
 class FlowLayout;
-class N2YOService;
 class NotificationService;
 class NotificationSettingsManager;
 class PassCard;
@@ -66,13 +67,15 @@ public:
     struct State {
         int durationHours = 6;
         double minPassAngle = 0;
+        double stationHeight = 0; // metres above sea level
         QStringList enabledSatellites;
         QList<PassRecord> passes;
         bool isLoading = false;
         QString errorText;
         QString noteText; // shown above the passes: where they came from, what could not be searched
+        std::function<QString()> noteMaker;                // words noteText again in the current language
         QString predictionSource = QStringLiteral("auto"); // "n2yo", "local" or "auto"
-        QSet<QString> scheduledKeys;
+        QList<ScheduledNotification> scheduled;            // the stored alerts, as last read
         QSet<QString> togglesInFlight;
     };
     const State& state() const { return m_state; }
@@ -95,6 +98,8 @@ public:
 
     // Shows `passes` (with a note above them) and starts the countdown, as a request ends.
     void showPasses(QList<PassRecord> passes, QString note = QString());
+    // The same, with the note made by `note` each time the list is drawn (in the language then).
+    void showPasses(QList<PassRecord> passes, std::function<QString()> note);
     // The countdown's one-second step (public so that tests drive it with their clock).
     void tick();
     bool countdownRunning() const;
@@ -146,31 +151,17 @@ protected:
     virtual ExportNames exportNames(const QDateTime& localNow) const = 0;
 
     // The request's common steps.
-    struct Query {
-        GeoPoint point;
-        passes::RequestWindow window;
-        QDateTime serviceEnd; // how far N2YO predicts, from now
-        QString serviceNote;  // said when the window reaches beyond that
-        orbit::PredictionSource mode = orbit::PredictionSource::automatic;
-        bool wholeBeyond = false; // the whole window lies beyond N2YO's reach
-    };
+    using Query = passes::PassRequest;
+    using SatelliteAnswer = passes::SatelliteAnswer;
     // Reads the start fields into a window and the stored prediction source, and shows loading;
     // none (with the message shown) when the window is refused or nothing could be searched.
     QCoro::Task<std::optional<Query>> beginRequest(GeoPoint point);
-    // One satellite's passes over the query's window: from N2YO and, where it cannot answer or
-    // not that far, from this computer, as the prediction source says.
-    struct SatelliteAnswer {
-        QList<PassRecord> passes; // inside the window, in no particular order
-        bool answered = false;    // from N2YO or this computer
-        bool fromN2yo = false;
-        std::optional<QDateTime> localFrom; // computed on this computer from then on
-        double elementAgeDays = 0;
-        bool elementsOld = false;
-        bool beyondUnsearched = false; // the part after N2YO's reach could not be searched
-        QString failure;               // why N2YO did not answer, when it was asked
-        bool gone = false;             // the screen went away meanwhile
-    };
+    // One satellite's passes over the query's window (see passes::PassQuery::passesOf).
     QCoro::Task<SatelliteAnswer> passesOf(QString satellite, Query query);
+    // Said when the window reaches beyond N2YO's reach.
+    static QString serviceNote(const Query& query);
+    // Says how old `satellite`'s sets are and how to get fresh ones.
+    static QString tooOldText(const QString& satellite, const SatelliteAnswer& answer);
     // The source notes of a single answer.
     QStringList sourceNotes(const SatelliteAnswer& answer, const Query& query) const;
 
@@ -189,7 +180,7 @@ protected:
 
     PassScreenServices m_services;
     State m_state;
-    std::unique_ptr<N2YOService> m_n2yo;
+    std::unique_ptr<passes::PassQuery> m_query;
 
 protected:
     void changeEvent(QEvent* event) override;

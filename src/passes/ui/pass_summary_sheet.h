@@ -1,6 +1,6 @@
 #pragma once
 
-#include "n2yo/pass_record.h"
+#include "passes/pass_record.h"
 
 #include <QDateTime>
 #include <QFrame>

@@ -141,7 +141,9 @@ QCoro::Task<void> PrepareFieldTripPage::submitRequest() {
     bool anyFromN2yo = false;
     bool anyOld = false;
     bool anyBeyondUnsearched = false;
+    int unreadable = 0;
     QStringList computedHere;
+    QStringList tooOld;
     // One satellite after another: each request is awaited before the next, so a failing
     // satellite costs one request and the daily count advances by one per satellite.
     for (const QString& satellite : satellites) {
@@ -154,6 +156,9 @@ QCoro::Task<void> PrepareFieldTripPage::submitRequest() {
             co_return;
         }
         ++m_scanned;
+        if (answer.elementsTooOld) {
+            tooOld.append(satellite);
+        }
         if (!answer.answered) {
             m_failed.append(satellite);
             continue;
@@ -166,6 +171,7 @@ QCoro::Task<void> PrepareFieldTripPage::submitRequest() {
             anyOld = anyOld || answer.elementsOld;
         }
         anyBeyondUnsearched = anyBeyondUnsearched || answer.beyondUnsearched;
+        unreadable += answer.unreadable;
     }
     progressLabel()->hide();
     cancelButton()->hide();
@@ -195,35 +201,52 @@ QCoro::Task<void> PrepareFieldTripPage::submitRequest() {
             }
             parts.append(message);
             if (anyBeyondUnsearched) {
-                parts.append(query->serviceNote);
+                parts.append(serviceNote(*query));
             }
             parts.append(labels::tr(m_state.minPassAngle > 0 ? LabelKey::homeErrorTryLowerElevation
                                                              : LabelKey::homeMultiErrorTryLongerOrMoreSats));
         }
+        if (!tooOld.isEmpty()) {
+            parts.append(labels::trArgs(LabelKey::multiElementsTooOld, {{"list", namedList(tooOld)}}));
+        }
         fail(parts.join(QStringLiteral("\n\n")));
         co_return;
     }
-    QStringList notes;
-    if (!m_failed.isEmpty()) {
-        notes.append(labels::trArgs(LabelKey::multiWarningFailed, {{"list", namedList(m_failed)}}));
-    }
-    if (cancelled) {
-        notes.append(cancelNote);
-    }
-    if (anyFromN2yo) {
-        notes.append(labels::tr(LabelKey::sourceN2yo));
-    }
-    if (!computedHere.isEmpty()) {
-        notes.append(labels::trArgs(LabelKey::multiLocalFor, {{"list", namedList(computedHere)}}));
-        if (anyOld) {
-            notes.append(labels::trArgs(LabelKey::elementsOld,
-                                        {{"days", QString::number(orbit::kOldElementDays, 'f', 0)}}));
+    // Worded again whenever the language changes.
+    const QStringList failed = m_failed;
+    const int scanned = m_scanned;
+    const int total = m_scanTotal;
+    const Query asked = *query;
+    showPasses(kept, [=, this] {
+        QStringList notes;
+        if (!failed.isEmpty()) {
+            notes.append(labels::trArgs(LabelKey::multiWarningFailed, {{"list", namedList(failed)}}));
         }
-    }
-    if (anyBeyondUnsearched) {
-        notes.append(query->serviceNote);
-    }
-    showPasses(kept, notes.join(QLatin1Char('\n')));
+        if (cancelled) {
+            notes.append(labels::trArgs(LabelKey::multiCancelled, {{"n", QString::number(scanned)},
+                                                                   {"total", QString::number(total)}}));
+        }
+        if (anyFromN2yo) {
+            notes.append(labels::tr(LabelKey::sourceN2yo));
+        }
+        if (!computedHere.isEmpty()) {
+            notes.append(labels::trArgs(LabelKey::multiLocalFor, {{"list", namedList(computedHere)}}));
+            if (anyOld) {
+                notes.append(labels::trArgs(LabelKey::elementsOld,
+                                            {{"days", QString::number(orbit::kOldElementDays, 'f', 0)}}));
+            }
+        }
+        if (!tooOld.isEmpty()) {
+            notes.append(labels::trArgs(LabelKey::multiElementsTooOld, {{"list", namedList(tooOld)}}));
+        }
+        if (unreadable > 0) {
+            notes.append(labels::trArgs(LabelKey::passesUnreadable, {{"n", QString::number(unreadable)}}));
+        }
+        if (anyBeyondUnsearched) {
+            notes.append(serviceNote(asked));
+        }
+        return notes.join(QLatin1Char('\n'));
+    });
 }
 
 void PrepareFieldTripPage::openTimeline() {

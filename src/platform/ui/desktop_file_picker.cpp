@@ -1,10 +1,10 @@
 #include "platform/ui/desktop_file_picker.h"
 
+#include "platform/ui/dialog_result.h"
+
 #include <QFileDialog>
 #include <QPointer>
 #include <QStandardPaths>
-
-#include <qcoro/qcorosignal.h>
 
 QCoro::Task<std::optional<QString>> DesktopFilePicker::pickFile(QWidget* parent, QString title,
                                                                 QStringList extensions) {
@@ -19,10 +19,13 @@ QCoro::Task<std::optional<QString>> DesktopFilePicker::pickFile(QWidget* parent,
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setWindowModality(Qt::WindowModal);
-    dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-    if (!dialog || result != QDialog::Accepted || dialog->selectedFiles().isEmpty()) {
+    // The choice is read while the dialog still exists: it deletes itself once closed.
+    QString chosen;
+    QObject::connect(dialog.data(), &QFileDialog::fileSelected, dialog.data(),
+                     [&chosen](const QString& file) { chosen = file; });
+    const int result = co_await openAndAwaitResult(dialog.data());
+    if (result != QDialog::Accepted || chosen.isEmpty()) {
         co_return std::nullopt;
     }
-    co_return dialog->selectedFiles().constFirst();
+    co_return chosen;
 }

@@ -1,5 +1,6 @@
 #include "platform/ui/desktop_share_sheet.h"
 
+#include "platform/ui/dialog_result.h"
 #include "platform/url_launcher.h"
 
 #include <QApplication>
@@ -15,8 +16,6 @@
 #include <QSaveFile>
 #include <QUrl>
 #include <QVBoxLayout>
-
-#include <qcoro/qcorosignal.h>
 
 namespace {
 bool copyToClipboard(const QStringList& files) {
@@ -126,7 +125,6 @@ QCoro::Task<ShareResult> DesktopShareSheet::share(ShareRequest request) {
     close->setObjectName(QStringLiteral("shareClose"));
     QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
     column->addWidget(close);
-    dialog->open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
+    co_await openAndAwaitResult(dialog.data());
     co_return *shared ? ShareResult::shared : ShareResult::dismissed;
 }

@@ -469,13 +469,17 @@ QCoro::Task<void> MyQsoListPage::pickDate(QLineEdit* field) {
     calendar->setSelectedDate(dateOf(field).value_or(nowUtc().toLocalTime().date()));
     calendar->setLocale(QLocale(GlobalData::languageCode));
     column->addWidget(calendar);
-    connect(calendar, &QCalendarWidget::activated, dialog.data(), &QDialog::accept);
-    dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-    if (!self || !dialog || result != QDialog::Accepted) {
+    // The date is kept as it is chosen: the dialog and its calendar are gone once it closes.
+    QDate chosen;
+    connect(calendar, &QCalendarWidget::activated, dialog.data(), [&chosen, dialog](QDate date) {
+        chosen = date;
+        dialog->accept();
+    });
+    const bool accepted = co_await openAndAwaitAccepted(dialog.data());
+    if (!self || !accepted || !chosen.isValid()) {
         co_return;
     }
-    field->setText(calendar->selectedDate().toString(kDateFormat));
+    field->setText(chosen.toString(kDateFormat));
 }
 
 void MyQsoListPage::afterChange() {

@@ -35,8 +35,13 @@ QWidget* SettingsPage::buildDefaultValues() {
     setTabOrder(m_grid, m_gridInfo);
     connect(m_gridInfo, &QToolButton::clicked, this, [this] { SettingsDialogs::showGridFormat(this); });
 
+    m_stationHeight =
+        addField(body, QStringLiteral("stationHeightField"), &m_stationHeightCaption, &m_stationHeightError);
+    m_stationHeight->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    setTabOrder(m_gridInfo, m_stationHeight);
+
     m_email = addField(body, QStringLiteral("emailField"), &m_emailCaption, &m_emailError);
-    m_email->setValidator(new UpperCaseTextFormatter(m_email));
+    // Kept as typed: the part before "@" may be case-sensitive.
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
 
     m_apiInfo = SettingsWidgets::infoButton(QStringLiteral("tooltipApiKeyInfo"), m_form);
@@ -48,6 +53,17 @@ QWidget* SettingsPage::buildDefaultValues() {
     connect(m_email, &QLineEdit::textEdited, this, [this] {
         if (m_emailError->isVisible()) {
             showFieldError(m_emailError, m_email, SettingsRules::validateEmail(m_email->text()));
+        }
+    });
+    connect(m_grid, &QLineEdit::textEdited, this, [this] {
+        if (m_gridError->isVisible()) {
+            showFieldError(m_gridError, m_grid, SettingsRules::validateGrid(m_grid->text()));
+        }
+    });
+    connect(m_stationHeight, &QLineEdit::textEdited, this, [this] {
+        if (m_stationHeightError->isVisible()) {
+            showFieldError(m_stationHeightError, m_stationHeight,
+                           SettingsRules::validateStationHeight(m_stationHeight->text()));
         }
     });
     connect(m_n2yoKey, &QLineEdit::textEdited, this, [this] {

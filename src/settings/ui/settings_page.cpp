@@ -290,6 +290,7 @@ void SettingsPage::retranslate() {
     m_callsignCaption->setText(labels::tr(LabelKey::settingCallsign));
     m_gridCaption->setText(labels::tr(LabelKey::settingDefaultGrid));
     m_emailCaption->setText(labels::tr(LabelKey::settingEmail));
+    m_stationHeightCaption->setText(labels::tr(LabelKey::settingStationHeight));
     m_n2yoCaption->setText(labels::tr(LabelKey::settingN2yoKeyRequired));
     m_languageCaption->setText(labels::tr(LabelKey::settingLanguage));
     m_predictionsCaption->setText(labels::tr(LabelKey::settingPredictions));
@@ -305,7 +306,8 @@ void SettingsPage::retranslate() {
     };
     example(m_callsign, "QX9ZZZ");
     example(m_grid, "LL93eo33 / 40.7128,-74.0060");
-    example(m_email, "QX9ZZZ@EXAMPLE.ORG");
+    example(m_email, "qx9zzz@example.org");
+    example(m_stationHeight, "0");
     example(m_n2yoKey, "ABCDEF-123456-GHIJKL-7890");
     example(m_aprsCall, "QX9ZZZ-13");
     const auto tip = [](QAbstractButton* button, LabelKey key) {
@@ -505,16 +507,26 @@ void SettingsPage::showFieldError(QLabel* error, QLineEdit* field, const std::op
 }
 
 bool SettingsPage::validateForm() {
+    const std::optional<QString> grid = SettingsRules::validateGrid(m_grid->text());
+    const std::optional<QString> height = SettingsRules::validateStationHeight(m_stationHeight->text());
     const std::optional<QString> email = SettingsRules::validateEmail(m_email->text());
     const std::optional<QString> key = SettingsRules::validateApiKey(m_n2yoKey->text());
+    showFieldError(m_gridError, m_grid, grid);
+    showFieldError(m_stationHeightError, m_stationHeight, height);
     showFieldError(m_emailError, m_email, email);
     showFieldError(m_n2yoError, m_n2yoKey, key);
-    if (email) {
+    if (grid) {
+        m_scroll->ensureWidgetVisible(m_grid, 50, 80);
+        m_grid->setFocus();
+    } else if (height) {
+        m_scroll->ensureWidgetVisible(m_stationHeight, 50, 80);
+        m_stationHeight->setFocus();
+    } else if (email) {
         m_scroll->ensureWidgetVisible(m_email, 50, 80);
         m_email->setFocus();
     } else if (key) {
         m_scroll->ensureWidgetVisible(m_n2yoKey, 50, 80);
         m_n2yoKey->setFocus();
     }
-    return !email && !key;
+    return !grid && !height && !email && !key;
 }

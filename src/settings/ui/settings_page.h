@@ -183,14 +183,17 @@ private:
     // Default values
     QLineEdit* m_callsign = nullptr;
     QLineEdit* m_grid = nullptr;
+    QLineEdit* m_stationHeight = nullptr;
     QLineEdit* m_email = nullptr;
     QLineEdit* m_n2yoKey = nullptr;
     QLabel* m_callsignCaption = nullptr;
     QLabel* m_gridCaption = nullptr;
+    QLabel* m_stationHeightCaption = nullptr;
     QLabel* m_emailCaption = nullptr;
     QLabel* m_n2yoCaption = nullptr;
     QLabel* m_callsignError = nullptr;
     QLabel* m_gridError = nullptr;
+    QLabel* m_stationHeightError = nullptr;
     QLabel* m_emailError = nullptr;
     QLabel* m_n2yoError = nullptr;
     QToolButton* m_gridInfo = nullptr;

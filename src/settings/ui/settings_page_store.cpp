@@ -71,6 +71,8 @@ QCoro::Task<void> SettingsPage::loadSettings() {
 
         m_email->setText(store->stringOr(prefkeys::defaultEmail, QString()));
         m_grid->setText(store->stringOr(prefkeys::defaultGridLocation, QString()));
+        const double height = store->doubleOr(prefkeys::stationHeight, 0.0);
+        m_stationHeight->setText(std::isfinite(height) && height != 0 ? QString::number(height) : QString());
         m_callsign->setText(store->stringOr(prefkeys::defaultCallsign, QString()));
         m_n2yoKey->setText(store->stringOr(prefkeys::n2yoApiKey, QString()));
         s.minPassAngle = SettingsRules::clampMinPassAngle(store->doubleOr(prefkeys::minPassAngle, 0.0));
@@ -102,6 +104,7 @@ QCoro::Task<void> SettingsPage::saveSettings() {
     SettingsSnapshotInput in;
     in.email = m_email->text().trimmed();
     in.grid = m_grid->text().trimmed();
+    in.stationHeight = SettingsRules::stationHeightOf(m_stationHeight->text());
     in.callsign = m_callsign->text().trimmed().toUpper();
     in.minPassAngle = m_state.minPassAngle;
     in.n2yoApiKey = m_n2yoKey->text().trimmed();
@@ -131,6 +134,7 @@ QCoro::Task<void> SettingsPage::saveSettings() {
         co_await settings.beginAtomicSave(settings.buildSnapshot(in));
         store->setString(prefkeys::defaultEmail, in.email);
         store->setString(prefkeys::defaultGridLocation, in.grid);
+        store->setDouble(prefkeys::stationHeight, in.stationHeight);
         store->setString(prefkeys::defaultCallsign, in.callsign);
         store->setDouble(prefkeys::minPassAngle, in.minPassAngle);
         store->setString(prefkeys::n2yoApiKey, in.n2yoApiKey);
@@ -212,10 +216,11 @@ QCoro::Task<void> SettingsPage::resetToDefaults() {
     setLoading(true);
 
     // On screen and in memory first.
-    for (QLineEdit* field : {m_email, m_grid, m_callsign, m_n2yoKey, m_aprsKey, m_aprsCall}) {
+    for (QLineEdit* field :
+         {m_email, m_grid, m_stationHeight, m_callsign, m_n2yoKey, m_aprsKey, m_aprsCall}) {
         field->clear();
     }
-    for (QLabel* error : {m_emailError, m_n2yoError}) {
+    for (QLabel* error : {m_gridError, m_stationHeightError, m_emailError, m_n2yoError}) {
         error->hide();
     }
     State& s = m_state;
@@ -254,6 +259,7 @@ QCoro::Task<void> SettingsPage::resetToDefaults() {
             store->setString(key, QString());
         }
         store->setDouble(prefkeys::minPassAngle, 0.0);
+        store->setDouble(prefkeys::stationHeight, 0.0);
         store->setString(prefkeys::n2yoApiKey, QString());
         for (const QString& name : SatelliteData::selectableSatellites()) {
             store->setBool(prefkeys::satellite(name), true);
