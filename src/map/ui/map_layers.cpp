@@ -40,19 +40,41 @@ QPolygonF projectSinesAtZoom0(const QList<CoordinateUtils::BoundarySine>& points
     return world;
 }
 
+namespace {
+// The scale and shift that take zoom-0 points of an outline starting at `first` to the screen, in the
+// world copy nearest the camera.
+struct ScreenShift {
+    double scale;
+    double dx;
+    double dy;
+};
+ScreenShift screenShift(const QPointF& first, const MapCamera& camera) {
+    const double scale = MapCamera::worldSize(camera.zoom()) / MapCamera::kTileSize;
+    const QPointF centre = MapCamera::project(camera.centre(), 0);
+    // Whole turns (in zoom-0 pixels) that bring the first point nearest the centre.
+    const double turn = std::round((centre.x() - first.x()) / MapCamera::kTileSize) * MapCamera::kTileSize;
+    const QPointF half(camera.viewport().width() / 2.0, camera.viewport().height() / 2.0);
+    return {scale, (turn - centre.x()) * scale + half.x(), -centre.y() * scale + half.y()};
+}
+
+// Where toScreen puts an outline's bounds, without projecting its points: outlines far from the
+// part being drawn are left out at this cost.
+QRectF screenBounds(const QPolygonF& worldAtZoom0, const QRectF& bounds, const MapCamera& camera) {
+    if (worldAtZoom0.isEmpty()) {
+        return {};
+    }
+    const auto [scale, dx, dy] = screenShift(worldAtZoom0.first(), camera);
+    return {bounds.left() * scale + dx, bounds.top() * scale + dy, bounds.width() * scale,
+            bounds.height() * scale};
+}
+} // namespace
+
 QPolygonF toScreen(const QPolygonF& worldAtZoom0, const MapCamera& camera) {
     QPolygonF screen;
     if (worldAtZoom0.isEmpty()) {
         return screen;
     }
-    const double scale = MapCamera::worldSize(camera.zoom()) / MapCamera::kTileSize;
-    const QPointF centre = MapCamera::project(camera.centre(), 0);
-    // Whole turns (in zoom-0 pixels) that bring the first point nearest the centre.
-    const double turn =
-        std::round((centre.x() - worldAtZoom0.first().x()) / MapCamera::kTileSize) * MapCamera::kTileSize;
-    const QPointF half(camera.viewport().width() / 2.0, camera.viewport().height() / 2.0);
-    const double dx = (turn - centre.x()) * scale + half.x();
-    const double dy = -centre.y() * scale + half.y();
+    const auto [scale, dx, dy] = screenShift(worldAtZoom0.first(), camera);
     screen.resize(worldAtZoom0.size());
     for (qsizetype i = 0; i < worldAtZoom0.size(); ++i) {
         screen[i] = QPointF(worldAtZoom0[i].x() * scale + dx, worldAtZoom0[i].y() * scale + dy);
@@ -154,6 +176,12 @@ void PolylineLayer::paint(QPainter& painter, const MapCamera& camera) const {
         thin.emplace(painter);
     }
     for (const Line& line : m_lines) {
+        const double reach = line.style.width + 1.0;
+        if (!screenBounds(line.world, line.bounds, camera)
+                 .adjusted(-reach, -reach, reach, reach)
+                 .intersects(area)) {
+            continue;
+        }
         const QPolygonF screen = toPixelDetail(toScreen(line.world, camera));
         if (!visible(screen, area, line.style.width)) {
             continue;
@@ -224,6 +252,12 @@ void PolygonLayer::paint(QPainter& painter, const MapCamera& camera) const {
         thin.emplace(painter);
     }
     for (const Shape& shape : m_shapes) {
+        const double reach = shape.border.width + 1.0;
+        if (!screenBounds(shape.world, shape.bounds, camera)
+                 .adjusted(-reach, -reach, reach, reach)
+                 .intersects(area)) {
+            continue;
+        }
         const QPolygonF screen = toPixelDetail(toScreen(shape.world, camera));
         if (!visible(screen, area, shape.border.width)) {
             continue;
