@@ -50,13 +50,11 @@ def test_english_reads_left_to_right(kestrova):
     assert mirrored(user, "en") == []
 
 
-@pytest.mark.xfail(strict=True, reason="fault: the bottom bar never mirrors in Arabic")
 def test_arabic_reads_right_to_left_from_the_start(kestrova):
     user = kestrova(dict(RETURNING_USER, language_code="ar", **only_satellites("ISS")))
     assert mirrored(user, "ar") == []
 
 
-@pytest.mark.xfail(strict=True, reason="fault: a language change does not reach every screen until a restart")
 def test_switching_to_arabic_reaches_every_destination(kestrova):
     user = kestrova(dict(RETURNING_USER, **only_satellites("ISS")))
     user.go("My Settings")

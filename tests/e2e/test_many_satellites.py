@@ -37,7 +37,13 @@ def test_timeline_of_the_scan(kestrova, standins):
     chart = user.find(role_name="filler", name_has="Pass timeline")
     # The chart tells a screen reader what it shows: a row per satellite with its passes.
     described = a11y.description(chart)
-    for satellite in ("ISS", "AO-7", "SO-50"):
+    # Every satellite that has a pass in the six hours asked has its row (orbits dated to now
+    # give a satellite none in some windows).
+    end = time.time() + 6 * 3600
+    with_passes = [name for name, passes in standins.n2yo_api.answers.items()
+                   if any(p["startUTC"] < end for p in passes)]
+    assert "ISS" in with_passes
+    for satellite in with_passes:
         assert re.search(re.escape(satellite) + r": \d+ passes, first AOS \d\d:\d\d", described), described
     user.screenshot("timeline")
 

@@ -62,7 +62,6 @@ IMPORTS = [
 ]
 
 
-@pytest.mark.xfail(strict=True, reason="fault: import through the real file dialog does nothing")
 @pytest.mark.parametrize("log, entry, fixture, said, imported", IMPORTS)
 def test_import_through_the_file_dialog(kestrova, log, entry, fixture, said, imported):
     user = start_with_log(kestrova, log)

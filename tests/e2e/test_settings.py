@@ -14,7 +14,7 @@ def field(user, name):
 
 
 def save(user):
-    user.press(role_name="push button", name_is="Save All")
+    user.click(role_name="push button", name_is="Save All")
     time.sleep(1)
 
 

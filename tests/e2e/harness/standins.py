@@ -116,6 +116,7 @@ class N2yo:
         self.key = "E2E-TEST-KEY"
         self.hang = False
         self.last_passes = []
+        self.answers = {}  # satellite name -> the passes last answered for it
 
     def __call__(self, path):
         if self.hang:
@@ -136,6 +137,7 @@ class N2yo:
             lat, lon, alt, days, min_el = (float(a) for a in args[1:6])
             passes = orbits.radio_passes(l1, l2, lat, lon, alt, days, min_el)
             self.last_passes = passes
+            self.answers[name] = passes
             return _json({"info": dict(info, passescount=len(passes)), "passes": passes})
         if kind == "positions":
             lat, lon, alt, seconds = (float(a) for a in args[1:5])

@@ -40,9 +40,16 @@ class User:
         return a11y.find_all(self.app, **criteria)
 
     def press(self, timeout=a11y.DEFAULT_TIMEOUT, **criteria):
-        node = self.find(timeout=timeout, **criteria)
-        a11y.press(node)
-        return node
+        # A control the program has just rebuilt is found anew (its old object is gone).
+        for attempt in range(3):
+            node = self.find(timeout=timeout, **criteria)
+            try:
+                a11y.press(node)
+                return node
+            except Exception:  # GLib.Error: no such object path
+                if attempt == 2:
+                    raise
+                time.sleep(0.3)
 
     def click(self, timeout=a11y.DEFAULT_TIMEOUT, **criteria):
         node = self.find(timeout=timeout, **criteria)
