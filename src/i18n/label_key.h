@@ -724,4 +724,3 @@ enum class LabelKey {
 };
 
 inline constexpr int kLabelKeyCount = 718;
-

@@ -6,9 +6,9 @@
 //
 // Times are UTC seconds since 1970-01-01T00:00Z; angles degrees.
 
-#include "passes/pass_record.h"
 #include "orbit/coordinates.h"
 #include "orbit/satellite_model.h"
+#include "passes/pass_record.h"
 
 #include <QList>
 #include <QString>
