@@ -159,6 +159,11 @@ std::optional<GeoPoint> locator_detail::decodeLenient(const QString& text) {
     return inRange(point) ? std::optional(point) : std::nullopt;
 }
 
+bool GridConverter::isLocator(const QString& text) {
+    const qsizetype length = text.trimmed().size();
+    return (length == 4 || length == 6 || length == 8) && gridToLatLon(text).has_value();
+}
+
 std::optional<GeoPoint> GridConverter::gridToLatLon(const QString& text) {
     const QStringView upper = QStringView(text).trimmed();
     if (upper.isEmpty() || upper.size() % 2 != 0 || upper.size() > 2 * kMaxPairs) {

@@ -14,6 +14,10 @@ namespace GridConverter {
 // to the centre of its cell. Any character outside its set gives none.
 std::optional<GeoPoint> gridToLatLon(const QString& text);
 
+// A 4-, 6- or 8-character locator (any case, surrounding blanks ignored): what a contact, a home
+// grid and an export can hold.
+bool isLocator(const QString& text);
+
 // A locator, or two decimal numbers separated by one comma with both inside their ranges (bounds
 // included). A text with a comma is never tried as a locator.
 std::optional<GeoPoint> parseLocation(const QString& text);

@@ -1,17 +1,11 @@
 #include "qso/qso_entry.h"
 
+#include "geo/grid_converter.h"
 #include "geo/maidenhead_grid_formatter.h"
 
 #include <QRegularExpression>
 
 namespace qsoentry {
-
-bool isLocator(const QString& text) {
-    // Fields A-R, squares 0-9, subsquares a-x, extended squares 0-9.
-    static const QRegularExpression locator(QStringLiteral("^[A-R]{2}[0-9]{2}([A-X]{2}([0-9]{2})?)?$"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    return locator.match(text).hasMatch();
-}
 
 QDate dateOf(const QString& yyyymmdd) {
     static const QRegularExpression eightDigits(QStringLiteral("^[0-9]{8}$"));
@@ -26,7 +20,7 @@ bool isTimeOfDay(const QString& stored) {
 
 QList<EntryProblem> entryProblems(const FormValues& form, const QDateTime& nowUtc) {
     QList<EntryProblem> problems;
-    if (!isLocator(form.grid.trimmed())) {
+    if (!GridConverter::isLocator(form.grid)) {
         problems.append(EntryProblem::grid);
     }
     const QDate date = dateOf(form.date.trimmed());

@@ -30,8 +30,6 @@ struct FormValues {
 // normalised, grids in their conventional case, and the operator's own callsign and grid.
 QsoFields toFields(const FormValues& form, const QString& myCallsign, const QString& myGrid);
 
-// A 4-, 6- or 8-character Maidenhead locator, any case, no blanks.
-bool isLocator(const QString& text);
 // A day that exists, written YYYYMMDD.
 QDate dateOf(const QString& yyyymmdd);
 // A time of day as the log stores it: "HH:MM:SS" (or "HH:MM"), 00:00 to 23:59:59.

@@ -1,5 +1,6 @@
 #include "qso/qso_import_file.h"
 
+#include "geo/grid_converter.h"
 #include "qso/adif_import.h"
 #include "qso/qso_entry.h"
 #include "qso/qso_exchange_formats.h"
@@ -21,8 +22,8 @@ bool acceptImported(QsoFields& f) {
     // What the exports could not write truthfully stays out: a grid that is no locator (none at
     // all is fine), a day that does not exist, a time that is no time of day.
     const QString grid = f.grid.trimmed();
-    if ((!grid.isEmpty() && !qsoentry::isLocator(grid)) || !qsoentry::dateOf(f.qsoDate.trimmed()).isValid() ||
-        !qsoentry::isTimeOfDay(f.timeOn.trimmed())) {
+    if ((!grid.isEmpty() && !GridConverter::isLocator(grid)) ||
+        !qsoentry::dateOf(f.qsoDate.trimmed()).isValid() || !qsoentry::isTimeOfDay(f.timeOn.trimmed())) {
         return false;
     }
     return !f.callsign.trimmed().isEmpty() && !f.satellite.trimmed().isEmpty();

@@ -40,8 +40,7 @@ std::optional<QString> validateGrid(const QString& text) {
         return std::nullopt;
     }
     const bool coordinates = trimmed.contains(QLatin1Char(','));
-    const bool locatorLength = trimmed.size() == 4 || trimmed.size() == 6 || trimmed.size() == 8;
-    if ((coordinates || locatorLength) && GridConverter::parseLocation(trimmed)) {
+    if ((coordinates && GridConverter::parseLocation(trimmed)) || GridConverter::isLocator(trimmed)) {
         return std::nullopt;
     }
     return labels::tr(LabelKey::ruleInvalidGrid);
