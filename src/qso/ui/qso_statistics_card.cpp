@@ -249,11 +249,16 @@ void QsoStatisticsCard::retranslate() {
     m_captions[2]->setText(labels::tr(LabelKey::qsoStatsFurthestGrid));
     m_values[0]->setText(QString::number(m_stats.uniqueStations));
     m_values[1]->setText(QString::number(m_stats.uniqueGrids));
-    m_values[2]->setText(m_stats.furthestGrid
-                             ? labels::trArgs(LabelKey::qsoStatsFurthestValue,
-                                              {{"grid", *m_stats.furthestGrid},
-                                               {"km", QString::number(std::llround(m_stats.furthestKm))}})
-                             : labels::tr(LabelKey::notAvailable));
+    // A locator and a distance read left to right in every language: isolated, an Arabic line
+    // showed "11179 - FN31 km".
+    m_values[2]->setText(
+        m_stats.furthestGrid
+            ? QChar(0x2066) +
+                  labels::trArgs(LabelKey::qsoStatsFurthestValue,
+                                 {{"grid", *m_stats.furthestGrid},
+                                  {"km", QString::number(std::llround(m_stats.furthestKm))}}) +
+                  QChar(0x2069)
+            : labels::tr(LabelKey::notAvailable));
     m_total->setText(labels::trArgs(LabelKey::qsoStatsTotal, {{"count", QString::number(m_stats.total)}}));
     m_credit->setText(m_look == Look::screen ? labels::tr(LabelKey::qsoStatsCredit)
                                              : labels::tr(LabelKey::amsatCardGeneratedBy));
