@@ -743,6 +743,7 @@ QString SatelliteTracker::alertBanner() const {
     }
     const QString satellite = QStringLiteral("\U0001F6F0\uFE0F");
     const QString name = m_selected.isEmpty() ? labels::tr(LabelKey::trackSatellite) : m_selected;
-    return satellite + QLatin1Char(' ') + labels::trArgs(LabelKey::trackBanner, {{"name", name}}) +
-           QLatin1Char(' ') + satellite;
+    // No-break spaces keep each satellite sign with its word when a narrow panel wraps the line.
+    return satellite + QChar(0x00A0) + labels::trArgs(LabelKey::trackBanner, {{"name", name}}) +
+           QChar(0x00A0) + satellite;
 }
