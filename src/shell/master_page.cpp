@@ -214,15 +214,7 @@ MasterPage::MasterPage(ShellHooks hooks, QWidget* parent)
     nav->setSpacing(0);
     for (int i = 0; i < kDestinationCount; ++i) {
         auto* item = new NavItem(i, m_navBar);
-        // Follows the checked state, not clicks: a screen reader's toggle action checks the item
-        // without clicking it. Unchecking the current destination puts its check back.
-        connect(item, &QAbstractButton::toggled, this, [this, i, item](bool on) {
-            if (on) {
-                setCurrentIndex(i);
-            } else if (currentIndex() == i) {
-                item->setChecked(true);
-            }
-        });
+        connect(item, &QAbstractButton::clicked, this, [this, i] { setCurrentIndex(i); });
         nav->addWidget(item);
         m_navItems.append(item);
         auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + i)), this);
@@ -246,17 +238,13 @@ void MasterPage::setCurrentIndex(int index) {
     if (index < 0 || index >= kDestinationCount) {
         return;
     }
-    const bool changed = index != m_stack->currentIndex();
-    if (changed) {
-        m_stack->setCurrentIndex(index);
-    }
-    // The items' toggled handlers call back here; the stack is already on its page by then.
     for (int i = 0; i < m_navItems.size(); ++i) {
         m_navItems[i]->setChecked(i == index);
     }
-    if (!changed) {
+    if (index == m_stack->currentIndex()) {
         return;
     }
+    m_stack->setCurrentIndex(index);
     tellMapVisibility();
     Q_EMIT currentIndexChanged(index);
 }

@@ -195,10 +195,9 @@ QVariant NotificationListModel::data(const QModelIndex& index, int role) const {
 }
 
 void NotificationListModel::setNow(const QDateTime& now) {
+    // Read when a screen reader asks; announcing a change every second would make it chatter and
+    // repaint every row for a text nobody sees.
     m_now = now;
-    if (!m_alerts.isEmpty()) {
-        Q_EMIT dataChanged(index(0), index(rowCount() - 1), {Qt::AccessibleTextRole});
-    }
 }
 
 // ---- one card ----

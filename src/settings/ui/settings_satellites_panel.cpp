@@ -138,19 +138,13 @@ void SettingsPage::rebuildSatelliteGrid() {
             AppStyle::setTextRole(box, name.size() >= 26 ? 8 : 10,
                                   SatelliteTypes::hasSpecialService(name) ? QFont::DemiBold : QFont::Normal);
             SettingsWidgets::setTextColor(box, SatelliteTypes::getSatelliteLabelColor(name, dark));
-            // Follows the checked state, not clicks: a screen reader's toggle action checks the
-            // box without clicking it. Boxes set from the stored choice change nothing.
-            connect(box, &QCheckBox::toggled, this, [this, name](bool on) {
-                bool changed = false;
+            connect(box, &QCheckBox::clicked, this, [this, name](bool on) {
                 for (auto& entry : m_state.satelliteSelections) {
-                    if (entry.first == name && entry.second != on) {
+                    if (entry.first == name) {
                         entry.second = on;
-                        changed = true;
                     }
                 }
-                if (changed) {
-                    markChanged();
-                }
+                markChanged();
             });
             line->addWidget(box);
             for (SatelliteType extra : SatelliteTypes::extraTypes(name)) {
