@@ -2,7 +2,6 @@
 
 import time
 
-import pytest
 import pyatspi
 
 from conftest import RETURNING_USER, only_satellites
@@ -21,10 +20,9 @@ def save(user):
 def test_values_are_kept_after_a_restart(kestrova):
     user = kestrova(dict(RETURNING_USER, **only_satellites("ISS")))
     user.go("My Settings")
-    a11y.set_text(field(user, "Callsign"), "QX9AAA")
-    a11y.set_text(field(user, "Default Grid Location"), "JO62qm")
-    key_field = user.find(role_name="text", name_has="N2YO API Key")
-    a11y.set_text(key_field, "ANOTHER-KEY-1234")
+    user.type_into(field(user, "Callsign"), "QX9AAA")
+    user.type_into(field(user, "Default Grid Location"), "JO62qm")
+    user.type_into(user.find(role_name="text", name_has="N2YO API Key"), "ANOTHER-KEY-1234")
     angle = user.find(role_name="slider", name_has="Minimum Pass Angle")
     angle.queryValue().currentValue = 20
     so50 = user.find(role_name="check box", name_is="SO-50")
@@ -46,22 +44,20 @@ def test_values_are_kept_after_a_restart(kestrova):
     assert a11y.text_of(user.find(role_name="text", name_is="Grid Location")) == "JO62qm"
 
 
-@pytest.mark.xfail(strict=True, reason="fault: settings force the e-mail address to upper case")
 def test_email_is_kept_as_typed(kestrova):
     user = kestrova(dict(RETURNING_USER))
     user.go("My Settings")
-    a11y.set_text(field(user, "Email Address"), "Op.Name@Example.org")
+    user.type_into(field(user, "Email Address"), "Op.Name@Example.org")
     save(user)
     user.restart()
     user.go("My Settings")
     assert a11y.text_of(field(user, "Email Address")) == "Op.Name@Example.org"
 
 
-@pytest.mark.xfail(strict=True, reason="fault: settings save a grid that is no locator, with no word at Save")
 def test_bad_grid_is_refused_at_save_with_the_reason(kestrova):
     user = kestrova(dict(RETURNING_USER))
     user.go("My Settings")
-    a11y.set_text(field(user, "Default Grid Location"), "ZZ99")
+    user.type_into(field(user, "Default Grid Location"), "ZZ99")
     save(user)
     texts = user.texts()
     assert not any("saved successfully" in t.lower() for t in texts), texts

@@ -7,12 +7,25 @@ ROOT = Path(__file__).resolve().parents[3]
 _ENTRY = re.compile(r'\{LabelKey::(\w+),\s*((?:"(?:[^"\\]|\\.)*"\s*)+)\}')
 
 
+_ESCAPE = re.compile(r'\\(u[0-9a-fA-F]{4}|U[0-9a-fA-F]{8}|.)')
+
+
+def _unescape(literal):
+    """The text of a C++ string literal's body (the tables write UTF-8, with a few escapes)."""
+    def one(match):
+        code = match.group(1)
+        if code[0] in "uU" and len(code) > 1:
+            return chr(int(code[1:], 16))
+        return {"n": "\n", "t": "\t"}.get(code, code)
+    return _ESCAPE.sub(one, literal)
+
+
 def table(code):
     text = (ROOT / "src/i18n" / ("labels_%s.cpp" % code)).read_text(encoding="utf-8")
     out = {}
     for key, literal in _ENTRY.findall(text):
         parts = re.findall(r'"((?:[^"\\]|\\.)*)"', literal)
-        out[key] = "".join(parts).encode("utf-8").decode("unicode_escape").encode("latin-1").decode("utf-8")
+        out[key] = _unescape("".join(parts))
     return out
 
 

@@ -40,16 +40,9 @@ class User:
         return a11y.find_all(self.app, **criteria)
 
     def press(self, timeout=a11y.DEFAULT_TIMEOUT, **criteria):
-        # A control the program has just rebuilt is found anew (its old object is gone).
-        for attempt in range(3):
-            node = self.find(timeout=timeout, **criteria)
-            try:
-                a11y.press(node)
-                return node
-            except Exception:  # GLib.Error: no such object path
-                if attempt == 2:
-                    raise
-                time.sleep(0.3)
+        node = self.find(timeout=timeout, **criteria)
+        a11y.press(node)
+        return node
 
     def click(self, timeout=a11y.DEFAULT_TIMEOUT, **criteria):
         node = self.find(timeout=timeout, **criteria)
@@ -59,7 +52,7 @@ class User:
     def texts(self):
         """Every text showing, in tree order."""
         a11y.refresh(self.app)
-        return [a11y.text_of(n) for n in a11y.walk(self.app) if a11y.text_of(n)]
+        return [t for t in (a11y.text_of(n) for n in a11y.walk(self.app)) if t]
 
     def wait_text(self, fragment, timeout=a11y.DEFAULT_TIMEOUT):
         end = time.time() + timeout
@@ -86,6 +79,14 @@ class User:
         """Moves the mouse out of the way, so its pointer is in no screenshot comparison."""
         import subprocess
         subprocess.run(["xdotool", "mousemove", "0", "0"], check=True, env={"DISPLAY": self.display})
+
+    def type_into(self, node, value):
+        """Clicks into a field, selects what it holds and types over it, as a user does (the
+        program hears an edit, which a text set through the accessibility interface is not)."""
+        a11y.click(self.display, node)
+        time.sleep(0.2)
+        self.keys("ctrl+a")
+        self.type(value)
 
     def type(self, value):
         a11y.type_text(self.display, value)
