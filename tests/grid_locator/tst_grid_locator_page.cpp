@@ -165,6 +165,7 @@ private Q_SLOTS:
     void firstFixOutcomes();
     void trackingFromTheOrbitEngine();
     void trackingRepaintsOnlyWhatMoved();
+    void crowdedLabelsAreLeftOut();
     void homeGridIsTheObserverWithoutAFix();
     void emptyCyclesSwitchTrackingOff();
     void passWarningComesAndGoes();
@@ -467,6 +468,40 @@ void TestGridLocatorPage::trackingFromTheOrbitEngine() {
     QVERIFY(QTest::qWaitFor([&] { return !tracker->trackingOn(); }));
     QCOMPARE(tracker->markerLayer().count(), 0);
     QVERIFY(h.text("mapSatelliteLine").isEmpty());
+}
+
+// Far out, the labels of the 77 satellites would cover one another: the ones that would are left
+// out (their names stay in the tooltips), the selected satellite's is kept, and closer in they come
+// back.
+void TestGridLocatorPage::crowdedLabelsAreLeftOut() {
+    MapHarness h;
+    QVERIFY(h.withSatellites());
+    h.location.fix = LocationFix{48.1, 11.6, 10};
+    QVERIFY(h.open());
+    h.camera({30, 0}, 1);
+    SatelliteTracker* tracker = h.page->tracker();
+    h.page->findChild<QToolButton*>(QStringLiteral("toggle_iss"))->click();
+    QVERIFY(QTest::qWaitFor([&] { return !tracker->positions().isEmpty() && !tracker->updating(); }));
+    const auto labelled = [tracker] {
+        QStringList names;
+        for (const MapMarker& marker : tracker->markerLayer().markers()) {
+            if (!marker.look.section(u'|', 1, 1).isEmpty()) {
+                names.append(marker.look.section(u'|', 0, 0));
+            }
+        }
+        return names;
+    };
+    const QList<MapMarker>& markers = tracker->markerLayer().markers();
+    QVERIFY(markers.size() > 20);
+    const QStringList farOut = labelled();
+    QVERIFY2(farOut.size() < markers.size(), qPrintable(QString::number(farOut.size())));
+    QVERIFY(farOut.contains(tracker->selected()));
+    for (const MapMarker& marker : markers) {
+        QVERIFY(marker.toolTip.contains(marker.look.section(u'|', 0, 0)));
+    }
+    // Closer in there is room for more of them.
+    h.camera({30, 0}, 5);
+    QTRY_VERIFY(labelled().size() > farOut.size());
 }
 
 void TestGridLocatorPage::trackingRepaintsOnlyWhatMoved() {

@@ -12,12 +12,14 @@
 #include "shell/theme_colors.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
 #include <QWidget>
 #include <QtMath>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -92,6 +94,9 @@ LabelFonts labelFonts(const QFont& base, const MarkerSize& size) {
 
 // The label's size: as wide as its longest line, up to 120 pixels (a longer name is cut short).
 QSizeF labelSize(const LabelFonts& fonts, const QStringList& lines) {
+    if (lines.isEmpty()) {
+        return {}; // a marker whose label was left out
+    }
     const QFontMetricsF boldMetrics(fonts.bold);
     const QFontMetricsF smallMetrics(fonts.small);
     double width = boldMetrics.horizontalAdvance(lines.first());
@@ -138,6 +143,9 @@ void paintSatellite(QPainter& painter, const QRectF& box, const QString& name, c
                        IconFont::pixmap(QStringLiteral("satellite_alt"), iconSize, Qt::white,
                                         painter.device()->devicePixelRatioF()));
 
+    if (lines.isEmpty()) {
+        return;
+    }
     const auto [bold, small] = labelFonts(painter.font(), size);
     const QFontMetricsF boldMetrics(bold);
     const QFontMetricsF smallMetrics(small);
@@ -589,6 +597,43 @@ void SatelliteTracker::rebuildMarkers(bool all) {
     if (m_positions.contains(m_selected)) {
         order.append(m_selected);
     }
+    // Labels that would cover one another are left out: the selected satellite's first, then those
+    // above the observer's horizon, then the rest in the settings' order. The name of one left out
+    // stays in its marker's tooltip.
+    QStringList byPriority;
+    if (m_positions.contains(m_selected)) {
+        byPriority.append(m_selected);
+    }
+    const auto visible = [this](const TrackedPosition& p) {
+        return m_current && lookangles::elevationDeg(*m_current, 0, p.position, p.altitudeKm, -90) > 0;
+    };
+    for (const bool above : {true, false}) {
+        for (const QString& name : std::as_const(order)) {
+            if (name != m_selected && visible(m_positions.value(name)) == above) {
+                byPriority.append(name);
+            }
+        }
+    }
+    QList<QRectF> taken;
+    if (m_current) {
+        // The observer's own marker keeps its place.
+        taken.append(QRectF(MapCamera::project(*m_current, m_zoom) - QPointF(14, 14), QSizeF(28, 28)));
+    }
+    QHash<QString, QStringList> labelLines; // of the satellites whose label is shown
+    for (const QString& name : std::as_const(byPriority)) {
+        const TrackedPosition position = m_positions.value(name);
+        QStringList lines = satelliteLabelLines(position, details);
+        const QSizeF label = labelSize(fonts, lines);
+        const QPointF at = MapCamera::project(position.position, m_zoom);
+        const QRectF box(at.x() - label.width() / 2, at.y() + discTop(size) + size.disc + 3, label.width(),
+                         label.height());
+        if (std::none_of(taken.cbegin(), taken.cend(),
+                         [&box](const QRectF& r) { return r.intersects(box); })) {
+            taken.append(box);
+            labelLines.insert(name, std::move(lines));
+        }
+    }
+
     bool sameOrder = !all && order.size() == m_drawnMarkers.size();
     for (qsizetype i = 0; sameOrder && i < order.size(); ++i) {
         sameOrder = order.at(i) == m_drawnMarkers.at(i).name;
@@ -601,7 +646,7 @@ void SatelliteTracker::rebuildMarkers(bool all) {
         const QString& name = order.at(i);
         const TrackedPosition position = m_positions.value(name);
         const bool selected = name == m_selected;
-        const QStringList lines = satelliteLabelLines(position, details);
+        const QStringList lines = labelLines.value(name);
         // The picture is kept while the marker looks the same: the label changes only when a
         // rounded figure does.
         const QString look = QStringLiteral("%1|%2|%3|%4|%5")
