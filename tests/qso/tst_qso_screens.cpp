@@ -363,6 +363,24 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([page] { return page->statistics().total == 1; }));
     }
 
+    // A grid that is no locator says so at once, beside the required marks of the empty fields.
+    void badGridIsNamedWhileOtherFieldsAreEmpty() {
+        QsoScreenHarness h;
+        HomePage2* page = h.open();
+        field(page, "qsoCallsign")->setText(QStringLiteral("QX1ABC"));
+        field(page, "qsoGrid")->setText(QStringLiteral("ZZ99"));
+        QTest::keyClick(field(page, "qsoGrid"), Qt::Key_Return);
+        QStringList shown;
+        for (QLabel* label : page->findChildren<QLabel*>()) {
+            if (label->isVisible()) {
+                shown.append(label->text());
+            }
+        }
+        QCOMPARE(shown.count(labels::tr(LabelKey::qsoInvalidGrid)), 1);
+        QCOMPARE(shown.count(labels::tr(LabelKey::qsoFieldRequired)), 8);
+        QCOMPARE(runTask(h.store.loadQsos()).size(), 0);
+    }
+
     void failedSaveKeepsTheForm() {
         QsoScreenHarness h;
         writeLog(h.store, {makeQso("QX2AA", "20260101", "10:00")});

@@ -294,10 +294,8 @@ bool HomePage2::validate() {
         }
         ok = ok && !empty;
     }
-    if (!ok) {
-        return false;
-    }
-    // What the exports could not write truthfully is refused here, with the reason beside it.
+    // What the exports could not write truthfully is refused here, with the reason beside it (an
+    // empty field keeps saying it is required).
     for (const qsoentry::EntryProblem problem : qsoentry::entryProblems(formValues(), nowUtc())) {
         const auto [index, reason] = [problem]() -> std::pair<FieldIndex, LabelKey> {
             switch (problem) {
@@ -310,6 +308,9 @@ bool HomePage2::validate() {
             }
             return {kTime, LabelKey::qsoInvalidTime};
         }();
+        if (m_fields[index].edit->text().isEmpty()) {
+            continue;
+        }
         m_fields[index].error->setText(labels::tr(reason));
         m_fields[index].error->show();
         if (ok) {
