@@ -484,7 +484,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::trackSourceEngine, "computed on this computer"},
     {LabelKey::trackSourceN2yo, "from N2YO"},
     {LabelKey::trackRealTime, "{name} Tracking: Real-time position ({source})"},
-    {LabelKey::trackDetails, "{name}, Distance: {distance}km, Elevation: {elevation}°, Bearing: {bearing}° ({source})"},
+    {LabelKey::trackDetails, "{name}, Distance: {distance} km, Elevation: {elevation}°, Bearing: {bearing}° ({source})"},
     {LabelKey::trackSatellite, "Satellite"},
     {LabelKey::trackBanner, "{name} footprint approaching / approached your location!"},
     {LabelKey::mapTipTrackingOn, "Show live satellites"},
