@@ -9,6 +9,7 @@ if command -v npm >/dev/null 2>&1; then
   npm ci --prefix tests/qso/adif_check --no-audit --no-fund --loglevel=error >/dev/null ||
     echo "warning: could not install the ADIF reader; its test will be skipped"
 fi
-cmake --preset debug >/dev/null
+# Warnings are errors here, so a change that adds one does not land.
+cmake --preset debug -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
 cmake --build --preset debug
 ctest --preset debug

@@ -2,7 +2,7 @@
 
 #include "core/error_sanitizer.h"
 #include "core/iso_time.h"
-#include "i18n/globallables.h"
+#include "core/mailto.h"
 #include "platform/clock.h"
 #include "platform/url_launcher.h"
 
@@ -78,10 +78,6 @@ void DiagnosticsService::recordError(const QString& error, const QString& stack,
     }
 }
 
-QString DiagnosticsService::messageText() {
-    return labels::tr(LabelKey::diagSomethingWrong);
-}
-
 QString DiagnosticsService::formatBufferForEmail() const {
     if (m_events.isEmpty()) {
         return QStringLiteral("Diagnostic log is empty — no errors captured this session.");
@@ -102,10 +98,7 @@ QString DiagnosticsService::formatBufferForEmail() const {
 QUrl DiagnosticsService::reportMailLink() const {
     const QString subject =
         QStringLiteral("Kestrova — diagnostic report (") + appVersion() + QLatin1Char(')');
-    const QByteArray link = "mailto:" + QUrl::toPercentEncoding(m_endpoints.supportEmail, "@") +
-                            "?subject=" + QUrl::toPercentEncoding(subject) +
-                            "&body=" + QUrl::toPercentEncoding(formatBufferForEmail());
-    return QUrl::fromEncoded(link);
+    return mailtoLink(m_endpoints.supportEmail, subject, formatBufferForEmail());
 }
 
 void DiagnosticsService::emailReport() {

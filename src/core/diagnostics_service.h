@@ -52,7 +52,6 @@ public:
 
     const QList<DiagEvent>& events() const { return m_events; }
 
-    static QString messageText();
     static QString appVersion() { return QStringLiteral("4.3.0+43"); }
     // The version without its build number, as peers and files are told it ("4.3.0").
     static QString appVersionNumber() { return appVersion().section(QLatin1Char('+'), 0, 0); }

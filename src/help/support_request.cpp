@@ -1,6 +1,7 @@
 #include "help/support_request.h"
 
 #include "core/diagnostics_service.h"
+#include "core/mailto.h"
 
 #include <QSysInfo>
 
@@ -29,11 +30,7 @@ QString body(const std::optional<QString>& email, const std::optional<QString>& 
 }
 
 QUrl mailto(const QString& address, const QString& text) {
-    // Unreserved characters stay; everything else, spaces and line breaks included, is encoded.
-    const QByteArray encoded = "mailto:" + QUrl::toPercentEncoding(address, "@") +
-                               "?subject=" + QUrl::toPercentEncoding(kSubject) +
-                               "&body=" + QUrl::toPercentEncoding(text);
-    return QUrl::fromEncoded(encoded, QUrl::StrictMode);
+    return mailtoLink(address, kSubject, text);
 }
 
 } // namespace supportrequest

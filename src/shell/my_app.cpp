@@ -71,7 +71,7 @@ MyApp::MyApp(ShellHooks hooks, PreferencesStore* prefs, DiagnosticsService* diag
     connect(m_window, &AppWindow::closing, this, &MyApp::saveGeometry);
     if (diagnostics != nullptr) {
         connect(diagnostics, &DiagnosticsService::messageRequested, this, [this, diagnostics] {
-            AppSnackBar::warn(m_window, DiagnosticsService::messageText(), 8000,
+            AppSnackBar::warn(m_window, labels::tr(LabelKey::diagSomethingWrong), 8000,
                               SnackAction{labels::tr(LabelKey::diagEmailAction),
                                           [diagnostics] { diagnostics->emailReport(); }});
         });

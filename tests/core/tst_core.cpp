@@ -43,7 +43,7 @@ QString snapshotText(const QJsonObject& object) {
 }
 } // namespace
 
-class TestShellCore : public QObject {
+class TestCore : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -726,7 +726,7 @@ int main(int argc, char** argv) {
     if (argc == 3 && qstrcmp(argv[1], "--interrupted-save") == 0) {
         return interruptedSave(QString::fromLocal8Bit(argv[2]));
     }
-    TestShellCore test;
+    TestCore test;
     return QTest::qExec(&test, argc, argv);
 }
 
