@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -632,8 +633,12 @@ void TestMap::changedLayerRepaintsOnlyItsPart() {
 }
 
 void TestMap::frameInBandsMatchesOneDrawing() {
-    // Two threads, whatever this computer has, so that the frame is cut.
-    QThreadPool::globalInstance()->setMaxThreadCount(2);
+    // Two threads, whatever this computer has, so that the frame is cut; the pool is given back
+    // as it was for the tests after this one.
+    QThreadPool* const pool = QThreadPool::globalInstance();
+    const int threadsBefore = pool->maxThreadCount();
+    pool->setMaxThreadCount(2);
+    const auto restorePool = qScopeGuard([pool, threadsBefore] { pool->setMaxThreadCount(threadsBefore); });
     PolylineLayer lines;
     // Thin smooth lines across the cut in the middle: shallow, steep, and one lying along it.
     lines.add({{40, 0}, {50, 20}, {45, 30}}, {QColor(200, 0, 0, 180), 1.5});
