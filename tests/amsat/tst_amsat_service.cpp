@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(FakeHttpResponse)
@@ -258,14 +259,19 @@ private Q_SLOTS:
         auto scope = s.service->attachPageScope();
         QTRY_COMPARE_WITH_TIMEOUT(s.server.requests().size(), 1, 5000);
         QTRY_VERIFY_WITH_TIMEOUT(!s.service->isRefreshing(), 5000);
-        QTest::qWait(700); // two ticks while fresh: nothing asked
+        // Two ticks while fresh: nothing asked.
+        auto* timer = s.service->findChild<QTimer*>();
+        QVERIFY(timer != nullptr);
+        QSignalSpy ticks(timer, &QTimer::timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(ticks.size() >= 2, 5000);
         QCOMPARE(s.server.requests().size(), 1);
         s.fakes.clock.set(kNow.addSecs(AmsatStatusService::kFreshSeconds));
         QTRY_COMPARE_WITH_TIMEOUT(s.server.requests().size(), 2, 5000);
         QTRY_VERIFY_WITH_TIMEOUT(!s.service->isRefreshing(), 5000);
         scope.reset();
         s.fakes.clock.set(kNow.addSecs(3 * AmsatStatusService::kFreshSeconds));
-        QTest::qWait(700); // detached: the timer is gone
+        // Detached: the timer is gone, so nothing more is asked however stale the snapshot.
+        QVERIFY(!s.service->isTimerRunning());
         QCOMPARE(s.server.requests().size(), 2);
     }
 

@@ -309,7 +309,13 @@ private Q_SLOTS:
             MyApp app(hooks, nullptr);
             app.show();
             QVERIFY(QTest::qWaitForWindowExposed(app.window()));
-            QTest::qWait(800); // past the guide's 500 ms delay
+            if (guide) {
+                QTRY_VERIFY(openDialog<FirstTimeDialog>() != nullptr);
+            } else if (tip) {
+                QTRY_VERIFY(openDialog<TipDialog>() != nullptr);
+            } else {
+                QTest::qWait(800); // past the guide's 500 ms delay: nothing may come
+            }
             QCOMPARE(openDialog<FirstTimeDialog>() != nullptr, guide);
             QCOMPARE(openDialog<TipDialog>() != nullptr, tip);
             if (guide) {
