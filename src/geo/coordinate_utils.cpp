@@ -94,7 +94,7 @@ double CoordinateUtils::calculateDistanceWithDateLine(const GeoPoint& from, cons
     // Clamped: rounding can push a a hair past 1 for antipodal points. asin(sqrt(a)) written as an atan2,
     // which stays accurate near 1 as well.
     const double h = std::clamp(a, 0.0, 1.0);
-    return 2.0 * geo_math::atan2(std::sqrt(h), std::sqrt(1.0 - h)) * kEarthRadiusKm;
+    return 2.0 * std::atan2(std::sqrt(h), std::sqrt(1.0 - h)) * kEarthRadiusKm;
 }
 
 double CoordinateUtils::calculateBearingWithDateLine(const GeoPoint& from, const GeoPoint& to) {
@@ -102,7 +102,7 @@ double CoordinateUtils::calculateBearingWithDateLine(const GeoPoint& from, const
     const double y = lon.sin * p2.cos;
     const double x = p1.cos * p2.sin - p1.sin * p2.cos * lon.cos;
     // atan2 answers (-180, 180]; fold into [0, 360) without fmod (and never answer 360 or -0).
-    const double degrees = geo_math::atan2(y, x) * kRadToDeg;
+    const double degrees = std::atan2(y, x) * kRadToDeg;
     const double bearing = degrees < 0.0 ? degrees + 360.0 : degrees + 0.0;
     return bearing >= 360.0 ? 0.0 : bearing;
 }
@@ -138,7 +138,7 @@ void forEachCirclePoint(const GeoPoint& centre, double radiusMetres, int stride,
         const double sinLat = sinLatC * cosDelta + cosLatC * sinDelta * bearings.cosTheta[i];
         visit(sinLat,
               centre.longitude * kDegToRad +
-                  geo_math::atan2(bearings.sinTheta[i] * sinDelta * cosLatC, cosDelta - sinLatC * sinLat));
+                  std::atan2(bearings.sinTheta[i] * sinDelta * cosLatC, cosDelta - sinLatC * sinLat));
         if (i == CoordinateUtils::kCirclePoints - 1) {
             break; // the first point again, which closes the ring
         }
@@ -205,8 +205,8 @@ QList<QList<GeoPoint>> CoordinateUtils::greatCircleSegments(const GeoPoint& from
             const double x = wa * a.x + wb * b.x;
             const double y = wa * a.y + wb * b.y;
             const double z = wa * a.z + wb * b.z;
-            path.append({geo_math::atan2(z, std::sqrt(x * x + y * y)) * kRadToDeg,
-                         geo_math::atan2(y, x) * kRadToDeg});
+            path.append({std::atan2(z, std::sqrt(x * x + y * y)) * kRadToDeg,
+                         std::atan2(y, x) * kRadToDeg});
         }
     }
 

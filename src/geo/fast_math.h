@@ -7,60 +7,6 @@ namespace geo_math {
 
 namespace detail {
 
-// Rational approximation of atan on [-0.4142, 0.66] (Cephes coefficients), good to about one unit in the
-// last place of a double.
-inline double atanReduced(double x) {
-    constexpr double P0 = -8.750608600031904122785e-01;
-    constexpr double P1 = -1.615753718733365076637e+01;
-    constexpr double P2 = -7.500855792314704667340e+01;
-    constexpr double P3 = -1.228866684490136173410e+02;
-    constexpr double P4 = -6.485021904942025371773e+01;
-    constexpr double Q0 = +2.485846490142306297962e+01;
-    constexpr double Q1 = +1.650270098316988542046e+02;
-    constexpr double Q2 = +4.328810604912902668951e+02;
-    constexpr double Q3 = +4.853903996359136964868e+02;
-    constexpr double Q4 = +1.945506571482613964425e+02;
-    const double z = x * x;
-    const double p = (((P0 * z + P1) * z + P2) * z + P3) * z + P4;
-    const double q = ((((z + Q0) * z + Q1) * z + Q2) * z + Q3) * z + Q4;
-    return x + x * (z * p / q);
-}
-
-// atan of t in [0, 1].
-inline double atanUnit(double t) {
-    if (t <= 0.66) {
-        return atanReduced(t);
-    }
-    constexpr double kQuarterPiLow = 3.061616997868382943065e-17; // pi/4 minus its double
-    return std::numbers::pi / 4.0 + (atanReduced((t - 1.0) / (t + 1.0)) + kQuarterPiLow);
-}
-
-} // namespace detail
-
-// atan2 with the C library's quadrant and sign rules for finite arguments, about twice as fast as the
-// library's correctly rounded one. Infinities and NaN go to the library.
-inline double atan2(double y, double x) {
-    if (!std::isfinite(x) || !std::isfinite(y)) {
-        return std::atan2(y, x);
-    }
-    const double ax = std::fabs(x);
-    const double ay = std::fabs(y);
-    double angle;
-    if (ay <= ax) {
-        angle = ax == 0.0 ? 0.0 : detail::atanUnit(ay / ax);
-    } else {
-        constexpr double kHalfPiLow = 6.123233995736765886130e-17; // pi/2 minus its double
-        angle = std::numbers::pi / 2.0 - (detail::atanUnit(ax / ay) - kHalfPiLow);
-    }
-    if (std::signbit(x)) {
-        constexpr double kPiLow = 1.224646799147353177226e-16; // pi minus its double
-        angle = std::numbers::pi - (angle - kPiLow);
-    }
-    return std::copysign(angle, y);
-}
-
-namespace detail {
-
 // Minimax polynomials of sin and cos on [-pi/4, pi/4] (fdlibm kernel coefficients).
 inline double sinKernel(double x) {
     constexpr double S1 = -1.66666666666666324348e-01;

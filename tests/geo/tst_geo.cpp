@@ -244,38 +244,21 @@ private Q_SLOTS:
         QVERIFY2(near(heading, bearing, 0.001), qPrintable(QString::number(heading, 'f', 4)));
     }
 
-    // The distance, bearing and footprint code runs on its own sin/cos/atan2; they must agree with the
-    // C library to the last bit or two everywhere, including signed zeros and every quadrant.
+    // The distance, bearing and footprint code runs on its own sin/cos; they must agree with the
+    // C library to the last bit or two everywhere, signed zeros and the library's own range included.
     void fastTrigonometryAgreesWithTheLibrary() {
         std::mt19937_64 random(20261215);
         std::uniform_real_distribution<double> angle(-8.0, 8.0);
-        std::uniform_real_distribution<double> unit(-1.0, 1.0);
-        std::uniform_real_distribution<double> exponent(-12.0, 12.0);
         double worstSinCos = 0.0;
-        double worstAtan2Ulps = 0.0;
         for (int i = 0; i < 200000; ++i) {
             const double x = angle(random);
             const geo_math::SinCos sc = geo_math::sincos(x);
             worstSinCos =
                 std::max({worstSinCos, std::abs(sc.sin - std::sin(x)), std::abs(sc.cos - std::cos(x))});
-            const double y = unit(random) * std::pow(10.0, exponent(random));
-            const double w = unit(random) * std::pow(10.0, exponent(random));
-            const double expected = std::atan2(y, w);
-            const double ulp = std::abs(std::nextafter(expected, 10.0) - expected);
-            worstAtan2Ulps = std::max(worstAtan2Ulps, std::abs(geo_math::atan2(y, w) - expected) / ulp);
         }
         QVERIFY2(worstSinCos <= 2.3e-16, qPrintable(QString::number(worstSinCos)));
-        QVERIFY2(worstAtan2Ulps <= 2.0, qPrintable(QString::number(worstAtan2Ulps)));
 
         const double inf = std::numeric_limits<double>::infinity();
-        const double special[][2] = {{0.0, 0.0},   {-0.0, 0.0}, {0.0, -0.0}, {-0.0, -0.0}, {0.0, -1.0},
-                                     {-0.0, -1.0}, {1.0, 0.0},  {-1.0, 0.0}, {1.0, 1.0},   {1.0, -1.0},
-                                     {-1.0, -1.0}, {inf, 1.0},  {1.0, -inf}, {-inf, inf}};
-        for (const auto& [y, x] : special) {
-            QCOMPARE(geo_math::atan2(y, x), std::atan2(y, x));
-            QCOMPARE(std::signbit(geo_math::atan2(y, x)), std::signbit(std::atan2(y, x)));
-        }
-        QVERIFY(std::isnan(geo_math::atan2(std::nan(""), 1.0)));
         QCOMPARE(std::signbit(geo_math::sincos(-0.0).sin), true);
         QCOMPARE(geo_math::sincos(1e6).sin, std::sin(1e6));
         QVERIFY(std::isnan(geo_math::sincos(inf).cos));
