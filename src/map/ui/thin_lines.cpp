@@ -138,29 +138,31 @@ void ThinLines::segment(QPointF from, QPointF to, quint32 premultiplied) {
         std::swap(x0, x1);
         std::swap(y0, y1);
     }
+    // Every pixel column the segment reaches, the end columns lit for the part of them it covers,
+    // so that a line ends where it ends and two joined segments light their shared column once.
     const double length = x1 - x0;
-    const int first = static_cast<int>(std::ceil(x0));
-    const int last = static_cast<int>(std::floor(x1));
-    if (last < first) {
-        // Shorter than a pixel step: a dot, as strong as the piece is long.
-        const int x = static_cast<int>(std::lround(steep ? y0 : x0));
-        const int y = static_cast<int>(std::lround(steep ? x0 : y0));
-        plot(x, y, premultiplied, static_cast<quint32>(std::min(1.0, length) * 256));
-        return;
-    }
+    const int first = static_cast<int>(std::floor(x0 + 0.5));
+    const int last = static_cast<int>(std::floor(x1 + 0.5));
     const double gradient = length < 1e-9 ? 0.0 : (y1 - y0) / length;
     // In 16.16 fixed point, offset by one so that the pixel before the device's first stays positive.
     auto y = static_cast<qint64>((y0 + 1.0 + gradient * (first - x0)) * 65536.0 + 0.5);
     const auto step = static_cast<qint64>(gradient * 65536.0);
+    const auto share = [&](int x) {
+        const double covered = std::min(x + 0.5, x1) - std::max(x - 0.5, x0);
+        return static_cast<quint32>(std::clamp(covered, 0.0, 1.0) * 256.0 + 0.5);
+    };
     for (int x = first; x <= last; ++x, y += step) {
         const auto row = static_cast<int>(y >> 16) - 1;
         const auto fraction = static_cast<quint32>((y >> 8) & 0xff);
+        const quint32 part = x == first || x == last ? share(x) : 256;
+        const quint32 upper = ((256 - fraction) * part) >> 8;
+        const quint32 lower = (fraction * part) >> 8;
         if (steep) {
-            plot(row, x, premultiplied, 256 - fraction);
-            plot(row + 1, x, premultiplied, fraction);
+            plot(row, x, premultiplied, upper);
+            plot(row + 1, x, premultiplied, lower);
         } else {
-            plot(x, row, premultiplied, 256 - fraction);
-            plot(x, row + 1, premultiplied, fraction);
+            plot(x, row, premultiplied, upper);
+            plot(x, row + 1, premultiplied, lower);
         }
     }
 }
