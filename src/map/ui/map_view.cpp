@@ -51,20 +51,25 @@ MapView::MapView(TileFetcher* tiles, QWidget* parent)
     }
 }
 
-const MapCamera& MapView::camera() const {
+MapCamera MapView::camera() const {
     // A widget resized while hidden hears of it only when shown; its size is right at once.
+    MapCamera current = m_camera;
+    current.setViewport(QSizeF(size()));
+    return current;
+}
+
+void MapView::syncViewport() {
     m_camera.setViewport(QSizeF(size()));
-    return m_camera;
 }
 
 void MapView::moveCamera(const GeoPoint& centre, double zoom) {
-    camera();
+    syncViewport();
     m_camera.moveTo(centre, zoom);
     cameraMoved();
 }
 
 void MapView::fitCamera(const GeoBounds& box, const QMarginsF& padding) {
-    camera();
+    syncViewport();
     m_camera.fitBounds(box, padding);
     cameraMoved();
 }
@@ -92,7 +97,7 @@ void MapView::layerChanged(const MapDamage* damage) {
         update();
         return;
     }
-    camera();
+    syncViewport();
     const double zoom = m_camera.zoom();
     const double scale = MapCamera::worldSize(zoom) / MapCamera::kTileSize;
     const QPointF origin = MapCamera::project(m_camera.centre(), zoom) -
@@ -162,7 +167,7 @@ void MapView::updateWantedTiles() {
     if (m_tiles == nullptr || !m_ready) {
         return;
     }
-    camera();
+    syncViewport();
     const TileGrid grid = tileGrid();
     const auto [z, n, tileSize, origin, x0, x1, y0, y1] = grid;
     const double cx = (origin.x() + m_camera.viewport().width() / 2.0) / tileSize;
@@ -248,7 +253,7 @@ void MapView::paintMap(QPainter& painter) {
 }
 
 void MapView::paintMap(QPainter& painter, const QRect& dirty) {
-    camera();
+    syncViewport();
     const qreal ratio = painter.device()->devicePixelRatioF();
     const QFont font = painter.font();
     // What the frame needs from this thread is gathered first: the frame is then drawn in bands on

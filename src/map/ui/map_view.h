@@ -27,7 +27,7 @@ public:
     explicit MapView(TileFetcher* tiles, QWidget* parent = nullptr);
 
     // The camera always has the view's current size, even while a resize is still on its way.
-    const MapCamera& camera() const;
+    MapCamera camera() const;
     bool isReady() const { return m_ready; }
     // Programmatic moves; they send no moveEnded.
     void moveCamera(const GeoPoint& centre, double zoom);
@@ -83,6 +83,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Gives the camera the widget's size, which a widget resized while hidden learns only when shown.
+    void syncViewport();
     void layerChanged(const MapDamage* damage);
     void cameraMoved();
     void settleLater();
@@ -110,7 +112,7 @@ private:
     QList<TileDraw> tileDraws() const;
     void paintTiles(QPainter& painter, const QList<TileDraw>& tiles) const;
 
-    mutable MapCamera m_camera;
+    MapCamera m_camera;
     TileFetcher* m_tiles;
     QList<MapLayer*> m_layers;
     QColor m_background{0x4D, 0x8F, 0xD1};
