@@ -35,8 +35,17 @@ QString AprsIsSource::textClosedByServer() {
     return labels::tr(LabelKey::aprsIsClosedByServer);
 }
 
+namespace {
+AprsIsSource::Options serverAt(const Endpoints& endpoints) {
+    AprsIsSource::Options options;
+    options.host = endpoints.aprsIsHost;
+    options.port = endpoints.aprsIsPort;
+    return options;
+}
+} // namespace
+
 AprsIsSource::AprsIsSource(const Endpoints& endpoints, QObject* parent)
-    : AprsIsSource(Options{endpoints.aprsIsHost, endpoints.aprsIsPort}, parent) {}
+    : AprsIsSource(serverAt(endpoints), parent) {}
 
 AprsIsSource::AprsIsSource(Options options, QObject* parent)
     : QObject(parent)
@@ -92,8 +101,20 @@ QCoro::Task<bool> AprsIsSource::connectSocket(QTcpSocket* socket) {
     co_return *g->outcome;
 }
 
+QCoro::Task<QIODevice*> AprsIsSource::openDevice() {
+    if (m_options.openStream) {
+        QIODevice* device = m_options.openStream(this);
+        m_device = device;
+        co_return device != nullptr && device->isOpen() ? device : nullptr;
+    }
+    auto* socket = new QTcpSocket(this);
+    m_device = socket;
+    const bool reached = co_await connectSocket(socket);
+    co_return reached ? socket : nullptr;
+}
+
 QCoro::Task<void> AprsIsSource::open(QString callsign) {
-    if (m_connected || m_socket) {
+    if (m_connected || m_device) {
         co_return;
     }
     const QString login = normalize(callsign);
@@ -102,40 +123,48 @@ QCoro::Task<void> AprsIsSource::open(QString callsign) {
     }
     m_callsign = login;
     QPointer<AprsIsSource> self(this);
-    auto* socket = new QTcpSocket(this);
-    m_socket = socket;
     const quint64 generation = m_generation;
-    const bool reached = co_await connectSocket(socket);
+    QIODevice* device = co_await openDevice();
     if (!self || generation != m_generation) {
         // Closed while connecting: nobody waits for an error text any more.
         throw AprsIsError(textUnreachable());
     }
-    if (!reached) {
+    if (device == nullptr) {
         m_connected = false;
         dropSocket();
         report(textUnreachable());
         throw AprsIsError(textUnreachable());
     }
 
-    const QByteArray line = loginLine(login);
-    if (socket->write(line) != line.size()) {
-        closeWithError(QStringLiteral("Login write failed: ") + socket->errorString());
-        throw AprsIsError(textLoginFailed());
+    if (device->isWritable()) {
+        const QByteArray line = loginLine(login);
+        if (device->write(line) != line.size()) {
+            closeWithError(QStringLiteral("Login write failed: ") + device->errorString());
+            throw AprsIsError(textLoginFailed());
+        }
+        if (auto* socket = qobject_cast<QTcpSocket*>(device)) {
+            socket->flush();
+        }
     }
-    socket->flush();
 
     m_pending.clear();
     m_skipLf = false;
     m_lineSeen = false;
-    connect(socket, &QTcpSocket::readyRead, this, &AprsIsSource::onReadyRead);
-    connect(socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
-        onSocketEnded(error == QAbstractSocket::RemoteHostClosedError);
-    });
-    connect(socket, &QTcpSocket::disconnected, this, [this]() { onSocketEnded(true); });
+    connect(device, &QIODevice::readyRead, this, &AprsIsSource::onReadyRead);
+    if (auto* socket = qobject_cast<QTcpSocket*>(device)) {
+        connect(socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+            onSocketEnded(error == QAbstractSocket::RemoteHostClosedError);
+        });
+        connect(socket, &QTcpSocket::disconnected, this, [this]() { onSocketEnded(true); });
+    } else {
+        connect(device, &QIODevice::readChannelFinished, this, [this]() { onSocketEnded(true); });
+    }
     m_connected = true;
     m_watchdog.start();
-    if (socket->bytesAvailable() > 0) {
-        onReadyRead();
+    if (device->bytesAvailable() > 0) {
+        // After open() has returned, so that a stream ending in its first read ends a connection
+        // its caller already knows of.
+        QTimer::singleShot(0, device, [this] { onReadyRead(); });
     }
 }
 
@@ -179,7 +208,7 @@ void AprsIsSource::reconnectLater(const QString& text) {
 }
 
 void AprsIsSource::retryNow() {
-    if (m_disposed || m_connected || m_socket) {
+    if (m_disposed || m_connected || m_device) {
         return;
     }
     m_retrying = true;
@@ -201,7 +230,7 @@ void AprsIsSource::retryNow() {
         }
         if (ok && source->m_connected) {
             Q_EMIT source->reconnected();
-        } else if (!source->m_connected && !source->m_socket) {
+        } else if (!source->m_connected && !source->m_device && !source->m_retry.isActive()) {
             source->reconnectLater(textUnreachable());
         }
     }(self, m_callsign, m_session));
@@ -215,28 +244,36 @@ void AprsIsSource::closeWithError(const QString& text) {
 void AprsIsSource::dropSocket() {
     ++m_generation;
     m_pending.clear();
-    if (m_socket) {
-        QTcpSocket* socket = m_socket;
-        m_socket = nullptr;
-        socket->disconnect(this);
-        socket->abort();
-        // Deferred: this may run inside one of the socket's own signals.
-        socket->deleteLater();
+    if (m_device) {
+        QIODevice* device = m_device;
+        m_device = nullptr;
+        device->disconnect(this);
+        if (auto* socket = qobject_cast<QTcpSocket*>(device)) {
+            socket->abort();
+        } else {
+            device->close();
+        }
+        // Deferred: this may run inside one of the device's own signals.
+        device->deleteLater();
     }
 }
 
 void AprsIsSource::onReadyRead() {
-    if (m_socket && m_connected) {
-        consume(m_socket->readAll());
+    if (m_device && m_connected) {
+        consume(m_device->readAll());
+        // A stream that is not a socket (a recording) has ended once everything in it was read.
+        if (m_device && m_connected && !m_device->isSequential() && m_device->atEnd()) {
+            onSocketEnded(true);
+        }
     }
 }
 
 void AprsIsSource::onSocketEnded(bool closedByServer) {
-    if (!m_connected || !m_socket) {
+    if (!m_connected || !m_device) {
         return;
     }
     // Lines that arrived before the end still count.
-    consume(m_socket->readAll());
+    consume(m_device->readAll());
     if (!m_connected) {
         return;
     }

@@ -13,7 +13,10 @@
 #include <chrono>
 #include <stdexcept>
 
+#include <functional>
+
 class Clock;
+class QIODevice;
 class QTcpSocket;
 struct Endpoints;
 
@@ -50,6 +53,11 @@ public:
         const Clock* clock = nullptr;                // lastHeard of parsed stations; system clock when null
         std::chrono::milliseconds firstRetry{5000};  // wait before reconnecting, doubled per failure
         std::chrono::milliseconds longestRetry{300000};
+        // Where the stream comes from when it is not the server at host:port: a recorded stream
+        // replayed in a test, say. Gives an open device (parented to the given object) or null when
+        // it cannot; the login line is written to it only when it is writable. Its end counts as
+        // the server closing the connection.
+        std::function<QIODevice*(QObject* parent)> openStream;
     };
 
     // Texts of the failures (also thrown from open()).
@@ -94,6 +102,8 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<bool> connectSocket(QTcpSocket* socket);
+    // The stream of the next connection, open, or null when it could not be reached.
+    QCoro::Task<QIODevice*> openDevice();
     void onReadyRead();
     void onSocketEnded(bool closedByServer);
     void consume(QByteArrayView bytes);
@@ -107,7 +117,7 @@ private:
     void report(const QString& text);
 
     Options m_options;
-    QPointer<QTcpSocket> m_socket;
+    QPointer<QIODevice> m_device;
     QTimer m_watchdog;
     QTimer m_retry;
     std::chrono::milliseconds m_nextRetry{0};

@@ -1,10 +1,14 @@
 #include "aprs/aprs_is_source.h"
 
+#include "aprs/aprs_parser.h"
+
 #include "fakes/fake_aprs_is_server.h"
 #include "fakes/fake_platform.h"
 #include "fakes/run_task.h"
+#include "fakes/shared_fixtures.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
@@ -91,6 +95,7 @@ private Q_SLOTS:
     void unreachableServer();
     void emptyCallsignNeverConnects();
     void disposedSourceStaysQuiet();
+    void recordedStreamIsReplayed();
 };
 
 void TstAprsIsSource::normalize_data() {
@@ -364,6 +369,51 @@ void TstAprsIsSource::disposedSourceStaysQuiet() {
     QVERIFY(stations.isEmpty());
     QVERIFY(errors.isEmpty());
     QVERIFY(!source.isConnected());
+}
+
+// A stream recorded from the network, read from a file in place of the server: every line the parser
+// reads becomes a station, in order; its end counts as the server closing, and the next connection
+// replays it again.
+void TstAprsIsSource::recordedStreamIsReplayed() {
+    const QString recording = sharedFixture(QStringLiteral("aprs/packets.txt"));
+    QFile check(recording);
+    QVERIFY2(check.open(QIODevice::ReadOnly), qPrintable(recording));
+    FakeClock clock;
+    QStringList expected;
+    for (const QByteArray& line : check.readAll().split('\n')) {
+        if (const auto station = AprsParser::parseLine(QString::fromUtf8(line).trimmed(), clock.nowUtc())) {
+            expected.append(station->callsign);
+        }
+    }
+    QVERIFY(expected.size() > 10);
+
+    AprsIsSource::Options options;
+    options.clock = &clock;
+    options.firstRetry = 10ms;
+    int opened = 0;
+    options.openStream = [recording, &opened](QObject* parent) -> QIODevice* {
+        auto* file = new QFile(recording, parent);
+        ++opened;
+        return file->open(QIODevice::ReadOnly) ? file : nullptr;
+    };
+    AprsIsSource source(options);
+    QSignalSpy stations(&source, &AprsIsSource::stationReceived);
+    QSignalSpy reconnecting(&source, &AprsIsSource::reconnecting);
+    QSignalSpy reconnected(&source, &AprsIsSource::reconnected);
+    QCOMPARE(openError(source, QStringLiteral("N0CALL")), QString());
+    QTRY_COMPARE(reconnecting.size(), 1);
+    QCOMPARE(stations.size(), expected.size());
+    QStringList heard;
+    for (const QList<QVariant>& arguments : std::as_const(stations)) {
+        heard.append(arguments.first().value<AprsStation>().callsign);
+    }
+    QCOMPARE(heard, expected);
+    QCOMPARE(reconnecting.first().first().toString(), AprsIsSource::textClosedByServer());
+
+    QTRY_VERIFY(reconnected.size() >= 1);
+    QVERIFY(opened >= 2);
+    QVERIFY(stations.size() >= 2 * expected.size());
+    source.close();
 }
 
 QTEST_GUILESS_MAIN(TstAprsIsSource)

@@ -3,6 +3,7 @@
 #include "fakes/fake_http_server.h"
 #include "fakes/fake_platform.h"
 #include "fakes/run_task.h"
+#include "fakes/shared_fixtures.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -21,11 +22,6 @@ QByteArray answerFor(const QByteArray& name, const QByteArray& lat = "63.06717",
     return R"({"command":"get","result":"ok","what":"loc","found":1,"entries":[{"name":")" + name +
            R"(","type":"l","time":"1267445689","lasttime":"1270580127","lat":")" + lat + R"(","lng":")" +
            lng + R"(","symbol":"\/#","comment":"\/R,W,Wn,Tn Siilinjarvi"}]})";
-}
-
-QString sharedFixture(const QString& name) {
-    return qEnvironmentVariable("KESTROVA_SHARED_FIXTURES", QStringLiteral(KESTROVA_SHARED_FIXTURES)) + u'/' +
-           name;
 }
 
 struct Rig {

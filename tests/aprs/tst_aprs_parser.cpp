@@ -1,4 +1,6 @@
 #include "aprs/aprs_parser.h"
+
+#include "fakes/shared_fixtures.h"
 #include "geo/grid_converter.h"
 
 #include <QFile>
@@ -36,12 +38,6 @@ QString orDash(const std::optional<int>& value) {
 // The position form of the N0CALL example with another path and comment.
 QString positionLine(const QString& path, QChar symbol, const QString& comment) {
     return QStringLiteral("N0CALL>APRS,%1:!4903.50N/07201.75W").arg(path) + symbol + comment;
-}
-
-// The shared samples; KESTROVA_SHARED_FIXTURES in the environment points elsewhere.
-QString sharedFixture(const QString& name) {
-    return qEnvironmentVariable("KESTROVA_SHARED_FIXTURES", QStringLiteral(KESTROVA_SHARED_FIXTURES)) + u'/' +
-           name;
 }
 
 QList<QJsonObject> readExpectedRows() {
