@@ -495,6 +495,12 @@ void addPassLight(PassRecord& record, const PassLight& light) {
     for (const ShadowInterval& stay : light.shadow) {
         QVariantMap entry{{QStringLiteral("enter"), isoOf(stay.enter)},
                           {QStringLiteral("leave"), isoOf(stay.leave)}};
+        if (stay.enteredBefore) {
+            entry.insert(QStringLiteral("entered_before"), true);
+        }
+        if (stay.leftAfter) {
+            entry.insert(QStringLiteral("left_after"), true);
+        }
         if (stay.hasUmbra) {
             entry.insert(QStringLiteral("umbra_enter"), isoOf(stay.umbraEnter));
             entry.insert(QStringLiteral("umbra_leave"), isoOf(stay.umbraLeave));

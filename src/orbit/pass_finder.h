@@ -76,8 +76,9 @@ PassRecord toPassRecord(const SatellitePass& pass, const QString& satelliteName,
 
 // The pass's light added to its record, for whichever source the pass came from:
 //   light_aos, light_max, light_los   "sunlit", "penumbra" or "umbra"
-//   shadow            [{enter, leave[, umbra_enter, umbra_leave]}, ...] ISO-8601 UTC like "start",
-//                     each stay in the Earth's shadow within AOS-LOS (cut at AOS and LOS)
+//   shadow            [{enter, leave[, umbra_enter, umbra_leave][, entered_before][, left_after]}, ...]:
+//                     each stay in the Earth's shadow within AOS-LOS, ISO-8601 UTC like "start"; a stay
+//                     cut at AOS says entered_before: true (enter is AOS), one cut at LOS left_after
 //   visible           true when the satellite can be seen with the eye during the pass
 //   visible_start, visible_end   the first stretch in which it can, ISO-8601 UTC (only when visible)
 void addPassLight(PassRecord& record, const PassLight& light);
