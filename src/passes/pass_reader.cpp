@@ -681,6 +681,66 @@ std::optional<PassLight> passLight(const PassRecord& pass) {
     return light;
 }
 
+QList<SkyPoint> skyPath(const PassRecord& pass, const std::optional<PassLight>& light) {
+    struct Timed {
+        qint64 ms;
+        SkyPoint point;
+    };
+    QList<Timed> track;
+    for (const QVariant& entry : pass.value(QStringLiteral("track")).toList()) {
+        const QVariantList sample = entry.toList();
+        if (sample.size() < 3) {
+            continue;
+        }
+        bool azOk = false;
+        bool elOk = false;
+        const double az = sample.at(0).toDouble(&azOk);
+        const double el = sample.at(1).toDouble(&elOk);
+        const QDateTime at = QDateTime::fromString(sample.at(2).toString(), Qt::ISODateWithMs);
+        if (azOk && elOk && std::isfinite(az) && std::isfinite(el) && at.isValid()) {
+            track.append(Timed{at.toMSecsSinceEpoch(), SkyPoint{az, el, false}});
+        }
+    }
+    const auto shadowedAt = [&light](qint64 ms) {
+        if (!light) {
+            return false;
+        }
+        return std::any_of(light->shadow.cbegin(), light->shadow.cend(), [ms](const ShadowStay& stay) {
+            return ms >= stay.enter.toMSecsSinceEpoch() && ms < stay.leave.toMSecsSinceEpoch();
+        });
+    };
+    QList<qint64> edges;
+    if (light) {
+        for (const ShadowStay& stay : light->shadow) {
+            edges << stay.enter.toMSecsSinceEpoch() << stay.leave.toMSecsSinceEpoch();
+        }
+    }
+    QList<SkyPoint> path;
+    for (qsizetype i = 0; i < track.size(); ++i) {
+        if (i > 0) {
+            const Timed& a = track.at(i - 1);
+            const Timed& b = track.at(i);
+            for (const qint64 edge : edges) {
+                if (edge > a.ms && edge < b.ms) {
+                    const double f = double(edge - a.ms) / double(b.ms - a.ms);
+                    // The azimuth the short way round, across north too.
+                    const double turn = std::remainder(b.point.azimuthDeg - a.point.azimuthDeg, 360.0);
+                    const double az = std::fmod(a.point.azimuthDeg + f * turn + 360.0, 360.0);
+                    const double el =
+                        a.point.elevationDeg + f * (b.point.elevationDeg - a.point.elevationDeg);
+                    // The edge belongs to both pieces: once as the end of one, once as the start of the next.
+                    path.append(SkyPoint{az, el, shadowedAt(edge - 1)});
+                    path.append(SkyPoint{az, el, shadowedAt(edge)});
+                }
+            }
+        }
+        SkyPoint point = track.at(i).point;
+        point.shadowed = shadowedAt(track.at(i).ms);
+        path.append(point);
+    }
+    return path;
+}
+
 namespace {
 QString shadowEdgesText(const std::optional<PassLight>& light, bool exit) {
     if (!light) {

@@ -71,6 +71,16 @@ std::optional<PassLight> passLight(const PassRecord& pass);
 QString shadowEntryText(const std::optional<PassLight>& light);
 QString shadowExitText(const std::optional<PassLight>& light);
 
+// Where the satellite is in the sky along the pass, from the record's "track" ([[azimuth,
+// elevation, ISO time], ...], degrees), each point marked as in the Earth's shadow or not; a point
+// is put in at each edge of the shadow that falls between two of the track's. Empty without a track.
+struct SkyPoint {
+    double azimuthDeg = 0;
+    double elevationDeg = 0;
+    bool shadowed = false;
+};
+QList<SkyPoint> skyPath(const PassRecord& pass, const std::optional<PassLight>& light);
+
 // ---- quality and direction ----
 
 enum class Quality { excellent, good, fair, poor, unknown };

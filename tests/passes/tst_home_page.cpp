@@ -232,6 +232,19 @@ private Q_SLOTS:
         for (const PassRecord& pass : h.page->state().passes) {
             QCOMPARE(pass.value(QStringLiteral("source")).toString(), QStringLiteral("local"));
         }
+        // Each card marks the Sun's light at AOS, peak and LOS, for a screen reader too, and says
+        // when the pass can be seen with the eye.
+        for (PassCard* card : h.page->cards()) {
+            const std::optional<passes::PassLight> light = passes::passLight(card->pass());
+            QVERIFY(light.has_value());
+            auto* marks = card->findChild<QWidget*>(QStringLiteral("passLight"));
+            QVERIFY(marks != nullptr);
+            QCOMPARE(marks->accessibleName(),
+                     labels::trArgs(LabelKey::a11yPassLight, {{"aos", passtexts::lightShown(light->atAos)},
+                                                              {"max", passtexts::lightShown(light->atMax)},
+                                                              {"los", passtexts::lightShown(light->atLos)}}));
+            QCOMPARE(card->findChild<QLabel*>(QStringLiteral("passVisible")) != nullptr, light->visible);
+        }
         if (!shots::folder().isEmpty()) {
             h.app->window()->resize(1180, 860);
             QTest::qWait(50);

@@ -877,6 +877,38 @@ private Q_SLOTS:
         QVERIFY(!bare.contains(QStringLiteral("shadow")));
     }
 
+    // The track read for the compass, with a point put in at each edge of the shadow.
+    void skyPathMarksTheShadow() {
+        const PassRecord pass{{"track", QVariantList{QVariantList{350.0, 0.0, "2025-03-04T05:06:00.000Z"},
+                                                     QVariantList{10.0, 20.0, "2025-03-04T05:06:20.000Z"},
+                                                     QVariantList{"x", 30.0, "2025-03-04T05:06:30.000Z"},
+                                                     QVariantList{30.0, 40.0, "2025-03-04T05:06:40.000Z"}}}};
+        const QDateTime enter =
+            QDateTime::fromString(QStringLiteral("2025-03-04T05:06:15.000Z"), Qt::ISODateWithMs);
+        const QDateTime leave =
+            QDateTime::fromString(QStringLiteral("2025-03-04T05:07:00.000Z"), Qt::ISODateWithMs);
+        const PassLight light{
+            Light::sunlit, Light::sunlit, Light::umbra, {{enter, leave, false, true}}, false, {}, {}};
+        const QList<SkyPoint> path = skyPath(pass, light);
+        // The unreadable sample is left out; the edge three quarters of the way from 350° to 10°
+        // lands at 5°, across north, once closing the sunlit piece and once opening the shadowed.
+        QCOMPARE(path.size(), 5);
+        QCOMPARE(path[0].shadowed, false);
+        QCOMPARE(path[1].azimuthDeg, 5.0);
+        QCOMPARE(path[1].elevationDeg, 15.0);
+        QCOMPARE(path[1].shadowed, false);
+        QCOMPARE(path[2].azimuthDeg, 5.0);
+        QCOMPARE(path[2].shadowed, true);
+        QCOMPARE(path[3].shadowed, true);
+        QCOMPARE(path[4].azimuthDeg, 30.0);
+        QCOMPARE(path[4].shadowed, true);
+        QVERIFY(skyPath(PassRecord{}, light).isEmpty());
+        // Without the light nothing is in the shadow.
+        const QList<SkyPoint> unknown = skyPath(pass, std::nullopt);
+        QCOMPARE(unknown.size(), 3);
+        QVERIFY(std::none_of(unknown.begin(), unknown.end(), [](const SkyPoint& p) { return p.shadowed; }));
+    }
+
     void csvQuotesOnlyFieldsThatNeedIt_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("field");
