@@ -21,10 +21,14 @@ double dot(const Vec3& a, const Vec3& b) {
 }
 
 // A crossing of zero by `fn` between t0 (value f0) and t1 (f1 of the other sign): regula falsi
-// with the Illinois correction, which on these nearly straight edges closes in a few evaluations.
+// with the Illinois correction, which on these nearly straight edges closes in a few evaluations;
+// it stops as soon as the straight line through the newest value and the other side's puts the
+// crossing within the tolerance of it.
 template <typename F>
 double zeroBetween(F& fn, double t0, double f0, double t1, double f1) {
     int side = 0;
+    double true0 = f0; // the values at the ends, without the Illinois halving
+    double true1 = f1;
     for (int i = 0; i < 60 && std::fabs(t1 - t0) > kEdgeTolerance; ++i) {
         double t = t0 - f0 * (t1 - t0) / (f1 - f0);
         if (!(std::isfinite(t) && t > std::min(t0, t1) && t < std::max(t0, t1))) {
@@ -34,19 +38,23 @@ double zeroBetween(F& fn, double t0, double f0, double t1, double f1) {
         if (!std::isfinite(f)) {
             break;
         }
-        if (std::fabs(f) < 1e-12) {
-            return t;
+        const bool likeStart = (f < 0) == (f0 < 0);
+        const double otherT = likeStart ? t1 : t0;
+        const double otherF = likeStart ? true1 : true0;
+        const double correction = f * (otherT - t) / (otherF - f);
+        if (std::isfinite(correction) && std::fabs(correction) < 0.5 * kEdgeTolerance) {
+            return t + correction;
         }
-        if ((f < 0) == (f0 < 0)) {
+        if (likeStart) {
             t0 = t;
-            f0 = f;
+            f0 = true0 = f;
             if (side == -1) {
                 f1 *= 0.5;
             }
             side = -1;
         } else {
             t1 = t;
-            f1 = f;
+            f1 = true1 = f;
             if (side == 1) {
                 f0 *= 0.5;
             }
@@ -56,32 +64,6 @@ double zeroBetween(F& fn, double t0, double f0, double t1, double f1) {
     return 0.5 * (t0 + t1);
 }
 
-// The lowest value of `fn` in [a, b] by golden-section search, to a tenth of a second.
-template <typename F>
-std::pair<double, double> lowestBetween(F& fn, double a, double b) {
-    constexpr double g = 0.6180339887498949;
-    double x1 = b - g * (b - a);
-    double x2 = a + g * (b - a);
-    double f1 = fn(x1);
-    double f2 = fn(x2);
-    while (b - a > kEdgeTolerance && std::isfinite(f1) && std::isfinite(f2)) {
-        if (f1 < f2) {
-            b = x2;
-            x2 = x1;
-            f2 = f1;
-            x1 = b - g * (b - a);
-            f1 = fn(x1);
-        } else {
-            a = x1;
-            x1 = x2;
-            f1 = f2;
-            x2 = a + g * (b - a);
-            f2 = fn(x2);
-        }
-    }
-    return f1 < f2 ? std::pair{x1, f1} : std::pair{x2, f2};
-}
-
 struct Span {
     double start = 0;
     double end = 0;
@@ -89,11 +71,12 @@ struct Span {
     bool endCut = false;
 };
 
-// Where `fn` is below zero in [from, to], sampled every `step`: each sign change is closed in on,
-// and a dip between samples that stay above zero is searched for its lowest point, so a short
-// stay at the shadow's rim is not stepped over. NaN from `fn` (a failing model) ends the search.
+// Where `fn` is below zero in [from, to]. `fn` changes by at most `rate` a second, so from a value
+// f it cannot cross zero sooner than |f| / rate later: the search steps that far (at least
+// `minStep`), which is few steps where the satellite is far from the shadow's edge and never
+// steps over a crossing, then closes in on each one. NaN from `fn` (a failing model) ends it.
 template <typename F>
-QList<Span> spansBelowZero(F fn, double from, double to, double step) {
+QList<Span> spansBelowZero(F fn, double from, double to, double rate, double minStep) {
     QList<Span> spans;
     double t0 = from;
     double f0 = fn(t0);
@@ -106,13 +89,33 @@ QList<Span> spansBelowZero(F fn, double from, double to, double step) {
         current.start = from;
         current.startCut = true;
     }
-    double tp = kNaN; // the sample before t0
+    double tp = kNaN; // the sample before t0, for the straight line through the last two
     double fp = kNaN;
     while (t0 < to) {
-        const double t1 = std::min(t0 + step, to);
-        const double f1 = fn(t1);
+        const double safe = std::max(minStep, std::fabs(f0) / rate);
+        // Where the line through the last two samples crosses zero, a little past it, so that one
+        // step brackets an edge that comes at a steady pace.
+        double ahead = safe;
+        if (std::isfinite(fp) && (fp < 0) == (f0 < 0)) {
+            const double cross = f0 * (t0 - tp) / (fp - f0);
+            if (std::isfinite(cross) && cross > safe) {
+                ahead = 1.02 * cross + 0.5;
+            }
+        }
+        double t1 = std::min(t0 + ahead, to);
+        double f1 = fn(t1);
         if (!std::isfinite(f1)) {
             break;
+        }
+        // Stepped further than the rate allows, and no sign change: a dip in between could have
+        // crossed zero and come back unless the step is short enough for both values. Then the
+        // safe step instead.
+        if ((f1 < 0) == inside && t1 - t0 > safe && t1 - t0 > (std::fabs(f0) + std::fabs(f1)) / rate) {
+            t1 = std::min(t0 + safe, to);
+            f1 = fn(t1);
+            if (!std::isfinite(f1)) {
+                break;
+            }
         }
         if ((f1 < 0) != inside) {
             const double edge = zeroBetween(fn, t0, f0, t1, f1);
@@ -124,15 +127,6 @@ QList<Span> spansBelowZero(F fn, double from, double to, double step) {
                 current.start = edge;
             }
             inside = !inside;
-        } else if (!inside && std::isfinite(fp) && fp > f0 && f1 > f0 && f0 < std::max(fp - f0, f1 - f0)) {
-            // A low point near zero between samples: it may dip under.
-            const auto [tLow, fLow] = lowestBetween(fn, tp, t1);
-            if (std::isfinite(fLow) && fLow < 0) {
-                Span dip;
-                dip.start = zeroBetween(fn, tp, fp, tLow, fLow);
-                dip.end = zeroBetween(fn, tLow, fLow, t1, f1);
-                spans.append(dip);
-            }
         }
         tp = t0;
         fp = f0;
@@ -147,11 +141,19 @@ QList<Span> spansBelowZero(F fn, double from, double to, double step) {
     return spans;
 }
 
-double searchStep(const SatelliteModel& satellite) {
-    const double n = satellite.model().meanMotion(); // rad/min
-    const double period = n > 0 ? 2.0 * std::numbers::pi / n * 60.0 : 86400.0;
-    return std::clamp(period / 200.0, 5.0, 120.0);
+// The fastest the shadow margins can change, rad/s: the angle between the Earth's centre and the
+// Sun seen from the satellite turns at most at the satellite's angular rate at perigee, and the
+// Earth's apparent radius changes with the height, most on an eccentric orbit; with room to spare.
+double marginRate(const SatelliteModel& satellite) {
+    const Sgp4& model = satellite.model();
+    const double n = model.meanMotion() / 60.0; // rad/s
+    const double e = std::clamp(model.eccentricity(), 0.0, 0.99);
+    const double perigeeRate = n * (1.0 + e) * (1.0 + e) / std::pow(1.0 - e * e, 1.5);
+    return 1.15 * perigeeRate * (1.0 + 2.0 * e) + 1e-6;
 }
+
+// The shortest step of the search: a stay in the shadow shorter than this may be missed.
+constexpr double kMinStep = 2.0; // s
 
 bool temePosition(const SatelliteModel& satellite, double t, Vec3& position) {
     TemeState state;
@@ -203,16 +205,30 @@ QList<ShadowInterval> shadowIntervals(const SatelliteModel& satellite, double fr
     if (satellite.initError() != Sgp4Error::none || !(to > from)) {
         return out;
     }
-    const auto margin = [&satellite](double t, bool umbra) {
+    // Within a few hours the Sun moves along a short arc (0.04° an hour): a straight line between
+    // its places at the ends stands for it, well under a second on the shadow's edges.
+    const bool shortSpan = to - from <= 6 * 3600.0;
+    const Vec3 sunFrom = sunPosition(from).teme;
+    const Vec3 sunTo = shortSpan ? sunPosition(to).teme : sunFrom;
+    const auto sunAt = [&](double t) {
+        if (!shortSpan) {
+            return sunPosition(t).teme;
+        }
+        const double f = (t - from) / (to - from);
+        return Vec3{sunFrom[0] + f * (sunTo[0] - sunFrom[0]), sunFrom[1] + f * (sunTo[1] - sunFrom[1]),
+                    sunFrom[2] + f * (sunTo[2] - sunFrom[2])};
+    };
+    const auto margin = [&satellite, &sunAt](double t, bool umbra) {
         Vec3 p;
         if (!temePosition(satellite, t, p)) {
             return kNaN;
         }
-        const ShadowMargins m = shadowMargins(p, sunPosition(t).teme);
+        const ShadowMargins m = shadowMargins(p, sunAt(t));
         return umbra ? m.lit : m.sunlit;
     };
-    const double step = searchStep(satellite);
-    for (const Span& shadow : spansBelowZero([&](double t) { return margin(t, false); }, from, to, step)) {
+    const double rate = marginRate(satellite);
+    for (const Span& shadow :
+         spansBelowZero([&](double t) { return margin(t, false); }, from, to, rate, kMinStep)) {
         ShadowInterval interval;
         interval.enter = shadow.start;
         interval.leave = shadow.end;
@@ -220,8 +236,7 @@ QList<ShadowInterval> shadowIntervals(const SatelliteModel& satellite, double fr
         interval.leftAfter = shadow.endCut;
         // The umbra lies inside the penumbra's stay, a few seconds in from either edge.
         const QList<Span> umbra =
-            spansBelowZero([&](double t) { return margin(t, true); }, shadow.start, shadow.end,
-                           std::min(step, (shadow.end - shadow.start) / 4.0 + 0.5));
+            spansBelowZero([&](double t) { return margin(t, true); }, shadow.start, shadow.end, rate, 0.5);
         if (!umbra.isEmpty()) {
             interval.hasUmbra = true;
             interval.umbraEnter = umbra.first().start;
@@ -250,6 +265,13 @@ PassLight passLight(const SatelliteModel& satellite, const ObserverSite& site, d
             kVisibleSunElevationDeg + 0.1) {
         return light;
     }
+    // Low all the way, or in the shadow all the way: not seen. (For a pass known only by its rise
+    // and set, the middle stands for the peak.)
+    const auto peak = satellite.lookFrom(site, maxTime);
+    if (!peak || peak->elevationDeg < kVisibleMinElevationDeg ||
+        (light.shadow.size() == 1 && light.shadow.first().enteredBefore && light.shadow.first().leftAfter)) {
+        return light;
+    }
     const auto inShadow = [&light](double t) {
         return std::any_of(light.shadow.cbegin(), light.shadow.cend(),
                            [t](const ShadowInterval& s) { return t >= s.enter && t < s.leave; });
@@ -269,7 +291,8 @@ PassLight passLight(const SatelliteModel& satellite, const ObserverSite& site, d
         }
         return seenYes;
     };
-    constexpr double kStep = 10.0;
+    // A stretch shorter than this may be missed.
+    constexpr double kStep = 20.0;
     double previous = aos;
     bool previousSeen = seen(aos);
     if (previousSeen) {

@@ -2,6 +2,7 @@
 
 #include "fakes/fake_tile_server.h"
 #include "fakes/paint_recorder.h"
+#include "fakes/screenshots.h"
 #include "map/map_camera.h"
 #include "map/tile_fetcher.h"
 #include "map/ui/frame_bands.h"
@@ -762,6 +763,17 @@ void TestMap::nightOutlinesFollowTheSun() {
         }
     }
     QVERIFY(night > 0 && twilight > 0 && day > 0);
+    if (!shots::folder().isEmpty()) {
+        layer.prepare(camera, QFont(), 1.0);
+        QVERIFY(shots::saveDrawn(QStringLiteral("map_night_") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'),
+                                 [&] {
+                                     QImage image(1000, 700, QImage::Format_ARGB32_Premultiplied);
+                                     image.fill(QColor(0x4D, 0x8F, 0xD1));
+                                     QPainter painter(&image);
+                                     layer.paint(painter, camera);
+                                     return image;
+                                 }));
+    }
     // The sub-solar point lies by day, at the Sun's declination.
     const orbit::Geodetic sun = layer.subSolarPoint();
     QVERIFY(earth.elevationDeg(sun.latitudeDeg, sun.longitudeDeg) > 89.9);

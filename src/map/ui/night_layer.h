@@ -19,7 +19,7 @@ public:
     // Civil twilight ends when the Sun is this far below the horizon (degrees).
     static constexpr double kTwilightDeg = -6.0;
     // Columns of the outlines, in logical pixels.
-    static constexpr double kColumnStep = 8.0;
+    static constexpr double kColumnStep = 4.0;
     static constexpr QRgb kNightColour = 0x5A000A28;    // the night beyond twilight
     static constexpr QRgb kTwilightColour = 0x32000A28; // the grey line
     static constexpr double kSunSize = 18.0;            // logical pixels
