@@ -49,6 +49,20 @@ QList<QsoRecord> squaresAround(const GeoPoint& centre) {
     return log;
 }
 
+// The map view at 1600 x 1000 over `centre`, with every tile in view come, and an image of its size
+// to draw frames into; false (the benchmark skipped) when the tiles do not come.
+bool frameWithTiles(benchmark::State& state, MapView* view, TileFetcher& tiles, const GeoPoint& centre,
+                    double zoom, QImage& image) {
+    view->resize(1600, 1000);
+    view->moveCamera(centre, zoom);
+    Q_EMIT view->moveEnded();
+    image = QImage(view->size(), QImage::Format_ARGB32_Premultiplied);
+    if (!waitUntil([&] { return tiles.inFlight() == 0 && tiles.memoryBytesUsed() > 0; }, 40000)) {
+        state.SkipWithError("no tiles");
+        return false;
+    }
+    return true;
+}
 } // namespace
 
 // Arg: zoom x 10. At 5.0 the 500 squares fill the view (16 labels after thinning); at 6.9 the grid
@@ -84,12 +98,8 @@ static void BM_MapFrame1600x1000(benchmark::State& state) {
     hunters.loadWorkedGrids(squaresAround(centre));
     page.toggleGrid();
     MapView* view = page.mapView();
-    view->resize(1600, 1000);
-    view->moveCamera(centre, zoom);
-    Q_EMIT view->moveEnded();
-    QImage image(view->size(), QImage::Format_ARGB32_Premultiplied);
-    if (!waitUntil([&] { return tiles.inFlight() == 0 && tiles.memoryBytesUsed() > 0; }, 40000)) {
-        state.SkipWithError("no tiles");
+    QImage image;
+    if (!frameWithTiles(state, view, tiles, centre, zoom, image)) {
         return;
     }
     // Arg 1: frames of a mouse drag, which shift the layers' picture; arg 0: frames after a change,
@@ -131,12 +141,8 @@ static void BM_MapFrameNightSide1600x1000(benchmark::State& state) {
         return;
     }
     MapView* view = page.mapView();
-    view->resize(1600, 1000);
-    view->moveCamera(centre, zoom);
-    Q_EMIT view->moveEnded();
-    QImage image(view->size(), QImage::Format_ARGB32_Premultiplied);
-    if (!waitUntil([&] { return tiles.inFlight() == 0 && tiles.memoryBytesUsed() > 0; }, 40000)) {
-        state.SkipWithError("no tiles");
+    QImage image;
+    if (!frameWithTiles(state, view, tiles, centre, zoom, image)) {
         return;
     }
     if (page.nightShown() != (state.range(1) == 1)) {
