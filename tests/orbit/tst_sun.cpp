@@ -274,6 +274,12 @@ private Q_SLOTS:
         QVERIFY(ours.has_value());
         QVERIFY2(std::fabs(*ours - ref.toDouble()) < 0.1,
                  qPrintable(QStringLiteral("%1 against %2").arg(*ours).arg(ref.toDouble())));
+        // The map's night outline has its edge there too.
+        const SunlitEarth::Stretch night = SunlitEarth(c.t).below(c.lon, c.elevation);
+        const double edge =
+            std::min(std::fabs(night.southDeg - ref.toDouble()), std::fabs(night.northDeg - ref.toDouble()));
+        QVERIFY2(edge < 0.1,
+                 qPrintable(QStringLiteral("night %1..%2").arg(night.southDeg).arg(night.northDeg)));
     }
 
     // The stretch of each meridian below an elevation agrees with the elevation itself, including
