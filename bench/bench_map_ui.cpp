@@ -49,6 +49,20 @@ QList<QsoRecord> squaresAround(const GeoPoint& centre) {
     return log;
 }
 
+// The map view at 1600 x 1000 over `centre`, with every tile in view come, and an image of its size
+// to draw frames into; false (the benchmark skipped) when the tiles do not come.
+bool frameWithTiles(benchmark::State& state, MapView* view, TileFetcher& tiles, const GeoPoint& centre,
+                    double zoom, QImage& image) {
+    view->resize(1600, 1000);
+    view->moveCamera(centre, zoom);
+    Q_EMIT view->moveEnded();
+    image = QImage(view->size(), QImage::Format_ARGB32_Premultiplied);
+    if (!waitUntil([&] { return tiles.inFlight() == 0 && tiles.memoryBytesUsed() > 0; }, 40000)) {
+        state.SkipWithError("no tiles");
+        return false;
+    }
+    return true;
+}
 } // namespace
 
 // Arg: zoom x 10. At 5.0 the 500 squares fill the view (16 labels after thinning); at 6.9 the grid
@@ -84,12 +98,8 @@ static void BM_MapFrame1600x1000(benchmark::State& state) {
     hunters.loadWorkedGrids(squaresAround(centre));
     page.toggleGrid();
     MapView* view = page.mapView();
-    view->resize(1600, 1000);
-    view->moveCamera(centre, zoom);
-    Q_EMIT view->moveEnded();
-    QImage image(view->size(), QImage::Format_ARGB32_Premultiplied);
-    if (!waitUntil([&] { return tiles.inFlight() == 0 && tiles.memoryBytesUsed() > 0; }, 40000)) {
-        state.SkipWithError("no tiles");
+    QImage image;
+    if (!frameWithTiles(state, view, tiles, centre, zoom, image)) {
         return;
     }
     // Arg 1: frames of a mouse drag, which shift the layers' picture; arg 0: frames after a change,
@@ -102,6 +112,48 @@ static void BM_MapFrame1600x1000(benchmark::State& state) {
 BENCHMARK(BM_MapFrame1600x1000)
     ->ArgsProduct({{50, 69}, {0, 1}})
     ->ArgNames({"zoom10", "drag"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+
+// What the night side adds to a frame of the map at 1600 x 1000: the tiles and the night layer
+// alone (arg night 0: hidden), with the camera moved before each frame so the outlines are worked
+// out anew every time. At zoom 2 the night and the grey line cover a large part of the view.
+static void BM_MapFrameNightSide1600x1000(benchmark::State& state) {
+    const double zoom = static_cast<double>(state.range(0)) / 10.0;
+    const GeoPoint centre{20.0, 10.0};
+    FakePlatform fake;
+    // Dusk over Europe in December: the terminator crosses the view.
+    fake.clock.set(QDateTime(QDate(2026, 12, 15), QTime(15, 40), Qt::UTC));
+    SettingsManager settings{fake.preferences, fake.clock};
+    fake.preferences.store.setBool(prefkeys::mapNightShown, state.range(1) == 1);
+    FakeTileServer server;
+    TileFetcher tiles(server.fetcherOptions());
+    GridLocatorServices services;
+    services.settings = &settings;
+    services.tiles = &tiles;
+    services.clock = &fake.clock;
+    GridLocatorPage page(services);
+    page.resize(1600, 1000 + 300);
+    page.show();
+    if (!waitUntil([&] { return !page.isLoading() && page.mapView()->isReady(); })) {
+        state.SkipWithError("the map did not load");
+        return;
+    }
+    MapView* view = page.mapView();
+    QImage image;
+    if (!frameWithTiles(state, view, tiles, centre, zoom, image)) {
+        return;
+    }
+    if (page.nightShown() != (state.range(1) == 1)) {
+        state.SkipWithError("the night side is not as asked");
+        return;
+    }
+    paintFrames(state, view, image, false, centre, zoom);
+}
+BENCHMARK(BM_MapFrameNightSide1600x1000)
+    ->ArgsProduct({{20, 50}, {0, 1}})
+    ->ArgNames({"zoom10", "night"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime();

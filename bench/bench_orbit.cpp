@@ -1,5 +1,7 @@
+#include "orbit/earth_shadow.h"
 #include "orbit/pass_finder.h"
 #include "orbit/satellite_model.h"
+#include "orbit/sun.h"
 
 #include <QFile>
 
@@ -96,3 +98,42 @@ static void BM_OrbitMapTick77Satellites(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OrbitMapTick77Satellites)->Unit(benchmark::kMicrosecond);
+
+// The same pass lists with the Earth's shadow added to every pass: arg 1 its stays (the instants
+// of entering and leaving it), arg 2 the whole light of the pass as the records carry it (the
+// stays, the light at AOS, peak and LOS, and whether it is visible to the eye). Compare with
+// BM_OrbitPasses77Satellites10Days/0, the search alone.
+static void BM_OrbitPassShadow77Satellites10Days(benchmark::State& state) {
+    const ObserverSite site(Geodetic{52.1, 5.2, 0.01});
+    if (fleet().size() != 77) {
+        state.SkipWithError("the 77-set fixture is missing");
+        return;
+    }
+    int stays = 0;
+    for (auto _ : state) {
+        stays = 0;
+        for (const SatelliteModel& sat : fleet()) {
+            const PassSearch search = findPasses(sat, site, kEpoch, kEpoch + 10 * 86400.0, {0.0, 0.0});
+            for (const SatellitePass& pass : search.passes) {
+                if (state.range(0) == 1) {
+                    stays += int(shadowIntervals(sat, pass.aos, pass.los).size());
+                } else {
+                    stays += int(passLight(sat, site, pass.aos, pass.maxTime, pass.los).shadow.size());
+                }
+            }
+        }
+        benchmark::DoNotOptimize(stays);
+    }
+    state.counters["stays"] = stays;
+}
+BENCHMARK(BM_OrbitPassShadow77Satellites10Days)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The Sun's place, as every step of a shadow search asks for it.
+static void BM_OrbitSunPosition(benchmark::State& state) {
+    double t = kEpoch;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(sunPosition(t));
+        t += 0.37;
+    }
+}
+BENCHMARK(BM_OrbitSunPosition);

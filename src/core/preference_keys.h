@@ -28,6 +28,8 @@ inline constexpr QLatin1String gridHuntingEnabled("grid_hunting_enabled");
 inline constexpr QLatin1String placeWorkedGrids("place_worked_grids");
 inline constexpr QLatin1String placeCoverageCircles("place_coverage_circles");
 inline constexpr QLatin1String placeGridLines("place_grid_lines");
+// Whether the map shades the night side (the day and night toggle of the map's buttons).
+inline constexpr QLatin1String mapNightShown("map_night_shown");
 inline constexpr QLatin1String aprsEnabled("aprs_enabled");
 inline constexpr QLatin1String aprsFiApiKey("aprs_fi_api_key");
 inline constexpr QLatin1String aprsCallsign("aprs_callsign");

@@ -1,8 +1,11 @@
 #include "grid_locator/satellite_tracking.h"
 
 #include "geo/coordinate_utils.h"
+#include "orbit/earth_shadow.h"
+#include "orbit/sun.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QRegularExpression>
 
 #include <array>
@@ -131,4 +134,18 @@ QList<GeoPoint> tracking::thinGroundTrack(const QList<GeoPoint>& track) {
         thinned.append(track.at(i));
     }
     return thinned;
+}
+
+bool tracking::inEarthShadow(const TrackedPosition& position) {
+    if (!position.timestamp.isValid()) {
+        return false;
+    }
+    const double t = static_cast<double>(position.timestamp.toMSecsSinceEpoch()) / 1000.0;
+    const orbit::Vec3 satellite = orbit::geodeticToEarthFixed(
+        {position.position.latitude, position.position.longitude, positiveAltitudeKm(position.altitudeKm)});
+    return orbit::illumination(satellite, orbit::sunEarthFixed(t)) != orbit::Illumination::sunlit;
+}
+
+quint32 tracking::shadowedColour(quint32 colour) {
+    return QColor::fromRgba(colour).darker(190).rgba();
 }

@@ -48,6 +48,10 @@ QString shortName(const QString& name);
 
 // ARGB colour of a satellite, the same for a name for the whole run (and every run).
 quint32 satelliteColour(const QString& name);
+// Whether the satellite stands in the Earth's shadow (umbra or penumbra) at its sample's instant.
+bool inEarthShadow(const TrackedPosition& position);
+// The colour of a satellite in the Earth's shadow: the same hue, darker.
+quint32 shadowedColour(quint32 colour);
 
 // Zoom that shows the operator and the selected satellite's footprint at once, from
 // d = 2 x distance + 2 x 111 x footprint radius (km): 1.5 for the widest up to 8 for the nearest.

@@ -723,6 +723,21 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiElementsTooOld, "العناصر المدارية أقدم من أن تُحسب بها الممرات هنا: {list}. اتصل بالإنترنت وابحث مجددًا لجلب عناصر حديثة."},
     {LabelKey::settingStationHeight, "ارتفاع المحطة (بالمتر فوق سطح البحر)"},
     {LabelKey::ruleInvalidHeight, "أدخل ارتفاع المحطة بالمتر فوق سطح البحر، من -500 إلى 8900"},
+    {LabelKey::lightSunlit, "مضاء بالشمس"},
+    {LabelKey::lightPenumbra, "في ظل الأرض جزئيًا"},
+    {LabelKey::lightUmbra, "في ظل الأرض"},
+    {LabelKey::a11yPassLight, "عند AOS: {aos}. عند الذروة: {max}. عند LOS: {los}."},
+    {LabelKey::passVisibleToEye, "مرئي بالعين المجردة"},
+    {LabelKey::predShadow, "ظل الأرض"},
+    {LabelKey::shadowEnters, "يدخل عند {time}"},
+    {LabelKey::shadowLeaves, "يخرج عند {time}"},
+    {LabelKey::shadowAtAos, "في الظل عند AOS"},
+    {LabelKey::shadowAtLos, "ما زال في الظل عند LOS"},
+    {LabelKey::shadowNone, "مضاء بالشمس طوال المرور"},
+    {LabelKey::predVisible, "مرئي بالعين المجردة"},
+    {LabelKey::mapTipShowNight, "إظهار الليل والنهار"},
+    {LabelKey::mapTipHideNight, "إخفاء الليل والنهار"},
+    {LabelKey::mapSubSolarPoint, "الشمس عمودية فوق هذه النقطة"},
 };
 
 const char* const kFeatures[] = {

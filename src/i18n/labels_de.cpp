@@ -723,6 +723,21 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiElementsTooOld, "Bahnelemente zu alt für hier berechnete Überflüge: {list}. Verbinden Sie sich mit dem Internet und suchen Sie erneut, um aktuelle zu laden."},
     {LabelKey::settingStationHeight, "Stationshöhe (Meter über dem Meeresspiegel)"},
     {LabelKey::ruleInvalidHeight, "Geben Sie die Stationshöhe in Metern über dem Meeresspiegel ein, von -500 bis 8900"},
+    {LabelKey::lightSunlit, "Von der Sonne beleuchtet"},
+    {LabelKey::lightPenumbra, "Teilweise im Erdschatten"},
+    {LabelKey::lightUmbra, "Im Erdschatten"},
+    {LabelKey::a11yPassLight, "Bei AOS: {aos}. Am höchsten Punkt: {max}. Bei LOS: {los}."},
+    {LabelKey::passVisibleToEye, "Mit bloßem Auge sichtbar"},
+    {LabelKey::predShadow, "Erdschatten"},
+    {LabelKey::shadowEnters, "tritt um {time} ein"},
+    {LabelKey::shadowLeaves, "tritt um {time} aus"},
+    {LabelKey::shadowAtAos, "bei AOS im Schatten"},
+    {LabelKey::shadowAtLos, "bei LOS noch im Schatten"},
+    {LabelKey::shadowNone, "Während des ganzen Überflugs beleuchtet"},
+    {LabelKey::predVisible, "Mit bloßem Auge sichtbar"},
+    {LabelKey::mapTipShowNight, "Tag und Nacht anzeigen"},
+    {LabelKey::mapTipHideNight, "Tag und Nacht ausblenden"},
+    {LabelKey::mapSubSolarPoint, "Hier steht die Sonne im Zenit"},
 };
 
 const char* const kFeatures[] = {

@@ -723,6 +723,21 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiElementsTooOld, "Orbital elements too old for passes computed here: {list}. Connect to the internet and search again to fetch fresh ones."},
     {LabelKey::settingStationHeight, "Station height (metres above sea level)"},
     {LabelKey::ruleInvalidHeight, "Enter the station’s height in metres above sea level, from -500 to 8900"},
+    {LabelKey::lightSunlit, "Sunlit"},
+    {LabelKey::lightPenumbra, "Partly in the Earth’s shadow"},
+    {LabelKey::lightUmbra, "In the Earth’s shadow"},
+    {LabelKey::a11yPassLight, "At AOS: {aos}. At the peak: {max}. At LOS: {los}."},
+    {LabelKey::passVisibleToEye, "Visible to the eye"},
+    {LabelKey::predShadow, "Earth’s shadow"},
+    {LabelKey::shadowEnters, "enters at {time}"},
+    {LabelKey::shadowLeaves, "leaves at {time}"},
+    {LabelKey::shadowAtAos, "in the shadow at AOS"},
+    {LabelKey::shadowAtLos, "still in the shadow at LOS"},
+    {LabelKey::shadowNone, "Sunlit throughout the pass"},
+    {LabelKey::predVisible, "Visible to the eye"},
+    {LabelKey::mapTipShowNight, "Show day and night"},
+    {LabelKey::mapTipHideNight, "Hide day and night"},
+    {LabelKey::mapSubSolarPoint, "The Sun is overhead here"},
 };
 
 const char* const kFeatures[] = {

@@ -723,6 +723,21 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiElementsTooOld, "Elementos orbitales demasiado antiguos para calcular pases aquí: {list}. Conéctese a internet y busque de nuevo para obtener otros actuales."},
     {LabelKey::settingStationHeight, "Altura de la estación (metros sobre el nivel del mar)"},
     {LabelKey::ruleInvalidHeight, "Introduzca la altura de la estación en metros sobre el nivel del mar, de -500 a 8900"},
+    {LabelKey::lightSunlit, "Iluminado por el Sol"},
+    {LabelKey::lightPenumbra, "Parcialmente en la sombra de la Tierra"},
+    {LabelKey::lightUmbra, "En la sombra de la Tierra"},
+    {LabelKey::a11yPassLight, "En AOS: {aos}. En el punto más alto: {max}. En LOS: {los}."},
+    {LabelKey::passVisibleToEye, "Visible a simple vista"},
+    {LabelKey::predShadow, "Sombra de la Tierra"},
+    {LabelKey::shadowEnters, "entra a las {time}"},
+    {LabelKey::shadowLeaves, "sale a las {time}"},
+    {LabelKey::shadowAtAos, "en la sombra en AOS"},
+    {LabelKey::shadowAtLos, "aún en la sombra en LOS"},
+    {LabelKey::shadowNone, "Iluminado durante todo el pase"},
+    {LabelKey::predVisible, "Visible a simple vista"},
+    {LabelKey::mapTipShowNight, "Mostrar el día y la noche"},
+    {LabelKey::mapTipHideNight, "Ocultar el día y la noche"},
+    {LabelKey::mapSubSolarPoint, "Aquí el Sol está en el cenit"},
 };
 
 const char* const kFeatures[] = {

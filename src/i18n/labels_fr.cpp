@@ -723,6 +723,21 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiElementsTooOld, "Éléments orbitaux trop anciens pour calculer les passages ici : {list}. Connectez-vous à Internet et relancez la recherche pour en obtenir de récents."},
     {LabelKey::settingStationHeight, "Altitude de la station (mètres au-dessus du niveau de la mer)"},
     {LabelKey::ruleInvalidHeight, "Saisissez l’altitude de la station en mètres au-dessus du niveau de la mer, de -500 à 8900"},
+    {LabelKey::lightSunlit, "Éclairé par le Soleil"},
+    {LabelKey::lightPenumbra, "En partie dans l’ombre de la Terre"},
+    {LabelKey::lightUmbra, "Dans l’ombre de la Terre"},
+    {LabelKey::a11yPassLight, "À l’AOS : {aos}. Au point culminant : {max}. À la LOS : {los}."},
+    {LabelKey::passVisibleToEye, "Visible à l’œil nu"},
+    {LabelKey::predShadow, "Ombre de la Terre"},
+    {LabelKey::shadowEnters, "y entre à {time}"},
+    {LabelKey::shadowLeaves, "en sort à {time}"},
+    {LabelKey::shadowAtAos, "dans l’ombre à l’AOS"},
+    {LabelKey::shadowAtLos, "encore dans l’ombre à la LOS"},
+    {LabelKey::shadowNone, "Éclairé pendant tout le passage"},
+    {LabelKey::predVisible, "Visible à l’œil nu"},
+    {LabelKey::mapTipShowNight, "Afficher le jour et la nuit"},
+    {LabelKey::mapTipHideNight, "Masquer le jour et la nuit"},
+    {LabelKey::mapSubSolarPoint, "Ici, le Soleil est au zénith"},
 };
 
 const char* const kFeatures[] = {

@@ -723,6 +723,21 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiElementsTooOld, "Elementi orbitali troppo vecchi per calcolare qui i passaggi: {list}. Collegati a Internet e cerca di nuovo per scaricarne di aggiornati."},
     {LabelKey::settingStationHeight, "Altezza della stazione (metri sul livello del mare)"},
     {LabelKey::ruleInvalidHeight, "Inserisci l’altezza della stazione in metri sul livello del mare, da -500 a 8900"},
+    {LabelKey::lightSunlit, "Illuminato dal Sole"},
+    {LabelKey::lightPenumbra, "In parte nell’ombra della Terra"},
+    {LabelKey::lightUmbra, "Nell’ombra della Terra"},
+    {LabelKey::a11yPassLight, "All’AOS: {aos}. Al punto più alto: {max}. Al LOS: {los}."},
+    {LabelKey::passVisibleToEye, "Visibile a occhio nudo"},
+    {LabelKey::predShadow, "Ombra della Terra"},
+    {LabelKey::shadowEnters, "entra alle {time}"},
+    {LabelKey::shadowLeaves, "esce alle {time}"},
+    {LabelKey::shadowAtAos, "nell’ombra all’AOS"},
+    {LabelKey::shadowAtLos, "ancora nell’ombra al LOS"},
+    {LabelKey::shadowNone, "Illuminato per tutto il passaggio"},
+    {LabelKey::predVisible, "Visibile a occhio nudo"},
+    {LabelKey::mapTipShowNight, "Mostra il giorno e la notte"},
+    {LabelKey::mapTipHideNight, "Nascondi il giorno e la notte"},
+    {LabelKey::mapSubSolarPoint, "Qui il Sole è allo zenit"},
 };
 
 const char* const kFeatures[] = {

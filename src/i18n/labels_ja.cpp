@@ -723,6 +723,21 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiElementsTooOld, "ここでパスを計算するには軌道要素が古すぎます: {list}。インターネットに接続してもう一度検索すると、新しい要素を取得します。"},
     {LabelKey::settingStationHeight, "局の標高（海抜メートル）"},
     {LabelKey::ruleInvalidHeight, "局の標高を海抜メートルで入力してください（-500〜8900）"},
+    {LabelKey::lightSunlit, "日照中"},
+    {LabelKey::lightPenumbra, "一部地球の影（半影）"},
+    {LabelKey::lightUmbra, "地球の影（本影）"},
+    {LabelKey::a11yPassLight, "AOS時: {aos}。最大仰角時: {max}。LOS時: {los}。"},
+    {LabelKey::passVisibleToEye, "肉眼で見える"},
+    {LabelKey::predShadow, "地球の影"},
+    {LabelKey::shadowEnters, "{time} に入る"},
+    {LabelKey::shadowLeaves, "{time} に出る"},
+    {LabelKey::shadowAtAos, "AOS時は影の中"},
+    {LabelKey::shadowAtLos, "LOS時もまだ影の中"},
+    {LabelKey::shadowNone, "パス中ずっと日照"},
+    {LabelKey::predVisible, "肉眼で見える"},
+    {LabelKey::mapTipShowNight, "昼と夜を表示"},
+    {LabelKey::mapTipHideNight, "昼と夜を非表示"},
+    {LabelKey::mapSubSolarPoint, "ここでは太陽が真上にあります"},
 };
 
 const char* const kFeatures[] = {

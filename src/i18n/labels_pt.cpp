@@ -723,6 +723,21 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiElementsTooOld, "Elementos orbitais antigos demais para calcular passagens aqui: {list}. Ligue-se à internet e pesquise de novo para obter outros atuais."},
     {LabelKey::settingStationHeight, "Altitude da estação (metros acima do nível do mar)"},
     {LabelKey::ruleInvalidHeight, "Introduza a altitude da estação em metros acima do nível do mar, de -500 a 8900"},
+    {LabelKey::lightSunlit, "Iluminado pelo Sol"},
+    {LabelKey::lightPenumbra, "Parcialmente na sombra da Terra"},
+    {LabelKey::lightUmbra, "Na sombra da Terra"},
+    {LabelKey::a11yPassLight, "No AOS: {aos}. No ponto mais alto: {max}. No LOS: {los}."},
+    {LabelKey::passVisibleToEye, "Visível a olho nu"},
+    {LabelKey::predShadow, "Sombra da Terra"},
+    {LabelKey::shadowEnters, "entra às {time}"},
+    {LabelKey::shadowLeaves, "sai às {time}"},
+    {LabelKey::shadowAtAos, "na sombra no AOS"},
+    {LabelKey::shadowAtLos, "ainda na sombra no LOS"},
+    {LabelKey::shadowNone, "Iluminado durante toda a passagem"},
+    {LabelKey::predVisible, "Visível a olho nu"},
+    {LabelKey::mapTipShowNight, "Mostrar o dia e a noite"},
+    {LabelKey::mapTipHideNight, "Ocultar o dia e a noite"},
+    {LabelKey::mapSubSolarPoint, "Aqui o Sol está no zénite"},
 };
 
 const char* const kFeatures[] = {

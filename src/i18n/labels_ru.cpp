@@ -723,6 +723,21 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiElementsTooOld, "Элементы орбит слишком старые для расчёта пролётов здесь: {list}. Подключитесь к интернету и повторите поиск, чтобы загрузить свежие."},
     {LabelKey::settingStationHeight, "Высота станции (метры над уровнем моря)"},
     {LabelKey::ruleInvalidHeight, "Введите высоту станции в метрах над уровнем моря, от -500 до 8900"},
+    {LabelKey::lightSunlit, "Освещён Солнцем"},
+    {LabelKey::lightPenumbra, "Частично в тени Земли"},
+    {LabelKey::lightUmbra, "В тени Земли"},
+    {LabelKey::a11yPassLight, "При AOS: {aos}. В верхней точке: {max}. При LOS: {los}."},
+    {LabelKey::passVisibleToEye, "Виден невооружённым глазом"},
+    {LabelKey::predShadow, "Тень Земли"},
+    {LabelKey::shadowEnters, "входит в {time}"},
+    {LabelKey::shadowLeaves, "выходит в {time}"},
+    {LabelKey::shadowAtAos, "в тени при AOS"},
+    {LabelKey::shadowAtLos, "всё ещё в тени при LOS"},
+    {LabelKey::shadowNone, "Освещён в течение всего пролёта"},
+    {LabelKey::predVisible, "Виден невооружённым глазом"},
+    {LabelKey::mapTipShowNight, "Показать день и ночь"},
+    {LabelKey::mapTipHideNight, "Скрыть день и ночь"},
+    {LabelKey::mapSubSolarPoint, "Здесь Солнце в зените"},
 };
 
 const char* const kFeatures[] = {

@@ -723,6 +723,21 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiElementsTooOld, "以下卫星的轨道根数太旧，无法在本机计算过境：{list}。请连接互联网后重新搜索以获取新的根数。"},
     {LabelKey::settingStationHeight, "电台海拔高度（米）"},
     {LabelKey::ruleInvalidHeight, "请输入电台的海拔高度（米），范围 -500 至 8900"},
+    {LabelKey::lightSunlit, "受太阳照射"},
+    {LabelKey::lightPenumbra, "部分处于地球阴影中"},
+    {LabelKey::lightUmbra, "处于地球阴影中"},
+    {LabelKey::a11yPassLight, "AOS 时：{aos}。最高点时：{max}。LOS 时：{los}。"},
+    {LabelKey::passVisibleToEye, "肉眼可见"},
+    {LabelKey::predShadow, "地球阴影"},
+    {LabelKey::shadowEnters, "{time} 进入"},
+    {LabelKey::shadowLeaves, "{time} 离开"},
+    {LabelKey::shadowAtAos, "AOS 时位于阴影中"},
+    {LabelKey::shadowAtLos, "LOS 时仍在阴影中"},
+    {LabelKey::shadowNone, "整个过境期间均受照射"},
+    {LabelKey::predVisible, "肉眼可见"},
+    {LabelKey::mapTipShowNight, "显示昼夜"},
+    {LabelKey::mapTipHideNight, "隐藏昼夜"},
+    {LabelKey::mapSubSolarPoint, "此处太阳位于天顶"},
 };
 
 const char* const kFeatures[] = {

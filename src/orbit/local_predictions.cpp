@@ -30,7 +30,9 @@ QList<PassRecord> localPasses(const StoredElements& elements, const QString& sat
     for (const SatellitePass& pass : search.passes) {
         // The search also returns a pass already under way at the start, with its real AOS.
         if (pass.maxElevationDeg >= minElevation && pass.aos >= from) {
-            records.append(toPassRecord(pass, satelliteName, elements.set));
+            PassRecord record = toPassRecord(pass, satelliteName, elements.set);
+            addPassLight(record, passLight(model, site, pass.aos, pass.maxTime, pass.los));
+            records.append(record);
         }
     }
     return records;

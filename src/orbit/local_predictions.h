@@ -21,7 +21,8 @@ inline constexpr double kOldElementDays = 14;
 
 // The passes of one satellite over (latitude, longitude) whose AOS lies in [start, end) and whose
 // peak reaches `minElevation` degrees, from `elements`; AOS and LOS are the horizon crossings.
-// `heightMetres` is the station's height above sea level. Each record also says "source": "local".
+// `heightMetres` is the station's height above sea level. Each record also says "source": "local",
+// and carries the pass's light (addPassLight).
 QList<PassRecord> localPasses(const StoredElements& elements, const QString& satelliteName, double latitude,
                               double longitude, const QDateTime& start, const QDateTime& end,
                               double minElevation, double heightMetres = 0);

@@ -469,10 +469,54 @@ PassSearch findPasses(const SatelliteModel& satellite, const ObserverSite& site,
     return finish();
 }
 
+namespace {
+QString isoOf(double t) {
+    return isoUtcMillis(QDateTime::fromMSecsSinceEpoch(qint64(std::llround(t * 1000.0)), Qt::UTC));
+}
+} // namespace
+
+const char* illuminationName(Illumination light) {
+    switch (light) {
+    case Illumination::sunlit:
+        return "sunlit";
+    case Illumination::penumbra:
+        return "penumbra";
+    case Illumination::umbra:
+        return "umbra";
+    }
+    return "sunlit";
+}
+
+void addPassLight(PassRecord& record, const PassLight& light) {
+    record.insert(QStringLiteral("light_aos"), QString::fromLatin1(illuminationName(light.atAos)));
+    record.insert(QStringLiteral("light_max"), QString::fromLatin1(illuminationName(light.atMax)));
+    record.insert(QStringLiteral("light_los"), QString::fromLatin1(illuminationName(light.atLos)));
+    QVariantList shadow;
+    for (const ShadowInterval& stay : light.shadow) {
+        QVariantMap entry{{QStringLiteral("enter"), isoOf(stay.enter)},
+                          {QStringLiteral("leave"), isoOf(stay.leave)}};
+        if (stay.enteredBefore) {
+            entry.insert(QStringLiteral("entered_before"), true);
+        }
+        if (stay.leftAfter) {
+            entry.insert(QStringLiteral("left_after"), true);
+        }
+        if (stay.hasUmbra) {
+            entry.insert(QStringLiteral("umbra_enter"), isoOf(stay.umbraEnter));
+            entry.insert(QStringLiteral("umbra_leave"), isoOf(stay.umbraLeave));
+        }
+        shadow.append(entry);
+    }
+    record.insert(QStringLiteral("shadow"), shadow);
+    record.insert(QStringLiteral("visible"), light.visible);
+    if (light.visible) {
+        record.insert(QStringLiteral("visible_start"), isoOf(light.visibleFrom));
+        record.insert(QStringLiteral("visible_end"), isoOf(light.visibleTo));
+    }
+}
+
 PassRecord toPassRecord(const SatellitePass& pass, const QString& satelliteName, const ElementSet& elements) {
-    const auto iso = [](double t) {
-        return isoUtcMillis(QDateTime::fromMSecsSinceEpoch(qint64(std::llround(t * 1000.0)), Qt::UTC));
-    };
+    const auto iso = isoOf;
     const auto setAll = [](PassRecord& record, std::initializer_list<const char*> keys,
                            const QVariant& value) {
         for (const char* key : keys) {

@@ -7,6 +7,7 @@
 // Times are UTC seconds since 1970-01-01T00:00Z; angles degrees.
 
 #include "orbit/coordinates.h"
+#include "orbit/earth_shadow.h"
 #include "orbit/satellite_model.h"
 #include "passes/pass_record.h"
 
@@ -72,5 +73,15 @@ PassSearch findPasses(const SatelliteModel& satellite, const ObserverSite& site,
 //   max_time          time of the highest elevation, ISO-8601 UTC like "start"
 //   track             [[azimuth, elevation, ISO-8601 UTC time], ...] from AOS to LOS
 PassRecord toPassRecord(const SatellitePass& pass, const QString& satelliteName, const ElementSet& elements);
+
+// The pass's light added to its record, for whichever source the pass came from:
+//   light_aos, light_max, light_los   "sunlit", "penumbra" or "umbra"
+//   shadow            [{enter, leave[, umbra_enter, umbra_leave][, entered_before][, left_after]}, ...]:
+//                     each stay in the Earth's shadow within AOS-LOS, ISO-8601 UTC like "start"; a stay
+//                     cut at AOS says entered_before: true (enter is AOS), one cut at LOS left_after
+//   visible           true when the satellite can be seen with the eye during the pass
+//   visible_start, visible_end   the first stretch in which it can, ISO-8601 UTC (only when visible)
+void addPassLight(PassRecord& record, const PassLight& light);
+const char* illuminationName(Illumination light);
 
 } // namespace orbit

@@ -4,6 +4,8 @@
 #include "n2yo/api_hit_counter.h"
 #include "n2yo/n2yo_service.h"
 #include "orbit/element_store.h"
+#include "orbit/pass_finder.h"
+#include "orbit/satellite_model.h"
 #include "platform/clock.h"
 
 #include <QElapsedTimer>
@@ -25,6 +27,23 @@ qint64 durationSeconds(const QString& text) {
         return 0;
     }
     return match.captured(1).toLongLong() * 60 + match.captured(2).toLongLong();
+}
+
+void addLight(QList<PassRecord>& passes, const orbit::ElementSet& elements, const GeoPoint& point,
+              double stationHeight) {
+    const orbit::SatelliteModel model(elements);
+    const orbit::ObserverSite site(orbit::Geodetic{point.latitude, point.longitude, stationHeight / 1000.0});
+    for (PassRecord& pass : passes) {
+        const auto rise = aos(pass);
+        const auto set = los(pass);
+        if (!rise || !set || *set <= *rise || pass.contains(QStringLiteral("light_aos"))) {
+            continue;
+        }
+        const double from = static_cast<double>(rise->toMSecsSinceEpoch()) / 1000.0;
+        const double to = static_cast<double>(set->toMSecsSinceEpoch()) / 1000.0;
+        // N2YO's radio passes give no time of the peak: the middle is near it.
+        orbit::addPassLight(pass, orbit::passLight(model, site, from, 0.5 * (from + to), to));
+    }
 }
 } // namespace
 
@@ -185,6 +204,15 @@ QCoro::Task<SatelliteAnswer> PassQuery::passesOf(QString satellite, PassRequest 
     };
     if (answer.fromN2yo) {
         answer.passes = passesInside(received, window.start, window.end);
+        // N2YO says nothing of the Sun: where this computer has the satellite's elements, its
+        // passes get their light from them.
+        std::optional<orbit::StoredElements> known = elements;
+        if (!known && m_services.elements != nullptr && noradId) {
+            known = m_services.elements->elementsFor(*noradId);
+        }
+        if (known && known->ageDays(nowUtc) <= orbit::maxElementAgeDays(known->set)) {
+            addLight(answer.passes, known->set, request.point, request.stationHeight);
+        }
         if (window.beyondService) {
             if (elements) {
                 const QDateTime serviceEnd = request.serviceEnd;

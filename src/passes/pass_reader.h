@@ -43,6 +43,44 @@ std::optional<QDateTime> compassStart(const PassRecord& pass);
 // Notification key: satellite name + "_" + AOS in ms since 1970.
 QString notificationKey(const QString& satellite, const QDateTime& aos);
 
+// ---- the pass in the Sun's light ----
+
+// Set in passes computed here, and in N2YO's where this computer has the satellite's elements.
+enum class Light { sunlit, penumbra, umbra };
+struct ShadowStay {
+    QDateTime enter; // UTC; the AOS when already in the shadow then
+    QDateTime leave; // UTC; the LOS when still in the shadow then
+    bool enteredBefore = false;
+    bool leftAfter = false;
+};
+struct PassLight {
+    Light atAos = Light::sunlit;
+    Light atMax = Light::sunlit;
+    Light atLos = Light::sunlit;
+    QList<ShadowStay> shadow;
+    bool visible = false;   // can be seen with the eye
+    QDateTime visibleStart; // UTC, valid when visible
+    QDateTime visibleEnd;
+};
+// "light_aos", "light_max", "light_los", "shadow", "visible", "visible_start", "visible_end"; none
+// when the record has no light (a stay that cannot be read is left out).
+std::optional<PassLight> passLight(const PassRecord& pass);
+// The shadow's edges as the exports write them: HH:MM:SS UTC of each real entry (or "AOS" when
+// already in the shadow then) and exit (or "LOS"), several stays joined by "; "; "None" without a
+// stay; "N/A" without the light.
+QString shadowEntryText(const std::optional<PassLight>& light);
+QString shadowExitText(const std::optional<PassLight>& light);
+
+// Where the satellite is in the sky along the pass, from the record's "track" ([[azimuth,
+// elevation, ISO time], ...], degrees), each point marked as in the Earth's shadow or not; a point
+// is put in at each edge of the shadow that falls between two of the track's. Empty without a track.
+struct SkyPoint {
+    double azimuthDeg = 0;
+    double elevationDeg = 0;
+    bool shadowed = false;
+};
+QList<SkyPoint> skyPath(const PassRecord& pass, const std::optional<PassLight>& light);
+
 // ---- quality and direction ----
 
 enum class Quality { excellent, good, fair, poor, unknown };

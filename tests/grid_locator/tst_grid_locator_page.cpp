@@ -44,6 +44,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cmath>
@@ -169,6 +170,7 @@ private Q_SLOTS:
     void homeGridIsTheObserverWithoutAFix();
     void emptyCyclesSwitchTrackingOff();
     void passWarningComesAndGoes();
+    void nightSideIsRememberedAndMovesOn();
     void extrapolationAgainstTheEngine();
     void trackingScreenshots_data();
     void trackingScreenshots();
@@ -702,6 +704,42 @@ void TestGridLocatorPage::extrapolationAgainstTheEngine() {
     QVERIFY(!gone.alert);
 }
 
+void TestGridLocatorPage::nightSideIsRememberedAndMovesOn() {
+    const double now =
+        static_cast<double>(QDateTime(QDate(2026, 12, 15), QTime(12, 0), Qt::UTC).toSecsSinceEpoch());
+    {
+        MapHarness h;
+        QVERIFY(h.open());
+        QVERIFY(!h.page->nightShown());
+        auto* button = h.page->findChild<QToolButton*>(QStringLiteral("toggle_night"));
+        QVERIFY(button != nullptr && button->isVisible());
+        QCOMPARE(button->accessibleName(), labels::tr(LabelKey::mapTipShowNight));
+        button->click();
+        QVERIFY(h.page->nightShown());
+        QCOMPARE(button->accessibleName(), labels::tr(LabelKey::mapTipHideNight));
+        QCOMPARE(h.page->nightLayer().time().value_or(0), now);
+        QVERIFY(QTest::qWaitFor([&] { return h.store().boolOr(prefkeys::mapNightShown, false); }));
+        // A minute on, the night side has moved with the clock.
+        auto* minute = h.page->findChild<QTimer*>(QStringLiteral("nightTimer"));
+        QVERIFY(minute != nullptr && minute->isActive());
+        QCOMPARE(minute->interval(), 60 * 1000);
+        h.fake.clock.advanceSecs(60);
+        QVERIFY(QMetaObject::invokeMethod(minute, "timeout"));
+        QCOMPARE(h.page->nightLayer().time().value_or(0), now + 60);
+        // The Sun stands over the southern summer's tropic near Greenwich at noon.
+        QVERIFY(std::fabs(h.page->nightLayer().subSolarPoint().latitudeDeg + 23.2) < 0.3);
+        QVERIFY(std::fabs(h.page->nightLayer().subSolarPoint().longitudeDeg + 0.1) < 2.0);
+        // Hidden screens do not tick.
+        h.page->hide();
+        QVERIFY(!minute->isActive());
+    }
+    // The next start remembers it.
+    MapHarness again;
+    again.store().setBool(prefkeys::mapNightShown, true);
+    QVERIFY(again.open());
+    QVERIFY(again.page->nightShown());
+}
+
 void TestGridLocatorPage::trackingScreenshots_data() {
     shots::addLookRows();
 }
@@ -731,6 +769,8 @@ void TestGridLocatorPage::trackingScreenshots() {
     QVERIFY(tracker->alertActive());
     h.shoot(QStringLiteral("tracking"));
     h.camera({30, 0}, 1.5);
+    // The night side with it, and the satellites in the Earth's shadow darker.
+    h.page->toggleNight();
     h.shoot(QStringLiteral("tracking_world"));
     h.app->window()->resize(520, 900);
     h.shoot(QStringLiteral("tracking_narrow"));

@@ -5,6 +5,7 @@
 #include "geo/coordinate_utils.h"
 #include "grid_locator/iss_trajectory_predictor.h"
 #include "grid_locator/satellite_tracking.h"
+#include "orbit/sun.h"
 
 #include <QSet>
 #include <QTest>
@@ -120,6 +121,43 @@ private Q_SLOTS:
         QVERIFY(used.size() > 5);
         // FNV-1a of "ISS" is 0xCBE3D4B2, 10 mod 15: lime, in this run and the next.
         QCOMPARE(tracking::satelliteColour(QStringLiteral("ISS")), 0xFFCDDC39u);
+    }
+
+    // A satellite's shadow from its map sample: over the point opposite the Sun it is in the
+    // Earth's shadow, under the Sun and high over the terminator it is not; a sample without its
+    // instant is taken as lit.
+    void shadowOfASample_data() {
+        QTest::addColumn<double>("fromSubSolarDeg"); // longitude east of the sub-solar point
+        QTest::addColumn<double>("altitudeKm");
+        QTest::addColumn<bool>("timed");
+        QTest::addColumn<bool>("shadowed");
+        QTest::newRow("under the Sun") << 0.0 << 420.0 << true << false;
+        QTest::newRow("opposite the Sun") << 180.0 << 420.0 << true << true;
+        QTest::newRow("opposite, geostationary") << 180.0 << 35786.0 << true << true;
+        QTest::newRow("over the terminator, high enough to see the Sun") << 92.0 << 1500.0 << true << false;
+        QTest::newRow("no instant") << 180.0 << 420.0 << false << false;
+    }
+    void shadowOfASample() {
+        QFETCH(double, fromSubSolarDeg);
+        QFETCH(double, altitudeKm);
+        QFETCH(bool, timed);
+        QFETCH(bool, shadowed);
+        // Near an equinox the sub-solar point is close to the equator.
+        const QDateTime at(QDate(2025, 3, 20), QTime(9, 0), Qt::UTC);
+        const orbit::Geodetic sun = orbit::subSolarPoint(static_cast<double>(at.toSecsSinceEpoch()));
+        TrackedPosition sample;
+        sample.position = {-sun.latitudeDeg * (fromSubSolarDeg > 90 ? 1 : -1),
+                           std::remainder(sun.longitudeDeg + fromSubSolarDeg, 360.0)};
+        sample.altitudeKm = altitudeKm;
+        if (timed) {
+            sample.timestamp = at;
+        }
+        QCOMPARE(tracking::inEarthShadow(sample), shadowed);
+        // Its colour in the shadow keeps the hue and is darker.
+        const QColor own = QColor::fromRgba(tracking::satelliteColour(QStringLiteral("ISS")));
+        const QColor dark = QColor::fromRgba(tracking::shadowedColour(own.rgba()));
+        QVERIFY(std::abs(dark.hsvHue() - own.hsvHue()) <= 2);
+        QVERIFY(dark.value() < own.value());
     }
 
     void initialZoom_data() {

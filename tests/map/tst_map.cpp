@@ -2,11 +2,13 @@
 
 #include "fakes/fake_tile_server.h"
 #include "fakes/paint_recorder.h"
+#include "fakes/screenshots.h"
 #include "map/map_camera.h"
 #include "map/tile_fetcher.h"
 #include "map/ui/frame_bands.h"
 #include "map/ui/map_layers.h"
 #include "map/ui/map_view.h"
+#include "map/ui/night_layer.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -92,6 +94,8 @@ private Q_SLOTS:
     void frameInBandsMatchesOneDrawing();
     void bandCutFollowsTheSlowerBand_data();
     void bandCutFollowsTheSlowerBand();
+    void nightOutlinesFollowTheSun_data();
+    void nightOutlinesFollowTheSun();
 };
 
 void TestMap::projectionRoundTrips_data() {
@@ -705,3 +709,77 @@ void TestMap::bandCutFollowsTheSlowerBand() {
 
 QTEST_MAIN(TestMap)
 #include "tst_map.moc"
+
+void TestMap::nightOutlinesFollowTheSun_data() {
+    QTest::addColumn<QDateTime>("at");
+    QTest::addColumn<GeoPoint>("centre");
+    QTest::addColumn<double>("zoom");
+    QTest::newRow("world, December") << QDateTime(QDate(2026, 12, 15), QTime(12, 0), Qt::UTC)
+                                     << GeoPoint{0, 0} << 1.0;
+    QTest::newRow("world across the antimeridian, June")
+        << QDateTime(QDate(2025, 6, 21), QTime(3, 30), Qt::UTC) << GeoPoint{20, 170} << 1.6;
+    QTest::newRow("equinox, both poles in twilight")
+        << QDateTime(QDate(2025, 3, 20), QTime(9, 1), Qt::UTC) << GeoPoint{0, -60} << 1.2;
+    QTest::newRow("Europe at dusk") << QDateTime(QDate(2026, 12, 15), QTime(15, 40), Qt::UTC)
+                                    << GeoPoint{50, 10} << 4.5;
+}
+
+// Every place on the screen is shaded as the Sun's elevation there says: night beyond the end of
+// civil twilight, the grey line between it and the horizon, nothing by day. Places within a
+// column's width of an edge are left out.
+void TestMap::nightOutlinesFollowTheSun() {
+    QFETCH(QDateTime, at);
+    QFETCH(GeoPoint, centre);
+    QFETCH(double, zoom);
+    const MapCamera camera = cameraAt(centre, zoom, {1000, 700});
+    NightLayer layer;
+    const double t = static_cast<double>(at.toSecsSinceEpoch());
+    layer.setTime(t);
+    const NightLayer::Outlines outlines = layer.outlines(camera);
+    const orbit::SunlitEarth earth(t);
+    int night = 0, twilight = 0, day = 0;
+    for (double y = 5; y < 700; y += 23) {
+        for (double x = 3; x < 1000; x += 17) {
+            const GeoPoint p = camera.screenToGeo({x, y});
+            if (std::abs(p.latitude) >= MapCamera::kMaxLatitude) {
+                continue;
+            }
+            const double el = earth.elevationDeg(p.latitude, p.longitude);
+            // How far the Sun's elevation moves over a column's width here, with room to spare.
+            const GeoPoint side =
+                camera.screenToGeo({x + 2 * NightLayer::kColumnStep, y + 2 * NightLayer::kColumnStep});
+            const double margin = std::abs(earth.elevationDeg(side.latitude, side.longitude) - el) + 0.05;
+            if (std::abs(el) < margin || std::abs(el - NightLayer::kTwilightDeg) < margin) {
+                continue;
+            }
+            const bool inNight = outlines.night.containsPoint({x, y}, Qt::OddEvenFill);
+            const bool inTwilight = outlines.twilight.contains(QPointF(x, y));
+            QVERIFY2(inNight == (el < NightLayer::kTwilightDeg) &&
+                         inTwilight == (el < 0 && el > NightLayer::kTwilightDeg),
+                     qPrintable(QStringLiteral("(%1, %2) at %3, %4: elevation %5, night %6, twilight %7")
+                                    .arg(x)
+                                    .arg(y)
+                                    .arg(p.latitude)
+                                    .arg(p.longitude)
+                                    .arg(el)
+                                    .arg(inNight)
+                                    .arg(inTwilight)));
+            (inNight ? night : inTwilight ? twilight : day) += 1;
+        }
+    }
+    QVERIFY(night > 0 && twilight > 0 && day > 0);
+    if (!shots::folder().isEmpty()) {
+        layer.prepare(camera, QFont(), 1.0);
+        QVERIFY(shots::saveDrawn(QStringLiteral("map_night_") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'),
+                                 [&] {
+                                     QImage image(1000, 700, QImage::Format_ARGB32_Premultiplied);
+                                     image.fill(QColor(0x4D, 0x8F, 0xD1));
+                                     QPainter painter(&image);
+                                     layer.paint(painter, camera);
+                                     return image;
+                                 }));
+    }
+    // The sub-solar point lies by day, at the Sun's declination.
+    const orbit::Geodetic sun = layer.subSolarPoint();
+    QVERIFY(earth.elevationDeg(sun.latitudeDeg, sun.longitudeDeg) > 89.9);
+}

@@ -13,3 +13,4 @@ std::unique_ptr<QObject> makeElementSetTest();
 std::unique_ptr<QObject> makeCoordinatesTest();
 std::unique_ptr<QObject> makePassFinderTest();
 std::unique_ptr<QObject> makeElementStoreTest();
+std::unique_ptr<QObject> makeSunTest();

@@ -12,6 +12,7 @@ std::vector<std::unique_ptr<QObject>> makeOrbitTests() {
     tests.push_back(makeCoordinatesTest());
     tests.push_back(makePassFinderTest());
     tests.push_back(makeElementStoreTest());
+    tests.push_back(makeSunTest());
     return tests;
 }
 

@@ -31,6 +31,7 @@
 #include "shell/master_page.h"
 #include "shell/my_app.h"
 #include "shell/navigator.h"
+#include "shell/theme_colors.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,6 +43,7 @@
 #include <QStackedWidget>
 #include <QTcpServer>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -232,12 +234,27 @@ private Q_SLOTS:
         for (const PassRecord& pass : h.page->state().passes) {
             QCOMPARE(pass.value(QStringLiteral("source")).toString(), QStringLiteral("local"));
         }
+        // Each card marks the Sun's light at AOS, peak and LOS, for a screen reader too, and says
+        // when the pass can be seen with the eye.
+        for (PassCard* card : h.page->cards()) {
+            const std::optional<passes::PassLight> light = passes::passLight(card->pass());
+            QVERIFY(light.has_value());
+            auto* marks = card->findChild<QWidget*>(QStringLiteral("passLight"));
+            QVERIFY(marks != nullptr);
+            QCOMPARE(marks->accessibleName(),
+                     labels::trArgs(LabelKey::a11yPassLight, {{"aos", passtexts::lightShown(light->atAos)},
+                                                              {"max", passtexts::lightShown(light->atMax)},
+                                                              {"los", passtexts::lightShown(light->atLos)}}));
+            QCOMPARE(card->findChild<QLabel*>(QStringLiteral("passVisible")) != nullptr, light->visible);
+        }
         if (!shots::folder().isEmpty()) {
             h.app->window()->resize(1180, 860);
             QTest::qWait(50);
             QVERIFY(shots::save(h.app->window(),
                                 QStringLiteral("home_local_") +
                                     QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_')));
+            // Narrow: the Sun's marks go onto a line of their own within the card.
+            h.shootNarrow(QStringLiteral("home_local_narrow"), 1);
         }
     }
 
@@ -516,6 +533,46 @@ private Q_SLOTS:
         PassSummarySheet sheet(data);
         found += uitexts::unexplainedTexts(&sheet, language);
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+    }
+
+    void lightScreenshots_data() { addLookRows(); }
+
+    // A card and its details for a pass that goes into the Earth's shadow and can be seen with the
+    // eye before it does, in every look.
+    void lightScreenshots() {
+        if (shots::folder().isEmpty()) {
+            QSKIP("Set KESTROVA_SHOTS to a folder to draw the screens.");
+        }
+        FakePlatform fake;
+        shots::takeLookOfRow(fake.preferences.store);
+        PassRecord pass{{"satellite", "ISS"},
+                        {"start", "2026-12-15T16:40:00.000Z"},
+                        {"end", "2026-12-15T16:50:30.000Z"},
+                        {"max_elevation", 64.2},
+                        {"pass", QVariantMap{{"az_el_time", QVariantList{QVariantList{250.0, 0.0},
+                                                                         QVariantList{330.0, 64.2},
+                                                                         QVariantList{60.0, 0.0}}}}},
+                        {"light_aos", "sunlit"},
+                        {"light_max", "penumbra"},
+                        {"light_los", "umbra"},
+                        {"shadow", QVariantList{QVariantMap{{"enter", "2026-12-15T16:45:10.000Z"},
+                                                            {"leave", "2026-12-15T16:50:30.000Z"},
+                                                            {"left_after", true}}}},
+                        {"visible", true},
+                        {"visible_start", "2026-12-15T16:41:20.000Z"},
+                        {"visible_end", "2026-12-15T16:45:10.000Z"}};
+        PassCard card(1, pass, QStringLiteral("ISS"), PassCard::Context{});
+        card.setLayoutDirection(GlobalData::languageCode == QLatin1String("ar") ? Qt::RightToLeft
+                                                                                : Qt::LeftToRight);
+        card.resize(520, card.hasHeightForWidth() ? card.heightForWidth(520) : card.sizeHint().height());
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        QVERIFY(shots::save(&card, QStringLiteral("card_light_") + tag));
+        PassDetailsDialog details(1, pass, QStringLiteral("ISS"), &fake.platform);
+        details.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&details));
+        QVERIFY(shots::save(&details, QStringLiteral("details_light_") + tag));
     }
 
     void screenshots_data() { addLookRows(); }

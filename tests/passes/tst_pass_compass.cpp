@@ -112,6 +112,13 @@ CompassPass issPass() {
     pass.satelliteName = QStringLiteral("ISS");
     pass.aosTime = kAosLocal;
     pass.locationText = QStringLiteral("JN58td");
+    // It goes into the Earth's shadow after its peak.
+    passes::PassLight light;
+    light.atLos = passes::Light::umbra;
+    light.shadow.append({kAosLocal.addSecs(330).toUTC(), kAosLocal.addSecs(600).toUTC(), false, true});
+    pass.light = light;
+    pass.path = {{200, 0, false},  {225, 20, false}, {250, 35.5, false}, {300, 72.1, false},
+                 {340, 50, false}, {350, 40, true},  {5, 20, true},      {20, 0, true}};
     return pass;
 }
 
@@ -334,6 +341,41 @@ private Q_SLOTS:
             QCOMPARE(colourNear(image, highest + QPointF(13, 0), 0xFF2196F3), withAos);
             QVERIFY(colourNear(image, QPointF(150, 150), 0xFF616161)); // centre dot
         }
+    }
+
+    // The track is drawn in two lights: solid in sunlight, dashed in the Earth's shadow, each
+    // piece from where the last one ended.
+    void chartDrawsTheShadowedPartOfThePath() {
+        EnlargedCompassPainter::Inputs inputs{OptDouble(90), OptDouble(270), OptDouble(90), QVariantList(),
+                                              false};
+        inputs.path = {{90, 0, false}, {90, 45, false}, {90, 90, false},
+                       {90, 90, true}, {270, 45, true}, {270, 0, true}};
+        EnlargedCompassPainter painter(inputs);
+        const Geometry g = painter.geometry(kSquare);
+        QCOMPARE(g.sunlitPath.size(), 1);
+        QCOMPARE(g.shadowPath.size(), 1);
+        QVERIFY(near(g.sunlitPath.first().last(), QPointF(150, 150)));
+        QVERIFY(near(g.shadowPath.first().first(), QPointF(150, 150)));
+        QImage image(300, 300, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        {
+            QPainter p(&image);
+            painter.paint(p, kSquare);
+        }
+        const QPointF centre(150, 150);
+        // Halfway out on each side: east is sunlit, west in the shadow.
+        QVERIFY(colourNear(image, EnlargedCompassPainter::pointFor(90, 30, centre, 140),
+                           EnlargedCompassPainter::kSunlitPathColour));
+        QVERIFY(!colourNear(image, EnlargedCompassPainter::pointFor(90, 30, centre, 140),
+                            EnlargedCompassPainter::kShadowPathColour));
+        QVERIFY(colourNear(image, EnlargedCompassPainter::pointFor(270, 30, centre, 140),
+                           EnlargedCompassPainter::kShadowPathColour, 4));
+        QVERIFY(!colourNear(image, EnlargedCompassPainter::pointFor(270, 30, centre, 140),
+                            EnlargedCompassPainter::kSunlitPathColour, 4));
+        // Without a track nothing is drawn along it.
+        QVERIFY(EnlargedCompassPainter({OptDouble(90), OptDouble(270), OptDouble(90), QVariantList(), false})
+                    .geometry(kSquare)
+                    .shadowPath.isEmpty());
     }
 
     // ---- the small compass ----

@@ -113,6 +113,8 @@ private Q_SLOTS:
             const std::optional<QDateTime> aos = passes::aos(pass);
             QVERIFY(aos.has_value());
             QVERIFY(*aos >= request.window.start && *aos < request.window.end);
+            // The fixture's sets are current: every pass has its light, N2YO's too.
+            QVERIFY(passes::passLight(pass).has_value());
             if (isLocal(pass)) {
                 QVERIFY(local);
                 QVERIFY(*aos >= handover);

@@ -757,14 +757,15 @@ private Q_SLOTS:
         QCOMPARE(lines[0],
                  QStringLiteral("Pass_No,Sat,Date_local,AOS_local,LOS_local,Date_utc,AOS_utc,LOS_utc,Dur,"
                                 "Time_Until,Max_El,Qual,AOS_Az,AOS_Dir,LOS_Az,LOS_Dir,Mode,Tone,TX,RX,SSTV,"
-                                "SSDV,Digital,Weather"));
+                                "SSDV,Digital,Weather,Shadow_In_utc,Shadow_Out_utc,Visible"));
         QCOMPARE(lines[1],
                  QStringLiteral("1,IO-86,04-03-2025,06:06:07,06:15:12,04-03-2025,05:06:07,05:15:12,9m 5s,"
                                 "2h 6m,45.3,Good,123.4,SE,300.0,NW,FM,88.5,145.880,435.880,435.880,145.880,"
-                                "145.825,"));
+                                "145.825,,N/A,N/A,N/A"));
         QCOMPARE(lines[2],
                  QStringLiteral("2,IO-86,04-03-2025,07:46:07,N/A,04-03-2025,06:46:07,N/A,N/A,3h 46m,12.0,"
-                                "Poor,10.0,N,200.0,S,FM,88.5,145.880,435.880,435.880,145.880,145.825,"));
+                                "Poor,10.0,N,200.0,S,FM,88.5,145.880,435.880,435.880,145.880,145.825,,"
+                                "N/A,N/A,N/A"));
         QVERIFY(csvText(list, QStringLiteral("IO-86"), now).endsWith(QLatin1Char('\n')));
     }
 
@@ -779,7 +780,7 @@ private Q_SLOTS:
                  qPrintable(lines[1]));
         QCOMPARE(lines[2],
                  QStringLiteral("2,NOPE-1,04-03-2025,06:06:07,N/A,04-03-2025,05:06:07,N/A,N/A,2h 6m,N/A,"
-                                "Unknown,N/A,N/A,N/A,N/A,N/A,N/A,N/A,N/A,,,,"));
+                                "Unknown,N/A,N/A,N/A,N/A,N/A,N/A,N/A,N/A,,,,,N/A,N/A,N/A"));
         QCOMPARE(csvLines(csvText({}, QString(), now)).size(), 1);
         // A name from the pass service that starts like a spreadsheet formula is opened as text.
         const QString formula =
@@ -806,7 +807,106 @@ private Q_SLOTS:
         const QStringList lines =
             csvLines(csvText({PassRecord{{"start", isoUtcMillis(kAos)}}}, satellite, kAos.addSecs(-60)));
         QCOMPARE(lines.size(), 2);
-        QCOMPARE(lines[1].section(QLatin1Char(','), 20), services);
+        QCOMPARE(lines[1].section(QLatin1Char(','), 20, 23), services);
+    }
+
+    // The light of a pass computed here: the shadow's edges and the eye's view go into the last
+    // columns and into the calendar's description.
+    void exportsCarryTheShadow_data() {
+        QTest::addColumn<QVariantList>("shadow");
+        QTest::addColumn<bool>("visible");
+        QTest::addColumn<QString>("columns"); // Shadow_In_utc,Shadow_Out_utc,Visible
+
+        const auto stay = [](const char* enter, const char* leave, bool before = false, bool after = false) {
+            QVariantMap entry{{"enter", QString::fromLatin1(enter)}, {"leave", QString::fromLatin1(leave)}};
+            if (before) {
+                entry.insert(QStringLiteral("entered_before"), true);
+            }
+            if (after) {
+                entry.insert(QStringLiteral("left_after"), true);
+            }
+            return QVariant(entry);
+        };
+        QTest::newRow("sunlit throughout") << QVariantList{} << false << "None,None,No";
+        QTest::newRow("enters and leaves")
+            << QVariantList{stay("2025-03-04T05:08:01.400Z", "2025-03-04T05:12:59.600Z")} << false
+            << "05:08:01,05:12:59,No";
+        QTest::newRow("in shadow from AOS")
+            << QVariantList{stay("2025-03-04T05:06:07.000Z", "2025-03-04T05:10:00.000Z", true)} << false
+            << "AOS,05:10:00,No";
+        QTest::newRow("out, then in again until LOS")
+            << QVariantList{stay("2025-03-04T05:06:07.000Z", "2025-03-04T05:07:00.000Z", true),
+                            stay("2025-03-04T05:14:00.000Z", "2025-03-04T05:15:12.000Z", false, true)}
+            << true << "AOS; 05:14:00,05:07:00; LOS,Yes";
+    }
+    void exportsCarryTheShadow() {
+        QFETCH(QVariantList, shadow);
+        QFETCH(bool, visible);
+        QFETCH(QString, columns);
+        PassRecord pass = n2yoPass("IO-86", kAos, kLos, 123.4, 45.26, 300.04);
+        pass.insert(QStringLiteral("light_aos"), shadow.isEmpty() ? "sunlit" : "umbra");
+        pass.insert(QStringLiteral("light_max"), "sunlit");
+        pass.insert(QStringLiteral("light_los"), "sunlit");
+        pass.insert(QStringLiteral("shadow"), shadow);
+        pass.insert(QStringLiteral("visible"), visible);
+        pass.insert(QStringLiteral("visible_start"), "2025-03-04T05:07:00.000Z");
+        pass.insert(QStringLiteral("visible_end"), "2025-03-04T05:09:30.000Z");
+        const QStringList lines = csvLines(csvText({pass}, QStringLiteral("IO-86"), kAos));
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[1].section(QLatin1Char(','), 24), columns);
+        // The columns before them stay as they were.
+        QCOMPARE(lines[1].section(QLatin1Char(','), 0, 23),
+                 csvLines(csvText({n2yoPass("IO-86", kAos, kLos, 123.4, 45.26, 300.04)},
+                                  QStringLiteral("IO-86"), kAos))[1]
+                     .section(QLatin1Char(','), 0, 23));
+
+        const QString calendar = *calendarText(pass, QStringLiteral("IO-86"), QString(), kAos);
+        const QString unfolded = QString(calendar).remove(QStringLiteral("\r\n "));
+        const auto icalEscaped = [](QString text) {
+            return text.replace(QLatin1Char(';'), QStringLiteral("\\;"));
+        };
+        const QString in = columns.section(QLatin1Char(','), 0, 0);
+        const QString out = columns.section(QLatin1Char(','), 1, 1);
+        QVERIFY2(unfolded.contains(QStringLiteral("Earth's shadow: in ") + icalEscaped(in) +
+                                   QStringLiteral("\\, out ") + icalEscaped(out) + QStringLiteral(" (UTC)")),
+                 qPrintable(unfolded));
+        QCOMPARE(unfolded.contains(QStringLiteral("Visible to the eye: 05:07:00 - 05:09:30 UTC")), visible);
+        // A record without its light says so in the columns and adds nothing to the calendar.
+        const QString bare = *calendarText(n2yoPass("IO-86", kAos, kLos, 123.4, 45.26, 300.04),
+                                           QStringLiteral("IO-86"), QString(), kAos);
+        QVERIFY(!bare.contains(QStringLiteral("shadow")));
+    }
+
+    // The track read for the compass, with a point put in at each edge of the shadow.
+    void skyPathMarksTheShadow() {
+        const PassRecord pass{{"track", QVariantList{QVariantList{350.0, 0.0, "2025-03-04T05:06:00.000Z"},
+                                                     QVariantList{10.0, 20.0, "2025-03-04T05:06:20.000Z"},
+                                                     QVariantList{"x", 30.0, "2025-03-04T05:06:30.000Z"},
+                                                     QVariantList{30.0, 40.0, "2025-03-04T05:06:40.000Z"}}}};
+        const QDateTime enter =
+            QDateTime::fromString(QStringLiteral("2025-03-04T05:06:15.000Z"), Qt::ISODateWithMs);
+        const QDateTime leave =
+            QDateTime::fromString(QStringLiteral("2025-03-04T05:07:00.000Z"), Qt::ISODateWithMs);
+        const PassLight light{
+            Light::sunlit, Light::sunlit, Light::umbra, {{enter, leave, false, true}}, false, {}, {}};
+        const QList<SkyPoint> path = skyPath(pass, light);
+        // The unreadable sample is left out; the edge three quarters of the way from 350° to 10°
+        // lands at 5°, across north, once closing the sunlit piece and once opening the shadowed.
+        QCOMPARE(path.size(), 5);
+        QCOMPARE(path[0].shadowed, false);
+        QCOMPARE(path[1].azimuthDeg, 5.0);
+        QCOMPARE(path[1].elevationDeg, 15.0);
+        QCOMPARE(path[1].shadowed, false);
+        QCOMPARE(path[2].azimuthDeg, 5.0);
+        QCOMPARE(path[2].shadowed, true);
+        QCOMPARE(path[3].shadowed, true);
+        QCOMPARE(path[4].azimuthDeg, 30.0);
+        QCOMPARE(path[4].shadowed, true);
+        QVERIFY(skyPath(PassRecord{}, light).isEmpty());
+        // Without the light nothing is in the shadow.
+        const QList<SkyPoint> unknown = skyPath(pass, std::nullopt);
+        QCOMPARE(unknown.size(), 3);
+        QVERIFY(std::none_of(unknown.begin(), unknown.end(), [](const SkyPoint& p) { return p.shadowed; }));
     }
 
     void csvQuotesOnlyFieldsThatNeedIt_data() {
@@ -829,7 +929,7 @@ private Q_SLOTS:
         const QString text = csvText({pass}, QString(), kAos);
         const QString body = text.section(QLatin1Char('\n'), 1);
         QVERIFY2(body.startsWith(QStringLiteral("1,") + field), qPrintable(body));
-        QVERIFY(body.endsWith(QStringLiteral(",,,,\n")));
+        QVERIFY(body.endsWith(QStringLiteral(",,,,,N/A,N/A,N/A\n")));
     }
 
     void qualityBreakdownAndShareMessage() {

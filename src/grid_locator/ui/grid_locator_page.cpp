@@ -116,6 +116,8 @@ GridLocatorPage::GridLocatorPage(GridLocatorServices services, QWidget* parent)
     m_map->setObjectName(QStringLiteral("mapView"));
     // Meridians and parallels are straight up and across on this projection.
     m_gridLines.setAntialiased(false);
+    m_night.setShown(false);
+    m_map->addLayer(&m_night);
     m_map->addLayer(&m_gridLines);
     m_map->addLayer(&m_coverage);
     m_map->addLayer(&m_links);
@@ -241,6 +243,7 @@ GridLocatorPage::GridLocatorPage(GridLocatorServices services, QWidget* parent)
         }
     });
     m_toggleGrid = addButton("toggle_grid", [this] { toggleGrid(); });
+    m_toggleNight = addButton("toggle_night", [this] { toggleNight(); });
     m_enterGrid = addButton("enter_grid", [this] { showGridInputDialog(); });
     m_zoomIn = addButton("zoom_in", [this] { zoomBy(1); });
     m_zoomOut = addButton("zoom_out", [this] { zoomBy(-1); });
@@ -283,6 +286,10 @@ GridLocatorPage::GridLocatorPage(GridLocatorServices services, QWidget* parent)
             setCurrentLocation({fix.latitude, fix.longitude}, fix.accuracyM);
         };
     }
+    m_nightTimer = new QTimer(this);
+    m_nightTimer->setObjectName(QStringLiteral("nightTimer"));
+    m_nightTimer->setInterval(60 * 1000);
+    connect(m_nightTimer, &QTimer::timeout, this, &GridLocatorPage::refreshNight);
     m_locationTimer = new QTimer(this);
     m_locationTimer->setInterval(kLocationTickMs);
     connect(m_locationTimer, &QTimer::timeout, this, [this] { spawn(locationTick()); });
@@ -423,6 +430,8 @@ QCoro::Task<void> GridLocatorPage::loadSettings(bool refit) {
     if (!self || store == nullptr) {
         co_return;
     }
+    m_night.setShown(store->boolOr(prefkeys::mapNightShown, false));
+    refreshNight();
     const QString qthText = store->stringOr(prefkeys::defaultGridLocation, QString()).trimmed();
     m_qthText = qthText;
     m_qthLocation = qthText.isEmpty() ? std::nullopt : CoordinateUtils::parseGridOrCoordinates(qthText);
@@ -567,6 +576,41 @@ void GridLocatorPage::toggleGrid() {
     rebuildWorkedGrids();
     refreshButtons();
     refreshDetails();
+}
+
+void GridLocatorPage::toggleNight() {
+    m_night.setShown(!m_night.isShown());
+    refreshNight();
+    refreshButtons();
+    if (m_services.settings == nullptr) {
+        return;
+    }
+    spawn([](SettingsManager* settings, bool on) -> QCoro::Task<void> {
+        PreferencesStore* store = co_await settings->initPrefs();
+        if (store == nullptr) {
+            co_return;
+        }
+        try {
+            store->setBool(prefkeys::mapNightShown, on);
+        } catch (const std::exception&) {
+            // Shown or hidden for this session; only not remembered.
+        }
+    }(m_services.settings, m_night.isShown()));
+}
+
+// The night side as of now, and its minute timer running only while it is shown on a shown map.
+void GridLocatorPage::refreshNight() {
+    const bool running = m_night.isShown() && isVisible();
+    if (m_night.isShown()) {
+        const QDateTime now =
+            m_services.clock != nullptr ? m_services.clock->nowUtc() : QDateTime::currentDateTimeUtc();
+        m_night.setTime(static_cast<double>(now.toMSecsSinceEpoch()) / 1000.0);
+    }
+    if (running && !m_nightTimer->isActive()) {
+        m_nightTimer->start();
+    } else if (!running) {
+        m_nightTimer->stop();
+    }
 }
 
 void GridLocatorPage::fitToWorkedGrids() {
@@ -933,6 +977,9 @@ void GridLocatorPage::refreshButtons() {
                   iconColour);
     m_toggleGrid->setToolTip(labels::tr(m_gridShown ? LabelKey::mapTipHideGrid : LabelKey::mapTipShowGrid) +
                              QStringLiteral(" (Ctrl+G)"));
+    setButtonIcon(m_toggleNight, QStringLiteral("nights_stay"), m_night.isShown() ? onColour : iconColour);
+    m_toggleNight->setToolTip(
+        labels::tr(m_night.isShown() ? LabelKey::mapTipHideNight : LabelKey::mapTipShowNight));
     setButtonIcon(m_enterGrid, QStringLiteral("search"), iconColour);
     m_enterGrid->setToolTip(labels::tr(LabelKey::mapTipEnterGrid) + QStringLiteral(" (Ctrl+L)"));
     setButtonIcon(m_zoomIn, QStringLiteral("add"), iconColour);
@@ -973,6 +1020,7 @@ void GridLocatorPage::retranslate() {
     m_aprsChips->retranslate();
     m_panelTitle->setText(labels::tr(LabelKey::lblDetailsPanel));
     m_map->setAccessibleName(labels::tr(LabelKey::mapAccessibleName));
+    m_night.setSunToolTip(labels::tr(LabelKey::mapSubSolarPoint));
     refreshButtons();
     rebuildMarkers();
     refreshDetails();
@@ -1081,6 +1129,7 @@ void GridLocatorPage::showEvent(QShowEvent* event) {
         m_tracker->resume();
     }
     spawn(m_aprs->resume());
+    refreshNight();
     // APRS may have been switched on or off in the settings meanwhile.
     refreshButtons();
 }
@@ -1092,6 +1141,7 @@ void GridLocatorPage::hideEvent(QHideEvent* event) {
         m_tracker->pause();
     }
     m_aprs->pause();
+    m_nightTimer->stop();
 }
 
 void GridLocatorPage::changeEvent(QEvent* event) {

@@ -4,6 +4,7 @@
 #include "grid_locator/grid_overlay.h"
 #include "map/geo_bounds.h"
 #include "map/ui/map_layers.h"
+#include "map/ui/night_layer.h"
 #include "platform/endpoints.h"
 
 #include <QPointer>
@@ -72,6 +73,10 @@ public:
     AprsSsidFilterChips* aprsChips() const { return m_aprsChips; }
     bool isLoading() const { return m_loading; }
     bool gridShown() const { return m_gridShown; }
+    bool nightShown() const { return m_night.isShown(); }
+    const NightLayer& nightLayer() const { return m_night; }
+    // The day and night button: shows or hides the night side, and remembers the choice.
+    void toggleNight();
     QString centreGrid() const { return m_centreGrid; }
     double zoom() const { return m_zoom; }
     GeoPoint centre() const { return m_centre; }
@@ -136,10 +141,12 @@ private:
     void placeOverlays();
     void refreshAprs();
     void refreshAprsButton();
+    void refreshNight();
 
     GridLocatorServices m_services;
     std::unique_ptr<LocationPoller> m_poller;
     QTimer* m_locationTimer = nullptr;
+    QTimer* m_nightTimer = nullptr; // the night side moves on once a minute
 
     // Widgets.
     QStackedWidget* m_body = nullptr;
@@ -167,6 +174,7 @@ private:
     QToolButton* m_toggleTracking = nullptr;
     QToolButton* m_toggleGroundTrack = nullptr;
     QToolButton* m_toggleGrid = nullptr;
+    QToolButton* m_toggleNight = nullptr;
     QToolButton* m_enterGrid = nullptr;
     QToolButton* m_zoomIn = nullptr;
     QToolButton* m_zoomOut = nullptr;
@@ -177,6 +185,7 @@ private:
     QToolButton* m_goToCurrent = nullptr;
 
     // Layers, bottom to top.
+    NightLayer m_night;
     PolylineLayer m_gridLines;
     PolygonLayer m_coverage;
     PolylineLayer m_links;

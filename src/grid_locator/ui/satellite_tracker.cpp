@@ -122,8 +122,10 @@ QSizeF markerBoxSize(const QSizeF& label, const MarkerSize& size) {
 // A satellite's marker: a disc with the satellite icon and a glow, and under it a label with the
 // label lines.
 void paintSatellite(QPainter& painter, const QRectF& box, const QString& name, const QStringList& lines,
-                    bool selected, const MarkerSize& size) {
-    const QColor colour = QColor::fromRgba(tracking::satelliteColour(name));
+                    bool selected, bool shadowed, const MarkerSize& size) {
+    // In the Earth's shadow the satellite keeps its hue, darker.
+    const quint32 own = tracking::satelliteColour(name);
+    const QColor colour = QColor::fromRgba(shadowed ? tracking::shadowedColour(own) : own);
     const double d = size.disc;
     const QRectF disc(box.center().x() - d / 2, box.center().y() + discTop(size), d, d);
     // The glow: a few widening rings fading out.
@@ -649,9 +651,11 @@ void SatelliteTracker::rebuildMarkers(bool all) {
         const QStringList lines = labelLines.value(name);
         // The picture is kept while the marker looks the same: the label changes only when a
         // rounded figure does.
-        const QString look = QStringLiteral("%1|%2|%3|%4|%5")
+        const bool shadowed = tracking::inEarthShadow(position);
+        const QString look = QStringLiteral("%1|%2|%3|%4|%5|%6")
                                  .arg(name, lines.join(u'\n'))
                                  .arg(selected ? 1 : 0)
+                                 .arg(shadowed ? 1 : 0)
                                  .arg(size.disc)
                                  .arg(size.text);
         if (sameOrder) {
@@ -665,8 +669,8 @@ void SatelliteTracker::rebuildMarkers(bool all) {
         // The marker is drawn into a picture of its box: the box holds the whole label.
         marker.size = markerBoxSize(labelSize(fonts, lines), size);
         marker.look = look;
-        marker.paint = [name, lines, selected, size](QPainter& painter, const QRectF& box) {
-            paintSatellite(painter, box, name, lines, selected, size);
+        marker.paint = [name, lines, selected, shadowed, size](QPainter& painter, const QRectF& box) {
+            paintSatellite(painter, box, name, lines, selected, shadowed, size);
         };
         marker.onClick = [this, name] { select(name); };
         marker.toolTip = labels::trArgs(LabelKey::trackTooltip,

@@ -6,6 +6,7 @@
 #include "core/file_names.h"
 #include "core/global_data.h"
 #include "i18n/globallables.h"
+#include "passes/ui/pass_card.h"
 #include "platform/clock.h"
 #include "platform/file_picker.h"
 #include "platform/paths.h"
@@ -105,6 +106,11 @@ void addHeaderTexts(QVBoxLayout* column, QWidget* parent, const CompassPass& pas
         column->addWidget(
             whiteLabel(inLanguage(whereWhen), QStringLiteral("compassWhereWhen"), 11, QFont::Normal, parent));
     }
+    if (pass.light) {
+        column->addWidget(whiteLabel(inLanguage(labels::tr(LabelKey::predShadow) + QStringLiteral(": ") +
+                                                passtexts::shadowShown(*pass.light)),
+                                     QStringLiteral("compassShadow"), 11, QFont::Normal, parent));
+    }
 }
 
 // The chart on its round backing.
@@ -180,7 +186,7 @@ void writeFile(QFile& file, const QByteArray& bytes, QIODevice::OpenMode mode) {
 
 CompassChart::CompassChart(const CompassPass& pass, bool darkMode, QWidget* parent)
     : QWidget(parent)
-    , m_painter({pass.aosAzimuth, pass.losAzimuth, pass.maxElevation, pass.azElTime, darkMode}) {
+    , m_painter({pass.aosAzimuth, pass.losAzimuth, pass.maxElevation, pass.azElTime, darkMode, pass.path}) {
     setObjectName(QStringLiteral("compassChart"));
     setFixedSize(kSide, kSide);
     setAttribute(Qt::WA_TranslucentBackground);

@@ -24,8 +24,10 @@ struct CompassPass {
     std::optional<double> maxElevation; // degrees above the horizon
     QVariantList azElTime;              // samples [azimuth, elevation, ...], degrees
     QString satelliteName;
-    std::optional<QDateTime> aosTime; // shown in local time on screen, in UTC on the image
-    QString locationText;             // where the pass is seen from, as the screen names it
+    std::optional<QDateTime> aosTime;       // shown in local time on screen, in UTC on the image
+    QString locationText;                   // where the pass is seen from, as the screen names it
+    std::optional<passes::PassLight> light; // the Sun's light, where known
+    QList<passes::SkyPoint> path;           // the track, where known
 };
 
 // The large sky chart of a pass as a widget of a fixed square size.

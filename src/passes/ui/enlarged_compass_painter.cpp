@@ -161,6 +161,26 @@ EnlargedCompassPainter::Geometry EnlargedCompassPainter::geometry(const QRectF& 
     if (m_inputs.losAzimuth) {
         g.los = pointFor(*m_inputs.losAzimuth, 0, g.centre, markerRadius);
     }
+    // The track in pieces of one light each; the piece being built when the light changes ends
+    // where the next begins (the reader puts a point at each edge of the shadow).
+    QPolygonF piece;
+    bool pieceShadowed = false;
+    const auto closePiece = [&] {
+        if (piece.size() >= 2) {
+            (pieceShadowed ? g.shadowPath : g.sunlitPath).append(piece);
+        }
+        piece.clear();
+    };
+    for (const passes::SkyPoint& point : m_inputs.path) {
+        const QPointF at =
+            pointFor(point.azimuthDeg, std::clamp(point.elevationDeg, 0.0, 90.0), g.centre, g.radius);
+        if (!piece.isEmpty() && point.shadowed != pieceShadowed) {
+            closePiece();
+        }
+        pieceShadowed = point.shadowed;
+        piece.append(at);
+    }
+    closePiece();
     if (m_inputs.aosAzimuth && m_inputs.losAzimuth && m_inputs.maxElevation) {
         g.highestAzimuth = highestAzimuth(m_inputs.aosAzimuth, m_inputs.losAzimuth, m_inputs.azElTime);
         const double elevation = std::clamp(*m_inputs.maxElevation, 0.0, 90.0);
@@ -204,6 +224,17 @@ void EnlargedCompassPainter::paint(QPainter& painter, const QRectF& square) {
         const QPointF at = pointFor(azimuth, 0, c, r - 35);
         painter.setPen(letterColour(m_inputs.darkMode));
         painter.drawText(QRectF(at.x() - 30, at.y() - 30, 60, 60), Qt::AlignCenter, letter);
+    }
+
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(
+        QPen(QColor::fromRgba(kSunlitPathColour), 3.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    for (const QPolygonF& line : g.sunlitPath) {
+        painter.drawPolyline(line);
+    }
+    painter.setPen(QPen(QColor::fromRgba(kShadowPathColour), 3.0, Qt::DashLine, Qt::FlatCap, Qt::RoundJoin));
+    for (const QPolygonF& line : g.shadowPath) {
+        painter.drawPolyline(line);
     }
 
     if (g.aos) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "passes/pass_reader.h"
+
 #include <QColor>
 #include <QList>
 #include <QPointF>
@@ -23,6 +25,8 @@ public:
         std::optional<double> maxElevation; // degrees
         QVariantList azElTime;              // samples [azimuth, elevation, ...], degrees
         bool darkMode = false;
+        // The track across the sky, where known; its part in the Earth's shadow is drawn dashed.
+        QList<passes::SkyPoint> path{};
     };
 
     // Everything the painter draws, in the coordinates of the square it was worked out for.
@@ -35,6 +39,8 @@ public:
         std::optional<double> highestAzimuth;
         std::optional<QPolygonF> aosArrow; // from the highest point towards the AOS on the horizon
         std::optional<QPolygonF> losArrow;
+        QList<QPolygonF> sunlitPath; // pieces of the track in sunlight
+        QList<QPolygonF> shadowPath; // and in the Earth's shadow
     };
 
     static constexpr double kMargin = 10;        // horizon radius = side / 2 - kMargin
@@ -44,6 +50,8 @@ public:
     static constexpr double kArrowHalfWidth = 6; // px either side of the line
     static constexpr QRgb kAosColour = 0xFF4CAF50;
     static constexpr QRgb kLosColour = 0xFFF44336;
+    static constexpr QRgb kSunlitPathColour = 0xFFFFB300;
+    static constexpr QRgb kShadowPathColour = 0xFF5C6BC0;
 
     explicit EnlargedCompassPainter(Inputs inputs);
 

@@ -3,6 +3,7 @@
 #include "amsat/amsat_status_service.h"
 #include "amsat/ui/amsat_status_dot.h"
 #include "catalogue/satellite_defaults.h"
+#include "core/global_data.h"
 #include "i18n/globallables.h"
 #include "passes/pass_reader.h"
 #include "passes/ui/azimuth_compass.h"
@@ -72,6 +73,86 @@ QString timeUntilShown(const PassRecord& pass, const QDateTime& now) {
 
 QString timeUntilShown(const std::optional<QDateTime>& aos, const QDateTime& now) {
     return spanShown(passes::timeUntilSpan(aos, now));
+}
+
+namespace {
+// The comma between the parts of a list, as the language writes it.
+QString listComma() {
+    const QString& code = GlobalData::languageCode;
+    if (code == QLatin1String("ar")) {
+        return QStringLiteral("، ");
+    }
+    if (code == QLatin1String("ja")) {
+        return QStringLiteral("、");
+    }
+    if (code == QLatin1String("zh")) {
+        return QStringLiteral("，");
+    }
+    return QStringLiteral(", ");
+}
+} // namespace
+
+QString lightShown(passes::Light light) {
+    switch (light) {
+    case passes::Light::sunlit:
+        return labels::tr(LabelKey::lightSunlit);
+    case passes::Light::penumbra:
+        return labels::tr(LabelKey::lightPenumbra);
+    case passes::Light::umbra:
+        return labels::tr(LabelKey::lightUmbra);
+    }
+    return {};
+}
+
+QString lightIcon(passes::Light light) {
+    switch (light) {
+    case passes::Light::sunlit:
+        return QStringLiteral("wb_sunny");
+    case passes::Light::penumbra:
+        return QStringLiteral("brightness_6");
+    case passes::Light::umbra:
+        return QStringLiteral("brightness_3");
+    }
+    return {};
+}
+
+QColor lightColour(passes::Light light) {
+    switch (light) {
+    case passes::Light::sunlit:
+        return QColor::fromRgba(0xFFF9A825);
+    case passes::Light::penumbra:
+        return QColor::fromRgba(0xFF8D6E63);
+    case passes::Light::umbra:
+        return QColor::fromRgba(0xFF5C6BC0);
+    }
+    return {};
+}
+
+QString shadowShown(const passes::PassLight& light) {
+    if (light.shadow.isEmpty()) {
+        return labels::tr(LabelKey::shadowNone);
+    }
+    const auto local = [](const QDateTime& t) {
+        return t.toLocalTime().toString(QStringLiteral("HH:mm:ss"));
+    };
+    QStringList lines;
+    for (const passes::ShadowStay& stay : light.shadow) {
+        const QString in = stay.enteredBefore
+                               ? labels::tr(LabelKey::shadowAtAos)
+                               : labels::trArgs(LabelKey::shadowEnters, {{"time", local(stay.enter)}});
+        const QString out = stay.leftAfter
+                                ? labels::tr(LabelKey::shadowAtLos)
+                                : labels::trArgs(LabelKey::shadowLeaves, {{"time", local(stay.leave)}});
+        lines << in + listComma() + out;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString visibleShown(const passes::PassLight& light) {
+    const auto local = [](const QDateTime& t) {
+        return t.toLocalTime().toString(QStringLiteral("HH:mm:ss"));
+    };
+    return local(light.visibleStart) + QStringLiteral(" – ") + local(light.visibleEnd);
 }
 
 QString durationShown(const PassRecord& pass) {
@@ -246,6 +327,41 @@ PassCard::PassCard(int number, PassRecord pass, const QString& fallbackName, Con
     row->addWidget(CardText::captioned(
         passtexts::orNotAvailable(passes::cardDate(m_pass)), labels::tr(LabelKey::predDuration),
         present(passtexts::durationShown(m_pass)), QStringLiteral("passDuration"), rowHolder));
+    // The Sun's light at AOS, the peak and LOS, where it is known.
+    if (const std::optional<passes::PassLight> light = passes::passLight(m_pass)) {
+        if (light->visible) {
+            QLabel* visible =
+                passtexts::chip(labels::tr(LabelKey::passVisibleToEye), QColor::fromRgba(0xFFFFF3C4),
+                                QColor::fromRgba(0xFF6D4C00), chipsHolder);
+            visible->setObjectName(QStringLiteral("passVisible"));
+            visible->setToolTip(passtexts::visibleShown(*light));
+            chips->addWidget(visible);
+        }
+        auto* marks = new QWidget(rowHolder);
+        marks->setObjectName(QStringLiteral("passLight"));
+        auto* line = new QHBoxLayout(marks);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(3);
+        const std::pair<QString, passes::Light> points[] = {{QStringLiteral("AOS"), light->atAos},
+                                                            {QStringLiteral("MAX"), light->atMax},
+                                                            {QStringLiteral("LOS"), light->atLos}};
+        for (const auto& [caption, state] : points) {
+            auto* icon = new QLabel(marks);
+            icon->setPixmap(
+                IconFont::pixmap(passtexts::lightIcon(state), 16, passtexts::lightColour(state), 2.0));
+            icon->setToolTip(passtexts::lightShown(state));
+            icon->setAccessibleName(caption + QStringLiteral(": ") + passtexts::lightShown(state));
+            line->addWidget(icon);
+            line->addWidget(CardText::label(caption, 11, QFont::Normal, marks));
+            line->addSpacing(6);
+        }
+        marks->setAccessibleName(
+            labels::trArgs(LabelKey::a11yPassLight, {{"aos", passtexts::lightShown(light->atAos)},
+                                                     {"max", passtexts::lightShown(light->atMax)},
+                                                     {"los", passtexts::lightShown(light->atLos)}}));
+        marks->setToolTip(passtexts::shadowShown(*light));
+        row->addWidget(marks);
+    }
     column->addWidget(rowHolder);
 
     // Third line: the radio settings, then the extra services.

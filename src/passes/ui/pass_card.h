@@ -92,4 +92,14 @@ QString elevationShown(std::optional<double> elevation);
 // `text`, or "N/A" in the chosen language where the text is the files' "N/A".
 QString orNotAvailable(const QString& text);
 QLabel* chip(const QString& text, const QColor& background, const QColor& textColor, QWidget* parent);
+// "Sunlit", "Partly in the Earth's shadow", "In the Earth's shadow".
+QString lightShown(passes::Light light);
+// The Material icon and its colour for the light.
+QString lightIcon(passes::Light light);
+QColor lightColour(passes::Light light);
+// Each stay in the shadow in local time ("enters at 21:03:05, leaves at 21:07:40"), one a line;
+// "Sunlit throughout the pass" without one.
+QString shadowShown(const passes::PassLight& light);
+// "21:01:00 – 21:03:05", local time.
+QString visibleShown(const passes::PassLight& light);
 } // namespace passtexts

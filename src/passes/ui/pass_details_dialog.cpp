@@ -62,6 +62,12 @@ PassDetailsDialog::PassDetailsDialog(int number, PassRecord pass, const QString&
               {labels::tr(LabelKey::predDuration), passtexts::durationShown(m_pass)},
               {QStringLiteral("AOS"), timeAndAzimuth(m_pass, false)},
               {QStringLiteral("LOS"), timeAndAzimuth(m_pass, true)}};
+    if (const std::optional<passes::PassLight> light = passes::passLight(m_pass)) {
+        m_rows.append({labels::tr(LabelKey::predShadow), passtexts::shadowShown(*light)});
+        if (light->visible) {
+            m_rows.append({labels::tr(LabelKey::predVisible), passtexts::visibleShown(*light)});
+        }
+    }
     if (const auto defaults = SatelliteDefaultsData::getDefaults(m_satellite)) {
         m_rows.append({labels::tr(LabelKey::passMode), passtexts::orNotAvailable(defaults->mode)});
         m_rows.append({labels::tr(LabelKey::passTone), passtexts::orNotAvailable(defaults->tone)});

@@ -955,5 +955,7 @@ void PassListScreen::openCompass(int index) {
     compass.satelliteName = passes::satelliteNameOr(pass, fallbackSatellite());
     compass.aosTime = passes::compassStart(pass);
     compass.locationText = locationText();
+    compass.light = passes::passLight(pass);
+    compass.path = passes::skyPath(pass, compass.light);
     CompassDialog::showFor(compass, *m_services.platform, window());
 }
