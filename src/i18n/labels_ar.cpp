@@ -410,7 +410,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiMostActive, "الأكثر نشاطًا: {sat}"},
     {LabelKey::multiWarningFailed, "تحذير: تعذّر جلب بيانات {list}. يتم عرض نتائج الأقمار الأخرى."},
     {LabelKey::multiAndMore, "{names} و{count} أخرى"},
-    {LabelKey::multiAllFailed, "تعذّر جلب بيانات الأقمار. يرجى التحقق من:\n• مفتاح N2YO API في الإعدادات\n• اتصالك بالإنترنت\n• توفّر خدمة API"},
+    {LabelKey::multiAllFailed, "لم تُعطِ N2YO أي مرور لأيٍّ من الأقمار الـ{n}. {reason}"},
     {LabelKey::multiNoneEnabled, "لا توجد أقمار مفعّلة. يرجى تفعيل قمر واحد على الأقل في الإعدادات"},
     {LabelKey::multiEnterLocation, "يرجى إدخال موقع شبكي أو إحداثيات (مثال: LL93eo33 أو 40.7128,-74.0060)"},
     {LabelKey::multiGridHint, "مثال: LL93eo33 أو 40.7128,-74.0060"},
@@ -723,6 +723,9 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiElementsTooOld, "العناصر المدارية أقدم من أن تُحسب بها الممرات هنا: {list}. اتصل بالإنترنت وابحث مجددًا لجلب عناصر حديثة."},
     {LabelKey::settingStationHeight, "ارتفاع المحطة (بالمتر فوق سطح البحر)"},
     {LabelKey::ruleInvalidHeight, "أدخل ارتفاع المحطة بالمتر فوق سطح البحر، من -500 إلى 8900"},
+    {LabelKey::alwaysInViewChip, "مرئي دائمًا"},
+    {LabelKey::alwaysInViewText, "{sat} لا يشرق ولا يغرب هنا: يبقى عند السمت {azimuth} والارتفاع {elevation} طوال المدة."},
+    {LabelKey::multiTryThisComputer, "مرات المرور المحسوبة على هذا الحاسوب تعمل دون N2YO: اضبط {setting} على «{local}» أو «{auto}» في الإعدادات."},
 };
 
 const char* const kFeatures[] = {

@@ -410,7 +410,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiMostActive, "Aktivster Satellit: {sat}"},
     {LabelKey::multiWarningFailed, "Warnung: Daten für {list} konnten nicht abgerufen werden. Es werden die Ergebnisse der übrigen Satelliten angezeigt."},
     {LabelKey::multiAndMore, "{names} und {count} weitere"},
-    {LabelKey::multiAllFailed, "Satellitendaten konnten nicht abgerufen werden. Bitte prüfen Sie:\n• Ihren N2YO-API-Schlüssel in den Einstellungen\n• Ihre Internetverbindung\n• ob der API-Dienst erreichbar ist"},
+    {LabelKey::multiAllFailed, "N2YO lieferte für keinen der {n} Satelliten Überflüge. {reason}"},
     {LabelKey::multiNoneEnabled, "Keine Satelliten aktiviert. Bitte aktivieren Sie mindestens einen Satelliten in den Einstellungen"},
     {LabelKey::multiEnterLocation, "Bitte geben Sie einen Locator oder Koordinaten ein (z. B. LL93eo33 oder 40.7128,-74.0060)"},
     {LabelKey::multiGridHint, "z. B. LL93eo33 oder 40.7128,-74.0060"},
@@ -723,6 +723,9 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiElementsTooOld, "Bahnelemente zu alt für hier berechnete Überflüge: {list}. Verbinden Sie sich mit dem Internet und suchen Sie erneut, um aktuelle zu laden."},
     {LabelKey::settingStationHeight, "Stationshöhe (Meter über dem Meeresspiegel)"},
     {LabelKey::ruleInvalidHeight, "Geben Sie die Stationshöhe in Metern über dem Meeresspiegel ein, von -500 bis 8900"},
+    {LabelKey::alwaysInViewChip, "Immer sichtbar"},
+    {LabelKey::alwaysInViewText, "{sat} geht hier weder auf noch unter: Er steht den ganzen Zeitraum über bei Azimut {azimuth}, Elevation {elevation}."},
+    {LabelKey::multiTryThisComputer, "Auf diesem Computer berechnete Überflüge brauchen kein N2YO: Stellen Sie in den Einstellungen {setting} auf „{local}“ oder „{auto}“."},
 };
 
 const char* const kFeatures[] = {

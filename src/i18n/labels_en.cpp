@@ -410,7 +410,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiMostActive, "Most Active: {sat}"},
     {LabelKey::multiWarningFailed, "Warning: Could not fetch data for {list}. Showing results from other satellites."},
     {LabelKey::multiAndMore, "{names} and {count} more"},
-    {LabelKey::multiAllFailed, "Unable to fetch satellite data. Please check:\n• Your N2YO API key in Settings\n• Your internet connection\n• That the API service is available"},
+    {LabelKey::multiAllFailed, "N2YO gave no passes for any of the {n} satellites. {reason}"},
     {LabelKey::multiNoneEnabled, "No satellites are enabled. Please enable at least one satellite in Settings"},
     {LabelKey::multiEnterLocation, "Please enter a grid location or coordinates (e.g., LL93eo33 or 40.7128,-74.0060)"},
     {LabelKey::multiGridHint, "e.g. LL93eo33 or 40.7128,-74.0060"},
@@ -723,6 +723,9 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiElementsTooOld, "Orbital elements too old for passes computed here: {list}. Connect to the internet and search again to fetch fresh ones."},
     {LabelKey::settingStationHeight, "Station height (metres above sea level)"},
     {LabelKey::ruleInvalidHeight, "Enter the station’s height in metres above sea level, from -500 to 8900"},
+    {LabelKey::alwaysInViewChip, "Always in view"},
+    {LabelKey::alwaysInViewText, "{sat} neither rises nor sets here: it stays at azimuth {azimuth}, elevation {elevation} for the whole period."},
+    {LabelKey::multiTryThisComputer, "Passes computed on this computer work without N2YO: set {setting} to “{local}” or “{auto}” in the settings."},
 };
 
 const char* const kFeatures[] = {

@@ -410,7 +410,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiMostActive, "Más activo: {sat}"},
     {LabelKey::multiWarningFailed, "Aviso: no se pudieron obtener los datos de {list}. Se muestran los resultados de los demás satélites."},
     {LabelKey::multiAndMore, "{names} y {count} más"},
-    {LabelKey::multiAllFailed, "No se pudieron obtener los datos de los satélites. Comprueba:\n• Tu clave de la API de N2YO en Ajustes\n• Tu conexión a internet\n• Que el servicio de la API esté disponible"},
+    {LabelKey::multiAllFailed, "N2YO no dio pases para ninguno de los {n} satélites. {reason}"},
     {LabelKey::multiNoneEnabled, "No hay satélites activados. Activa al menos un satélite en Ajustes"},
     {LabelKey::multiEnterLocation, "Introduce una cuadrícula o unas coordenadas (p. ej., LL93eo33 o 40.7128,-74.0060)"},
     {LabelKey::multiGridHint, "p. ej. LL93eo33 o 40.7128,-74.0060"},
@@ -723,6 +723,9 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiElementsTooOld, "Elementos orbitales demasiado antiguos para calcular pases aquí: {list}. Conéctese a internet y busque de nuevo para obtener otros actuales."},
     {LabelKey::settingStationHeight, "Altura de la estación (metros sobre el nivel del mar)"},
     {LabelKey::ruleInvalidHeight, "Introduzca la altura de la estación en metros sobre el nivel del mar, de -500 a 8900"},
+    {LabelKey::alwaysInViewChip, "Siempre visible"},
+    {LabelKey::alwaysInViewText, "{sat} no sale ni se pone aquí: permanece en acimut {azimuth}, elevación {elevation}, durante todo el período."},
+    {LabelKey::multiTryThisComputer, "Los pases calculados en este ordenador funcionan sin N2YO: pon {setting} en «{local}» o «{auto}» en Ajustes."},
 };
 
 const char* const kFeatures[] = {

@@ -410,7 +410,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiMostActive, "Le plus actif : {sat}"},
     {LabelKey::multiWarningFailed, "Attention : impossible de récupérer les données de {list}. Affichage des résultats des autres satellites."},
     {LabelKey::multiAndMore, "{names} et {count} autres"},
-    {LabelKey::multiAllFailed, "Impossible de récupérer les données des satellites. Veuillez vérifier :\n• Votre clé API N2YO dans les Réglages\n• Votre connexion Internet\n• Que le service API est disponible"},
+    {LabelKey::multiAllFailed, "N2YO n’a donné aucun passage pour les {n} satellites. {reason}"},
     {LabelKey::multiNoneEnabled, "Aucun satellite n'est activé. Veuillez activer au moins un satellite dans les Réglages"},
     {LabelKey::multiEnterLocation, "Veuillez saisir un locator ou des coordonnées (p. ex. LL93eo33 ou 40.7128,-74.0060)"},
     {LabelKey::multiGridHint, "p. ex. LL93eo33 ou 40.7128,-74.0060"},
@@ -723,6 +723,9 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiElementsTooOld, "Éléments orbitaux trop anciens pour calculer les passages ici : {list}. Connectez-vous à Internet et relancez la recherche pour en obtenir de récents."},
     {LabelKey::settingStationHeight, "Altitude de la station (mètres au-dessus du niveau de la mer)"},
     {LabelKey::ruleInvalidHeight, "Saisissez l’altitude de la station en mètres au-dessus du niveau de la mer, de -500 à 8900"},
+    {LabelKey::alwaysInViewChip, "Toujours visible"},
+    {LabelKey::alwaysInViewText, "{sat} ne se lève ni ne se couche ici : il reste à l’azimut {azimuth}, élévation {elevation}, pendant toute la période."},
+    {LabelKey::multiTryThisComputer, "Les passages calculés sur cet ordinateur se passent de N2YO : réglez {setting} sur « {local} » ou « {auto} » dans les Réglages."},
 };
 
 const char* const kFeatures[] = {

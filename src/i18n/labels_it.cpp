@@ -410,7 +410,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiMostActive, "Più attivo: {sat}"},
     {LabelKey::multiWarningFailed, "Attenzione: impossibile recuperare i dati di {list}. Vengono mostrati i risultati degli altri satelliti."},
     {LabelKey::multiAndMore, "{names} e altri {count}"},
-    {LabelKey::multiAllFailed, "Impossibile recuperare i dati dei satelliti. Controlla:\n• La tua chiave API N2YO nelle Impostazioni\n• La connessione a Internet\n• Che il servizio API sia disponibile"},
+    {LabelKey::multiAllFailed, "N2YO non ha fornito passaggi per nessuno dei {n} satelliti. {reason}"},
     {LabelKey::multiNoneEnabled, "Nessun satellite attivo. Attiva almeno un satellite nelle Impostazioni"},
     {LabelKey::multiEnterLocation, "Inserisci un locatore o delle coordinate (es. LL93eo33 o 40.7128,-74.0060)"},
     {LabelKey::multiGridHint, "es. LL93eo33 o 40.7128,-74.0060"},
@@ -723,6 +723,9 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiElementsTooOld, "Elementi orbitali troppo vecchi per calcolare qui i passaggi: {list}. Collegati a Internet e cerca di nuovo per scaricarne di aggiornati."},
     {LabelKey::settingStationHeight, "Altezza della stazione (metri sul livello del mare)"},
     {LabelKey::ruleInvalidHeight, "Inserisci l’altezza della stazione in metri sul livello del mare, da -500 a 8900"},
+    {LabelKey::alwaysInViewChip, "Sempre visibile"},
+    {LabelKey::alwaysInViewText, "{sat} qui non sorge né tramonta: resta ad azimut {azimuth}, elevazione {elevation}, per tutto il periodo."},
+    {LabelKey::multiTryThisComputer, "I passaggi calcolati su questo computer funzionano senza N2YO: imposta {setting} su «{local}» o «{auto}» nelle Impostazioni."},
 };
 
 const char* const kFeatures[] = {

@@ -410,7 +410,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiMostActive, "パス最多：{sat}"},
     {LabelKey::multiWarningFailed, "警告：{list}のデータを取得できませんでした。他の衛星の結果を表示しています。"},
     {LabelKey::multiAndMore, "{names} ほか{count}個"},
-    {LabelKey::multiAllFailed, "衛星データを取得できませんでした。次を確認してください：\n• 設定のN2YO APIキー\n• インターネット接続\n• APIサービスが利用可能かどうか"},
+    {LabelKey::multiAllFailed, "N2YOから{n}基の衛星のいずれのパスも得られませんでした。{reason}"},
     {LabelKey::multiNoneEnabled, "有効な衛星がありません。設定で衛星を1つ以上有効にしてください"},
     {LabelKey::multiEnterLocation, "グリッド位置または座標を入力してください（例：LL93eo33 または 40.7128,-74.0060）"},
     {LabelKey::multiGridHint, "例：LL93eo33 または 40.7128,-74.0060"},
@@ -723,6 +723,9 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiElementsTooOld, "ここでパスを計算するには軌道要素が古すぎます: {list}。インターネットに接続してもう一度検索すると、新しい要素を取得します。"},
     {LabelKey::settingStationHeight, "局の標高（海抜メートル）"},
     {LabelKey::ruleInvalidHeight, "局の標高を海抜メートルで入力してください（-500〜8900）"},
+    {LabelKey::alwaysInViewChip, "常に見える"},
+    {LabelKey::alwaysInViewText, "{sat}はここでは昇りも沈みもしません。期間中ずっと方位角{azimuth}、仰角{elevation}にあります。"},
+    {LabelKey::multiTryThisComputer, "このコンピューターで計算するパスはN2YOなしで使えます。設定で{setting}を「{local}」または「{auto}」にしてください。"},
 };
 
 const char* const kFeatures[] = {

@@ -410,7 +410,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiMostActive, "Mais ativo: {sat}"},
     {LabelKey::multiWarningFailed, "Aviso: não foi possível obter os dados de {list}. Mostrando os resultados dos demais satélites."},
     {LabelKey::multiAndMore, "{names} e mais {count}"},
-    {LabelKey::multiAllFailed, "Não foi possível obter os dados dos satélites. Verifique:\n• A sua chave da API da N2YO nas Configurações\n• A sua conexão à internet\n• Se o serviço da API está disponível"},
+    {LabelKey::multiAllFailed, "A N2YO não deu passagens para nenhum dos {n} satélites. {reason}"},
     {LabelKey::multiNoneEnabled, "Nenhum satélite ativado. Ative pelo menos um satélite nas Configurações"},
     {LabelKey::multiEnterLocation, "Insira uma quadrícula ou coordenadas (ex.: LL93eo33 ou 40.7128,-74.0060)"},
     {LabelKey::multiGridHint, "ex.: LL93eo33 ou 40.7128,-74.0060"},
@@ -723,6 +723,9 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiElementsTooOld, "Elementos orbitais antigos demais para calcular passagens aqui: {list}. Ligue-se à internet e pesquise de novo para obter outros atuais."},
     {LabelKey::settingStationHeight, "Altitude da estação (metros acima do nível do mar)"},
     {LabelKey::ruleInvalidHeight, "Introduza a altitude da estação em metros acima do nível do mar, de -500 a 8900"},
+    {LabelKey::alwaysInViewChip, "Sempre visível"},
+    {LabelKey::alwaysInViewText, "{sat} não nasce nem se põe aqui: fica no azimute {azimuth}, elevação {elevation}, durante todo o período."},
+    {LabelKey::multiTryThisComputer, "As passagens calculadas neste computador funcionam sem a N2YO: defina {setting} como “{local}” ou “{auto}” nas Configurações."},
 };
 
 const char* const kFeatures[] = {

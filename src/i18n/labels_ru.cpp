@@ -410,7 +410,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiMostActive, "Самый активный: {sat}"},
     {LabelKey::multiWarningFailed, "Внимание: не удалось получить данные для {list}. Показаны результаты по остальным спутникам."},
     {LabelKey::multiAndMore, "{names} и ещё {count}"},
-    {LabelKey::multiAllFailed, "Не удалось получить данные спутников. Проверьте:\n• API-ключ N2YO в настройках\n• подключение к интернету\n• доступность сервиса API"},
+    {LabelKey::multiAllFailed, "N2YO не дал пролётов ни для одного из спутников ({n}). {reason}"},
     {LabelKey::multiNoneEnabled, "Нет включённых спутников. Включите хотя бы один спутник в настройках"},
     {LabelKey::multiEnterLocation, "Введите локатор или координаты (например, LL93eo33 или 40.7128,-74.0060)"},
     {LabelKey::multiGridHint, "например, LL93eo33 или 40.7128,-74.0060"},
@@ -723,6 +723,9 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiElementsTooOld, "Элементы орбит слишком старые для расчёта пролётов здесь: {list}. Подключитесь к интернету и повторите поиск, чтобы загрузить свежие."},
     {LabelKey::settingStationHeight, "Высота станции (метры над уровнем моря)"},
     {LabelKey::ruleInvalidHeight, "Введите высоту станции в метрах над уровнем моря, от -500 до 8900"},
+    {LabelKey::alwaysInViewChip, "Всегда в зоне видимости"},
+    {LabelKey::alwaysInViewText, "{sat} здесь не восходит и не заходит: весь период он стоит на азимуте {azimuth}, угол места {elevation}."},
+    {LabelKey::multiTryThisComputer, "Пролёты, рассчитанные на этом компьютере, обходятся без N2YO: выберите в настройках для «{setting}» значение «{local}» или «{auto}»."},
 };
 
 const char* const kFeatures[] = {

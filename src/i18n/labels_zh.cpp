@@ -410,7 +410,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiMostActive, "过境最多：{sat}"},
     {LabelKey::multiWarningFailed, "警告：无法获取{list}的数据。正在显示其他卫星的结果。"},
     {LabelKey::multiAndMore, "{names}及其他{count}颗"},
-    {LabelKey::multiAllFailed, "无法获取卫星数据。请检查：\n• 设置中的N2YO API密钥\n• 网络连接\n• API服务是否可用"},
+    {LabelKey::multiAllFailed, "N2YO 未给出这 {n} 颗卫星中任何一颗的过境。{reason}"},
     {LabelKey::multiNoneEnabled, "未启用任何卫星。请在设置中至少启用一颗卫星"},
     {LabelKey::multiEnterLocation, "请输入网格位置或坐标（例如：LL93eo33 或 40.7128,-74.0060）"},
     {LabelKey::multiGridHint, "例如：LL93eo33 或 40.7128,-74.0060"},
@@ -723,6 +723,9 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiElementsTooOld, "以下卫星的轨道根数太旧，无法在本机计算过境：{list}。请连接互联网后重新搜索以获取新的根数。"},
     {LabelKey::settingStationHeight, "电台海拔高度（米）"},
     {LabelKey::ruleInvalidHeight, "请输入电台的海拔高度（米），范围 -500 至 8900"},
+    {LabelKey::alwaysInViewChip, "始终可见"},
+    {LabelKey::alwaysInViewText, "{sat}在此处既不升起也不落下：整个时段内始终位于方位角 {azimuth}、仰角 {elevation}。"},
+    {LabelKey::multiTryThisComputer, "本机计算的过境无需 N2YO：请在设置中将{setting}设为“{local}”或“{auto}”。"},
 };
 
 const char* const kFeatures[] = {

@@ -49,8 +49,6 @@ def test_one_satellite_says_what_failed(kestrova, standins):
     assert all(plain_sentence(t) for t in said) and names_the_link(said), said
 
 
-@pytest.mark.xfail(strict=True, reason="fault: Many Sats answers a dead link with a checklist of guesses, "
-                                       "not what failed")
 def test_many_satellites_says_what_failed(kestrova, standins):
     user = offline_user(kestrova, standins)
     user.go("Many Sats")

@@ -241,6 +241,40 @@ private Q_SLOTS:
         }
     }
 
+    // A satellite that never sets (the fixture gives the ISS's number a geostationary orbit over
+    // 26 E) has no pass to count down to: one card says it is always in view and where, whether
+    // this computer answered or N2YO did with an empty list.
+    void satelliteThatNeverSetsIsShownAsAlwaysInView_data() {
+        QTest::addColumn<QString>("source");
+        QTest::newRow("this computer") << "local";
+        QTest::newRow("automatic, N2YO answers none") << "auto";
+    }
+    void satelliteThatNeverSetsIsShownAsAlwaysInView() {
+        QFETCH(QString, source);
+        Harness h;
+        QVERIFY(h.useSets(QStringLiteral("geostationary_as_iss.tle")));
+        h.store().setString(prefkeys::predictionSource, source);
+        h.n2yo.setDefaultResponse(FakeHttpResponse::json(answer({})));
+        QVERIFY(h.open());
+        h.page->setSatellite(QStringLiteral("ISS"));
+        h.setStart(h.now());
+        h.request();
+        QVERIFY2(h.error().isEmpty(), qPrintable(h.error()));
+        QVERIFY(h.page->cards().isEmpty());
+        const QList<QFrame*> inView = h.page->findChildren<QFrame*>(QStringLiteral("alwaysInViewCard"));
+        QCOMPARE(inView.size(), 1);
+        QVERIFY(inView.first()->isVisible());
+        const QString text = inView.first()->findChild<QLabel*>(QStringLiteral("alwaysInViewText"))->text();
+        static const QRegularExpression said(
+            QStringLiteral(R"(^ISS neither rises nor sets here: it stays at azimuth 15\d\.\d° SE, )"
+                           R"(elevation 2\d\.\d° for the whole period\.$)"));
+        QVERIFY2(said.match(text).hasMatch(), qPrintable(text));
+        QVERIFY(!h.page->countdownRunning());
+        if (!shots::folder().isEmpty()) {
+            QVERIFY(shots::save(h.app->window(), QStringLiteral("home_always_in_view_") + source));
+        }
+    }
+
     void countdownDropsEndedPassesAndStops() {
         Harness h;
         h.n2yo.setDefaultResponse(FakeHttpResponse::json(

@@ -125,6 +125,14 @@ QString orNotAvailable(const QString& text) {
 QLabel* chip(const QString& value, const QColor& background, const QColor& textColor, QWidget* parent) {
     return new PassChip(value, background, textColor, parent);
 }
+
+void paintCardFrame(QWidget* card) {
+    QPainter painter(card);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(ThemeColors::dialogBorderColor(), 1));
+    painter.setBrush(ThemeColors::cardBackgroundColor());
+    painter.drawRoundedRect(QRectF(card->rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+}
 } // namespace passtexts
 
 PassChip::PassChip(const QString& text, const QColor& background, const QColor& textColor, QWidget* parent)
@@ -274,11 +282,7 @@ PassCard::PassCard(int number, PassRecord pass, const QString& fallbackName, Con
 
 void PassCard::paintEvent(QPaintEvent* event) {
     Q_UNUSED(event)
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(ThemeColors::dialogBorderColor(), 1));
-    painter.setBrush(ThemeColors::cardBackgroundColor());
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    passtexts::paintCardFrame(this);
 }
 
 void PassCard::setScheduled(bool scheduled) {

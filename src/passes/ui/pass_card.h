@@ -92,4 +92,6 @@ QString elevationShown(std::optional<double> elevation);
 // `text`, or "N/A" in the chosen language where the text is the files' "N/A".
 QString orNotAvailable(const QString& text);
 QLabel* chip(const QString& text, const QColor& background, const QColor& textColor, QWidget* parent);
+// The rounded frame and background every card of the pass list is drawn on.
+void paintCardFrame(QWidget* card);
 } // namespace passtexts

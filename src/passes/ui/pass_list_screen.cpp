@@ -13,6 +13,7 @@
 #include "notifications/notification_service.h"
 #include "notifications/notification_settings_manager.h"
 #include "orbit/element_store.h"
+#include "passes/ui/always_in_view_card.h"
 #include "passes/ui/compass_dialog.h"
 #include "passes/ui/pass_card.h"
 #include "passes/ui/pass_details_dialog.h"
@@ -481,6 +482,7 @@ void PassListScreen::fail(const QString& text) {
     m_state.noteText.clear();
     m_state.noteMaker = nullptr;
     m_state.passes.clear();
+    m_state.alwaysInView.clear();
     rebuildResult();
 }
 
@@ -496,6 +498,7 @@ QCoro::Task<std::optional<PassListScreen::Query>> PassListScreen::beginRequest(G
     m_state.noteText.clear();
     m_state.noteMaker = nullptr;
     m_state.passes.clear();
+    m_state.alwaysInView.clear();
     rebuildResult();
     // Read at each request: the settings store it at once.
     try {
@@ -613,13 +616,19 @@ void PassListScreen::rebuildResult() {
         card->deleteLater();
     }
     m_cards.clear();
+    for (QWidget* card : std::as_const(m_inViewCards)) {
+        m_list->removeWidget(card);
+        card->hide();
+        card->deleteLater();
+    }
+    m_inViewCards.clear();
     if (m_state.isLoading) {
         m_loadingText->setText(loadingText());
         m_result->setCurrentIndex(kLoading);
     } else if (!m_state.errorText.isEmpty()) {
         m_errorLabel->setText(labels::directed(m_state.errorText, GlobalData::languageCode));
         m_result->setCurrentIndex(kError);
-    } else if (!m_state.passes.isEmpty()) {
+    } else if (!m_state.passes.isEmpty() || !m_state.alwaysInView.isEmpty()) {
         m_summaryTitle->setText(summaryTitle());
         const QStringList facts = summaryFacts();
         while (m_summaryFacts.size() < facts.size()) {
@@ -637,6 +646,11 @@ void PassListScreen::rebuildResult() {
         }
         m_note->setVisible(!m_state.noteText.isEmpty());
         m_note->setText(m_state.noteText);
+        for (const passes::SatelliteInView& satellite : std::as_const(m_state.alwaysInView)) {
+            auto* card = new AlwaysInViewCard(satellite);
+            m_list->addWidget(card);
+            m_inViewCards.append(card);
+        }
         createCardsUpTo(kCardBatch);
         m_result->setCurrentIndex(kList);
     } else {
@@ -649,8 +663,10 @@ void PassListScreen::showPasses(QList<PassRecord> passes, QString note) {
     showPasses(std::move(passes), [note] { return note; });
 }
 
-void PassListScreen::showPasses(QList<PassRecord> passes, std::function<QString()> note) {
+void PassListScreen::showPasses(QList<PassRecord> passes, std::function<QString()> note,
+                                QList<passes::SatelliteInView> alwaysInView) {
     m_state.passes = std::move(passes);
+    m_state.alwaysInView = std::move(alwaysInView);
     m_state.noteMaker = std::move(note);
     m_state.noteText = m_state.noteMaker();
     m_state.errorText.clear();
