@@ -726,6 +726,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::alwaysInViewChip, "مرئي دائمًا"},
     {LabelKey::alwaysInViewText, "{sat} لا يشرق ولا يغرب هنا: يبقى عند السمت {azimuth} والارتفاع {elevation} طوال المدة."},
     {LabelKey::multiTryThisComputer, "مرات المرور المحسوبة على هذا الحاسوب تعمل دون N2YO: اضبط {setting} على «{local}» أو «{auto}» في الإعدادات."},
+    {LabelKey::timelineNow, "الآن"},
 };
 
 const char* const kFeatures[] = {

@@ -726,6 +726,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::alwaysInViewChip, "Immer sichtbar"},
     {LabelKey::alwaysInViewText, "{sat} geht hier weder auf noch unter: Er steht den ganzen Zeitraum über bei Azimut {azimuth}, Elevation {elevation}."},
     {LabelKey::multiTryThisComputer, "Auf diesem Computer berechnete Überflüge brauchen kein N2YO: Stellen Sie in den Einstellungen {setting} auf „{local}“ oder „{auto}“."},
+    {LabelKey::timelineNow, "Jetzt"},
 };
 
 const char* const kFeatures[] = {

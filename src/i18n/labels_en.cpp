@@ -726,6 +726,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::alwaysInViewChip, "Always in view"},
     {LabelKey::alwaysInViewText, "{sat} neither rises nor sets here: it stays at azimuth {azimuth}, elevation {elevation} for the whole period."},
     {LabelKey::multiTryThisComputer, "Passes computed on this computer work without N2YO: set {setting} to “{local}” or “{auto}” in the settings."},
+    {LabelKey::timelineNow, "Now"},
 };
 
 const char* const kFeatures[] = {

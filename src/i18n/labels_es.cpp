@@ -726,6 +726,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::alwaysInViewChip, "Siempre visible"},
     {LabelKey::alwaysInViewText, "{sat} no sale ni se pone aquí: permanece en acimut {azimuth}, elevación {elevation}, durante todo el período."},
     {LabelKey::multiTryThisComputer, "Los pases calculados en este ordenador funcionan sin N2YO: pon {setting} en «{local}» o «{auto}» en Ajustes."},
+    {LabelKey::timelineNow, "Ahora"},
 };
 
 const char* const kFeatures[] = {

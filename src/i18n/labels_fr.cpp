@@ -726,6 +726,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::alwaysInViewChip, "Toujours visible"},
     {LabelKey::alwaysInViewText, "{sat} ne se lève ni ne se couche ici : il reste à l’azimut {azimuth}, élévation {elevation}, pendant toute la période."},
     {LabelKey::multiTryThisComputer, "Les passages calculés sur cet ordinateur se passent de N2YO : réglez {setting} sur « {local} » ou « {auto} » dans les Réglages."},
+    {LabelKey::timelineNow, "Maintenant"},
 };
 
 const char* const kFeatures[] = {

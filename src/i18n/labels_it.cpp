@@ -726,6 +726,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::alwaysInViewChip, "Sempre visibile"},
     {LabelKey::alwaysInViewText, "{sat} qui non sorge né tramonta: resta ad azimut {azimuth}, elevazione {elevation}, per tutto il periodo."},
     {LabelKey::multiTryThisComputer, "I passaggi calcolati su questo computer funzionano senza N2YO: imposta {setting} su «{local}» o «{auto}» nelle Impostazioni."},
+    {LabelKey::timelineNow, "Adesso"},
 };
 
 const char* const kFeatures[] = {

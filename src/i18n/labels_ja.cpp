@@ -726,6 +726,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::alwaysInViewChip, "常に見える"},
     {LabelKey::alwaysInViewText, "{sat}はここでは昇りも沈みもしません。期間中ずっと方位角{azimuth}、仰角{elevation}にあります。"},
     {LabelKey::multiTryThisComputer, "このコンピューターで計算するパスはN2YOなしで使えます。設定で{setting}を「{local}」または「{auto}」にしてください。"},
+    {LabelKey::timelineNow, "現在"},
 };
 
 const char* const kFeatures[] = {

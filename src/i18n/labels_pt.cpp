@@ -726,6 +726,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::alwaysInViewChip, "Sempre visível"},
     {LabelKey::alwaysInViewText, "{sat} não nasce nem se põe aqui: fica no azimute {azimuth}, elevação {elevation}, durante todo o período."},
     {LabelKey::multiTryThisComputer, "As passagens calculadas neste computador funcionam sem a N2YO: defina {setting} como “{local}” ou “{auto}” nas Configurações."},
+    {LabelKey::timelineNow, "Agora"},
 };
 
 const char* const kFeatures[] = {

@@ -726,6 +726,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::alwaysInViewChip, "Всегда в зоне видимости"},
     {LabelKey::alwaysInViewText, "{sat} здесь не восходит и не заходит: весь период он стоит на азимуте {azimuth}, угол места {elevation}."},
     {LabelKey::multiTryThisComputer, "Пролёты, рассчитанные на этом компьютере, обходятся без N2YO: выберите в настройках для «{setting}» значение «{local}» или «{auto}»."},
+    {LabelKey::timelineNow, "Сейчас"},
 };
 
 const char* const kFeatures[] = {

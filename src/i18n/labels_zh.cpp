@@ -726,6 +726,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::alwaysInViewChip, "始终可见"},
     {LabelKey::alwaysInViewText, "{sat}在此处既不升起也不落下：整个时段内始终位于方位角 {azimuth}、仰角 {elevation}。"},
     {LabelKey::multiTryThisComputer, "本机计算的过境无需 N2YO：请在设置中将{setting}设为“{local}”或“{auto}”。"},
+    {LabelKey::timelineNow, "现在"},
 };
 
 const char* const kFeatures[] = {
