@@ -32,6 +32,7 @@
 #include "shell/my_app.h"
 #include "shell/navigator.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -273,6 +274,51 @@ private Q_SLOTS:
         if (!shots::folder().isEmpty()) {
             QVERIFY(shots::save(h.app->window(), QStringLiteral("home_always_in_view_") + source));
         }
+    }
+
+    // The keyboard: a search started from Get Passes leaves the focus there, and Tab then runs in
+    // reading order, from the form through the cards to the bottom bar.
+    void keyboardStaysInReadingOrder() {
+        Harness h;
+        h.n2yo.setDefaultResponse(FakeHttpResponse::json(
+            answer({passJson(h.fake.clock.nowUtc(), 600), passJson(h.fake.clock.nowUtc(), 6600)})));
+        QVERIFY(h.open());
+        QApplication::setActiveWindow(h.app->window());
+        QVERIFY(QTest::qWaitForWindowActive(h.app->window()));
+        h.page->setSatellite(QStringLiteral("ISS"));
+        auto* getPasses = h.find<QPushButton>(QStringLiteral("homeGetPasses"));
+        getPasses->setFocus();
+        QTest::keyClick(getPasses, Qt::Key_Space);
+        QTRY_VERIFY(h.page->state().isLoading);
+        QTRY_VERIFY(!h.page->state().isLoading);
+        QCOMPARE(h.page->cards().size(), 2);
+        QCOMPARE(QApplication::focusWidget(), getPasses);
+
+        // Every control Tab stops at from the Get Passes button on, once round.
+        QList<QWidget*> order;
+        for (QWidget* w = getPasses->nextInFocusChain(); w != getPasses; w = w->nextInFocusChain()) {
+            if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) != 0) {
+                order.append(w);
+            }
+        }
+        const auto at = [&order](QWidget* w) { return order.indexOf(w); };
+        QWidget* firstBell = h.page->cards().at(0)->findChild<QWidget*>(QStringLiteral("passBell"));
+        QWidget* secondBell = h.page->cards().at(1)->findChild<QWidget*>(QStringLiteral("passBell"));
+        QWidget* bottomBar = h.app->window()->findChild<QWidget*>(QStringLiteral("bottomNavBar"));
+        QWidget* firstNavItem = nullptr;
+        for (QWidget* w : std::as_const(order)) {
+            if (bottomBar->isAncestorOf(w)) {
+                firstNavItem = w;
+                break;
+            }
+        }
+        QVERIFY(firstNavItem != nullptr);
+        QVERIFY(at(h.find<QWidget>(QStringLiteral("homeExportCsv"))) >= 0);
+        QVERIFY2(
+            at(h.find<QWidget>(QStringLiteral("homeExportCsv"))) < at(firstBell) &&
+                at(firstBell) < at(secondBell) && at(secondBell) < at(firstNavItem),
+            qPrintable(
+                QStringLiteral("%1 %2 %3").arg(at(firstBell)).arg(at(secondBell)).arg(at(firstNavItem))));
     }
 
     void countdownDropsEndedPassesAndStops() {

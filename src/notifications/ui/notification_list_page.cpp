@@ -371,6 +371,7 @@ QWidget* NotificationListPage::pushed(NotificationListServices services) {
             frame->addBarWidget(gauge);
         }
     }
+    frame->addBarWidget(page->m_clearButton);
     frame->addBarWidget(page->m_shareButton);
     return frame;
 }
@@ -456,6 +457,14 @@ void NotificationListPage::build() {
     m_menu = new QMenu(m_shareButton);
     m_menu->setObjectName(QStringLiteral("notifShareMenu"));
     m_shareButton->setMenu(m_menu);
+    // Clearing every alert is no way of sharing them: a button of its own, beside Share and
+    // reached by Tab like it.
+    m_clearButton = new QToolButton(this);
+    m_clearButton->setObjectName(QStringLiteral("notifClearButton"));
+    m_clearButton->setAutoRaise(true);
+    m_clearButton->setFocusPolicy(Qt::StrongFocus);
+    m_clearButton->setIconSize(QSize(24, 24));
+    connect(m_clearButton, &QToolButton::clicked, this, [this] { spawn(clearAllNotifications()); });
 
     m_countdown = new QTimer(this);
     m_countdown->setInterval(kTickMs);
@@ -485,6 +494,9 @@ void NotificationListPage::retranslate() {
     m_shareButton->setIcon(
         IconFont::icon(m_exporting ? QStringLiteral("hourglass_top") : QStringLiteral("share"), Qt::white));
     m_shareButton->setEnabled(!m_exporting);
+    m_clearButton->setToolTip(labels::tr(LabelKey::qsoListPopupClearList));
+    m_clearButton->setAccessibleName(labels::tr(LabelKey::qsoListPopupClearList));
+    m_clearButton->setIcon(IconFont::icon(QStringLiteral("delete_sweep"), Qt::white));
 
     m_menu->clear();
     const auto add = [this](LabelKey key, const char* name, auto handler) {
@@ -496,10 +508,6 @@ void NotificationListPage::retranslate() {
     add(LabelKey::qsoListPopupExportCsv, "csv", [this] { spawn(shareFile(FileExport::csv)); });
     add(LabelKey::qsoListPopupExportJson, "json", [this] { spawn(shareFile(FileExport::json)); });
     add(LabelKey::qsoListPopupEmailShare, "email", [this] { spawn(shareViaEmail()); });
-    m_menu->addSeparator();
-    QAction* clear =
-        add(LabelKey::qsoListPopupClearList, "clear_list", [this] { spawn(clearAllNotifications()); });
-    clear->setIcon(IconFont::icon(QStringLiteral("delete_forever"), QColor::fromRgba(0xFFD32F2F)));
     showBody();
 }
 
@@ -520,6 +528,7 @@ bool NotificationListPage::eventFilter(QObject* watched, QEvent* event) {
 void NotificationListPage::showBody() {
     const int count = static_cast<int>(notifications().size());
     m_shareButton->setVisible(!m_loading && count > 0);
+    m_clearButton->setVisible(!m_loading && count > 0);
     if (m_loading) {
         m_body->setCurrentIndex(kLoadingPage);
         return;

@@ -49,6 +49,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -59,6 +60,17 @@
 
 namespace {
 enum ResultPage { kLoading, kError, kList, kEmpty };
+
+// The controls of `widget` that Tab stops at, in the order they were made.
+QList<QWidget*> tabStops(QWidget* widget) {
+    QList<QWidget*> stops;
+    for (QWidget* child : widget->findChildren<QWidget*>()) {
+        if ((child->focusPolicy() & Qt::TabFocus) != 0) {
+            stops.append(child);
+        }
+    }
+    return stops;
+}
 
 QString durationOptionText(int hours) {
     return labels::trArgs(hours == 1 ? LabelKey::homeHourOne : LabelKey::homeHours,
@@ -279,15 +291,21 @@ void PassListScreen::buildForm(QVBoxLayout* into) {
     m_getPasses->setMinimumHeight(42);
     m_getPasses->setCursor(Qt::PointingHandCursor);
     m_getPasses->setDefault(true);
+    // Busy rather than disabled while a request runs: a disabled button would hand the keyboard
+    // focus on to the next control (the bottom bar), away from the form.
     m_getPasses->setStyleSheet(
         QStringLiteral("QPushButton { background: #1976D2; color: white; border-radius: 8px; "
-                       "padding: 6px 14px; } QPushButton:disabled { background: #9E9E9E; }"));
+                       "padding: 6px 14px; } QPushButton[busy=\"true\"] { background: #757575; }"));
     AppStyle::setTextRole(m_getPasses, 14, QFont::Bold);
     // As wide as the column, whatever the text: a long text goes on two lines instead.
     m_getPasses->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     m_getPasses->installEventFilter(this);
     into->addWidget(m_getPasses);
-    connect(m_getPasses, &QPushButton::clicked, this, [this] { spawn(submitRequest()); });
+    connect(m_getPasses, &QPushButton::clicked, this, [this] {
+        if (!m_state.isLoading) {
+            spawn(submitRequest());
+        }
+    });
     // Enter in any field asks for the passes.
     for (QLineEdit* edit : {m_location, m_date, m_time, m_duration->lineEdit()}) {
         connect(edit, &QLineEdit::returnPressed, this, [this] {
@@ -339,7 +357,11 @@ void PassListScreen::updateButton() {
     m_buttonText = text;
     m_getPasses->setAccessibleName(text);
     fitButtonText();
-    m_getPasses->setEnabled(!m_state.isLoading);
+    if (m_getPasses->property("busy").toBool() != m_state.isLoading) {
+        m_getPasses->setProperty("busy", m_state.isLoading);
+        m_getPasses->style()->unpolish(m_getPasses);
+        m_getPasses->style()->polish(m_getPasses);
+    }
 }
 
 void PassListScreen::fitButtonText() {
@@ -594,11 +616,22 @@ void PassListScreen::createCardsUpTo(int count) {
     const auto repaint = qScopeGuard([this] { m_listHolder->setUpdatesEnabled(true); });
     const QDateTime now = nowLocal().toUTC();
     const int first = static_cast<int>(m_cards.size());
+    // Cards come after the form and the summary's chips in the Tab order, in list order: created
+    // later than the bottom bar, they would otherwise be reached only after it.
+    QWidget* previous = m_exportCsv;
+    if (!m_cards.isEmpty()) {
+        const QList<QWidget*> last = tabStops(m_cards.last());
+        previous = last.isEmpty() ? previous : last.last();
+    }
     for (int i = first; i < count; ++i) {
         PassCard* card = makeCard(i, now);
         m_list->addWidget(card);
         m_cards.append(card);
         updateBell(card);
+        for (QWidget* stop : tabStops(card)) {
+            setTabOrder(previous, stop);
+            previous = stop;
+        }
     }
 }
 
