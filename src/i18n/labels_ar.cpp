@@ -116,7 +116,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::snackTimelineShared, "تمت مشاركة الجدول الزمني بنجاح"},
     {LabelKey::passesNoPassesToDisplay, "لا توجد مرات مرور لعرضها"},
     {LabelKey::snackExportFailedRetry, "فشل التصدير. يرجى المحاولة مرة أخرى"},
-    {LabelKey::snackImageSavedGallery, "تم حفظ الصورة في المعرض"},
+    {LabelKey::snackImageSavedGallery, "تم حفظ الصورة في {folder}"},
     {LabelKey::qsoListImportJson, "استيراد JSON"},
     {LabelKey::qsoListShareAsImage, "مشاركة كصورة"},
     {LabelKey::btnClearAll, "مسح الكل"},
@@ -229,7 +229,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::homeTooltipExportImage, "تصدير كصورة"},
     {LabelKey::homeTooltipClearCallsignGrid, "مسح رمز النداء والمربع"},
     {LabelKey::homeTooltipFillSatDefaults, "تعبئة القيم الافتراضية للقمر"},
-    {LabelKey::homeMultiBtnGetBundlePasses, "جلب مرات المرور المجمّعة للأقمار المفعّلة"},
+    {LabelKey::homeMultiBtnGetBundlePasses, "جلب مرات المرور لكل الأقمار المفعّلة"},
     {LabelKey::settingEnablePassNotifications, "تفعيل إشعارات المرور"},
     {LabelKey::settingAlertMinutesBeforePass, "التنبيه قبل المرور بـ: {min} دقيقة"},
     {LabelKey::amsatDialogActivityBody, "بيانات النشاط: AMSAT Live OSCAR Satellite Status، من مؤسسة الأقمار الصناعية لهواة الراديو (AMSAT-NA)، مستمدة من تقارير الهواة حول العالم. تمثل كل خلية نافذة زمنية مدتها ساعتان بتوقيت UTC؛ اضغط على خلية لعرض تقاريرها."},
@@ -242,7 +242,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::settingN2yoKeyRequired, "مفتاح N2YO API (لتنبؤات N2YO ومواقعها)"},
     {LabelKey::settingLanguage, "اللغة"},
     {LabelKey::settingSoundNotification, "إشعار صوتي"},
-    {LabelKey::settingVibrationNotification, "إشعار بالاهتزاز"},
+    {LabelKey::settingVibrationNotification, "إشعارات عاجلة (تبقى على الشاشة حتى إغلاقها)"},
     {LabelKey::settingBeaconwebKey, "مفتاح Beaconweb API"},
     {LabelKey::settingAprsCall, "رمز نداء APRS"},
     {LabelKey::settingMinPassAngleValue, "الحد الأدنى لزاوية المرور: {angle}"},
@@ -321,7 +321,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::exportFileCreationFailed, "تعذّر إنشاء ملف التصدير. يرجى التحقق من أذونات التخزين"},
     {LabelKey::homeBestElevation, "أفضل ارتفاع: {elevation}"},
     {LabelKey::homeBeyondService, "لا يتنبأ N2YO بمرات المرور إلا لمدة {days} يوم مقدمًا، لذا تعذّر البحث في الجزء الواقع بعد {date} من بحثك."},
-    {LabelKey::homeDateHint, "DD-MM-YYYY"},
+    {LabelKey::homeDateHint, "DD/MM/YYYY"},
     {LabelKey::homeDurationHours, "المدة (ساعات)"},
     {LabelKey::homeGridHint, "مثال: LL93eo33"},
     {LabelKey::homeGridLocation, "الموقع الشبكي"},
@@ -727,6 +727,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::alwaysInViewText, "{sat} لا يشرق ولا يغرب هنا: يبقى عند السمت {azimuth} والارتفاع {elevation} طوال المدة."},
     {LabelKey::multiTryThisComputer, "مرات المرور المحسوبة على هذا الحاسوب تعمل دون N2YO: اضبط {setting} على «{local}» أو «{auto}» في الإعدادات."},
     {LabelKey::timelineNow, "الآن"},
+    {LabelKey::timeZoneLocal, "بالتوقيت المحلي، {offset}"},
 };
 
 const char* const kFeatures[] = {

@@ -116,7 +116,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::snackTimelineShared, "Zeitleiste erfolgreich geteilt"},
     {LabelKey::passesNoPassesToDisplay, "Keine Überflüge anzuzeigen"},
     {LabelKey::snackExportFailedRetry, "Export fehlgeschlagen. Bitte erneut versuchen"},
-    {LabelKey::snackImageSavedGallery, "Bild in der Galerie gespeichert"},
+    {LabelKey::snackImageSavedGallery, "Bild gespeichert in {folder}"},
     {LabelKey::qsoListImportJson, "JSON importieren"},
     {LabelKey::qsoListShareAsImage, "Als Bild teilen"},
     {LabelKey::btnClearAll, "Alle löschen"},
@@ -242,7 +242,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::settingN2yoKeyRequired, "N2YO-API-Schlüssel (für die Vorhersagen und Positionen von N2YO)"},
     {LabelKey::settingLanguage, "Sprache"},
     {LabelKey::settingSoundNotification, "Benachrichtigung mit Ton"},
-    {LabelKey::settingVibrationNotification, "Benachrichtigung mit Vibration"},
+    {LabelKey::settingVibrationNotification, "Dringende Benachrichtigungen (bleiben bis zum Schließen sichtbar)"},
     {LabelKey::settingBeaconwebKey, "Beaconweb-API-Schlüssel"},
     {LabelKey::settingAprsCall, "APRS-Rufzeichen"},
     {LabelKey::settingMinPassAngleValue, "Minimaler Überflugwinkel: {angle}"},
@@ -321,7 +321,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::exportFileCreationFailed, "Exportdatei kann nicht erstellt werden. Bitte Speicherberechtigungen prüfen"},
     {LabelKey::homeBestElevation, "Höchste Elevation: {elevation}"},
     {LabelKey::homeBeyondService, "N2YO berechnet Überflüge nur {days} Tage im Voraus, daher konnte der Teil Ihrer Suche nach dem {date} nicht abgefragt werden."},
-    {LabelKey::homeDateHint, "TT-MM-JJJJ"},
+    {LabelKey::homeDateHint, "TT.MM.JJJJ"},
     {LabelKey::homeDurationHours, "Zeitraum (Stunden)"},
     {LabelKey::homeGridHint, "z. B. LL93eo33"},
     {LabelKey::homeGridLocation, "Locator"},
@@ -727,6 +727,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::alwaysInViewText, "{sat} geht hier weder auf noch unter: Er steht den ganzen Zeitraum über bei Azimut {azimuth}, Elevation {elevation}."},
     {LabelKey::multiTryThisComputer, "Auf diesem Computer berechnete Überflüge brauchen kein N2YO: Stellen Sie in den Einstellungen {setting} auf „{local}“ oder „{auto}“."},
     {LabelKey::timelineNow, "Jetzt"},
+    {LabelKey::timeZoneLocal, "Ortszeit, {offset}"},
 };
 
 const char* const kFeatures[] = {

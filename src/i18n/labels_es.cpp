@@ -116,7 +116,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::snackTimelineShared, "Cronograma compartido correctamente"},
     {LabelKey::passesNoPassesToDisplay, "No hay pases que mostrar"},
     {LabelKey::snackExportFailedRetry, "La exportación ha fallado. Inténtalo de nuevo"},
-    {LabelKey::snackImageSavedGallery, "Imagen guardada en la Galería"},
+    {LabelKey::snackImageSavedGallery, "Imagen guardada en {folder}"},
     {LabelKey::qsoListImportJson, "Importar JSON"},
     {LabelKey::qsoListShareAsImage, "Compartir como imagen"},
     {LabelKey::btnClearAll, "Borrar todo"},
@@ -229,7 +229,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::homeTooltipExportImage, "Exportar como imagen"},
     {LabelKey::homeTooltipClearCallsignGrid, "Borrar indicativo y cuadrícula"},
     {LabelKey::homeTooltipFillSatDefaults, "Rellenar los valores del satélite"},
-    {LabelKey::homeMultiBtnGetBundlePasses, "Obtener pases conjuntos de los satélites activados"},
+    {LabelKey::homeMultiBtnGetBundlePasses, "Obtener los pases de todos los satélites activados"},
     {LabelKey::settingEnablePassNotifications, "Activar avisos de pase"},
     {LabelKey::settingAlertMinutesBeforePass, "Aviso antes del pase: {min} min"},
     {LabelKey::amsatDialogActivityBody, "Datos de actividad: AMSAT Live OSCAR Satellite Status, de la Radio Amateur Satellite Corporation (AMSAT-NA), elaborados con los reportes de radioaficionados de todo el mundo. Cada celda es una franja de 2 horas UTC; pulsa una celda para ver sus reportes."},
@@ -242,7 +242,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::settingN2yoKeyRequired, "Clave API de N2YO (para las predicciones y posiciones de N2YO)"},
     {LabelKey::settingLanguage, "Idioma"},
     {LabelKey::settingSoundNotification, "Notificación con sonido"},
-    {LabelKey::settingVibrationNotification, "Notificación con vibración"},
+    {LabelKey::settingVibrationNotification, "Alertas urgentes (permanecen en pantalla hasta cerrarlas)"},
     {LabelKey::settingBeaconwebKey, "Clave de la API de Beaconweb"},
     {LabelKey::settingAprsCall, "Indicativo APRS"},
     {LabelKey::settingMinPassAngleValue, "Ángulo mínimo de pase: {angle}"},
@@ -321,7 +321,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::exportFileCreationFailed, "No se puede crear el archivo de exportación. Comprueba los permisos de almacenamiento"},
     {LabelKey::homeBestElevation, "Mejor elevación: {elevation}"},
     {LabelKey::homeBeyondService, "N2YO solo predice pases con {days} días de antelación, así que no se ha podido buscar la parte de tu búsqueda posterior al {date}."},
-    {LabelKey::homeDateHint, "DD-MM-AAAA"},
+    {LabelKey::homeDateHint, "DD/MM/AAAA"},
     {LabelKey::homeDurationHours, "Duración (horas)"},
     {LabelKey::homeGridHint, "p. ej. LL93eo33"},
     {LabelKey::homeGridLocation, "Cuadrícula"},
@@ -727,6 +727,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::alwaysInViewText, "{sat} no sale ni se pone aquí: permanece en acimut {azimuth}, elevación {elevation}, durante todo el período."},
     {LabelKey::multiTryThisComputer, "Los pases calculados en este ordenador funcionan sin N2YO: pon {setting} en «{local}» o «{auto}» en Ajustes."},
     {LabelKey::timelineNow, "Ahora"},
+    {LabelKey::timeZoneLocal, "hora local, {offset}"},
 };
 
 const char* const kFeatures[] = {

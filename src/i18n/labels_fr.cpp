@@ -116,7 +116,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::snackTimelineShared, "Chronologie partagée avec succès"},
     {LabelKey::passesNoPassesToDisplay, "Aucun passage à afficher"},
     {LabelKey::snackExportFailedRetry, "L'exportation a échoué. Veuillez réessayer"},
-    {LabelKey::snackImageSavedGallery, "Image enregistrée dans la Galerie"},
+    {LabelKey::snackImageSavedGallery, "Image enregistrée dans {folder}"},
     {LabelKey::qsoListImportJson, "Importer un JSON"},
     {LabelKey::qsoListShareAsImage, "Partager en image"},
     {LabelKey::btnClearAll, "Tout effacer"},
@@ -229,7 +229,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::homeTooltipExportImage, "Exporter en image"},
     {LabelKey::homeTooltipClearCallsignGrid, "Effacer l'indicatif et le locator"},
     {LabelKey::homeTooltipFillSatDefaults, "Remplir les valeurs du satellite"},
-    {LabelKey::homeMultiBtnGetBundlePasses, "Obtenir les passages groupés des satellites activés"},
+    {LabelKey::homeMultiBtnGetBundlePasses, "Obtenir les passages de tous les satellites activés"},
     {LabelKey::settingEnablePassNotifications, "Activer les alertes de passage"},
     {LabelKey::settingAlertMinutesBeforePass, "Alerte avant le passage : {min} min"},
     {LabelKey::amsatDialogActivityBody, "Données d'activité : AMSAT Live OSCAR Satellite Status, de la Radio Amateur Satellite Corporation (AMSAT-NA), alimenté par les rapports de radioamateurs du monde entier. Chaque case couvre un créneau de 2 heures UTC ; cliquez sur une case pour voir ses rapports."},
@@ -242,7 +242,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::settingN2yoKeyRequired, "Clé API N2YO (pour les prévisions et positions de N2YO)"},
     {LabelKey::settingLanguage, "Langue"},
     {LabelKey::settingSoundNotification, "Notification sonore"},
-    {LabelKey::settingVibrationNotification, "Notification par vibration"},
+    {LabelKey::settingVibrationNotification, "Alertes urgentes (restent affichées jusqu’à leur fermeture)"},
     {LabelKey::settingBeaconwebKey, "Clé API Beaconweb"},
     {LabelKey::settingAprsCall, "Indicatif APRS"},
     {LabelKey::settingMinPassAngleValue, "Angle de passage minimal : {angle}"},
@@ -321,7 +321,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::exportFileCreationFailed, "Impossible de créer le fichier d'export. Vérifiez les autorisations d'accès au stockage"},
     {LabelKey::homeBestElevation, "Meilleure élévation : {elevation}"},
     {LabelKey::homeBeyondService, "N2YO ne prévoit les passages que {days} jours à l'avance : la partie de votre recherche après le {date} n'a donc pas pu être traitée."},
-    {LabelKey::homeDateHint, "JJ-MM-AAAA"},
+    {LabelKey::homeDateHint, "JJ/MM/AAAA"},
     {LabelKey::homeDurationHours, "Durée (heures)"},
     {LabelKey::homeGridHint, "p. ex. LL93eo33"},
     {LabelKey::homeGridLocation, "Locator"},
@@ -727,6 +727,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::alwaysInViewText, "{sat} ne se lève ni ne se couche ici : il reste à l’azimut {azimuth}, élévation {elevation}, pendant toute la période."},
     {LabelKey::multiTryThisComputer, "Les passages calculés sur cet ordinateur se passent de N2YO : réglez {setting} sur « {local} » ou « {auto} » dans les Réglages."},
     {LabelKey::timelineNow, "Maintenant"},
+    {LabelKey::timeZoneLocal, "heure locale, {offset}"},
 };
 
 const char* const kFeatures[] = {

@@ -116,7 +116,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::snackTimelineShared, "Sequenza temporale condivisa correttamente"},
     {LabelKey::passesNoPassesToDisplay, "Nessun passaggio da mostrare"},
     {LabelKey::snackExportFailedRetry, "Esportazione non riuscita. Riprova"},
-    {LabelKey::snackImageSavedGallery, "Immagine salvata nella Galleria"},
+    {LabelKey::snackImageSavedGallery, "Immagine salvata in {folder}"},
     {LabelKey::qsoListImportJson, "Importa JSON"},
     {LabelKey::qsoListShareAsImage, "Condividi come immagine"},
     {LabelKey::btnClearAll, "Cancella tutto"},
@@ -229,7 +229,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::homeTooltipExportImage, "Esporta come immagine"},
     {LabelKey::homeTooltipClearCallsignGrid, "Cancella nominativo e locatore"},
     {LabelKey::homeTooltipFillSatDefaults, "Compila con i valori del satellite"},
-    {LabelKey::homeMultiBtnGetBundlePasses, "Ottieni i passaggi raggruppati dei satelliti attivi"},
+    {LabelKey::homeMultiBtnGetBundlePasses, "Ottieni i passaggi di tutti i satelliti attivi"},
     {LabelKey::settingEnablePassNotifications, "Attiva le notifiche dei passaggi"},
     {LabelKey::settingAlertMinutesBeforePass, "Preavviso prima del passaggio: {min} min"},
     {LabelKey::amsatDialogActivityBody, "Dati di attività: AMSAT Live OSCAR Satellite Status, della Radio Amateur Satellite Corporation (AMSAT-NA), basato sui rapporti dei radioamatori di tutto il mondo. Ogni cella è una finestra di 2 ore UTC; fai clic su una cella per vederne i rapporti."},
@@ -242,7 +242,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::settingN2yoKeyRequired, "Chiave API N2YO (per le previsioni e le posizioni di N2YO)"},
     {LabelKey::settingLanguage, "Lingua"},
     {LabelKey::settingSoundNotification, "Notifica sonora"},
-    {LabelKey::settingVibrationNotification, "Notifica con vibrazione"},
+    {LabelKey::settingVibrationNotification, "Avvisi urgenti (restano sullo schermo finché non li chiudi)"},
     {LabelKey::settingBeaconwebKey, "Chiave API di Beaconweb"},
     {LabelKey::settingAprsCall, "Nominativo APRS"},
     {LabelKey::settingMinPassAngleValue, "Angolo minimo di passaggio: {angle}"},
@@ -321,7 +321,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::exportFileCreationFailed, "Impossibile creare il file di esportazione. Controlla i permessi di archiviazione"},
     {LabelKey::homeBestElevation, "Elevazione migliore: {elevation}"},
     {LabelKey::homeBeyondService, "N2YO prevede i passaggi solo fino a {days} giorni in avanti, quindi la parte della ricerca successiva al {date} non è stata eseguita."},
-    {LabelKey::homeDateHint, "GG-MM-AAAA"},
+    {LabelKey::homeDateHint, "GG/MM/AAAA"},
     {LabelKey::homeDurationHours, "Durata (ore)"},
     {LabelKey::homeGridHint, "es. LL93eo33"},
     {LabelKey::homeGridLocation, "Locatore"},
@@ -727,6 +727,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::alwaysInViewText, "{sat} qui non sorge né tramonta: resta ad azimut {azimuth}, elevazione {elevation}, per tutto il periodo."},
     {LabelKey::multiTryThisComputer, "I passaggi calcolati su questo computer funzionano senza N2YO: imposta {setting} su «{local}» o «{auto}» nelle Impostazioni."},
     {LabelKey::timelineNow, "Adesso"},
+    {LabelKey::timeZoneLocal, "ora locale, {offset}"},
 };
 
 const char* const kFeatures[] = {

@@ -116,7 +116,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::snackTimelineShared, "タイムラインを共有しました"},
     {LabelKey::passesNoPassesToDisplay, "表示するパスがありません"},
     {LabelKey::snackExportFailedRetry, "エクスポートに失敗しました。もう一度お試しください"},
-    {LabelKey::snackImageSavedGallery, "画像をギャラリーに保存しました"},
+    {LabelKey::snackImageSavedGallery, "画像を{folder}に保存しました"},
     {LabelKey::qsoListImportJson, "JSONをインポート"},
     {LabelKey::qsoListShareAsImage, "画像として共有"},
     {LabelKey::btnClearAll, "すべて消去"},
@@ -229,7 +229,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::homeTooltipExportImage, "画像としてエクスポート"},
     {LabelKey::homeTooltipClearCallsignGrid, "コールサインとグリッドをクリア"},
     {LabelKey::homeTooltipFillSatDefaults, "衛星の既定値を入力"},
-    {LabelKey::homeMultiBtnGetBundlePasses, "有効な衛星のパスをまとめて取得"},
+    {LabelKey::homeMultiBtnGetBundlePasses, "有効なすべての衛星のパスを取得"},
     {LabelKey::settingEnablePassNotifications, "パス通知を有効にする"},
     {LabelKey::settingAlertMinutesBeforePass, "パス開始前の通知：{min}分前"},
     {LabelKey::amsatDialogActivityBody, "運用状況データ：Radio Amateur Satellite Corporation（AMSAT-NA）によるAMSAT Live OSCAR Satellite Status。世界中のアマチュア無線家からの報告をもとに集計されています。各セルはUTCの2時間枠です。セルをクリックするとその報告を表示します。"},
@@ -242,7 +242,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::settingN2yoKeyRequired, "N2YO APIキー（N2YOの予測と位置用）"},
     {LabelKey::settingLanguage, "言語"},
     {LabelKey::settingSoundNotification, "サウンド通知"},
-    {LabelKey::settingVibrationNotification, "バイブレーション通知"},
+    {LabelKey::settingVibrationNotification, "緊急通知（閉じるまで画面に表示）"},
     {LabelKey::settingBeaconwebKey, "Beaconweb APIキー"},
     {LabelKey::settingAprsCall, "APRSコールサイン"},
     {LabelKey::settingMinPassAngleValue, "最低パス角度：{angle}"},
@@ -321,7 +321,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::exportFileCreationFailed, "エクスポートファイルを作成できません。ストレージへのアクセス権限を確認してください"},
     {LabelKey::homeBestElevation, "最高仰角：{elevation}"},
     {LabelKey::homeBeyondService, "N2YOのパス予測は{days}日先までのため、{date}より後の期間は検索できませんでした。"},
-    {LabelKey::homeDateHint, "DD-MM-YYYY"},
+    {LabelKey::homeDateHint, "YYYY/MM/DD"},
     {LabelKey::homeDurationHours, "期間（時間）"},
     {LabelKey::homeGridHint, "例：LL93eo33"},
     {LabelKey::homeGridLocation, "グリッド位置"},
@@ -727,6 +727,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::alwaysInViewText, "{sat}はここでは昇りも沈みもしません。期間中ずっと方位角{azimuth}、仰角{elevation}にあります。"},
     {LabelKey::multiTryThisComputer, "このコンピューターで計算するパスはN2YOなしで使えます。設定で{setting}を「{local}」または「{auto}」にしてください。"},
     {LabelKey::timelineNow, "現在"},
+    {LabelKey::timeZoneLocal, "現地時刻、{offset}"},
 };
 
 const char* const kFeatures[] = {

@@ -116,7 +116,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::snackTimelineShared, "Cronograma compartilhado com sucesso"},
     {LabelKey::passesNoPassesToDisplay, "Nenhuma passagem para mostrar"},
     {LabelKey::snackExportFailedRetry, "A exportação falhou. Tente novamente"},
-    {LabelKey::snackImageSavedGallery, "Imagem guardada na Galeria"},
+    {LabelKey::snackImageSavedGallery, "Imagem salva em {folder}"},
     {LabelKey::qsoListImportJson, "Importar JSON"},
     {LabelKey::qsoListShareAsImage, "Compartilhar como imagem"},
     {LabelKey::btnClearAll, "Limpar tudo"},
@@ -229,7 +229,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::homeTooltipExportImage, "Exportar como imagem"},
     {LabelKey::homeTooltipClearCallsignGrid, "Limpar indicativo e quadrícula"},
     {LabelKey::homeTooltipFillSatDefaults, "Preencher valores do satélite"},
-    {LabelKey::homeMultiBtnGetBundlePasses, "Obter passagens agrupadas dos satélites ativados"},
+    {LabelKey::homeMultiBtnGetBundlePasses, "Obter as passagens de todos os satélites ativados"},
     {LabelKey::settingEnablePassNotifications, "Ativar notificações de passagem"},
     {LabelKey::settingAlertMinutesBeforePass, "Alerta antes da passagem: {min} min"},
     {LabelKey::amsatDialogActivityBody, "Dados de atividade: AMSAT Live OSCAR Satellite Status, da Radio Amateur Satellite Corporation (AMSAT-NA), com base em relatos de radioamadores de todo o mundo. Cada célula é uma janela de 2 horas UTC; clique numa célula para ver os seus relatos."},
@@ -242,7 +242,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::settingN2yoKeyRequired, "Chave API da N2YO (para as previsões e posições da N2YO)"},
     {LabelKey::settingLanguage, "Idioma"},
     {LabelKey::settingSoundNotification, "Notificação sonora"},
-    {LabelKey::settingVibrationNotification, "Notificação por vibração"},
+    {LabelKey::settingVibrationNotification, "Alertas urgentes (ficam na tela até serem fechados)"},
     {LabelKey::settingBeaconwebKey, "Chave da API da Beaconweb"},
     {LabelKey::settingAprsCall, "Indicativo APRS"},
     {LabelKey::settingMinPassAngleValue, "Ângulo mínimo de passagem: {angle}"},
@@ -321,7 +321,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::exportFileCreationFailed, "Não foi possível criar o arquivo de exportação. Verifique as permissões de armazenamento"},
     {LabelKey::homeBestElevation, "Melhor elevação: {elevation}"},
     {LabelKey::homeBeyondService, "A N2YO só prevê passagens com {days} dias de antecedência, por isso não foi possível pesquisar a parte da sua busca posterior a {date}."},
-    {LabelKey::homeDateHint, "DD-MM-AAAA"},
+    {LabelKey::homeDateHint, "DD/MM/AAAA"},
     {LabelKey::homeDurationHours, "Duração (horas)"},
     {LabelKey::homeGridHint, "ex.: LL93eo33"},
     {LabelKey::homeGridLocation, "Quadrícula"},
@@ -727,6 +727,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::alwaysInViewText, "{sat} não nasce nem se põe aqui: fica no azimute {azimuth}, elevação {elevation}, durante todo o período."},
     {LabelKey::multiTryThisComputer, "As passagens calculadas neste computador funcionam sem a N2YO: defina {setting} como “{local}” ou “{auto}” nas Configurações."},
     {LabelKey::timelineNow, "Agora"},
+    {LabelKey::timeZoneLocal, "hora local, {offset}"},
 };
 
 const char* const kFeatures[] = {

@@ -116,7 +116,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::snackTimelineShared, "Временная шкала отправлена"},
     {LabelKey::passesNoPassesToDisplay, "Нет пролётов для отображения"},
     {LabelKey::snackExportFailedRetry, "Ошибка экспорта. Попробуйте ещё раз"},
-    {LabelKey::snackImageSavedGallery, "Изображение сохранено в галерею"},
+    {LabelKey::snackImageSavedGallery, "Изображение сохранено в папке {folder}"},
     {LabelKey::qsoListImportJson, "Импорт JSON"},
     {LabelKey::qsoListShareAsImage, "Поделиться изображением"},
     {LabelKey::btnClearAll, "Очистить всё"},
@@ -242,7 +242,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::settingN2yoKeyRequired, "API-ключ N2YO (для прогнозов и положений N2YO)"},
     {LabelKey::settingLanguage, "Язык"},
     {LabelKey::settingSoundNotification, "Звуковое уведомление"},
-    {LabelKey::settingVibrationNotification, "Уведомление вибрацией"},
+    {LabelKey::settingVibrationNotification, "Срочные уведомления (остаются на экране, пока их не закроют)"},
     {LabelKey::settingBeaconwebKey, "API-ключ Beaconweb"},
     {LabelKey::settingAprsCall, "Позывной APRS"},
     {LabelKey::settingMinPassAngleValue, "Минимальный угол пролёта: {angle}"},
@@ -321,7 +321,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::exportFileCreationFailed, "Не удалось создать файл экспорта. Проверьте права доступа к хранилищу"},
     {LabelKey::homeBestElevation, "Лучший угол места: {elevation}"},
     {LabelKey::homeBeyondService, "N2YO прогнозирует пролёты только на {days} дн. вперёд, поэтому часть поиска после {date} выполнить не удалось."},
-    {LabelKey::homeDateHint, "ДД-ММ-ГГГГ"},
+    {LabelKey::homeDateHint, "ДД.ММ.ГГГГ"},
     {LabelKey::homeDurationHours, "Длительность (часы)"},
     {LabelKey::homeGridHint, "например, LL93eo33"},
     {LabelKey::homeGridLocation, "Локатор"},
@@ -727,6 +727,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::alwaysInViewText, "{sat} здесь не восходит и не заходит: весь период он стоит на азимуте {azimuth}, угол места {elevation}."},
     {LabelKey::multiTryThisComputer, "Пролёты, рассчитанные на этом компьютере, обходятся без N2YO: выберите в настройках для «{setting}» значение «{local}» или «{auto}»."},
     {LabelKey::timelineNow, "Сейчас"},
+    {LabelKey::timeZoneLocal, "местное время, {offset}"},
 };
 
 const char* const kFeatures[] = {

@@ -116,7 +116,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::snackTimelineShared, "时间线分享成功"},
     {LabelKey::passesNoPassesToDisplay, "没有可显示的过境"},
     {LabelKey::snackExportFailedRetry, "导出失败，请重试"},
-    {LabelKey::snackImageSavedGallery, "图片已保存到相册"},
+    {LabelKey::snackImageSavedGallery, "图片已保存到 {folder}"},
     {LabelKey::qsoListImportJson, "导入JSON"},
     {LabelKey::qsoListShareAsImage, "以图片分享"},
     {LabelKey::btnClearAll, "全部清除"},
@@ -229,7 +229,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::homeTooltipExportImage, "导出为图片"},
     {LabelKey::homeTooltipClearCallsignGrid, "清除呼号和网格"},
     {LabelKey::homeTooltipFillSatDefaults, "填入卫星默认值"},
-    {LabelKey::homeMultiBtnGetBundlePasses, "批量获取已启用卫星的过境"},
+    {LabelKey::homeMultiBtnGetBundlePasses, "获取所有已启用卫星的过境"},
     {LabelKey::settingEnablePassNotifications, "启用过境通知"},
     {LabelKey::settingAlertMinutesBeforePass, "过境前提醒：{min}分钟"},
     {LabelKey::amsatDialogActivityBody, "活动数据：AMSAT Live OSCAR Satellite Status，由业余无线电卫星公司（AMSAT-NA）提供，汇集全球业余无线电操作员的报告。每个单元格代表一个2小时的UTC时段；点击单元格可查看其报告。"},
@@ -242,7 +242,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::settingN2yoKeyRequired, "N2YO API 密钥（用于 N2YO 的预测和位置）"},
     {LabelKey::settingLanguage, "语言"},
     {LabelKey::settingSoundNotification, "声音通知"},
-    {LabelKey::settingVibrationNotification, "振动通知"},
+    {LabelKey::settingVibrationNotification, "紧急通知（关闭前一直显示）"},
     {LabelKey::settingBeaconwebKey, "Beaconweb API密钥"},
     {LabelKey::settingAprsCall, "APRS呼号"},
     {LabelKey::settingMinPassAngleValue, "最低过境角度：{angle}"},
@@ -321,7 +321,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::exportFileCreationFailed, "无法创建导出文件，请检查存储权限"},
     {LabelKey::homeBestElevation, "最佳仰角：{elevation}"},
     {LabelKey::homeBeyondService, "N2YO仅预测未来{days}天内的过境，因此无法搜索{date}之后的部分。"},
-    {LabelKey::homeDateHint, "DD-MM-YYYY"},
+    {LabelKey::homeDateHint, "YYYY/MM/DD"},
     {LabelKey::homeDurationHours, "时长（小时）"},
     {LabelKey::homeGridHint, "例如：LL93eo33"},
     {LabelKey::homeGridLocation, "网格位置"},
@@ -727,6 +727,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::alwaysInViewText, "{sat}在此处既不升起也不落下：整个时段内始终位于方位角 {azimuth}、仰角 {elevation}。"},
     {LabelKey::multiTryThisComputer, "本机计算的过境无需 N2YO：请在设置中将{setting}设为“{local}”或“{auto}”。"},
     {LabelKey::timelineNow, "现在"},
+    {LabelKey::timeZoneLocal, "本地时间，{offset}"},
 };
 
 const char* const kFeatures[] = {

@@ -2,6 +2,7 @@
 
 #include "core/global_data.h"
 #include "core/image_size.h"
+#include "i18n/date_forms.h"
 #include "i18n/globallables.h"
 #include "passes/pass_reader.h"
 
@@ -212,14 +213,17 @@ TimelinePainter::TimelinePainter(const QList<PassRecord>& passes, const QDateTim
     m_nowFont = pixelFont(9, true);
 
     const QLocale c = QLocale::c();
+    const QString dayMonth = dates::dayMonthPattern(GlobalData::languageCode);
     m_hourTexts.reserve(m_hours + 1);
     m_dateTexts.reserve(m_hours + 1);
     for (int i = 0; i <= m_hours; ++i) {
         const QDateTime mark = m_start.addSecs(3600LL * i);
         m_hourTexts.append(c.toString(mark, QStringLiteral("HH:mm")));
-        m_dateTexts.append(c.toString(mark, QStringLiteral("dd/MM")));
+        m_dateTexts.append(c.toString(mark, dayMonth));
     }
     m_footer = labels::tr(LabelKey::amsatCardGeneratedBy);
+    // The zone the axis is in, above the names (the window's start decides it).
+    m_zone = labels::trArgs(LabelKey::timeZoneLocal, {{"offset", passes::utcOffsetText(m_start)}});
 
     const QFontMetricsF nameMetrics(m_nameFont);
     const QFontMetricsF barMetrics(m_barFont);
@@ -347,6 +351,12 @@ void TimelinePainter::paintAxis(QPainter& painter, const QRectF& exposed, bool d
     }
     painter.setPen(QPen(text, 2));
     painter.drawLines(ticks.constData(), static_cast<int>(ticks.size()));
+    if (exposed.left() < kLeft) {
+        painter.setPen(text);
+        painter.setFont(m_dateFont);
+        painter.drawText(QRectF(kNameLeft, 0, kNameWidth, m_top - 5 * m_scale),
+                         Qt::AlignLeft | Qt::AlignVCenter, m_zone);
+    }
 }
 
 void TimelinePainter::paintGrid(QPainter& painter, const QRectF& exposed, bool dark) const {

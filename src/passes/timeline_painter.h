@@ -165,8 +165,9 @@ private:
     QStringList m_order;
     QList<Row> m_rows;
     QStringList m_hourTexts; // "HH:mm" of each mark
-    QStringList m_dateTexts; // "dd/MM" of each mark
+    QStringList m_dateTexts; // day and month of each mark, in the language's order
     QString m_footer;
+    QString m_zone; // "local, UTC+1"
 
     mutable QHash<QString, QStaticText> m_texts; // laid out once, by font and text
     QFont m_hourFont;

@@ -279,7 +279,7 @@ private Q_SLOTS:
         NotificationCard* iss = rig.page->cardAt(0);
         QCOMPARE(iss->findChild<QLabel*>("notifAosValue")->text(), QStringLiteral("10:00:00"));
         QCOMPARE(iss->findChild<QLabel*>("notifLosValue")->text(), QStringLiteral("10:10:00"));
-        QCOMPARE(iss->findChild<QLabel*>("notifDate")->text(), QStringLiteral("15-12-2026"));
+        QCOMPARE(iss->findChild<QLabel*>("notifDate")->text(), QStringLiteral("12/15/2026"));
         QCOMPARE(iss->timeUntilShown(), QStringLiteral("2h 0m"));
         QVERIFY(iss->findChild<QWidget*>("notifServiceFreqs") != nullptr);
     }

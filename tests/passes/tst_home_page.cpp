@@ -36,6 +36,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -319,6 +320,39 @@ private Q_SLOTS:
                 at(firstBell) < at(secondBell) && at(secondBell) < at(firstNavItem),
             qPrintable(
                 QStringLiteral("%1 %2 %3").arg(at(firstBell)).arg(at(secondBell)).arg(at(firstNavItem))));
+    }
+
+    // The start fields show the present minute until the user edits them.
+    void startFollowsTheClockUntilEdited() {
+        Harness h;
+        QVERIFY(h.open());
+        auto* date = h.find<QLineEdit>(QStringLiteral("homeDate"));
+        auto* time = h.find<QLineEdit>(QStringLiteral("homeTime"));
+        h.fake.clock.set(h.fake.clock.nowUtc().addSecs(86400 + 45 * 60));
+        h.page->followClock();
+        QCOMPARE(date->text(), passes::inputDate(h.now()));
+        QCOMPARE(time->text(), passes::inputTime(h.now()));
+        time->selectAll();
+        QTest::keyClicks(time, QStringLiteral("18:30"));
+        h.fake.clock.set(h.fake.clock.nowUtc().addSecs(600));
+        h.page->followClock();
+        QCOMPARE(time->text(), QStringLiteral("18:30"));
+        QCOMPARE(date->text(), passes::inputDate(h.now().addSecs(-600)));
+    }
+
+    // A card says which zone its times are in (the tests run in Berlin: UTC+1 in December).
+    void cardsNameTheirZone() {
+        Harness h;
+        h.n2yo.setDefaultResponse(FakeHttpResponse::json(answer({passJson(h.fake.clock.nowUtc(), 3600)})));
+        QVERIFY(h.open());
+        h.page->setSatellite(QStringLiteral("ISS"));
+        h.request();
+        QCOMPARE(h.page->cards().size(), 1);
+        QStringList texts;
+        for (const QLabel* label : h.page->cards().first()->findChildren<QLabel*>()) {
+            texts.append(label->text());
+        }
+        QVERIFY2(texts.contains(QStringLiteral("local, \u2066UTC+1\u2069")), qPrintable(texts.join(" | ")));
     }
 
     void countdownDropsEndedPassesAndStops() {

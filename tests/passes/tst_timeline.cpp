@@ -660,7 +660,7 @@ private Q_SLOTS:
                  (QStringList{labels::tr(LabelKey::qualityExcellent), labels::tr(LabelKey::qualityGood),
                               labels::tr(LabelKey::qualityFair), labels::tr(LabelKey::qualityPoor)}));
         QCOMPARE(h.page->title(), labels::tr(LabelKey::timelineTitlePrefix) +
-                                      QStringLiteral(" 15/12/26 13:00 - 15/12/26 16:00"));
+                                      QStringLiteral(" 12/15/2026 13:00 - 12/15/2026 16:00"));
         QVERIFY(h.view() != nullptr && h.view()->isVisible());
         QVERIFY(h.page->findChild<QLabel*>(QStringLiteral("timelineEmpty")) == nullptr);
     }

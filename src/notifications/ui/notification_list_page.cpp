@@ -8,6 +8,7 @@
 #include "core/global_data.h"
 #include "core/notifiers.h"
 #include "core/settings_manager.h"
+#include "i18n/date_forms.h"
 #include "i18n/globallables.h"
 #include "notifications/notification_service.h"
 #include "passes/ui/azimuth_compass.h"
@@ -235,7 +236,8 @@ NotificationCard::NotificationCard(const ScheduledNotification& alert, Conflict 
     qualityChip->setObjectName(QStringLiteral("notifQuality"));
     top->addWidget(qualityChip);
     top->addStretch(1);
-    QLabel* date = chip(notifexport::formatDate(m_aos), 0xFFFFF3E0, 0xFFBF360C, this);
+    QLabel* date = chip(m_aos.isValid() ? dates::shown(m_aos.date()) : labels::tr(LabelKey::notAvailable),
+                        0xFFFFF3E0, 0xFFBF360C, this);
     date->setObjectName(QStringLiteral("notifDate"));
     top->addWidget(date);
     m_timeUntil = chip(QString(), 0xFFC8E6C9, 0xFF1B5E20, this);

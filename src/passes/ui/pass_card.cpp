@@ -118,6 +118,16 @@ QString elevationShown(std::optional<double> elevation) {
     return elevation ? passes::elevationText(elevation) : labels::tr(LabelKey::notAvailable);
 }
 
+QString zoneShown(const std::optional<QDateTime>& time) {
+    if (!time) {
+        return QString();
+    }
+    // The offset is one left-to-right run, also after Arabic words.
+    return labels::trArgs(LabelKey::timeZoneLocal,
+                          {{"offset", QStringLiteral("\u2066") + passes::utcOffsetText(time->toLocalTime()) +
+                                          QStringLiteral("\u2069")}});
+}
+
 QString orNotAvailable(const QString& text) {
     return text == QLatin1String("N/A") ? labels::tr(LabelKey::notAvailable) : text;
 }
@@ -252,8 +262,9 @@ PassCard::PassCard(int number, PassRecord pass, const QString& fallbackName, Con
         QStringLiteral("LOS"), passtexts::orNotAvailable(passes::cardTime(m_pass, true)),
         present(passtexts::azimuthShown(passes::losAzimuth(m_pass))), QStringLiteral("passLos"), rowHolder));
     row->addWidget(CardText::captioned(
-        passtexts::orNotAvailable(passes::cardDate(m_pass)), labels::tr(LabelKey::predDuration),
-        present(passtexts::durationShown(m_pass)), QStringLiteral("passDuration"), rowHolder));
+        passtexts::orNotAvailable(passes::shownDate(m_pass)), labels::tr(LabelKey::predDuration),
+        present(passtexts::durationShown(m_pass)) + present(passtexts::zoneShown(m_aos)),
+        QStringLiteral("passDuration"), rowHolder));
     column->addWidget(rowHolder);
 
     // Third line: the radio settings, then the extra services.

@@ -207,9 +207,15 @@ void PassListScreen::setUpScreen() {
     m_countdown->setInterval(1000);
     connect(m_countdown, &QTimer::timeout, this, &PassListScreen::tick);
 
+    followClock();
+    auto* startClock = new QTimer(this);
+    startClock->setInterval(std::chrono::seconds(10));
+    connect(startClock, &QTimer::timeout, this, &PassListScreen::followClock);
+    startClock->start();
+    for (QLineEdit* edit : {m_date, m_time}) {
+        connect(edit, &QLineEdit::textEdited, this, [this] { m_startEdited = true; });
+    }
     const QDateTime now = nowLocal();
-    m_date->setText(passes::inputDate(now));
-    m_time->setText(passes::inputTime(now));
     retranslate();
     rebuildResult();
     spawn(loadSettings());
@@ -397,7 +403,23 @@ void PassListScreen::setLocationText(const QString& text) {
     m_location->setText(text);
 }
 
+void PassListScreen::followClock() {
+    if (m_startEdited) {
+        return;
+    }
+    const QDateTime now = nowLocal();
+    const QString date = passes::inputDate(now);
+    const QString time = passes::inputTime(now);
+    if (m_date->text() != date) {
+        m_date->setText(date);
+    }
+    if (m_time->text() != time) {
+        m_time->setText(time);
+    }
+}
+
 void PassListScreen::setStart(const QString& dateText, const QString& timeText) {
+    m_startEdited = true;
     m_date->setText(dateText);
     m_time->setText(timeText);
 }

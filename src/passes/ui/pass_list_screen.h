@@ -105,6 +105,9 @@ public:
                     QList<passes::SatelliteInView> alwaysInView = {});
     // The countdown's one-second step (public so that tests drive it with their clock).
     void tick();
+    // The start fields show the present minute until the user edits them (run every few seconds;
+    // public so that tests drive it with their clock).
+    void followClock();
     bool countdownRunning() const;
     // The cards created so far: the first screenfuls, more as the list is scrolled towards its end.
     QList<PassCard*> cards() const;
@@ -236,4 +239,5 @@ private:
     QList<PassCard*> m_cards;
     QList<QWidget*> m_inViewCards;
     QTimer* m_countdown = nullptr;
+    bool m_startEdited = false; // the start fields no longer follow the clock
 };

@@ -5,6 +5,7 @@
 #include "core/global_data.h"
 #include "core/image_size.h"
 #include "core/notifiers.h"
+#include "i18n/date_forms.h"
 #include "i18n/globallables.h"
 #include "passes/pass_reader.h"
 #include "passes/ui/pass_details_dialog.h"
@@ -359,7 +360,9 @@ constexpr int kSwatchSide = 10;
 constexpr std::chrono::milliseconds kBeforeRender(30);
 
 QString windowText(const QDateTime& time) {
-    return QLocale::c().toString(time.toLocalTime(), QStringLiteral("dd/MM/yy HH:mm"));
+    const QDateTime local = time.toLocalTime();
+    return dates::shown(local.date()) + QLatin1Char(' ') +
+           QLocale::c().toString(local, QStringLiteral("HH:mm"));
 }
 
 QPixmap swatch(const passes::timeline::ElevationClass& elevationClass, qreal ratio) {
