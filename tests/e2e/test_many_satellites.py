@@ -14,7 +14,7 @@ def test_scan_shows_progress_and_stops_on_cancel(kestrova, standins):
     user = kestrova(prefs)
     user.go("Many Sats")
     user.press(role_name="push button", name_has="All Enabled Satellites")
-    progress = user.wait_text(" of 77")
+    progress = user.wait_text(" of 77:")
     assert re.search(r"Satellite \d+ of 77", progress), progress
     user.press(role_name="push button", name_is="Cancel")
     asked = standins.n2yo.count("radiopasses")

@@ -31,6 +31,7 @@
 #include "shell/master_page.h"
 #include "shell/my_app.h"
 #include "shell/navigator.h"
+#include "shell/theme_colors.h"
 
 #include <QApplication>
 #include <QDir>
@@ -353,6 +354,21 @@ private Q_SLOTS:
             texts.append(label->text());
         }
         QVERIFY2(texts.contains(QStringLiteral("local, \u2066UTC+1\u2069")), qPrintable(texts.join(" | ")));
+        // Where the passes came from is said in the text colour, not in the error red.
+        auto* note = h.find<QLabel>(QStringLiteral("homeNote"));
+        QCOMPARE(note->text(), QStringLiteral("Predictions from N2YO"));
+        const QImage drawn = note->grab().toImage();
+        const QColor red = ThemeColors::errorTextColor();
+        int reddish = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QColor c = drawn.pixelColor(x, y);
+                reddish += std::abs(c.red() - red.red()) + std::abs(c.green() - red.green()) +
+                               std::abs(c.blue() - red.blue()) <
+                           40;
+            }
+        }
+        QCOMPARE(reddish, 0);
     }
 
     void countdownDropsEndedPassesAndStops() {

@@ -34,17 +34,28 @@ public:
     using QToolButton::QToolButton;
 
 protected:
-    void paintEvent(QPaintEvent* event) override {
-        {
-            QPainter painter(this);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(property("scheduled").toBool() ? QColor::fromRgba(0xFFFB8C00)
-                                                            : QColor::fromRgba(0xFFE0E0E0));
-            const qreal side = qMin(width(), height()) - 1;
-            painter.drawEllipse(QRectF((width() - side) / 2, (height() - side) / 2, side, side));
+    // The disc and the icon only: the style's raised panel on hover or focus would cover the disc
+    // in a pale colour and swallow the white icon of a set bell. Hover and focus darken the disc;
+    // keyboard focus adds a ring.
+    void paintEvent(QPaintEvent* /*event*/) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const bool lit = underMouse() || hasFocus();
+        const bool scheduled = property("scheduled").toBool();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(scheduled ? (lit ? ThemeColors::bellSetHoverColor() : ThemeColors::bellSetColor())
+                                   : QColor::fromRgba(lit ? 0xFFC8C8C8 : 0xFFE0E0E0));
+        const qreal side = qMin(width(), height()) - 1;
+        const QRectF disc((width() - side) / 2, (height() - side) / 2, side, side);
+        painter.drawEllipse(disc);
+        if (hasFocus() && AppStyle::showsFocusFrame(this)) {
+            painter.setPen(QPen(ThemeColors::infoIconColor(), 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawEllipse(disc.adjusted(1, 1, -1, -1));
         }
-        QToolButton::paintEvent(event);
+        const QSize box = iconSize();
+        icon().paint(&painter,
+                     QRect(QPoint((width() - box.width()) / 2, (height() - box.height()) / 2), box));
     }
 };
 } // namespace

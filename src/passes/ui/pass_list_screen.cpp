@@ -179,8 +179,8 @@ void PassListScreen::setUpScreen() {
     m_chips->addWidget(m_exportCsv);
     m_list->addWidget(m_chipsHolder);
     m_note = AppStyle::wrappedLabel(QString(), 12, QFont::DemiBold, m_listHolder);
+    // In the text colour: where the passes came from is no error.
     m_note->setObjectName(QStringLiteral("homeNote"));
-    m_note->setStyleSheet(QStringLiteral("color: %1;").arg(AppStyle::css(ThemeColors::errorTextColor())));
     m_list->addWidget(m_note);
     m_result->addWidget(m_listHolder);
     // Nothing yet.
