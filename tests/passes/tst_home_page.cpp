@@ -38,6 +38,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -45,6 +46,7 @@
 #include <QStackedWidget>
 #include <QTcpServer>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 
@@ -287,7 +289,15 @@ private Q_SLOTS:
         QVERIFY(h.open());
         QApplication::setActiveWindow(h.app->window());
         QVERIFY(QTest::qWaitForWindowActive(h.app->window()));
-        h.page->setSatellite(QStringLiteral("ISS"));
+        // The satellite button says what is chosen, the way a screen reader reads it.
+        auto* picker = h.find<QToolButton>(QStringLiteral("homeSatellitePicker"));
+        QCOMPARE(picker->accessibleName(), QStringLiteral("Select Satellite"));
+        const QList<QAction*> choices = picker->menu()->actions();
+        const auto iss = std::find_if(choices.cbegin(), choices.cend(),
+                                      [](const QAction* a) { return a->text() == QStringLiteral("ISS"); });
+        QVERIFY(iss != choices.cend());
+        (*iss)->trigger();
+        QCOMPARE(picker->accessibleName(), QStringLiteral("Select Satellite: ISS"));
         auto* getPasses = h.find<QPushButton>(QStringLiteral("homeGetPasses"));
         getPasses->setFocus();
         QTest::keyClick(getPasses, Qt::Key_Space);
