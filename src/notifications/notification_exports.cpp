@@ -128,10 +128,6 @@ QString timeUntilText(const QDateTime& aos, const QDateTime& now) {
     return passes::timeUntilText(aos.isValid() ? std::optional<QDateTime>(aos) : std::nullopt, now);
 }
 
-QString formatDate(const QDateTime& time) {
-    return time.isValid() ? time.toString(QStringLiteral("dd-MM-yyyy")) : QStringLiteral("N/A");
-}
-
 QString formatTime(const QDateTime& time) {
     return time.isValid() ? time.toString(QStringLiteral("HH:mm:ss")) : QStringLiteral("N/A");
 }

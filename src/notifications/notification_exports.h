@@ -33,8 +33,7 @@ QString conflictName(Conflict conflict);
 
 // From `now` to AOS: "Started" once AOS has come, else "1d 2h", "1h 30m", "5m" or "<1m".
 QString timeUntilText(const QDateTime& aos, const QDateTime& now);
-// DD-MM-YYYY and HH:MM:SS of `time` in its own zone; "N/A" for an invalid time.
-QString formatDate(const QDateTime& time);
+// HH:MM:SS of `time` in its own zone; "N/A" for an invalid time.
 QString formatTime(const QDateTime& time);
 
 // The quality word of a maximum elevation in degrees: "Excellent", "Good", "Fair" or "Poor".

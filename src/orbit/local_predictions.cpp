@@ -16,9 +16,9 @@ PredictionSource predictionSourceFrom(const QString& stored) {
     return PredictionSource::automatic;
 }
 
-QList<PassRecord> localPasses(const StoredElements& elements, const QString& satelliteName, double latitude,
-                              double longitude, const QDateTime& start, const QDateTime& end,
-                              double minElevation, double heightMetres) {
+LocalPrediction predictLocally(const StoredElements& elements, const QString& satelliteName, double latitude,
+                               double longitude, const QDateTime& start, const QDateTime& end,
+                               double minElevation, double heightMetres) {
     const SatelliteModel model(elements.set);
     const ObserverSite site(Geodetic{latitude, longitude, heightMetres / 1000.0});
     // AOS and LOS are the horizon crossings; the minimum angle only leaves out the passes whose
@@ -26,16 +26,30 @@ QList<PassRecord> localPasses(const StoredElements& elements, const QString& sat
     const double from = static_cast<double>(start.toMSecsSinceEpoch()) / 1000.0;
     const double to = static_cast<double>(end.toMSecsSinceEpoch()) / 1000.0;
     const PassSearch search = findPasses(model, site, from, to, PassSearchOptions{});
-    QList<PassRecord> records;
+    LocalPrediction prediction;
     for (const SatellitePass& pass : search.passes) {
         // The search also returns a pass already under way at the start, with its real AOS.
         if (pass.maxElevationDeg >= minElevation && pass.aos >= from) {
             PassRecord record = toPassRecord(pass, satelliteName, elements.set);
             addPassLight(record, passLight(model, site, pass.aos, pass.maxTime, pass.los));
-            records.append(record);
+            prediction.passes.append(record);
         }
     }
-    return records;
+    if (search.visibility == Visibility::alwaysVisible && search.error == Sgp4Error::none) {
+        const std::optional<LookAngles> look = model.lookFrom(site, from);
+        if (look && look->elevationDeg >= minElevation) {
+            prediction.alwaysInView = FixedView{look->azimuthDeg, look->elevationDeg};
+        }
+    }
+    return prediction;
+}
+
+QList<PassRecord> localPasses(const StoredElements& elements, const QString& satelliteName, double latitude,
+                              double longitude, const QDateTime& start, const QDateTime& end,
+                              double minElevation, double heightMetres) {
+    return predictLocally(elements, satelliteName, latitude, longitude, start, end, minElevation,
+                          heightMetres)
+        .passes;
 }
 
 } // namespace orbit

@@ -192,11 +192,18 @@ QCoro::Task<SatelliteAnswer> PassQuery::passesOf(QString satellite, PassRequest 
     if (wantLocal && !elementsLoaded && !co_await loadElements()) {
         co_return gone();
     }
+    const auto predict = [&](const orbit::StoredElements& sets, const QDateTime& from) {
+        return orbit::predictLocally(sets, satellite, request.point.latitude, request.point.longitude, from,
+                                     window.end, request.minPassAngle, request.stationHeight);
+    };
+    bool searchedWholeWindow = false;
     const auto computeFrom = [&](const QDateTime& from) {
-        const QList<PassRecord> local =
-            orbit::localPasses(*elements, satellite, request.point.latitude, request.point.longitude, from,
-                               window.end, request.minPassAngle, request.stationHeight);
-        answer.passes += passesInside(local, from.addMSecs(-1), window.end);
+        const orbit::LocalPrediction local = predict(*elements, from);
+        if (from == window.start) {
+            searchedWholeWindow = true;
+            answer.alwaysInView = local.alwaysInView;
+        }
+        answer.passes += passesInside(local.passes, from.addMSecs(-1), window.end);
         answer.localFrom = from;
         answer.elementAgeDays = elements->ageDays(nowUtc);
         // The model's error grows with the time from the elements' epoch to the pass.
@@ -231,6 +238,16 @@ QCoro::Task<SatelliteAnswer> PassQuery::passesOf(QString satellite, PassRequest 
     } else if (elements) {
         computeFrom(window.start);
         answer.answered = true;
+    }
+    // N2YO gives no pass for a satellite that never sets: the current sets here tell whether that
+    // is why the list is empty.
+    if (answer.answered && answer.passes.isEmpty() && !searchedWholeWindow &&
+        m_services.elements != nullptr && noradId) {
+        const std::optional<orbit::StoredElements> current =
+            elements ? elements : m_services.elements->elementsFor(*noradId);
+        if (current && current->ageDays(nowUtc) <= orbit::maxElementAgeDays(current->set)) {
+            answer.alwaysInView = predict(*current, window.start).alwaysInView;
+        }
     }
     co_return answer;
 }

@@ -86,6 +86,15 @@ struct SatelliteAnswer {
     int unreadable = 0;            // entries of N2YO's answer that could not be read (left out)
     QString failure;               // why N2YO did not answer, when it was asked
     bool gone = false;             // the asking object went away meanwhile
+    // No passes because the satellite stays in view the whole window (a geostationary one): where
+    // it stands, computed here from current sets whichever source answered.
+    std::optional<orbit::FixedView> alwaysInView;
+};
+
+// A satellite of a pass list that has no passes because it never sets.
+struct SatelliteInView {
+    QString satellite;
+    orbit::FixedView view;
 };
 
 // The stored alert of the same pass, if any: the same satellite with overlapping AOS-LOS. N2YO and

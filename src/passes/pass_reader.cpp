@@ -3,6 +3,7 @@
 #include "catalogue/satellite_defaults.h"
 #include "core/csv_writer.h"
 #include "core/file_names.h"
+#include "i18n/date_forms.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -368,7 +369,7 @@ QString azimuthToDirection(std::optional<double> azimuth) {
 // ---- text forms ----
 
 QString inputDate(const QDateTime& local) {
-    return format(local, false, "dd-MM-yyyy");
+    return dates::shown(local.toLocalTime().date());
 }
 
 QString inputTime(const QDateTime& local) {
@@ -391,6 +392,30 @@ QString cardDate(const PassRecord& pass, bool utc) {
     }
     const auto time = timeOf(value);
     return time ? format(*time, utc, "dd-MM-yyyy") : rawText(value);
+}
+
+QString shownDate(const PassRecord& pass, bool utc) {
+    const QVariant value = firstPresent(pass, kAosKeys);
+    if (!value.isValid()) {
+        return QStringLiteral("N/A");
+    }
+    const auto time = timeOf(value);
+    return time ? dates::shown((utc ? time->toUTC() : time->toLocalTime()).date()) : rawText(value);
+}
+
+QString utcOffsetText(const QDateTime& time) {
+    const int seconds = time.offsetFromUtc();
+    if (seconds == 0) {
+        return QStringLiteral("UTC");
+    }
+    const int minutes = std::abs(seconds) / 60;
+    // A true minus sign, as in "UTC−5".
+    QString text = QStringLiteral("UTC") + (seconds < 0 ? QStringLiteral("\u2212") : QStringLiteral("+")) +
+                   QString::number(minutes / 60);
+    if (minutes % 60 != 0) {
+        text += QStringLiteral(":%1").arg(minutes % 60, 2, 10, QLatin1Char('0'));
+    }
+    return text;
 }
 
 QString elevationText(std::optional<double> elevation) {
@@ -492,7 +517,15 @@ std::optional<QDateTime> parseStart(const QString& dateText, const QString& time
         }
         return values;
     };
-    const auto date = integers(dateText, QLatin1Char('-'), 3);
+    // The language's own short form, or day-month-year with dashes whatever the language.
+    QString dayMonthYear = dateText;
+    if (!dateText.contains(QLatin1Char('-'))) {
+        if (const std::optional<QDate> shown = dates::read(dateText)) {
+            dayMonthYear =
+                QStringLiteral("%1-%2-%3").arg(shown->day()).arg(shown->month()).arg(shown->year());
+        }
+    }
+    const auto date = integers(dayMonthYear, QLatin1Char('-'), 3);
     const auto time = integers(timeText, QLatin1Char(':'), 2);
     if (!date || !time) {
         return std::nullopt;

@@ -97,12 +97,16 @@ QString azimuthToDirection(std::optional<double> azimuth);
 
 // ---- text forms ----
 
-QString inputDate(const QDateTime& local); // DD-MM-YYYY
+QString inputDate(const QDateTime& local); // the current language's short date (i18n/date_forms.h)
 QString inputTime(const QDateTime& local); // HH:MM
-// HH:MM:SS / DD-MM-YYYY of the instant in local time, or in UTC when `utc`; "N/A" when the pass
-// has no such value; the raw text when it cannot be parsed.
+// HH:MM:SS / the short date of the instant in local time, or in UTC when `utc`; "N/A" when the
+// pass has no such value; the raw text when it cannot be parsed.
 QString cardTime(const PassRecord& pass, bool los, bool utc = false);
-QString cardDate(const PassRecord& pass, bool utc = false);
+QString cardDate(const PassRecord& pass, bool utc = false); // DD-MM-YYYY, the files' form
+// The AOS date as the screens and images show it: the current language's short date.
+QString shownDate(const PassRecord& pass, bool utc = false);
+// The offset of `time`'s zone at that instant: "UTC", "UTC+1", "UTC−5", "UTC+5:30".
+QString utcOffsetText(const QDateTime& time);
 QString elevationText(std::optional<double> elevation); // "45.3°" or "N/A"
 QString azimuthText(std::optional<double> azimuth);     // "123.4° SE"; missing pieces "N/A"
 // A length of time in the units a pass list shows it.
@@ -151,8 +155,9 @@ inline constexpr int kMaxDays = 30;
 // N2YO predicts radio passes at most this many days ahead of now.
 inline constexpr int kServiceDays = 10;
 
-// Parses "DD-MM-YYYY" and "HH:MM" (exactly three and two integers; values out of range roll over
-// as calendar arithmetic does); none when they cannot be read.
+// Parses the date in the current language's short form, or "DD-MM-YYYY" in any language, and
+// "HH:MM" (in the dashed form exactly three and two integers, values out of range rolling over as
+// calendar arithmetic does); none when they cannot be read.
 std::optional<QDateTime> parseStart(const QString& dateText, const QString& timeText);
 RequestWindow requestWindow(const QDateTime& start, int hours, const QDateTime& now);
 // The passes whose AOS is strictly inside (start, end), in order.

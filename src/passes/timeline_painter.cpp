@@ -1,6 +1,8 @@
 #include "passes/timeline_painter.h"
 
+#include "core/global_data.h"
 #include "core/image_size.h"
+#include "i18n/date_forms.h"
 #include "i18n/globallables.h"
 #include "passes/pass_reader.h"
 
@@ -79,6 +81,8 @@ constexpr QRgb kLightTop = 0xFFB3E5FC;
 constexpr QRgb kLightBottom = 0xFFE3F2FD;
 constexpr QRgb kBarText = 0xDE000000; // black at 87 %
 constexpr QRgb kFooterDot = 0xFF2196F3;
+constexpr QRgb kNowLine = 0xFFD32F2F; // reads on the light gradient and on the dark background
+constexpr qreal kBarTextPadding = 3;  // px each side of a bar's text
 
 QColor textColor(bool dark) {
     return dark ? QColor(255, 255, 255, 222) : QColor(0, 0, 0, 222);
@@ -128,9 +132,15 @@ QColor readable(QRgb colour, bool dark) {
     return target;
 }
 
+// The window's text scale, never below 1: the chart's smallest texts are small already.
+double textScale() {
+    return std::clamp(GlobalData::fontScale, 1.0, 2.0);
+}
+
+// `size` px at text scale 1.
 QFont pixelFont(int size, bool bold, bool italic = false) {
     QFont font;
-    font.setPixelSize(size);
+    font.setPixelSize(qRound(size * textScale()));
     font.setBold(bold);
     font.setItalic(italic);
     return font;
@@ -183,7 +193,14 @@ TimelinePainter::TimelinePainter(const QList<PassRecord>& passes, const QDateTim
         return m_passes.value(a).size() > m_passes.value(b).size();
     });
 
-    m_size = QSize(200 + m_hours * kPixelsPerHour, 100 + rows() * kRowHeight);
+    // Texts follow the window's text scale, and the rows and the axis grow with them; time keeps
+    // its scale across.
+    m_scale = textScale();
+    m_top = qRound(kTop * m_scale);
+    m_rowHeight = qRound(kRowHeight * m_scale);
+    m_barInset = qRound(kBarInset * m_scale);
+    m_barHeight = m_rowHeight - 2 * m_barInset;
+    m_size = QSize(200 + m_hours * kPixelsPerHour, m_top + rows() * m_rowHeight + qRound(50 * m_scale));
 
     m_hourFont = pixelFont(11, true);
     m_dateFont = pixelFont(9, false);
@@ -191,20 +208,25 @@ TimelinePainter::TimelinePainter(const QList<PassRecord>& passes, const QDateTim
     m_nameFont = pixelFont(12, true);
     m_countFont = pixelFont(9, true);
     m_watermarkFont = pixelFont(10, true);
-    m_barFont = pixelFont(6, true);
+    m_barFont = pixelFont(9, true);
     m_footerFont = pixelFont(11, false, true);
+    m_nowFont = pixelFont(9, true);
 
     const QLocale c = QLocale::c();
+    const QString dayMonth = dates::dayMonthPattern(GlobalData::languageCode);
     m_hourTexts.reserve(m_hours + 1);
     m_dateTexts.reserve(m_hours + 1);
     for (int i = 0; i <= m_hours; ++i) {
         const QDateTime mark = m_start.addSecs(3600LL * i);
         m_hourTexts.append(c.toString(mark, QStringLiteral("HH:mm")));
-        m_dateTexts.append(c.toString(mark, QStringLiteral("dd/MM")));
+        m_dateTexts.append(c.toString(mark, dayMonth));
     }
     m_footer = labels::tr(LabelKey::amsatCardGeneratedBy);
+    // The zone the axis is in, above the names (the window's start decides it).
+    m_zone = labels::trArgs(LabelKey::timeZoneLocal, {{"offset", passes::utcOffsetText(m_start)}});
 
     const QFontMetricsF nameMetrics(m_nameFont);
+    const QFontMetricsF barMetrics(m_barFont);
     m_rows.reserve(m_order.size());
     for (int r = 0; r < m_order.size(); ++r) {
         const QString& name = m_order.at(r);
@@ -215,7 +237,8 @@ TimelinePainter::TimelinePainter(const QList<PassRecord>& passes, const QDateTim
         row.count = QLatin1Char('(') + QString::number(list.size()) + QLatin1Char(')');
         row.text = readable(colour, false);
         row.textDark = readable(colour, true);
-        for (const PassRecord& pass : list) {
+        for (int index = 0; index < list.size(); ++index) {
+            const PassRecord& pass = list.at(index);
             const auto aos = timeline::start(pass);
             const auto los = timeline::end(pass);
             if (!aos || !los) {
@@ -225,14 +248,19 @@ TimelinePainter::TimelinePainter(const QList<PassRecord>& passes, const QDateTim
             const qreal left = xOf(*aos);
             const qreal width = std::max<qreal>(xOf(*los) - left, 2);
             TimelineBar bar;
-            bar.rect = QRectF(left, kTop + r * kRowHeight + kBarInset, width, kBarHeight);
+            bar.rect = QRectF(left, m_top + r * m_rowHeight + m_barInset, width, m_barHeight);
             bar.fill = fillFor(elevation);
             bar.outline = QColor::fromRgba(colour);
             bar.row = r;
-            if (elevation && width > kLabelMinWidth) {
-                bar.label = labels::trArgs(LabelKey::timelineBarMax,
-                                           {{"elevation", passes::elevationText(elevation)}});
+            if (elevation) {
+                // Only inside its bar: a text wider than the bar would run over the next one.
+                const QString label = labels::trArgs(LabelKey::timelineBarMax,
+                                                     {{"elevation", passes::elevationText(elevation)}});
+                if (barMetrics.horizontalAdvance(label) + 2 * kBarTextPadding <= width) {
+                    bar.label = label;
+                }
             }
+            bar.passIndex = index;
             row.widest = std::max(row.widest, width);
             row.bars.append(bar);
         }
@@ -275,6 +303,7 @@ void TimelinePainter::paint(QPainter& painter, const QRectF& exposed, bool dark)
     paintGrid(painter, area, dark);
     paintRows(painter, area, dark);
     paintBars(painter, area);
+    paintNow(painter, area);
     paintFooter(painter, area, dark);
     painter.restore();
 }
@@ -291,7 +320,7 @@ void TimelinePainter::paintBackground(QPainter& painter, const QRectF& area, boo
 }
 
 void TimelinePainter::paintAxis(QPainter& painter, const QRectF& exposed, bool dark) const {
-    if (exposed.top() > kTop) {
+    if (exposed.top() > m_top) {
         return;
     }
     const auto [first, last] = hoursBetween(exposed.left(), exposed.right(), 60);
@@ -299,11 +328,11 @@ void TimelinePainter::paintAxis(QPainter& painter, const QRectF& exposed, bool d
     painter.setPen(text);
     painter.setFont(m_hourFont);
     for (int i = first; i <= last; ++i) {
-        drawCentred(painter, QPointF(kLeft + i * kPixelsPerHour, 15), m_hourTexts.at(i));
+        drawCentred(painter, QPointF(kLeft + i * kPixelsPerHour, 15 * m_scale), m_hourTexts.at(i));
     }
     painter.setFont(m_dateFont);
     for (int i = first; i <= last; ++i) {
-        drawCentred(painter, QPointF(kLeft + i * kPixelsPerHour, 30), m_dateTexts.at(i));
+        drawCentred(painter, QPointF(kLeft + i * kPixelsPerHour, 30 * m_scale), m_dateTexts.at(i));
     }
     painter.setFont(m_minuteFont);
     painter.setOpacity(0.7);
@@ -311,27 +340,33 @@ void TimelinePainter::paintAxis(QPainter& painter, const QRectF& exposed, bool d
                                       QStringLiteral("40"), QStringLiteral("50")};
     for (int i = first; i <= last && i < m_hours; ++i) {
         for (int j = 1; j <= 5; ++j) {
-            drawCentred(painter, QPointF(kLeft + i * kPixelsPerHour + 50 * j, 35), minutes[j - 1]);
+            drawCentred(painter, QPointF(kLeft + i * kPixelsPerHour + 50 * j, 35 * m_scale), minutes[j - 1]);
         }
     }
     painter.setOpacity(1.0);
     QVarLengthArray<QLineF, 64> ticks;
     for (int i = first; i <= last; ++i) {
         const qreal x = kLeft + i * kPixelsPerHour;
-        ticks.append(QLineF(x, 45, x, kTop));
+        ticks.append(QLineF(x, m_top - 5 * m_scale, x, m_top));
     }
     painter.setPen(QPen(text, 2));
     painter.drawLines(ticks.constData(), static_cast<int>(ticks.size()));
+    if (exposed.left() < kLeft) {
+        painter.setPen(text);
+        painter.setFont(m_dateFont);
+        painter.drawText(QRectF(kNameLeft, 0, kNameWidth, m_top - 5 * m_scale),
+                         Qt::AlignLeft | Qt::AlignVCenter, m_zone);
+    }
 }
 
 void TimelinePainter::paintGrid(QPainter& painter, const QRectF& exposed, bool dark) const {
-    const qreal bottom = kTop + rows() * kRowHeight;
-    if (exposed.bottom() < kTop - 1 || exposed.top() > bottom + 1) {
+    const qreal bottom = m_top + rows() * m_rowHeight;
+    if (exposed.bottom() < m_top - 1 || exposed.top() > bottom + 1) {
         return;
     }
     // Whole lengths: a line cut at the exposed edge would end with a different antialiased step
     // than the same line drawn whole. The painter's clip keeps the cost to what is in view.
-    const qreal top = kTop;
+    const qreal top = m_top;
     const qreal foot = bottom;
     const auto [first, last] = hoursBetween(exposed.left(), exposed.right(), 1);
     QVarLengthArray<QLineF, 64> major;
@@ -349,11 +384,11 @@ void TimelinePainter::paintGrid(QPainter& painter, const QRectF& exposed, bool d
     const qreal right = kLeft + m_hours * kPixelsPerHour;
     if (exposed.right() >= left && exposed.left() <= right) {
         const int firstRow =
-            std::max(0, static_cast<int>(std::floor((exposed.top() - 1 - kTop) / kRowHeight)));
+            std::max(0, static_cast<int>(std::floor((exposed.top() - 1 - m_top) / m_rowHeight)));
         const int lastRow =
-            std::min(rows(), static_cast<int>(std::ceil((exposed.bottom() + 1 - kTop) / kRowHeight)));
+            std::min(rows(), static_cast<int>(std::ceil((exposed.bottom() + 1 - m_top) / m_rowHeight)));
         for (int r = firstRow; r <= lastRow; ++r) {
-            const qreal y = kTop + r * kRowHeight;
+            const qreal y = m_top + r * m_rowHeight;
             major.append(QLineF(left, y, right, y));
         }
     }
@@ -367,36 +402,48 @@ void TimelinePainter::paintRows(QPainter& painter, const QRectF& exposed, bool d
     if (m_rows.isEmpty()) {
         return;
     }
-    const int firstRow = std::max(0, static_cast<int>(std::floor((exposed.top() - kTop) / kRowHeight)));
-    const int lastRow =
-        std::min(rows() - 1, static_cast<int>(std::floor((exposed.bottom() - kTop) / kRowHeight)));
+    const auto [firstRow, lastRow] = rowsBetween(exposed.top(), exposed.bottom());
     if (firstRow > lastRow) {
         return;
     }
     if (exposed.left() < kLeft) {
         for (int r = firstRow; r <= lastRow; ++r) {
             const Row& row = m_rows.at(r);
-            const qreal middle = kTop + r * kRowHeight + kRowHeight / 2.0;
+            const qreal middle = m_top + r * m_rowHeight + m_rowHeight / 2.0;
             painter.setPen(dark ? row.textDark : row.text);
             painter.setFont(m_nameFont);
-            painter.drawText(QRectF(kNameLeft, middle - 10, kNameWidth, 20), Qt::AlignLeft | Qt::AlignVCenter,
-                             row.name);
+            painter.drawText(QRectF(kNameLeft, middle - 10 * m_scale, kNameWidth, 20 * m_scale),
+                             Qt::AlignLeft | Qt::AlignVCenter, row.name);
             painter.setFont(m_countFont);
-            painter.drawText(QRectF(kNameLeft, middle + 7, kNameWidth, 12), Qt::AlignLeft | Qt::AlignVCenter,
-                             row.count);
+            painter.drawText(QRectF(kNameLeft, middle + 7 * m_scale, kNameWidth, 12 * m_scale),
+                             Qt::AlignLeft | Qt::AlignVCenter, row.count);
         }
     }
-    // The name again in every hour column, faint, so a row can be told far from its label.
+    // The name again in every hour column, faint, so a row can be told far from its label; only
+    // where no bar of the row lies under it, which it would make unreadable.
     const auto [first, last] = hoursBetween(exposed.left(), exposed.right(), 100);
     painter.setFont(m_watermarkFont);
     painter.setOpacity(0.5);
+    const QFontMetricsF watermark(m_watermarkFont);
     for (int r = firstRow; r <= lastRow; ++r) {
         const Row& row = m_rows.at(r);
         painter.setPen(dark ? row.textDark : row.text);
-        const qreal middle = kTop + r * kRowHeight + kRowHeight / 2.0;
+        const qreal middle = m_top + r * m_rowHeight + m_rowHeight / 2.0;
+        const qreal half = watermark.horizontalAdvance(m_order.at(r)) / 2 + kBarTextPadding;
         for (int i = first; i < last && i < m_hours; ++i) {
-            drawCentred(painter, QPointF(kLeft + kPixelsPerHour / 2.0 + i * kPixelsPerHour, middle),
-                        m_order.at(r));
+            const qreal centre = kLeft + kPixelsPerHour / 2.0 + i * kPixelsPerHour;
+            const qreal from = centre - half;
+            const qreal to = centre + half;
+            bool covered = false;
+            // Bars are sorted by their left edge: only those from `from - widest` to `to` can meet it.
+            for (auto bar = std::lower_bound(row.bars.begin(), row.bars.end(), from - row.widest,
+                                             [](const TimelineBar&b, qreal x) { return b.rect.left() < x; });
+                 bar != row.bars.end() && bar->rect.left() <= to && !covered; ++bar) {
+                covered = bar->rect.right() >= from;
+            }
+            if (!covered) {
+                drawCentred(painter, QPointF(centre, middle), m_order.at(r));
+            }
         }
     }
     painter.setOpacity(1.0);
@@ -406,9 +453,7 @@ void TimelinePainter::paintBars(QPainter& painter, const QRectF& exposed) const 
     if (m_rows.isEmpty()) {
         return;
     }
-    const int firstRow = std::max(0, static_cast<int>(std::floor((exposed.top() - kTop) / kRowHeight)));
-    const int lastRow =
-        std::min(rows() - 1, static_cast<int>(std::floor((exposed.bottom() - kTop) / kRowHeight)));
+    const auto [firstRow, lastRow] = rowsBetween(exposed.top(), exposed.bottom());
     painter.setFont(m_barFont);
     const QColor barText = QColor::fromRgba(kBarText);
     for (int r = firstRow; r <= lastRow; ++r) {
@@ -434,8 +479,61 @@ void TimelinePainter::paintBars(QPainter& painter, const QRectF& exposed) const 
     painter.setBrush(Qt::NoBrush);
 }
 
+std::pair<int, int> TimelinePainter::rowsBetween(qreal top, qreal bottom) const {
+    return {std::max(0, static_cast<int>(std::floor((top - m_top) / m_rowHeight))),
+            std::min(rows() - 1, static_cast<int>(std::floor((bottom - m_top) / m_rowHeight)))};
+}
+
+std::optional<qreal> TimelinePainter::nowX() const {
+    if (!m_now || !m_now->isValid()) {
+        return std::nullopt;
+    }
+    const qreal x = xOf(*m_now);
+    if (x < kLeft || x > kLeft + m_hours * kPixelsPerHour) {
+        return std::nullopt;
+    }
+    return x;
+}
+
+std::optional<std::pair<int, int>> TimelinePainter::barAt(const QPointF& point) const {
+    const auto [row, last] = rowsBetween(point.y(), point.y());
+    if (row != last || row < 0 || row >= m_rows.size()) {
+        return std::nullopt;
+    }
+    const QList<TimelineBar>& bars = m_rows.at(row).bars;
+    for (int i = 0; i < bars.size(); ++i) {
+        if (bars.at(i).rect.contains(point)) {
+            return std::pair{row, i};
+        }
+    }
+    return std::nullopt;
+}
+
+PassRecord TimelinePainter::passOf(const TimelineBar& bar) const {
+    if (bar.row < 0 || bar.row >= m_order.size()) {
+        return {};
+    }
+    return m_passes.value(m_order.at(bar.row)).value(bar.passIndex);
+}
+
+void TimelinePainter::paintNow(QPainter& painter, const QRectF& exposed) const {
+    const std::optional<qreal> x = nowX();
+    if (!x || *x < exposed.left() - 60 || *x > exposed.right() + 60) {
+        return;
+    }
+    const qreal bottom = m_top + rows() * m_rowHeight;
+    painter.setPen(QPen(QColor::fromRgba(kNowLine), 2));
+    painter.drawLine(QLineF(*x, m_top - 5 * m_scale, *x, bottom));
+    // The word above the line, under the hour marks' ticks.
+    painter.setFont(m_nowFont);
+    painter.setPen(QColor::fromRgba(kNowLine));
+    const QFontMetricsF metrics(m_nowFont);
+    const QString word = labels::tr(LabelKey::timelineNow);
+    drawCentred(painter, QPointF(*x, bottom + metrics.height() / 2 + 2), word);
+}
+
 void TimelinePainter::paintFooter(QPainter& painter, const QRectF& exposed, bool dark) const {
-    const QPointF centre(110 + m_hours * kPixelsPerHour / 2.0, rows() * kRowHeight + 80);
+    const QPointF centre(110 + m_hours * kPixelsPerHour / 2.0, m_top + rows() * m_rowHeight + 30 * m_scale);
     // The text's room: generous, so no measuring is needed here.
     const QRectF text(centre.x() + 12, centre.y() - 10, 600, 20);
     const QRectF footer(centre.x() - 9, centre.y() - 10, text.right() - centre.x() + 9, 20);

@@ -47,13 +47,12 @@ std::optional<double> maxElevation(const PassRecord& pass);
 
 inline constexpr int kPixelsPerHour = 300;
 inline constexpr int kPixelsPerMinute = kPixelsPerHour / 60;
-inline constexpr int kLeft = 150;         // x of the window's start
-inline constexpr int kTop = 50;           // y of the first row
-inline constexpr int kRowHeight = 40;     //
-inline constexpr int kBarInset = 8;       // from the top of a row to its bars
-inline constexpr int kBarHeight = 24;     //
-inline constexpr int kBarRadius = 6;      //
-inline constexpr int kLabelMinWidth = 25; // a bar at most this wide carries no elevation text
+inline constexpr int kLeft = 150; // x of the window's start
+// At text scale 1; the axis and the rows grow with the text scale (see TimelinePainter::top()).
+inline constexpr int kTop = 50;       // y of the first row
+inline constexpr int kRowHeight = 40; //
+inline constexpr int kBarInset = 8;   // from the top of a row to its bars
+inline constexpr int kBarRadius = 6;  //
 
 // The palette of satellites, in the order names are met.
 inline constexpr QRgb kPalette[] = {0xFF1E88E5, 0xFF43A047, 0xFFFB8C00, 0xFF8E24AA, 0xFF00897B,
@@ -83,7 +82,8 @@ struct TimelineBar {
     QColor fill;
     QColor outline;
     int row = 0;
-    QString label;
+    int passIndex = 0; // in TimelinePainter::passesOf() of the row's satellite
+    QString label;     // shown only where it fits inside the bar
 };
 
 // Needs a QGuiApplication: its texts are measured and drawn with the system's fonts.
@@ -106,6 +106,20 @@ public:
 
     // x of `time` in the chart: the window's start plus 5 px per whole minute after it.
     qreal xOf(const QDateTime& time) const;
+    // y of the first row and the height of each, at the text scale the chart was made at.
+    int top() const { return m_top; }
+    int rowHeight() const { return m_rowHeight; }
+
+    // Where the "now" line is drawn; none (the default) draws none, nor does a time outside the
+    // chart's hours.
+    void setNow(const std::optional<QDateTime>& now) { m_now = now; }
+    // x of the now line; none when there is none.
+    std::optional<qreal> nowX() const;
+
+    // The bar under `point` (chart pixels), as its row and its index in bars(row).
+    std::optional<std::pair<int, int>> barAt(const QPointF& point) const;
+    // The pass a bar stands for.
+    PassRecord passOf(const TimelineBar& bar) const;
 
     // Draws what meets `exposed` (chart pixels) in the light or dark colours.
     void paint(QPainter& painter, const QRectF& exposed, bool dark) const;
@@ -130,20 +144,30 @@ private:
     void paintRows(QPainter& painter, const QRectF& exposed, bool dark) const;
     void paintBars(QPainter& painter, const QRectF& exposed) const;
     void paintFooter(QPainter& painter, const QRectF& exposed, bool dark) const;
+    void paintNow(QPainter& painter, const QRectF& exposed) const;
+    // The rows that meet [top, bottom] (chart pixels), clamped to the chart's rows.
+    std::pair<int, int> rowsBetween(qreal top, qreal bottom) const;
     // The hour marks [first, last] whose column meets [left, right], `margin` wider on each side.
     std::pair<int, int> hoursBetween(qreal left, qreal right, qreal margin) const;
     void drawCentred(QPainter& painter, const QPointF& centre, const QString& text) const;
 
     QDateTime m_start; // local
+    std::optional<QDateTime> m_now;
     int m_hours = 1;
+    double m_scale = 1;
+    int m_top = timeline::kTop;
+    int m_rowHeight = timeline::kRowHeight;
+    int m_barInset = timeline::kBarInset;
+    int m_barHeight = timeline::kRowHeight - 2 * timeline::kBarInset;
     QSize m_size;
     QHash<QString, QList<PassRecord>> m_passes;
     QHash<QString, QColor> m_colors;
     QStringList m_order;
     QList<Row> m_rows;
     QStringList m_hourTexts; // "HH:mm" of each mark
-    QStringList m_dateTexts; // "dd/MM" of each mark
+    QStringList m_dateTexts; // day and month of each mark, in the language's order
     QString m_footer;
+    QString m_zone; // "local, UTC+1"
 
     mutable QHash<QString, QStaticText> m_texts; // laid out once, by font and text
     QFont m_hourFont;
@@ -154,6 +178,7 @@ private:
     QFont m_watermarkFont;
     QFont m_barFont;
     QFont m_footerFont;
+    QFont m_nowFont;
 };
 
 // Files this chart's exports leave in the temporary folder: a PNG whose name starts with

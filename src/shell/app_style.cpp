@@ -151,6 +151,13 @@ QString css(const QColor& color) {
         .arg(color.blue())
         .arg(QString::number(color.alphaF(), 'f', 3));
 }
+QString barSheet(const QString& barName) {
+    return QStringLiteral("#%1 { background: %2; } "
+                          "#%1 QToolButton { border: none; border-radius: 6px; background: transparent; } "
+                          "#%1 QToolButton:hover, #%1 QToolButton:focus { background: %3; }")
+        .arg(barName, css(ThemeColors::appBarColor()), css(ThemeColors::barButtonHoverColor()));
+}
+
 QLabel* wrappedLabel(const QString& text, double size, int weight, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);

@@ -51,4 +51,7 @@ int widestWord(const QFontMetrics& metrics, const QString& text);
 
 // "#AARRGGBB"-free CSS colour text for style sheets.
 QString css(const QColor& color);
+// The style sheet of a top bar named `barName`: its background, and its buttons darkening it
+// while hovered or focused (a light panel there would swallow their white icons).
+QString barSheet(const QString& barName);
 } // namespace AppStyle

@@ -313,8 +313,8 @@ void MasterPage::maybeShowTip() {
 }
 
 void MasterPage::applyTheme() {
-    m_appBar->setStyleSheet(QStringLiteral("#appBar { background: %1; } #appTitleLabel { color: white; }")
-                                .arg(AppStyle::css(ThemeColors::appBarColor())));
+    m_appBar->setStyleSheet(AppStyle::barSheet(QStringLiteral("appBar")) +
+                            QStringLiteral(" #appTitleLabel { color: white; }"));
     m_navBar->setStyleSheet(QStringLiteral("#bottomNavBar { background: %1; }")
                                 .arg(AppStyle::css(ThemeColors::bottomNavBarColor())));
     m_title->setText(labels::tr(LabelKey::appTitle));

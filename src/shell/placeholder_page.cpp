@@ -45,8 +45,7 @@ PushedPage::PushedPage(const QString& className, const QString& title, QWidget* 
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("pushedPageBar"));
     bar->setAttribute(Qt::WA_StyledBackground, true);
-    bar->setStyleSheet(
-        QStringLiteral("#pushedPageBar { background: %1; }").arg(AppStyle::css(ThemeColors::appBarColor())));
+    bar->setStyleSheet(AppStyle::barSheet(QStringLiteral("pushedPageBar")));
     bar->setMinimumHeight(56);
     auto* row = new QHBoxLayout(bar);
     auto* back = new QToolButton(bar);

@@ -91,10 +91,33 @@ QColor errorTextColor() {
     return pick(QColor::fromRgba(0xFFFF8A80), QColor::fromRgba(0xFF8F1D1D));
 }
 
+QColor barButtonHoverColor() {
+    return withOpacity(0xFF000000, 0.28);
+}
+QColor bellSetColor() {
+    return QColor::fromRgba(0xFFE65100);
+}
+QColor bellSetHoverColor() {
+    return QColor::fromRgba(0xFFBF360C);
+}
+QColor shareCardGradientStart() {
+    return pick(QColor::fromRgba(0xFF0A192F), QColor::fromRgba(0xFF1565C0));
+}
+QColor shareCardGradientEnd() {
+    return pick(QColor::fromRgba(0xFF142332), QColor::fromRgba(0xFF00796B));
+}
+QColor shareCardChipColor() {
+    return withOpacity(0xFF000000, 110 / 255.0);
+}
+QColor shareCardBoxColor() {
+    return withOpacity(0xFF000000, 60 / 255.0);
+}
+
 QList<TextPair> textPairs() {
     const QList<QColor> window{scaffoldBackground()};
     const QList<QColor> gradient{backgroundGradientStart(), backgroundGradientEnd()};
     const QList<QColor> dialog{dialogGradientStart(), dialogGradientEnd()};
+    const QList<QColor> shareCard{shareCardGradientStart(), shareCardGradientEnd()};
     const QColor opaque(Qt::transparent);
     return {
         {"title on the application bar", appBarTextColor(), appBarColor(), window, true},
@@ -110,6 +133,13 @@ QList<TextPair> textPairs() {
         {"tip heading", tipHeadingColor(), opaque, dialog, false},
         {"edge of a check box", checkboxSideColor(), panelBackgroundColor(), gradient, true},
         {"message bar", QColor(Qt::white), withOpacity(0xFF000000, 0xDD / 255.0), gradient, false},
+        {"icon of a hovered or focused bar button", QColor(Qt::white),
+         over(barButtonHoverColor(), appBarColor()), window, true},
+        {"icon of a set bell", QColor(Qt::white), bellSetColor(), window, true},
+        {"icon of a hovered or focused set bell", QColor(Qt::white), bellSetHoverColor(), window, true},
+        {"text on a shared card", QColor(Qt::white), opaque, shareCard, false},
+        {"chip on a shared card", QColor(Qt::white), shareCardChipColor(), shareCard, false},
+        {"detail box on a shared card", QColor(Qt::white), shareCardBoxColor(), shareCard, false},
     };
 }
 

@@ -41,6 +41,18 @@ QColor panelTitleColor();
 QColor dialogTextColor();
 QColor tipHeadingColor();
 QColor errorTextColor();
+// Behind a bar's button (white icon) while the pointer is on it or it has the keyboard focus: it
+// darkens the bar, where a light panel would swallow the white icon.
+QColor barButtonHoverColor();
+// The bell of a pass that has an alert (white icon on it), and the same while hovered or focused.
+QColor bellSetColor();
+QColor bellSetHoverColor();
+// The two ends of the exported share cards' gradient (white text on it).
+QColor shareCardGradientStart();
+QColor shareCardGradientEnd();
+// The see-through boxes on a share card: a chip and a detail box.
+QColor shareCardChipColor();
+QColor shareCardBoxColor();
 
 // One text colour and the surface it is drawn on. A see-through surface is seen over
 // each colour of `below` (a gradient's two ends, or the window's background).

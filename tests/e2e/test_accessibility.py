@@ -115,7 +115,7 @@ def visit(user, code):
     found += on_page(user, code, "notifications page", press("Notifications"))
 
     user.go(say("Many Sats"))
-    user.press(role_name="push button", name_is=say("Get Bundle Passes for enabled Satellites"))
+    user.press(role_name="push button", name_is=say("Get Passes for All Enabled Satellites"))
     user.find(role_name="push button", name_is=say("Timeline"), timeout=30)
     found += on_page(user, code, "timeline", press("Timeline"))
 

@@ -15,7 +15,7 @@ AR = lambda english: labels.say("ar", english)  # noqa: E731
 # sits after it on the same band of the screen.
 PAIRS = {
     "One Sat": (("push button", "Get Passes for This Satellite"), ("label", "No pass data available...")),
-    "Many Sats": (("push button", "Get Bundle Passes for enabled Satellites"), ("label", "No pass data available...")),
+    "Many Sats": (("push button", "Get Passes for All Enabled Satellites"), ("label", "No pass data available...")),
     "New QSO": (("push button", "Add QSO"), ("label", "Unique Stations")),
     "My Settings": (("label", "Default Values"), ("label", "Satellites")),
 }

@@ -13,8 +13,8 @@ def test_scan_shows_progress_and_stops_on_cancel(kestrova, standins):
     prefs = dict(RETURNING_USER, prediction_source="n2yo")  # every satellite enabled, as on a fresh install
     user = kestrova(prefs)
     user.go("Many Sats")
-    user.press(role_name="push button", name_has="Get Bundle")
-    progress = user.wait_text(" of 77")
+    user.press(role_name="push button", name_has="All Enabled Satellites")
+    progress = user.wait_text(" of 77:")
     assert re.search(r"Satellite \d+ of 77", progress), progress
     user.press(role_name="push button", name_is="Cancel")
     asked = standins.n2yo.count("radiopasses")
@@ -26,7 +26,7 @@ def test_scan_shows_progress_and_stops_on_cancel(kestrova, standins):
 
 def open_timeline(user):
     user.go("Many Sats")
-    user.press(role_name="push button", name_has="Get Bundle")
+    user.press(role_name="push button", name_has="All Enabled Satellites")
     user.find(role_name="label", name_is="Pass #1", timeout=40)
     user.press(role_name="push button", name_is="Timeline")
 

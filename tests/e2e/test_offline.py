@@ -49,13 +49,11 @@ def test_one_satellite_says_what_failed(kestrova, standins):
     assert all(plain_sentence(t) for t in said) and names_the_link(said), said
 
 
-@pytest.mark.xfail(strict=True, reason="fault: Many Sats answers a dead link with a checklist of guesses, "
-                                       "not what failed")
 def test_many_satellites_says_what_failed(kestrova, standins):
     user = offline_user(kestrova, standins)
     user.go("Many Sats")
-    said = what_is_said(user, lambda: user.press(role_name="push button", name_has="Get Bundle"),
-                        ignore=("Satellite ", "Hang On"), timeout=60)
+    said = what_is_said(user, lambda: user.press(role_name="push button", name_has="All Enabled Satellites"),
+                        ignore=("Satellite ", "Searching"), timeout=60)
     assert all(plain_sentence(t) for t in said) and names_the_link(said), said
 
 
@@ -73,7 +71,7 @@ def test_the_window_answers_while_everything_fails(kestrova, standins):
     user.go("Map")
     user.press(role_name="push button", name_is="Show live satellites")
     user.go("Many Sats")
-    user.press(role_name="push button", name_has="Get Bundle")
+    user.press(role_name="push button", name_has="All Enabled Satellites")
     for destination in ("One Sat", "Many Sats", "New QSO", "My Settings", "About", "Map"):
         user.go(destination)
         assert a11y.states(user.find(role_name="check box", name_is=destination)).contains(pyatspi.STATE_CHECKED)

@@ -37,7 +37,7 @@ def cards(user):
         for key in ("AOS", "LOS"):
             i = labels.index(key)
             card[key] = labels[i + 1]
-        card["date"] = next(t for t in labels if t.count("-") == 2 and len(t) == 10)
+        card["date"] = next(t for t in labels if t.count("/") == 2 and len(t) == 10)  # MM/DD/YYYY in English
         result.append(card)
     return result
 

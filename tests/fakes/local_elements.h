@@ -20,11 +20,11 @@ struct LocalElements {
     std::unique_ptr<orbit::ElementStore> elements;
 
     // False when the fixture cannot be read or the store refuses it. `n2yoBase` is where the store
-    // would ask N2YO (nothing is asked of it here).
-    bool load(FakePlatform& fake, SettingsManager& settings, ApiHitCounter& counter,
-              const QString& n2yoBase) {
+    // would ask N2YO (nothing is asked of it here). `file` is another fixture of sets of that day.
+    bool load(FakePlatform& fake, SettingsManager& settings, ApiHitCounter& counter, const QString& n2yoBase,
+              const QString& file = QStringLiteral("amateur_77.tle")) {
         fake.clock.set(QDateTime(QDate(2024, 3, 1), QTime(12, 0), Qt::UTC));
-        QFile sets(QStringLiteral(KESTROVA_TEST_FIXTURES "/orbit/amateur_77.tle"));
+        QFile sets(QStringLiteral(KESTROVA_TEST_FIXTURES "/orbit/") + file);
         if (!sets.open(QIODevice::ReadOnly)) {
             return false;
         }

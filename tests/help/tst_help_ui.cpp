@@ -169,6 +169,21 @@ private Q_SLOTS:
         }
     }
 
+    // The tip stays centred on its window as the window is resized.
+    void tipStaysCentredOnItsWindow() {
+        TipRig rig;
+        auto* dialog = rig.dialog();
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        const auto centred = [&] {
+            const QPoint offset = dialog->geometry().center() - rig.host.window.geometry().center();
+            return std::abs(offset.x()) <= 1 && std::abs(offset.y()) <= 1;
+        };
+        QVERIFY(centred());
+        rig.host.window.resize(900, 640);
+        QTRY_VERIFY(centred());
+    }
+
     void tipDialogCloses_data() {
         QTest::addColumn<QString>("how");
         QTest::newRow("click outside") << "outside";

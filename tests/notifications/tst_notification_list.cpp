@@ -279,7 +279,7 @@ private Q_SLOTS:
         NotificationCard* iss = rig.page->cardAt(0);
         QCOMPARE(iss->findChild<QLabel*>("notifAosValue")->text(), QStringLiteral("10:00:00"));
         QCOMPARE(iss->findChild<QLabel*>("notifLosValue")->text(), QStringLiteral("10:10:00"));
-        QCOMPARE(iss->findChild<QLabel*>("notifDate")->text(), QStringLiteral("15-12-2026"));
+        QCOMPARE(iss->findChild<QLabel*>("notifDate")->text(), QStringLiteral("12/15/2026"));
         QCOMPARE(iss->timeUntilShown(), QStringLiteral("2h 0m"));
         QVERIFY(iss->findChild<QWidget*>("notifServiceFreqs") != nullptr);
     }
@@ -441,7 +441,13 @@ private Q_SLOTS:
         QSignalSpy changed(&NotificationsChangedNotifier::instance(), &ChangeNotifier::changed);
         QString asked;
         answerDialog("clearNotificationsDialog", "btnConfirm", &asked);
-        rig.menuEntry("clear_list")->trigger();
+        // Its own button, reached by Tab, not an entry of the share menu.
+        QVERIFY(rig.menuEntry("clear_list") == nullptr);
+        QToolButton* clear = rig.page->clearButton();
+        QVERIFY(clear->isVisibleTo(rig.window.get()));
+        QCOMPARE(clear->accessibleName(), QStringLiteral("Clear List"));
+        QVERIFY(clear->focusPolicy() & Qt::TabFocus);
+        clear->click();
         QTRY_COMPARE(rig.snack(), reported);
         QCOMPARE(asked,
                  QStringLiteral("This will cancel all %1 scheduled notifications. This cannot be undone.")
@@ -451,6 +457,7 @@ private Q_SLOTS:
         QVERIFY(!rig.page->isCountingDown());
         QCOMPARE(changed.size(), 1);
         QVERIFY(!rig.page->shareButton()->isVisibleTo(rig.window.get()));
+        QVERIFY(!clear->isVisibleTo(rig.window.get()));
     }
 
     void sharesFiles_data() {

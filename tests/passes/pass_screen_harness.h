@@ -9,6 +9,7 @@
 #include "fakes/fake_notification_scheduler.h"
 #include "fakes/fake_platform.h"
 #include "fakes/fake_share_sheet.h"
+#include "fakes/local_elements.h"
 #include "fakes/n2yo_answers.h"
 #include "fakes/run_task.h"
 #include "fakes/screen_look.h"
@@ -46,6 +47,7 @@ struct PassScreenHarness {
     NotificationSettingsManager notificationSettings{fake.preferences};
     NotificationService notifications{fake.preferences, scheduler, notificationSettings, fake.clock};
     FakeHttpServer n2yo;
+    LocalElements sets;
     std::unique_ptr<orbit::ElementStore> elements; // predictions on this computer, when set
     QString n2yoBase;                              // another N2YO address, when set
     Page* page = nullptr;
@@ -60,6 +62,14 @@ struct PassScreenHarness {
         store().setBool(prefkeys::notifEnabled, true);
     }
     FakePreferencesStore& store() { return fake.preferences.store; }
+    // Current element sets from a fixture of tests/fixtures/orbit (the clock moves to their day).
+    bool useSets(const QString& file) {
+        if (!sets.load(fake, settings, counter, n2yo.baseUrl(), file)) {
+            return false;
+        }
+        elements = std::move(sets.elements);
+        return true;
+    }
     // The look of the current row of addLookRows(), for the process and the stored settings.
     void takeLookOfRow() { shots::takeLookOfRow(store()); }
     // The window at 520 px wide, drawn from the top a page at a time (at most `pages`) as

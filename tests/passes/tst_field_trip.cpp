@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTcpServer>
 
 using Harness = PassScreenHarness<PrepareFieldTripPage, 2>;
 
@@ -126,9 +127,9 @@ private Q_SLOTS:
         const qsizetype answered = enabled - failing.size();
         QCOMPARE(h.page->state().passes.size(), answered);
         if (warning.isEmpty()) {
-            QCOMPARE(h.error(), labels::tr(LabelKey::multiAllFailed));
-            QVERIFY(h.error().startsWith(QStringLiteral("Unable to fetch satellite data. Please check:\n")));
-            QCOMPARE(h.error().count(QLatin1Char('\n')), 3);
+            // What failed, once, in one paragraph: N2YO and its own reason, not a checklist.
+            QCOMPARE(h.error(), QStringLiteral("N2YO gave no passes for any of the 4 satellites. ") +
+                                    labels::tr(LabelKey::n2yoErrGeneric));
             QVERIFY(h.page->cards().isEmpty());
             return;
         }
@@ -148,6 +149,62 @@ private Q_SLOTS:
         }
         QCOMPARE(h.page->cards().first()->satellite(),
                  h.page->state().passes.first().value("satellite_name"));
+    }
+
+    // No satellite could be searched: one paragraph says what failed and what works without it.
+    void everySatelliteFailed_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("N2YO only, no link")
+            << "n2yo"
+            << "N2YO gave no passes for any of the 2 satellites. No network connection. Connect to the "
+               "internet and try again. Passes computed on this computer work without N2YO: set Predictions "
+               "to “This computer” or “Automatic” in the settings.";
+        QTest::newRow("this computer, no sets")
+            << "local"
+            << "No orbital elements for ISS, AO-7 are stored on this computer yet. Connect to the internet "
+               "once to fetch them.";
+    }
+    void everySatelliteFailed() {
+        QFETCH(QString, source);
+        QFETCH(QString, said);
+        Harness h;
+        enableFirst(h, 2);
+        h.store().setString(prefkeys::predictionSource, source);
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        h.n2yoBase = QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
+        probe.close();
+        QVERIFY(h.open());
+        h.request();
+        QCOMPARE(h.error(), said);
+        QVERIFY(h.page->cards().isEmpty());
+    }
+
+    // A satellite that never sets stands above the passes of the others as always in view (the
+    // fixture gives the ISS's number a geostationary orbit); it is no pass, so the figures and the
+    // list count only the others.
+    void satelliteThatNeverSetsStandsAboveThePasses() {
+        Harness h;
+        QVERIFY(h.useSets(QStringLiteral("geostationary_as_iss.tle")));
+        const QStringList satellites = enableFirst(h, 2); // ISS, AO-7
+        h.n2yo.setHandler([&](const FakeHttpRequest& request) {
+            return FakeHttpResponse::json(satelliteOf(satellites, request) == QStringLiteral("ISS")
+                                              ? answer({})
+                                              : answer({passJson(h.fake.clock.nowUtc(), 1200)}));
+        });
+        QVERIFY(h.open());
+        h.setStart(h.now());
+        h.request();
+        QVERIFY2(h.error().isEmpty(), qPrintable(h.error()));
+        QCOMPARE(h.page->cards().size(), 1);
+        QCOMPARE(h.page->cards().first()->satellite(), QStringLiteral("AO-7"));
+        const QList<QFrame*> inView = h.page->findChildren<QFrame*>(QStringLiteral("alwaysInViewCard"));
+        QCOMPARE(inView.size(), 1);
+        QCOMPARE(inView.first()->accessibleName(), QStringLiteral("ISS: Always in view"));
+        // Above the first pass.
+        QTRY_VERIFY(inView.first()->geometry().bottom() < h.page->cards().first()->geometry().top());
+        QVERIFY(facts(h).contains(QStringLiteral("Total Passes: 1")));
     }
 
     // A minimum angle of 20° goes to N2YO as 20 and drops an 18° pass that comes back anyway.

@@ -33,9 +33,12 @@
 #include "shell/navigator.h"
 #include "shell/theme_colors.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -44,6 +47,7 @@
 #include <QTcpServer>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QToolButton>
 
 #include <memory>
 
@@ -256,6 +260,141 @@ private Q_SLOTS:
             // Narrow: the Sun's marks go onto a line of their own within the card.
             h.shootNarrow(QStringLiteral("home_local_narrow"), 1);
         }
+    }
+
+    // A satellite that never sets (the fixture gives the ISS's number a geostationary orbit over
+    // 26 E) has no pass to count down to: one card says it is always in view and where, whether
+    // this computer answered or N2YO did with an empty list.
+    void satelliteThatNeverSetsIsShownAsAlwaysInView_data() {
+        QTest::addColumn<QString>("source");
+        QTest::newRow("this computer") << "local";
+        QTest::newRow("automatic, N2YO answers none") << "auto";
+    }
+    void satelliteThatNeverSetsIsShownAsAlwaysInView() {
+        QFETCH(QString, source);
+        Harness h;
+        QVERIFY(h.useSets(QStringLiteral("geostationary_as_iss.tle")));
+        h.store().setString(prefkeys::predictionSource, source);
+        h.n2yo.setDefaultResponse(FakeHttpResponse::json(answer({})));
+        QVERIFY(h.open());
+        h.page->setSatellite(QStringLiteral("ISS"));
+        h.setStart(h.now());
+        h.request();
+        QVERIFY2(h.error().isEmpty(), qPrintable(h.error()));
+        QVERIFY(h.page->cards().isEmpty());
+        const QList<QFrame*> inView = h.page->findChildren<QFrame*>(QStringLiteral("alwaysInViewCard"));
+        QCOMPARE(inView.size(), 1);
+        QVERIFY(inView.first()->isVisible());
+        const QString text = inView.first()->findChild<QLabel*>(QStringLiteral("alwaysInViewText"))->text();
+        static const QRegularExpression said(
+            QStringLiteral(R"(^ISS neither rises nor sets here: it stays at azimuth 15\d\.\d° SE, )"
+                           R"(elevation 2\d\.\d° for the whole period\.$)"));
+        QVERIFY2(said.match(text).hasMatch(), qPrintable(text));
+        QVERIFY(!h.page->countdownRunning());
+        if (!shots::folder().isEmpty()) {
+            QVERIFY(shots::save(h.app->window(), QStringLiteral("home_always_in_view_") + source));
+        }
+    }
+
+    // The keyboard: a search started from Get Passes leaves the focus there, and Tab then runs in
+    // reading order, from the form through the cards to the bottom bar.
+    void keyboardStaysInReadingOrder() {
+        Harness h;
+        h.n2yo.setDefaultResponse(FakeHttpResponse::json(
+            answer({passJson(h.fake.clock.nowUtc(), 600), passJson(h.fake.clock.nowUtc(), 6600)})));
+        QVERIFY(h.open());
+        QApplication::setActiveWindow(h.app->window());
+        QVERIFY(QTest::qWaitForWindowActive(h.app->window()));
+        // The satellite button says what is chosen, the way a screen reader reads it.
+        auto* picker = h.find<QToolButton>(QStringLiteral("homeSatellitePicker"));
+        QCOMPARE(picker->accessibleName(), QStringLiteral("Select Satellite"));
+        const QList<QAction*> choices = picker->menu()->actions();
+        const auto iss = std::find_if(choices.cbegin(), choices.cend(),
+                                      [](const QAction* a) { return a->text() == QStringLiteral("ISS"); });
+        QVERIFY(iss != choices.cend());
+        (*iss)->trigger();
+        QCOMPARE(picker->accessibleName(), QStringLiteral("Select Satellite: ISS"));
+        auto* getPasses = h.find<QPushButton>(QStringLiteral("homeGetPasses"));
+        getPasses->setFocus();
+        QTest::keyClick(getPasses, Qt::Key_Space);
+        QTRY_VERIFY(h.page->state().isLoading);
+        QTRY_VERIFY(!h.page->state().isLoading);
+        QCOMPARE(h.page->cards().size(), 2);
+        QCOMPARE(QApplication::focusWidget(), getPasses);
+
+        // Every control Tab stops at from the Get Passes button on, once round.
+        QList<QWidget*> order;
+        for (QWidget* w = getPasses->nextInFocusChain(); w != getPasses; w = w->nextInFocusChain()) {
+            if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) != 0) {
+                order.append(w);
+            }
+        }
+        const auto at = [&order](QWidget* w) { return order.indexOf(w); };
+        QWidget* firstBell = h.page->cards().at(0)->findChild<QWidget*>(QStringLiteral("passBell"));
+        QWidget* secondBell = h.page->cards().at(1)->findChild<QWidget*>(QStringLiteral("passBell"));
+        QWidget* bottomBar = h.app->window()->findChild<QWidget*>(QStringLiteral("bottomNavBar"));
+        QWidget* firstNavItem = nullptr;
+        for (QWidget* w : std::as_const(order)) {
+            if (bottomBar->isAncestorOf(w)) {
+                firstNavItem = w;
+                break;
+            }
+        }
+        QVERIFY(firstNavItem != nullptr);
+        QVERIFY(at(h.find<QWidget>(QStringLiteral("homeExportCsv"))) >= 0);
+        QVERIFY2(
+            at(h.find<QWidget>(QStringLiteral("homeExportCsv"))) < at(firstBell) &&
+                at(firstBell) < at(secondBell) && at(secondBell) < at(firstNavItem),
+            qPrintable(
+                QStringLiteral("%1 %2 %3").arg(at(firstBell)).arg(at(secondBell)).arg(at(firstNavItem))));
+    }
+
+    // The start fields show the present minute until the user edits them.
+    void startFollowsTheClockUntilEdited() {
+        Harness h;
+        QVERIFY(h.open());
+        auto* date = h.find<QLineEdit>(QStringLiteral("homeDate"));
+        auto* time = h.find<QLineEdit>(QStringLiteral("homeTime"));
+        h.fake.clock.set(h.fake.clock.nowUtc().addSecs(86400 + 45 * 60));
+        h.page->followClock();
+        QCOMPARE(date->text(), passes::inputDate(h.now()));
+        QCOMPARE(time->text(), passes::inputTime(h.now()));
+        time->selectAll();
+        QTest::keyClicks(time, QStringLiteral("18:30"));
+        h.fake.clock.set(h.fake.clock.nowUtc().addSecs(600));
+        h.page->followClock();
+        QCOMPARE(time->text(), QStringLiteral("18:30"));
+        QCOMPARE(date->text(), passes::inputDate(h.now().addSecs(-600)));
+    }
+
+    // A card says which zone its times are in (the tests run in Berlin: UTC+1 in December).
+    void cardsNameTheirZone() {
+        Harness h;
+        h.n2yo.setDefaultResponse(FakeHttpResponse::json(answer({passJson(h.fake.clock.nowUtc(), 3600)})));
+        QVERIFY(h.open());
+        h.page->setSatellite(QStringLiteral("ISS"));
+        h.request();
+        QCOMPARE(h.page->cards().size(), 1);
+        QStringList texts;
+        for (const QLabel* label : h.page->cards().first()->findChildren<QLabel*>()) {
+            texts.append(label->text());
+        }
+        QVERIFY2(texts.contains(QStringLiteral("local, \u2066UTC+1\u2069")), qPrintable(texts.join(" | ")));
+        // Where the passes came from is said in the text colour, not in the error red.
+        auto* note = h.find<QLabel>(QStringLiteral("homeNote"));
+        QCOMPARE(note->text(), QStringLiteral("Predictions from N2YO"));
+        const QImage drawn = note->grab().toImage();
+        const QColor red = ThemeColors::errorTextColor();
+        int reddish = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QColor c = drawn.pixelColor(x, y);
+                reddish += std::abs(c.red() - red.red()) + std::abs(c.green() - red.green()) +
+                               std::abs(c.blue() - red.blue()) <
+                           40;
+            }
+        }
+        QCOMPARE(reddish, 0);
     }
 
     void countdownDropsEndedPassesAndStops() {

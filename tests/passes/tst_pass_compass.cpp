@@ -481,8 +481,8 @@ private Q_SLOTS:
         QTest::newRow("ISS") << "ISS"
                              << "JN58td" << true
                              << QStringList{"TX: 145.990 MHz", "RX: 437.800 MHz",
-                                            "JN58td - 15/12/2026 - 13:50"}
-                             << "JN58td - 15/12/2026 - 12:50 UTC"
+                                            "JN58td - 12/15/2026 - 13:50"}
+                             << "JN58td - 12/15/2026 - 12:50 UTC"
                              << QStringList{"SSTV: 145.800 MHz", "Digital: 145.825 MHz"};
         QTest::newRow("TO-108, no time")
             << "TO-108 (CAS-6)"
@@ -490,8 +490,8 @@ private Q_SLOTS:
             << QStringList();
         QTest::newRow("not in the catalogue, no location")
             << "NEWSAT-1"
-            << "" << true << QStringList{"<missing>", "<missing>", "15/12/2026 - 13:50"}
-            << "15/12/2026 - 12:50 UTC" << QStringList();
+            << "" << true << QStringList{"<missing>", "<missing>", "12/15/2026 - 13:50"}
+            << "12/15/2026 - 12:50 UTC" << QStringList();
         QTest::newRow("nothing to say where or when")
             << "NEWSAT-1"
             << "" << false << QStringList{"<missing>", "<missing>", "<missing>"} << "<missing>"
@@ -599,7 +599,7 @@ private Q_SLOTS:
         const ShareRequest request = env.shareSheet.inner.requests.first();
         QCOMPARE(request.files, QStringList{env.fakes.paths.temporary() +
                                             "/kestrova_compass_TO-108_CAS-6_20261215_133405.png"});
-        QCOMPARE(request.subject, QStringLiteral("TO-108 (CAS-6) Pass - 15/12/2026 - 12:50 UTC"));
+        QCOMPARE(request.subject, QStringLiteral("TO-108 (CAS-6) Pass - 12/15/2026 - 12:50 UTC"));
         QCOMPARE(env.shareSheet.image.width(), 800); // 400 px at ratio 2
         QVERIFY(filesIn(env.fakes.paths.temporary()).isEmpty());
         QVERIFY2(snackText(&dialog).startsWith(snack), qPrintable(snackText(&dialog)));
@@ -635,13 +635,13 @@ private Q_SLOTS:
         QCOMPARE(saved.size(), 2);
         QCOMPARE(saved.first().first().toString(), *first);
         QCOMPARE(QImage(*first, "PNG").width(), 800);
-        QCOMPARE(snackText(&dialog), QStringLiteral("Image saved to Gallery"));
+        QCOMPARE(snackText(&dialog), QStringLiteral("Image saved to ") + QDir::toNativeSeparators(folder));
     }
 
     void saveThroughTheGallery_data() {
         QTest::addColumn<bool>("fails");
         QTest::addColumn<QString>("snack");
-        QTest::newRow("saved") << false << "Image saved to Gallery";
+        QTest::newRow("saved") << false << "Image saved to /gallery";
         QTest::newRow("refused") << true << "Operation failed.";
     }
 

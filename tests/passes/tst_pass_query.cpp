@@ -27,8 +27,8 @@ struct QueryFixture {
     LocalElements sets;
     std::unique_ptr<passes::PassQuery> query;
 
-    bool load() {
-        if (!sets.load(fake, settings, counter, n2yo.baseUrl())) {
+    bool load(const QString& file = QStringLiteral("amateur_77.tle")) {
+        if (!sets.load(fake, settings, counter, n2yo.baseUrl(), file)) {
             return false;
         }
         fake.preferences.store.setString(prefkeys::n2yoApiKey, QStringLiteral("TESTKEY-123"));
@@ -226,6 +226,43 @@ private Q_SLOTS:
         QCOMPARE(found.has_value(), same);
         if (same) {
             QCOMPARE(found->id, alert.id);
+        }
+    }
+
+    // A satellite that never sets has no pass but is in view the whole time: the answer says where
+    // it stands, whichever source answered (N2YO gives an empty list for it). The fixture puts
+    // QO-100's geostationary orbit (over 26 E) under the ISS's number, since every satellite of
+    // the catalogue moves; from 51.5 N 7 E it stands about 30 degrees high in the south-south-east.
+    void satelliteThatNeverSets_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<double>("minPassAngle");
+        QTest::addColumn<bool>("inView");
+        QTest::newRow("this computer") << "local" << 0.0 << true;
+        QTest::newRow("automatic, N2YO answers none") << "auto" << 0.0 << true;
+        QTest::newRow("N2YO only, sets stored") << "n2yo" << 0.0 << true;
+        QTest::newRow("below the minimum angle") << "local" << 40.0 << false;
+    }
+    void satelliteThatNeverSets() {
+        QFETCH(QString, source);
+        QFETCH(double, minPassAngle);
+        QFETCH(bool, inView);
+        QueryFixture f;
+        QVERIFY(f.load(QStringLiteral("geostationary_as_iss.tle")));
+        f.n2yo.setDefaultResponse(FakeHttpResponse::json(answer({})));
+        const QDateTime now = f.now();
+        const passes::PassRequest request = passes::PassQuery::request(
+            GeoPoint{51.5, 7.0}, now, 24, now, orbit::predictionSourceFrom(source), minPassAngle);
+        QObject asker;
+        const passes::SatelliteAnswer got =
+            runTask(f.query->passesOf(QStringLiteral("ISS"), request, &asker));
+        QVERIFY(got.answered);
+        QVERIFY(got.passes.isEmpty());
+        QCOMPARE(got.alwaysInView.has_value(), inView);
+        if (inView) {
+            QVERIFY2(got.alwaysInView->azimuthDeg > 150 && got.alwaysInView->azimuthDeg < 170,
+                     qPrintable(QString::number(got.alwaysInView->azimuthDeg)));
+            QVERIFY2(got.alwaysInView->elevationDeg > 25 && got.alwaysInView->elevationDeg < 35,
+                     qPrintable(QString::number(got.alwaysInView->elevationDeg)));
         }
     }
 

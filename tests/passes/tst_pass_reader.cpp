@@ -361,11 +361,36 @@ private Q_SLOTS:
         QCOMPARE(cardDate(pass, true), dateUtc);
     }
 
+    // The start fields and the screens' dates are local, in the language's short form (English
+    // here); the files' card date keeps DD-MM-YYYY.
     void inputFormsAreLocal() {
-        QCOMPARE(inputDate(kAos), QStringLiteral("04-03-2025"));
+        QCOMPARE(inputDate(kAos), QStringLiteral("03/04/2025"));
         QCOMPARE(inputTime(kAos), QStringLiteral("06:06"));
         QCOMPARE(inputTime(utc(2025, 7, 1, 22, 5)), QStringLiteral("00:05"));
-        QCOMPARE(inputDate(utc(2025, 7, 1, 22, 5)), QStringLiteral("02-07-2025"));
+        QCOMPARE(inputDate(utc(2025, 7, 1, 22, 5)), QStringLiteral("07/02/2025"));
+        // Read back as shown, and in the dashed form whatever the language.
+        QCOMPARE(parseStart(inputDate(kAos), inputTime(kAos))->toLocalTime().date(), QDate(2025, 3, 4));
+        QCOMPARE(parseStart(QStringLiteral("04-03-2025"), QStringLiteral("06:06"))->date(),
+                 QDate(2025, 3, 4));
+        const PassRecord pass{{QStringLiteral("start"), kAos.toUTC().toString(Qt::ISODateWithMs)}};
+        QCOMPARE(shownDate(pass), QStringLiteral("03/04/2025"));
+        QCOMPARE(cardDate(pass), QStringLiteral("04-03-2025"));
+    }
+
+    void utcOffsets_data() {
+        QTest::addColumn<int>("offsetSeconds");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("UTC") << 0 << "UTC";
+        QTest::newRow("east") << 3600 << "UTC+1";
+        QTest::newRow("west, a true minus") << -5 * 3600 << "UTC\u22125";
+        QTest::newRow("half hours") << 19800 << "UTC+5:30";
+        QTest::newRow("west, quarter hours") << -(9 * 3600 + 45 * 60) << "UTC\u22129:45";
+    }
+    void utcOffsets() {
+        QFETCH(int, offsetSeconds);
+        QFETCH(QString, text);
+        QCOMPARE(utcOffsetText(QDateTime(QDate(2027, 1, 4), QTime(12, 0), Qt::OffsetFromUTC, offsetSeconds)),
+                 text);
     }
 
     void elevationAndAzimuthTexts_data() {

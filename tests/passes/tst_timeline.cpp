@@ -10,6 +10,7 @@
 #include "fakes/screenshots.h"
 #include "i18n/globallables.h"
 #include "passes/timeline_painter.h"
+#include "passes/ui/pass_details_dialog.h"
 #include "passes/ui/pass_timeline_page.h"
 #include "shell/app_snackbar.h"
 #include "shell/app_style.h"
@@ -109,7 +110,10 @@ struct PageHost {
     PassTimelinePage* page = nullptr;
 
     explicit PageHost(const QList<PassRecord>& passes, const QDateTime& end = kEnd3h,
-                      QSize size = QSize(1000, 640)) {
+                      QSize size = QSize(1000, 640), const std::optional<QDateTime>& now = std::nullopt) {
+        if (now) {
+            fake.clock.set(*now);
+        }
         fake.platform.shareSheet = &shareSheet;
         AppSnackBar::enableFor(&window);
         auto* layout = new QVBoxLayout(&window);
@@ -149,6 +153,7 @@ private Q_SLOTS:
     void init() {
         GlobalData::languageCode = QStringLiteral("en");
         GlobalData::isDarkMode = false;
+        GlobalData::fontScale = 1.0;
         AppStyle::applyTheme();
     }
     // The screenshots switch to Arabic and the dark theme; nothing after them should inherit it.
@@ -333,8 +338,10 @@ private Q_SLOTS:
             << PassRecord{{"max_elevation", 70.0}, {"pass", track(0.0)}} << 10 << QRgb(0xFFE0E0E0) << "";
         QTest::newRow("track peak") << PassRecord{{"max_elevation", 10.0}, {"pass", track(62.34)}} << 10
                                     << QRgb(0xFFA5D6A7) << "Max:62.3°";
-        QTest::newRow("25 px: no text") << PassRecord{{"max_elevation", 40.0}} << 5 << QRgb(0xFF90CAF9) << "";
-        QTest::newRow("30 px: text") << PassRecord{{"max_elevation", 40.0}} << 6 << QRgb(0xFF90CAF9)
+        // The text only where it fits inside the bar, never running over its neighbour.
+        QTest::newRow("25 px: no room") << PassRecord{{"max_elevation", 40.0}} << 5 << QRgb(0xFF90CAF9) << "";
+        QTest::newRow("35 px: no room") << PassRecord{{"max_elevation", 40.0}} << 7 << QRgb(0xFF90CAF9) << "";
+        QTest::newRow("60 px: text") << PassRecord{{"max_elevation", 40.0}} << 12 << QRgb(0xFF90CAF9)
                                      << "Max:40.0°";
     }
 
@@ -379,7 +386,90 @@ private Q_SLOTS:
         QCOMPARE(chart.bars(15).first().outline.rgba(), tl::kPalette[0]);
     }
 
+    // At a larger text scale the rows grow with the texts, and a bar needs more room for its text.
+    void followsTheTextScale() {
+        const auto shortestWithText = [] {
+            for (int minutes = 1; minutes <= 60; ++minutes) {
+                const TimelinePainter chart({pass(QStringLiteral("AO-91"), 600, 600 + 60LL * minutes, 40.0)},
+                                            kStart, kEnd3h);
+                if (!chart.bars(0).first().label.isEmpty()) {
+                    return std::pair{minutes, chart.bars(0).first().rect.height()};
+                }
+            }
+            return std::pair{0, 0.0};
+        };
+        const auto [normalMinutes, normalBar] = shortestWithText();
+        const TimelinePainter normal(threeSatellites(), kStart, kEnd3h);
+        GlobalData::fontScale = 1.4;
+        const auto [largeMinutes, largeBar] = shortestWithText();
+        const TimelinePainter large(threeSatellites(), kStart, kEnd3h);
+        QVERIFY(normalMinutes > 0);
+        QVERIFY2(largeMinutes > normalMinutes, qPrintable(QString::number(largeMinutes)));
+        QVERIFY(largeBar > normalBar);
+        QCOMPARE(normal.rowHeight(), tl::kRowHeight);
+        QCOMPARE(large.rowHeight(), 56);
+        QVERIFY(large.size().height() > normal.size().height() + 3 * 16);
+        // Time keeps its scale across.
+        QCOMPARE(large.size().width(), normal.size().width());
+    }
+
     // ---- painting ----
+
+    // A row's faint name in each hour column stays off the row's bars: a bar under a column's
+    // middle keeps its fill there; a free column still shows the name.
+    void namesInTheColumnsStayOffTheBars() {
+        // A grey bar (no elevation, so no text of its own) from x 250 to 350, across the middle of
+        // the first hour's column (x 300).
+        const TimelinePainter chart({pass(QStringLiteral("AO-91"), 1200, 2400, std::nullopt)}, kStart,
+                                    kEnd3h);
+        const QImage image = drawn(chart, false);
+        const passes::TimelineBar& bar = chart.bars(0).first();
+        QVERIFY(bar.rect.left() < 300 && bar.rect.right() > 300);
+        QStringList marked;
+        for (int y = int(bar.rect.center().y()) - 4; y <= int(bar.rect.center().y()) + 4; ++y) {
+            for (int x = int(bar.rect.left()) + 4; x <= int(bar.rect.right()) - 4; ++x) {
+                if (!near(image.pixel(x, y), bar.fill.rgb(), 2) && x % 50 != 0) { // minor grid lines
+                    marked.append(QStringLiteral("(%1, %2)").arg(x).arg(y));
+                }
+            }
+        }
+        QVERIFY2(marked.isEmpty(), qPrintable(marked.mid(0, 10).join(QLatin1Char(' '))));
+        // The second hour's column (middle at x 600) is free: the name is there.
+        const QRgb background = image.pixel(560, 70);
+        bool named = false;
+        for (int x = 580; x <= 620 && !named; ++x) {
+            named = !near(image.pixel(x, 70), background, 25);
+        }
+        QVERIFY(named);
+    }
+
+    // The now line where the clock stands, across the rows; none outside the chart's hours.
+    void nowLine_data() {
+        QTest::addColumn<qint64>("fromStart");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("90 minutes in") << 5400LL << true;
+        QTest::newRow("before the window") << -600LL << false;
+        QTest::newRow("after the chart") << 5 * 3600LL << false;
+    }
+    void nowLine() {
+        QFETCH(qint64, fromStart);
+        QFETCH(bool, shown);
+        TimelinePainter chart(threeSatellites(), kStart, kEnd3h);
+        const QImage without = drawn(chart, false);
+        chart.setNow(kStart.addSecs(fromStart));
+        QCOMPARE(chart.nowX().has_value(), shown);
+        const QImage with = drawn(chart, false);
+        if (!shown) {
+            QCOMPARE(with, without);
+            return;
+        }
+        QCOMPARE(*chart.nowX(), 150.0 + 90 * 5);
+        // Red over each row's free strip above its bars.
+        for (int row = 0; row < chart.rows(); ++row) {
+            const QRgb at = with.pixel(600, tl::kTop + row * tl::kRowHeight + 4);
+            QVERIFY2(qRed(at) > 180 && qGreen(at) < 90 && qBlue(at) < 90, qPrintable(hex(at)));
+        }
+    }
 
     // Each bar's fill inside it and its satellite's colour on its top edge; the background where
     // nothing is drawn, in both themes.
@@ -570,7 +660,7 @@ private Q_SLOTS:
                  (QStringList{labels::tr(LabelKey::qualityExcellent), labels::tr(LabelKey::qualityGood),
                               labels::tr(LabelKey::qualityFair), labels::tr(LabelKey::qualityPoor)}));
         QCOMPARE(h.page->title(), labels::tr(LabelKey::timelineTitlePrefix) +
-                                      QStringLiteral(" 15/12/26 13:00 - 15/12/26 16:00"));
+                                      QStringLiteral(" 12/15/2026 13:00 - 12/15/2026 16:00"));
         QVERIFY(h.view() != nullptr && h.view()->isVisible());
         QVERIFY(h.page->findChild<QLabel*>(QStringLiteral("timelineEmpty")) == nullptr);
     }
@@ -597,28 +687,44 @@ private Q_SLOTS:
         QTest::addColumn<int>("hours");
         QTest::addColumn<QString>("expected");
         QTest::newRow("rows fit: actual size") << 3 << 6 << "actual";
-        QTest::newRow("too tall: the whole chart") << 20 << 24 << "fit";
-        QTest::newRow("far too large: the least zoom") << 77 << 72 << "least";
+        QTest::newRow("too tall: fit") << 20 << 24 << "fit";
+        QTest::newRow("far too large: fit") << 77 << 72 << "fit";
+        QTest::newRow("a few rows, the whole chart") << 6 << 3 << "whole";
     }
 
+    // "Fit" shows the whole chart where its rows stay readable, else rows of the readable height
+    // and a scroll bar; zooming out by hand still goes as far as the whole chart (not below 0.1).
     void initialZoom() {
         QFETCH(int, satellites);
         QFETCH(int, hours);
         QFETCH(QString, expected);
-        PageHost h(manyPasses(satellites, 2, hours), kStart.addSecs(3600LL * hours));
+        PageHost h(manyPasses(satellites, 2, hours), kStart.addSecs(3600LL * hours), QSize(1000, 340));
         QVERIFY(h.shown());
-        const qreal fit = h.view()->fitZoom();
-        const qreal want = expected == "actual" ? 1.0 : expected == "fit" ? fit : 0.1;
-        QCOMPARE(h.view()->zoom(), want);
-        // Out as far as the whole chart, not below 0.1.
-        QCOMPARE(h.view()->minZoom(), std::max(fit, 0.1));
-        QCOMPARE(fit < 0.1, expected == "least");
-        if (expected == "fit") {
+        TimelineView* view = h.view();
+        const qreal fit = view->fitZoom();
+        const qreal rowOnScreen = fit * h.page->chart().rowHeight();
+        QVERIFY2(rowOnScreen >= TimelineView::kReadableRowHeight - 1e-9,
+                 qPrintable(QString::number(rowOnScreen)));
+        if (expected == "actual") {
+            QCOMPARE(view->zoom(), 1.0);
+            return;
+        }
+        view->actualSize();
+        view->fit();
+        QCOMPARE(view->zoom(), fit);
+        QCOMPARE(view->minZoom(), std::max(std::min(view->wholeZoom(), 1.0), 0.1));
+        const QPointF corner =
+            view->viewPointOf(QPointF(h.page->chart().size().width(), h.page->chart().size().height()));
+        if (expected == "whole") {
             // The whole chart is in view: its far corner is inside the view.
-            const QPointF corner = h.view()->viewPointOf(
-                QPointF(h.page->chart().size().width(), h.page->chart().size().height()));
-            QVERIFY(corner.x() <= h.view()->viewport()->width() + 0.5);
-            QVERIFY(corner.y() <= h.view()->viewport()->height() + 0.5);
+            QCOMPARE(fit, view->wholeZoom());
+            QVERIFY(corner.x() <= view->viewport()->width() + 0.5);
+            QVERIFY(corner.y() <= view->viewport()->height() + 0.5);
+        } else {
+            // Rows of the readable height, the rest reached by scrolling.
+            QVERIFY(view->wholeZoom() < fit);
+            QCOMPARE(rowOnScreen, TimelineView::kReadableRowHeight);
+            QVERIFY(view->verticalScrollBar()->maximum() > 0);
         }
     }
 
@@ -661,9 +767,10 @@ private Q_SLOTS:
         auto* zoomOut = h.page->findChild<QToolButton*>(QStringLiteral("timelineZoomOut"));
         QVERIFY(zoomIn && zoomOut);
         const qreal fit = view->fitZoom();
-        QVERIFY(fit > 0.1 && fit < 1);
+        const qreal least = view->minZoom();
+        QVERIFY(least > 0.1 && least < fit && fit < 1);
         QCOMPARE(view->zoom(), fit);
-        QVERIFY(!zoomOut->isEnabled());
+        QVERIFY(zoomOut->isEnabled());
         QTest::keyClick(view, Qt::Key_Plus);
         QCOMPARE(view->zoom(), fit * TimelineView::kZoomStep);
         QTest::keyClick(view, Qt::Key_Equal);
@@ -684,11 +791,12 @@ private Q_SLOTS:
         for (int i = 0; i < 40; ++i) {
             QTest::keyClick(view, Qt::Key_Minus);
         }
-        QCOMPARE(view->zoom(), fit);
+        QCOMPARE(view->zoom(), least);
+        QVERIFY(!zoomOut->isEnabled());
         QTest::keyClick(view, Qt::Key_Left);
         QCOMPARE(view->scrollPosition().x(), 0.0);
         zoomIn->click();
-        QCOMPARE(view->zoom(), fit * TimelineView::kZoomStep);
+        QCOMPARE(view->zoom(), least * TimelineView::kZoomStep);
         QTest::keyClick(view, Qt::Key_0);
         QCOMPARE(view->zoom(), fit);
         view->actualSize();
@@ -762,6 +870,59 @@ private Q_SLOTS:
         QVERIFY(!h.page->findChild<QProgressBar*>(QStringLiteral("timelineBusy"))->isVisible());
     }
 
+    // However long the window, the shared image has no side longer than 8,192 px.
+    void exportedImageStaysWithinItsBound() {
+        PageHost h(manyPasses(77, 1, 72), kStart.addSecs(72 * 3600));
+        QVERIFY(h.shown());
+        runTask(h.page->exportImage());
+        QCOMPARE(h.shareSheet.requests.size(), 1);
+        const QImage image(h.shareSheet.requests.first().files.first());
+        QVERIFY(!image.isNull());
+        QCOMPARE(std::max(image.width(), image.height()), PassTimelinePage::kExportMaxSide);
+    }
+
+    // A click on a bar opens that pass's details; a drag that starts on a bar only moves the chart.
+    void clickingABarOpensItsDetails() {
+        PageHost h(threeSatellites());
+        QVERIFY(h.shown());
+        TimelineView* view = h.view();
+        view->actualSize();
+        const passes::TimelineBar bar = h.page->chart().bars(1).first(); // AO-91's only pass
+        QPointF at = view->viewPointOf(bar.rect.center());
+        h.mouse(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        h.mouse(QEvent::MouseMove, at + QPointF(40, 0), Qt::NoButton, Qt::LeftButton);
+        h.mouse(QEvent::MouseButtonRelease, at + QPointF(40, 0), Qt::LeftButton, Qt::NoButton);
+        QVERIFY(h.page->findChildren<PassDetailsDialog*>().isEmpty());
+        at = view->viewPointOf(bar.rect.center());
+        h.mouse(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        h.mouse(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+        const QList<PassDetailsDialog*> opened = h.page->findChildren<PassDetailsDialog*>();
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.first()->title(), QStringLiteral("Pass #1 - AO-91"));
+        QVERIFY(opened.first()->isVisible());
+        // A click beside every bar opens nothing more.
+        h.mouse(QEvent::MouseButtonPress, view->viewPointOf(QPointF(1000, 110)), Qt::LeftButton,
+                Qt::LeftButton);
+        h.mouse(QEvent::MouseButtonRelease, view->viewPointOf(QPointF(1000, 110)), Qt::LeftButton,
+                Qt::NoButton);
+        QCOMPARE(h.page->findChildren<PassDetailsDialog*>().size(), 1);
+    }
+
+    // "Actual size" puts the now line in the middle of the view.
+    void actualSizeCentresOnNow() {
+        PageHost h(manyPasses(20, 2, 24), kStart.addSecs(24 * 3600), QSize(1000, 560),
+                   kStart.addSecs(20 * 3600 + 600));
+        QVERIFY(h.shown());
+        TimelineView* view = h.view();
+        const std::optional<qreal> now = h.page->chart().nowX();
+        QVERIFY(now.has_value());
+        view->fit();
+        view->actualSize();
+        QCOMPARE(view->zoom(), 1.0);
+        const qreal middle = view->chartPointAt(QPointF(view->viewport()->width() / 2.0, 0)).x();
+        QVERIFY2(std::abs(middle - *now) < 1, qPrintable(QString::number(middle - *now)));
+    }
+
     void hiddenViewCannotBeRendered() {
         PageHost h(threeSatellites());
         QVERIFY(h.shown());
@@ -830,13 +991,15 @@ private Q_SLOTS:
         }
         QList<PassRecord> list = manyPasses(8, 5, 6);
         list += threeSatellites();
-        for (const auto& [dark, language, name] :
-             {std::tuple{false, "en", "timeline_light"}, std::tuple{true, "en", "timeline_dark"},
-              std::tuple{false, "ar", "timeline_arabic"}}) {
+        for (const auto& [dark, language, scale, name] :
+             {std::tuple{false, "en", 1.0, "timeline_light"}, std::tuple{true, "en", 1.0, "timeline_dark"},
+              std::tuple{false, "ar", 1.0, "timeline_arabic"},
+              std::tuple{false, "en", 1.4, "timeline_large"}}) {
             GlobalData::isDarkMode = dark;
             GlobalData::languageCode = QString::fromLatin1(language);
+            GlobalData::fontScale = scale;
             AppStyle::applyTheme();
-            PageHost h(list, kStart.addSecs(6 * 3600), QSize(1100, 700));
+            PageHost h(list, kStart.addSecs(6 * 3600), QSize(1100, 700), kStart.addSecs(2 * 3600 + 420));
             QVERIFY(h.shown());
             QVERIFY(shots::save(&h.window, QString::fromLatin1(name)));
             h.window.resize(520, 700);

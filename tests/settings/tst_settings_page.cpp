@@ -32,6 +32,7 @@
 #include <QMenu>
 #include <QNetworkAccessManager>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -521,6 +522,37 @@ private Q_SLOTS:
         QCOMPARE(h.page->layoutDirection(), Qt::RightToLeft);
         QCOMPARE(h.find<QPushButton>(QStringLiteral("btnResetSettings"))->text(),
                  labels::tr(LabelKey::btnResetSettings, QStringLiteral("ar")));
+    }
+
+    // At the largest text scale the language menu still holds every language, the last one too,
+    // and the keyboard's highlight stays on a row in view.
+    void languageMenuHoldsEveryLanguage() {
+        GlobalData::fontScale = 1.4;
+        AppStyle::applyTheme();
+        const auto restore = qScopeGuard([] {
+            GlobalData::fontScale = 1.0;
+            AppStyle::applyTheme();
+        });
+        Harness h;
+        h.store().putRaw(prefkeys::fontScale, 1.4);
+        QVERIFY(h.open());
+        auto* picker = h.find<QToolButton>(QStringLiteral("languagePicker"));
+        QMenu* menu = picker->menu();
+        menu->popup(picker->mapToGlobal(QPoint(0, picker->height())));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QAction* last = menu->findChild<QAction*>(QStringLiteral("lang_it"));
+        QVERIFY(last != nullptr);
+        QVERIFY2(
+            menu->rect().contains(menu->actionGeometry(last)),
+            qPrintable(
+                QStringLiteral("%1 of %2").arg(menu->actionGeometry(last).bottom()).arg(menu->height())));
+        // Down through the ten languages: the highlight ends on the last, in view.
+        for (int i = 0; i < 10; ++i) {
+            QTest::keyClick(menu, Qt::Key_Down);
+        }
+        QCOMPARE(menu->activeAction(), last);
+        QVERIFY(menu->rect().contains(menu->actionGeometry(menu->activeAction())));
+        menu->close();
     }
 
     void resetRestoresDefaultsButKeepsTheLanguage() {

@@ -6,6 +6,7 @@
 #include "i18n/globallables.h"
 #include "shell/app_style.h"
 #include "shell/icon_font.h"
+#include "shell/theme_colors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -49,8 +50,9 @@ void ShareCardFrame::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const bool dark = GlobalData::isDarkMode;
     QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
-    gradient.setColorAt(0, QColor::fromRgba(dark ? 0xFF0A192F : 0xFF2196F3));
-    gradient.setColorAt(1, QColor::fromRgba(dark ? 0xFF142332 : 0xFFC4F1ED));
+    // Dark enough at both ends for the white texts on it.
+    gradient.setColorAt(0, ThemeColors::shareCardGradientStart());
+    gradient.setColorAt(1, ThemeColors::shareCardGradientEnd());
     painter.setBrush(gradient);
     painter.setPen(QPen(QColor::fromRgba(dark ? 0xFF3C5A78 : 0xFF64B5F6), 2));
     painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
@@ -75,8 +77,8 @@ void ShareCardFrame::addHeader(const QString& title, const QString& subtitle, in
 
 void ShareCardFrame::addChip(const QString& text) {
     auto* chip = whiteLabel(text, this, 10);
-    chip->setStyleSheet(
-        QStringLiteral("color: white; background: rgba(0,0,0,110); border-radius: 8px; padding: 5px 8px;"));
+    chip->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 8px; padding: 5px 8px;")
+                            .arg(AppStyle::css(ThemeColors::shareCardChipColor())));
     m_column->addWidget(chip);
 }
 
@@ -144,8 +146,9 @@ AmsatShareCard::AmsatShareCard(const Data& data, QWidget* parent)
         }
         auto* detail = whiteLabel(text.join(QLatin1Char('\n')), this, 10);
         detail->setObjectName(QStringLiteral("amsatCardDetail"));
-        detail->setStyleSheet(QStringLiteral(
-            "color: white; background: rgba(255,255,255,40); border-radius: 8px; padding: 6px;"));
+        detail->setStyleSheet(
+            QStringLiteral("color: white; background: %1; border-radius: 8px; padding: 6px;")
+                .arg(AppStyle::css(ThemeColors::shareCardBoxColor())));
         column()->addWidget(detail);
     }
 

@@ -84,8 +84,19 @@ void ThemedDialog::showEvent(QShowEvent* event) {
     if (m_dismissable) {
         qApp->installEventFilter(this);
     }
-    // Centre on the window that asked for the dialog.
-    if (QWidget* host = parentWidget() != nullptr ? parentWidget()->window() : nullptr) {
+    // Centre on the window that asked for the dialog, and stay there as it is resized or moved.
+    if (QWidget* host = hostWindow()) {
+        host->installEventFilter(this);
+    }
+    centreOnHost();
+}
+
+QWidget* ThemedDialog::hostWindow() const {
+    return parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+}
+
+void ThemedDialog::centreOnHost() {
+    if (QWidget* host = hostWindow(); host != nullptr && host != this) {
         const QRect frame = host->geometry();
         move(frame.center() - QPoint(width() / 2, height() / 2));
     }
@@ -104,12 +115,18 @@ void ThemedDialog::open() {
 void ThemedDialog::hideEvent(QHideEvent* event) {
     QDialog::hideEvent(event);
     qApp->removeEventFilter(this);
+    if (QWidget* host = hostWindow()) {
+        host->removeEventFilter(this);
+    }
 }
 
 bool ThemedDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == hostWindow() && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
+        centreOnHost();
+    }
     // A press on another of the program's windows dismisses the card, as a click outside a
     // popup does, also where the platform does not move the focus on a click.
-    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType() &&
+    if (m_dismissable && event->type() == QEvent::MouseButtonPress && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->window() != this && isVisible()) {
         reject();
     }

@@ -37,6 +37,10 @@ protected:
     // Width the card takes inside its window: `preferred`, but never wider than the window allows.
     int cardWidth(int preferred) const;
 
+    // The window that asked for the dialog; null when there is none.
+    QWidget* hostWindow() const;
+    void centreOnHost();
+
 private:
     bool m_dismissable = false;
     bool m_wasActive = false;

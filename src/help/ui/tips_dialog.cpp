@@ -116,12 +116,24 @@ TipDialog::TipDialog(const AppTip& tip, TipsService& service, QWidget* parent)
         accept();
     });
     gotIt->setFocus();
+    fitHeight();
+}
+
+void TipDialog::fitHeight() {
     // The body wraps: the card is as tall as its text needs at the card's width, whatever the
     // language and text scale (a layout alone sizes a top-level window for one guessed width).
-    layout->activate();
+    layout()->activate();
     if (const int needed = heightForWidth(width()); needed > 0) {
         setFixedHeight(needed);
     }
+}
+
+void TipDialog::showEvent(QShowEvent* event) {
+    // Again once shown: the style sheets and the window's fonts are applied by then, and they
+    // can make the text a line longer than measured at construction.
+    ensurePolished();
+    fitHeight();
+    ThemedDialog::showEvent(event);
 }
 
 QCoro::Task<void> showTipDialog(QWidget* context, AppTip tip, TipsService& service) {

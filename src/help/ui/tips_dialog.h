@@ -11,6 +11,12 @@ class TipDialog : public ThemedDialog {
     Q_OBJECT
 public:
     TipDialog(const AppTip& tip, TipsService& service, QWidget* parent);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void fitHeight();
 };
 
 // Shows the tip over the window of `context`; completes when it is closed.

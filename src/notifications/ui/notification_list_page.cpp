@@ -8,6 +8,7 @@
 #include "core/global_data.h"
 #include "core/notifiers.h"
 #include "core/settings_manager.h"
+#include "i18n/date_forms.h"
 #include "i18n/globallables.h"
 #include "notifications/notification_service.h"
 #include "passes/ui/azimuth_compass.h"
@@ -235,7 +236,8 @@ NotificationCard::NotificationCard(const ScheduledNotification& alert, Conflict 
     qualityChip->setObjectName(QStringLiteral("notifQuality"));
     top->addWidget(qualityChip);
     top->addStretch(1);
-    QLabel* date = chip(notifexport::formatDate(m_aos), 0xFFFFF3E0, 0xFFBF360C, this);
+    QLabel* date = chip(m_aos.isValid() ? dates::shown(m_aos.date()) : labels::tr(LabelKey::notAvailable),
+                        0xFFFFF3E0, 0xFFBF360C, this);
     date->setObjectName(QStringLiteral("notifDate"));
     top->addWidget(date);
     m_timeUntil = chip(QString(), 0xFFC8E6C9, 0xFF1B5E20, this);
@@ -371,6 +373,7 @@ QWidget* NotificationListPage::pushed(NotificationListServices services) {
             frame->addBarWidget(gauge);
         }
     }
+    frame->addBarWidget(page->m_clearButton);
     frame->addBarWidget(page->m_shareButton);
     return frame;
 }
@@ -456,6 +459,14 @@ void NotificationListPage::build() {
     m_menu = new QMenu(m_shareButton);
     m_menu->setObjectName(QStringLiteral("notifShareMenu"));
     m_shareButton->setMenu(m_menu);
+    // Clearing every alert is no way of sharing them: a button of its own, beside Share and
+    // reached by Tab like it.
+    m_clearButton = new QToolButton(this);
+    m_clearButton->setObjectName(QStringLiteral("notifClearButton"));
+    m_clearButton->setAutoRaise(true);
+    m_clearButton->setFocusPolicy(Qt::StrongFocus);
+    m_clearButton->setIconSize(QSize(24, 24));
+    connect(m_clearButton, &QToolButton::clicked, this, [this] { spawn(clearAllNotifications()); });
 
     m_countdown = new QTimer(this);
     m_countdown->setInterval(kTickMs);
@@ -485,6 +496,9 @@ void NotificationListPage::retranslate() {
     m_shareButton->setIcon(
         IconFont::icon(m_exporting ? QStringLiteral("hourglass_top") : QStringLiteral("share"), Qt::white));
     m_shareButton->setEnabled(!m_exporting);
+    m_clearButton->setToolTip(labels::tr(LabelKey::qsoListPopupClearList));
+    m_clearButton->setAccessibleName(labels::tr(LabelKey::qsoListPopupClearList));
+    m_clearButton->setIcon(IconFont::icon(QStringLiteral("delete_sweep"), Qt::white));
 
     m_menu->clear();
     const auto add = [this](LabelKey key, const char* name, auto handler) {
@@ -496,10 +510,6 @@ void NotificationListPage::retranslate() {
     add(LabelKey::qsoListPopupExportCsv, "csv", [this] { spawn(shareFile(FileExport::csv)); });
     add(LabelKey::qsoListPopupExportJson, "json", [this] { spawn(shareFile(FileExport::json)); });
     add(LabelKey::qsoListPopupEmailShare, "email", [this] { spawn(shareViaEmail()); });
-    m_menu->addSeparator();
-    QAction* clear =
-        add(LabelKey::qsoListPopupClearList, "clear_list", [this] { spawn(clearAllNotifications()); });
-    clear->setIcon(IconFont::icon(QStringLiteral("delete_forever"), QColor::fromRgba(0xFFD32F2F)));
     showBody();
 }
 
@@ -520,6 +530,7 @@ bool NotificationListPage::eventFilter(QObject* watched, QEvent* event) {
 void NotificationListPage::showBody() {
     const int count = static_cast<int>(notifications().size());
     m_shareButton->setVisible(!m_loading && count > 0);
+    m_clearButton->setVisible(!m_loading && count > 0);
     if (m_loading) {
         m_body->setCurrentIndex(kLoadingPage);
         return;

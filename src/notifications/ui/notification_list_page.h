@@ -127,6 +127,8 @@ public:
     bool isCountingDown() const;
     QListView* list() const { return m_list; }
     QToolButton* shareButton() const { return m_shareButton; }
+    // "Clear List", beside Share in the app bar.
+    QToolButton* clearButton() const { return m_clearButton; }
     QMenu* menu() const { return m_menu; }
     // The card of `row`, when it is built (only rows in view have one).
     NotificationCard* cardAt(int row) const;
@@ -170,5 +172,6 @@ private:
     QLabel* m_count = nullptr;
     QListView* m_list = nullptr;
     QToolButton* m_shareButton = nullptr;
+    QToolButton* m_clearButton = nullptr;
     QMenu* m_menu = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "core/error_sanitizer.h"
 #include "core/file_names.h"
 #include "core/global_data.h"
+#include "i18n/date_forms.h"
 #include "i18n/globallables.h"
 #include "passes/ui/pass_card.h"
 #include "platform/clock.h"
@@ -19,6 +20,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
@@ -368,7 +370,8 @@ QString CompassDialog::timeText(const std::optional<QDateTime>& time, bool utc) 
         return QString();
     }
     const QDateTime shown = utc ? time->toUTC() : time->toLocalTime();
-    return shown.toString(QStringLiteral("dd/MM/yyyy - HH:mm")) + (utc ? QStringLiteral(" UTC") : QString());
+    return dates::shown(shown.date()) + shown.toString(QStringLiteral(" - HH:mm")) +
+           (utc ? QStringLiteral(" UTC") : QString());
 }
 
 QString CompassDialog::whereWhenLine(const QString& locationText, const std::optional<QDateTime>& time,
@@ -458,7 +461,10 @@ QCoro::Task<std::optional<QString>> CompassDialog::save() {
         co_return saved;
     }
     if (saved) {
-        AppSnackBar::success(this, labels::tr(LabelKey::snackImageSavedGallery));
+        // Where it went: on a desktop there is no gallery to look in.
+        AppSnackBar::success(
+            this, labels::trArgs(LabelKey::snackImageSavedGallery,
+                                 {{"folder", QDir::toNativeSeparators(QFileInfo(*saved).absolutePath())}}));
         Q_EMIT imageSaved(*saved);
     } else {
         AppSnackBar::warn(this, labels::tr(LabelKey::snackOpFailed));

@@ -188,7 +188,11 @@ QCoro::Task<void> HomePage::submitRequest() {
     QList<PassRecord> found = answer.passes;
     passes::sortByAos(found);
     const QStringList notes = sourceNotes(answer, *query);
-    if (found.isEmpty()) {
+    if (found.isEmpty() && answer.alwaysInView) {
+        const Query asked = *query;
+        showPasses({}, [this, answer, asked] { return sourceNotes(answer, asked).join(QLatin1Char('\n')); },
+                   {passes::SatelliteInView{matched, *answer.alwaysInView}});
+    } else if (found.isEmpty()) {
         const QString hint = labels::tr(m_state.minPassAngle > 0 ? LabelKey::homeErrorTryLowerElevation
                                                                  : LabelKey::homeErrorTryLongerDuration);
         QString message;

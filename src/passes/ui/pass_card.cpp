@@ -35,17 +35,28 @@ public:
     using QToolButton::QToolButton;
 
 protected:
-    void paintEvent(QPaintEvent* event) override {
-        {
-            QPainter painter(this);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(property("scheduled").toBool() ? QColor::fromRgba(0xFFFB8C00)
-                                                            : QColor::fromRgba(0xFFE0E0E0));
-            const qreal side = qMin(width(), height()) - 1;
-            painter.drawEllipse(QRectF((width() - side) / 2, (height() - side) / 2, side, side));
+    // The disc and the icon only: the style's raised panel on hover or focus would cover the disc
+    // in a pale colour and swallow the white icon of a set bell. Hover and focus darken the disc;
+    // keyboard focus adds a ring.
+    void paintEvent(QPaintEvent* /*event*/) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const bool lit = underMouse() || hasFocus();
+        const bool scheduled = property("scheduled").toBool();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(scheduled ? (lit ? ThemeColors::bellSetHoverColor() : ThemeColors::bellSetColor())
+                                   : QColor::fromRgba(lit ? 0xFFC8C8C8 : 0xFFE0E0E0));
+        const qreal side = qMin(width(), height()) - 1;
+        const QRectF disc((width() - side) / 2, (height() - side) / 2, side, side);
+        painter.drawEllipse(disc);
+        if (hasFocus() && AppStyle::showsFocusFrame(this)) {
+            painter.setPen(QPen(ThemeColors::infoIconColor(), 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawEllipse(disc.adjusted(1, 1, -1, -1));
         }
-        QToolButton::paintEvent(event);
+        const QSize box = iconSize();
+        icon().paint(&painter,
+                     QRect(QPoint((width() - box.width()) / 2, (height() - box.height()) / 2), box));
     }
 };
 } // namespace
@@ -199,12 +210,30 @@ QString elevationShown(std::optional<double> elevation) {
     return elevation ? passes::elevationText(elevation) : labels::tr(LabelKey::notAvailable);
 }
 
+QString zoneShown(const std::optional<QDateTime>& time) {
+    if (!time) {
+        return QString();
+    }
+    // The offset is one left-to-right run, also after Arabic words.
+    return labels::trArgs(LabelKey::timeZoneLocal,
+                          {{"offset", QStringLiteral("\u2066") + passes::utcOffsetText(time->toLocalTime()) +
+                                          QStringLiteral("\u2069")}});
+}
+
 QString orNotAvailable(const QString& text) {
     return text == QLatin1String("N/A") ? labels::tr(LabelKey::notAvailable) : text;
 }
 
 QLabel* chip(const QString& value, const QColor& background, const QColor& textColor, QWidget* parent) {
     return new PassChip(value, background, textColor, parent);
+}
+
+void paintCardFrame(QWidget* card) {
+    QPainter painter(card);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(ThemeColors::dialogBorderColor(), 1));
+    painter.setBrush(ThemeColors::cardBackgroundColor());
+    painter.drawRoundedRect(QRectF(card->rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 }
 } // namespace passtexts
 
@@ -325,8 +354,9 @@ PassCard::PassCard(int number, PassRecord pass, const QString& fallbackName, Con
         QStringLiteral("LOS"), passtexts::orNotAvailable(passes::cardTime(m_pass, true)),
         present(passtexts::azimuthShown(passes::losAzimuth(m_pass))), QStringLiteral("passLos"), rowHolder));
     row->addWidget(CardText::captioned(
-        passtexts::orNotAvailable(passes::cardDate(m_pass)), labels::tr(LabelKey::predDuration),
-        present(passtexts::durationShown(m_pass)), QStringLiteral("passDuration"), rowHolder));
+        passtexts::orNotAvailable(passes::shownDate(m_pass)), labels::tr(LabelKey::predDuration),
+        present(passtexts::durationShown(m_pass)) + present(passtexts::zoneShown(m_aos)),
+        QStringLiteral("passDuration"), rowHolder));
     // The Sun's light at AOS, the peak and LOS, where it is known.
     if (const std::optional<passes::PassLight> light = passes::passLight(m_pass)) {
         if (light->visible) {
@@ -390,11 +420,7 @@ PassCard::PassCard(int number, PassRecord pass, const QString& fallbackName, Con
 
 void PassCard::paintEvent(QPaintEvent* event) {
     Q_UNUSED(event)
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(ThemeColors::dialogBorderColor(), 1));
-    painter.setBrush(ThemeColors::cardBackgroundColor());
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    passtexts::paintCardFrame(this);
 }
 
 void PassCard::setScheduled(bool scheduled) {

@@ -89,6 +89,8 @@ QString pointShown(int index);
 QString azimuthShown(std::optional<double> azimuth);
 // "45.3°"; "N/A" in the chosen language when unknown.
 QString elevationShown(std::optional<double> elevation);
+// "local, UTC+1": the zone the screens' times are in, at `time`; null when there is no time.
+QString zoneShown(const std::optional<QDateTime>& time);
 // `text`, or "N/A" in the chosen language where the text is the files' "N/A".
 QString orNotAvailable(const QString& text);
 QLabel* chip(const QString& text, const QColor& background, const QColor& textColor, QWidget* parent);
@@ -102,4 +104,6 @@ QColor lightColour(passes::Light light);
 QString shadowShown(const passes::PassLight& light);
 // "21:01:00 – 21:03:05", local time.
 QString visibleShown(const passes::PassLight& light);
+// The rounded frame and background every card of the pass list is drawn on.
+void paintCardFrame(QWidget* card);
 } // namespace passtexts

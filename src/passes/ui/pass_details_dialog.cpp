@@ -57,7 +57,7 @@ PassDetailsDialog::PassDetailsDialog(int number, PassRecord pass, const QString&
     setWindowTitle(m_title);
 
     const std::optional<double> maxEl = passes::maxElevation(m_pass);
-    m_rows = {{labels::tr(LabelKey::predDate), passtexts::orNotAvailable(passes::cardDate(m_pass))},
+    m_rows = {{labels::tr(LabelKey::predDate), passtexts::orNotAvailable(passes::shownDate(m_pass))},
               {labels::tr(LabelKey::predMaxElev), passtexts::elevationShown(maxEl)},
               {labels::tr(LabelKey::predDuration), passtexts::durationShown(m_pass)},
               {QStringLiteral("AOS"), timeAndAzimuth(m_pass, false)},

@@ -13,6 +13,7 @@
 #include "notifications/notification_service.h"
 #include "notifications/notification_settings_manager.h"
 #include "orbit/element_store.h"
+#include "passes/ui/always_in_view_card.h"
 #include "passes/ui/compass_dialog.h"
 #include "passes/ui/pass_card.h"
 #include "passes/ui/pass_details_dialog.h"
@@ -48,6 +49,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -58,6 +60,17 @@
 
 namespace {
 enum ResultPage { kLoading, kError, kList, kEmpty };
+
+// The controls of `widget` that Tab stops at, in the order they were made.
+QList<QWidget*> tabStops(QWidget* widget) {
+    QList<QWidget*> stops;
+    for (QWidget* child : widget->findChildren<QWidget*>()) {
+        if ((child->focusPolicy() & Qt::TabFocus) != 0) {
+            stops.append(child);
+        }
+    }
+    return stops;
+}
 
 QString durationOptionText(int hours) {
     return labels::trArgs(hours == 1 ? LabelKey::homeHourOne : LabelKey::homeHours,
@@ -166,8 +179,8 @@ void PassListScreen::setUpScreen() {
     m_chips->addWidget(m_exportCsv);
     m_list->addWidget(m_chipsHolder);
     m_note = AppStyle::wrappedLabel(QString(), 12, QFont::DemiBold, m_listHolder);
+    // In the text colour: where the passes came from is no error.
     m_note->setObjectName(QStringLiteral("homeNote"));
-    m_note->setStyleSheet(QStringLiteral("color: %1;").arg(AppStyle::css(ThemeColors::errorTextColor())));
     m_list->addWidget(m_note);
     m_result->addWidget(m_listHolder);
     // Nothing yet.
@@ -194,9 +207,15 @@ void PassListScreen::setUpScreen() {
     m_countdown->setInterval(1000);
     connect(m_countdown, &QTimer::timeout, this, &PassListScreen::tick);
 
+    followClock();
+    auto* startClock = new QTimer(this);
+    startClock->setInterval(std::chrono::seconds(10));
+    connect(startClock, &QTimer::timeout, this, &PassListScreen::followClock);
+    startClock->start();
+    for (QLineEdit* edit : {m_date, m_time}) {
+        connect(edit, &QLineEdit::textEdited, this, [this] { m_startEdited = true; });
+    }
     const QDateTime now = nowLocal();
-    m_date->setText(passes::inputDate(now));
-    m_time->setText(passes::inputTime(now));
     retranslate();
     rebuildResult();
     spawn(loadSettings());
@@ -278,15 +297,21 @@ void PassListScreen::buildForm(QVBoxLayout* into) {
     m_getPasses->setMinimumHeight(42);
     m_getPasses->setCursor(Qt::PointingHandCursor);
     m_getPasses->setDefault(true);
+    // Busy rather than disabled while a request runs: a disabled button would hand the keyboard
+    // focus on to the next control (the bottom bar), away from the form.
     m_getPasses->setStyleSheet(
         QStringLiteral("QPushButton { background: #1976D2; color: white; border-radius: 8px; "
-                       "padding: 6px 14px; } QPushButton:disabled { background: #9E9E9E; }"));
+                       "padding: 6px 14px; } QPushButton[busy=\"true\"] { background: #757575; }"));
     AppStyle::setTextRole(m_getPasses, 14, QFont::Bold);
     // As wide as the column, whatever the text: a long text goes on two lines instead.
     m_getPasses->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     m_getPasses->installEventFilter(this);
     into->addWidget(m_getPasses);
-    connect(m_getPasses, &QPushButton::clicked, this, [this] { spawn(submitRequest()); });
+    connect(m_getPasses, &QPushButton::clicked, this, [this] {
+        if (!m_state.isLoading) {
+            spawn(submitRequest());
+        }
+    });
     // Enter in any field asks for the passes.
     for (QLineEdit* edit : {m_location, m_date, m_time, m_duration->lineEdit()}) {
         connect(edit, &QLineEdit::returnPressed, this, [this] {
@@ -338,7 +363,11 @@ void PassListScreen::updateButton() {
     m_buttonText = text;
     m_getPasses->setAccessibleName(text);
     fitButtonText();
-    m_getPasses->setEnabled(!m_state.isLoading);
+    if (m_getPasses->property("busy").toBool() != m_state.isLoading) {
+        m_getPasses->setProperty("busy", m_state.isLoading);
+        m_getPasses->style()->unpolish(m_getPasses);
+        m_getPasses->style()->polish(m_getPasses);
+    }
 }
 
 void PassListScreen::fitButtonText() {
@@ -374,7 +403,23 @@ void PassListScreen::setLocationText(const QString& text) {
     m_location->setText(text);
 }
 
+void PassListScreen::followClock() {
+    if (m_startEdited) {
+        return;
+    }
+    const QDateTime now = nowLocal();
+    const QString date = passes::inputDate(now);
+    const QString time = passes::inputTime(now);
+    if (m_date->text() != date) {
+        m_date->setText(date);
+    }
+    if (m_time->text() != time) {
+        m_time->setText(time);
+    }
+}
+
 void PassListScreen::setStart(const QString& dateText, const QString& timeText) {
+    m_startEdited = true;
     m_date->setText(dateText);
     m_time->setText(timeText);
 }
@@ -481,6 +526,7 @@ void PassListScreen::fail(const QString& text) {
     m_state.noteText.clear();
     m_state.noteMaker = nullptr;
     m_state.passes.clear();
+    m_state.alwaysInView.clear();
     rebuildResult();
 }
 
@@ -496,6 +542,7 @@ QCoro::Task<std::optional<PassListScreen::Query>> PassListScreen::beginRequest(G
     m_state.noteText.clear();
     m_state.noteMaker = nullptr;
     m_state.passes.clear();
+    m_state.alwaysInView.clear();
     rebuildResult();
     // Read at each request: the settings store it at once.
     try {
@@ -591,11 +638,22 @@ void PassListScreen::createCardsUpTo(int count) {
     const auto repaint = qScopeGuard([this] { m_listHolder->setUpdatesEnabled(true); });
     const QDateTime now = nowLocal().toUTC();
     const int first = static_cast<int>(m_cards.size());
+    // Cards come after the form and the summary's chips in the Tab order, in list order: created
+    // later than the bottom bar, they would otherwise be reached only after it.
+    QWidget* previous = m_exportCsv;
+    if (!m_cards.isEmpty()) {
+        const QList<QWidget*> last = tabStops(m_cards.last());
+        previous = last.isEmpty() ? previous : last.last();
+    }
     for (int i = first; i < count; ++i) {
         PassCard* card = makeCard(i, now);
         m_list->addWidget(card);
         m_cards.append(card);
         updateBell(card);
+        for (QWidget* stop : tabStops(card)) {
+            setTabOrder(previous, stop);
+            previous = stop;
+        }
     }
 }
 
@@ -613,13 +671,19 @@ void PassListScreen::rebuildResult() {
         card->deleteLater();
     }
     m_cards.clear();
+    for (QWidget* card : std::as_const(m_inViewCards)) {
+        m_list->removeWidget(card);
+        card->hide();
+        card->deleteLater();
+    }
+    m_inViewCards.clear();
     if (m_state.isLoading) {
         m_loadingText->setText(loadingText());
         m_result->setCurrentIndex(kLoading);
     } else if (!m_state.errorText.isEmpty()) {
         m_errorLabel->setText(labels::directed(m_state.errorText, GlobalData::languageCode));
         m_result->setCurrentIndex(kError);
-    } else if (!m_state.passes.isEmpty()) {
+    } else if (!m_state.passes.isEmpty() || !m_state.alwaysInView.isEmpty()) {
         m_summaryTitle->setText(summaryTitle());
         const QStringList facts = summaryFacts();
         while (m_summaryFacts.size() < facts.size()) {
@@ -637,6 +701,11 @@ void PassListScreen::rebuildResult() {
         }
         m_note->setVisible(!m_state.noteText.isEmpty());
         m_note->setText(m_state.noteText);
+        for (const passes::SatelliteInView& satellite : std::as_const(m_state.alwaysInView)) {
+            auto* card = new AlwaysInViewCard(satellite);
+            m_list->addWidget(card);
+            m_inViewCards.append(card);
+        }
         createCardsUpTo(kCardBatch);
         m_result->setCurrentIndex(kList);
     } else {
@@ -649,8 +718,10 @@ void PassListScreen::showPasses(QList<PassRecord> passes, QString note) {
     showPasses(std::move(passes), [note] { return note; });
 }
 
-void PassListScreen::showPasses(QList<PassRecord> passes, std::function<QString()> note) {
+void PassListScreen::showPasses(QList<PassRecord> passes, std::function<QString()> note,
+                                QList<passes::SatelliteInView> alwaysInView) {
     m_state.passes = std::move(passes);
+    m_state.alwaysInView = std::move(alwaysInView);
     m_state.noteMaker = std::move(note);
     m_state.noteText = m_state.noteMaker();
     m_state.errorText.clear();

@@ -70,6 +70,7 @@ public:
         double stationHeight = 0; // metres above sea level
         QStringList enabledSatellites;
         QList<PassRecord> passes;
+        QList<passes::SatelliteInView> alwaysInView; // shown above the passes
         bool isLoading = false;
         QString errorText;
         QString noteText; // shown above the passes: where they came from, what could not be searched
@@ -98,10 +99,15 @@ public:
 
     // Shows `passes` (with a note above them) and starts the countdown, as a request ends.
     void showPasses(QList<PassRecord> passes, QString note = QString());
-    // The same, with the note made by `note` each time the list is drawn (in the language then).
-    void showPasses(QList<PassRecord> passes, std::function<QString()> note);
+    // The same, with the note made by `note` each time the list is drawn (in the language then),
+    // and the satellites that stay in view the whole time above the passes.
+    void showPasses(QList<PassRecord> passes, std::function<QString()> note,
+                    QList<passes::SatelliteInView> alwaysInView = {});
     // The countdown's one-second step (public so that tests drive it with their clock).
     void tick();
+    // The start fields show the present minute until the user edits them (run every few seconds;
+    // public so that tests drive it with their clock).
+    void followClock();
     bool countdownRunning() const;
     // The cards created so far: the first screenfuls, more as the list is scrolled towards its end.
     QList<PassCard*> cards() const;
@@ -231,5 +237,7 @@ private:
     QPushButton* m_exportCsv = nullptr;
     QPushButton* m_screenshot = nullptr;
     QList<PassCard*> m_cards;
+    QList<QWidget*> m_inViewCards;
     QTimer* m_countdown = nullptr;
+    bool m_startEdited = false; // the start fields no longer follow the clock
 };

@@ -80,7 +80,7 @@ QFrame* exportCard(int number, const PassRecord& pass, const QString& fallback, 
     column->addLayout(top);
 
     QList<QPair<QString, QString>> rows{
-        {labels::tr(LabelKey::sheetDate), passtexts::orNotAvailable(passes::cardDate(pass))},
+        {labels::tr(LabelKey::sheetDate), passtexts::orNotAvailable(passes::shownDate(pass, true))},
         {labels::tr(LabelKey::sheetDuration), passtexts::durationShown(pass)},
         {labels::tr(LabelKey::sheetMaxElev), passtexts::elevationShown(maxEl)},
         {labels::tr(LabelKey::sheetAosUtc), passtexts::orNotAvailable(passes::cardTime(pass, false, true))},

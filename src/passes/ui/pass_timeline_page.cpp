@@ -5,8 +5,10 @@
 #include "core/global_data.h"
 #include "core/image_size.h"
 #include "core/notifiers.h"
+#include "i18n/date_forms.h"
 #include "i18n/globallables.h"
 #include "passes/pass_reader.h"
+#include "passes/ui/pass_details_dialog.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
@@ -16,6 +18,7 @@
 #include "shell/flow_layout.h"
 #include "shell/share_export.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -33,6 +36,7 @@
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -95,6 +99,11 @@ QSizeF TimelineView::chartSize() const {
 }
 
 qreal TimelineView::fitZoom() const {
+    const qreal readable = m_chart != nullptr ? kReadableRowHeight / m_chart->rowHeight() : kLeastZoom;
+    return std::clamp(std::max(wholeZoom(), readable), kLeastZoom, kMaxZoom);
+}
+
+qreal TimelineView::wholeZoom() const {
     // Against the room without scroll bars: a fitting chart needs none. (Measured against the
     // viewport of the moment, the bars coming and going would change the answer each time.)
     const QSizeF chart = chartSize();
@@ -106,7 +115,7 @@ qreal TimelineView::fitZoom() const {
 }
 
 qreal TimelineView::minZoom() const {
-    return std::clamp(std::min(fitZoom(), 1.0), kLeastZoom, kMaxZoom);
+    return std::clamp(std::min({wholeZoom(), fitZoom(), 1.0}), kLeastZoom, kMaxZoom);
 }
 
 QPointF TimelineView::centring() const {
@@ -165,6 +174,10 @@ void TimelineView::fit() {
 void TimelineView::actualSize() {
     m_mode = Mode::free;
     zoomAround(1.0, viewCentre());
+    if (const std::optional<qreal> now = m_chart != nullptr ? m_chart->nowX() : std::nullopt) {
+        // The now line in the middle, as far as the chart's edges allow.
+        pan(QPointF(viewPointOf(QPointF(*now, 0)).x() - viewCentre().x(), 0));
+    }
 }
 
 void TimelineView::pan(const QPointF& delta) {
@@ -272,7 +285,9 @@ void TimelineView::mousePressEvent(QMouseEvent* event) {
         return;
     }
     m_dragging = true;
+    m_moved = false;
     m_dragFrom = event->position();
+    m_pressedAt = event->position();
     viewport()->setCursor(Qt::ClosedHandCursor);
     event->accept();
 }
@@ -283,6 +298,8 @@ void TimelineView::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     // The chart follows the pointer.
+    m_moved =
+        m_moved || (event->position() - m_pressedAt).manhattanLength() >= QApplication::startDragDistance();
     pan(m_dragFrom - event->position());
     m_dragFrom = event->position();
     event->accept();
@@ -296,6 +313,11 @@ void TimelineView::mouseReleaseEvent(QMouseEvent* event) {
     m_dragging = false;
     viewport()->setCursor(Qt::OpenHandCursor);
     event->accept();
+    if (!m_moved && m_chart != nullptr) {
+        if (const auto bar = m_chart->barAt(chartPointAt(event->position()))) {
+            Q_EMIT barClicked(bar->first, bar->second);
+        }
+    }
 }
 
 void TimelineView::keyPressEvent(QKeyEvent* event) {
@@ -338,7 +360,9 @@ constexpr int kSwatchSide = 10;
 constexpr std::chrono::milliseconds kBeforeRender(30);
 
 QString windowText(const QDateTime& time) {
-    return QLocale::c().toString(time.toLocalTime(), QStringLiteral("dd/MM/yy HH:mm"));
+    const QDateTime local = time.toLocalTime();
+    return dates::shown(local.date()) + QLatin1Char(' ') +
+           QLocale::c().toString(local, QStringLiteral("HH:mm"));
 }
 
 QPixmap swatch(const passes::timeline::ElevationClass& elevationClass, qreal ratio) {
@@ -450,6 +474,12 @@ PassTimelinePage::PassTimelinePage(QList<PassRecord> passes, QString location, Q
         connect(m_view, &TimelineView::zoomChanged, this, updateZoomButtons);
         updateZoomButtons(m_view->zoom());
         setFocusProxy(m_view);
+        connect(m_view, &TimelineView::barClicked, this, &PassTimelinePage::openDetails);
+        // The now line moves a pixel every 12 seconds.
+        auto* clock = new QTimer(this);
+        clock->setInterval(std::chrono::seconds(12));
+        connect(clock, &QTimer::timeout, this, &PassTimelinePage::updateNow);
+        clock->start();
     } else {
         for (QToolButton* zoom : {m_zoomIn, m_zoomOut, m_zoomFit, m_zoomActual}) {
             zoom->hide();
@@ -461,7 +491,13 @@ PassTimelinePage::PassTimelinePage(QList<PassRecord> passes, QString location, Q
     }
 
     connect(m_share, &QToolButton::clicked, this, [this] { spawn(exportImage()); });
+    updateNow();
     retranslate();
+    // A new text scale gives the chart new fonts and row heights.
+    connect(&ThemeNotifier::instance(), &ChangeNotifier::changed, this, [this] {
+        rebuildChart();
+        retranslate();
+    });
 
     if (m_platform != nullptr && m_platform->paths != nullptr) {
         removeOldExports(m_platform->paths->temporary(), passes::isTimelineExportFileName,
@@ -473,6 +509,25 @@ PassTimelinePage::~PassTimelinePage() {
     // The view draws from the chart: it goes first.
     delete m_view;
     m_view = nullptr;
+}
+
+void PassTimelinePage::updateNow() {
+    m_chart->setNow(nowUtcOr(m_platform != nullptr ? m_platform->clock : nullptr).toLocalTime());
+    if (m_view != nullptr) {
+        m_view->viewport()->update();
+    }
+}
+
+void PassTimelinePage::openDetails(int row, int index) {
+    const QList<passes::TimelineBar>& bars = m_chart->bars(row);
+    if (index < 0 || index >= bars.size()) {
+        return;
+    }
+    const passes::TimelineBar& bar = bars.at(index);
+    auto* dialog = new PassDetailsDialog(bar.passIndex + 1, m_chart->passOf(bar),
+                                         m_chart->satellites().at(row), m_platform, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
 }
 
 QString PassTimelinePage::title() const {
@@ -520,14 +575,19 @@ void PassTimelinePage::retranslate() {
 void PassTimelinePage::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) {
         // The chart's signature is in the language too: the same geometry, drawn anew.
-        auto chart = std::make_unique<passes::TimelinePainter>(m_passes, m_windowStart, m_windowEnd);
-        if (m_view != nullptr) {
-            m_view->setChart(chart.get());
-        }
-        m_chart = std::move(chart);
+        rebuildChart();
         retranslate();
     }
     QWidget::changeEvent(event);
+}
+
+void PassTimelinePage::rebuildChart() {
+    auto chart = std::make_unique<passes::TimelinePainter>(m_passes, m_windowStart, m_windowEnd);
+    chart->setNow(nowUtcOr(m_platform != nullptr ? m_platform->clock : nullptr).toLocalTime());
+    if (m_view != nullptr) {
+        m_view->setChart(chart.get());
+    }
+    m_chart = std::move(chart);
 }
 
 void PassTimelinePage::setExporting(bool exporting) {
@@ -580,7 +640,7 @@ QCoro::Task<void> PassTimelinePage::exportImage() {
         fail(QStringLiteral("render_context"), QString());
         co_return;
     }
-    const qreal ratio = cappedPixelRatio(QSizeF(m_chart->size()), kExportRatio);
+    const qreal ratio = cappedPixelRatio(QSizeF(m_chart->size()), kExportRatio, kExportMaxSide);
     const std::optional<QByteArray> png = m_chart->renderPng(ratio, GlobalData::isDarkMode);
     if (!png) {
         fail(QStringLiteral("image_conversion"), QString());

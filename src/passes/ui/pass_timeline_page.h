@@ -31,6 +31,10 @@ public:
     static constexpr qreal kZoomStep = 1.25;
     static constexpr int kKeyStep = 40; // view pixels an arrow key moves
 
+    // The least height of a row that "fit" keeps, in view pixels: below it names and bars can no
+    // longer be read, and the view scrolls instead.
+    static constexpr qreal kReadableRowHeight = 26;
+
     explicit TimelineView(QWidget* parent = nullptr);
 
     // The chart to show; not owned, and must outlive the view or be replaced first.
@@ -38,6 +42,8 @@ public:
 
     qreal zoom() const { return m_zoom; }
     // The zoom at which the whole chart fits the view.
+    qreal wholeZoom() const;
+    // The zoom of "fit": the whole chart, but never with rows lower than kReadableRowHeight.
     qreal fitZoom() const;
     // Out as far as the whole chart fitting the view (or actual size, when that fits already),
     // never below kLeastZoom; in up to kMaxZoom.
@@ -54,6 +60,7 @@ public:
     void zoomIn();
     void zoomOut();
     void fit();
+    // Zoom 1, centred on the now line where the chart has one.
     void actualSize();
     // Moves the view over the chart by `delta` view pixels (within the chart).
     void pan(const QPointF& delta);
@@ -63,6 +70,8 @@ public:
 Q_SIGNALS:
     // The zoom changed, or the limits it is kept within did (the view was resized).
     void zoomChanged(qreal zoom);
+    // A bar was clicked (pressed and released without a drag): its row and index in bars(row).
+    void barClicked(int row, int index);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -96,6 +105,8 @@ private:
     bool m_syncing = false;
     bool m_dragging = false;
     QPointF m_dragFrom;
+    QPointF m_pressedAt;
+    bool m_moved = false; // the press became a drag
 };
 
 // The timeline of many satellites' passes over a request window, with the place, the counts and
@@ -103,8 +114,10 @@ private:
 class PassTimelinePage : public QWidget {
     Q_OBJECT
 public:
-    // Pixel ratio of the shared image, lowered where the chart would become too large.
+    // Pixel ratio of the shared image, lowered where the chart would become too large: no side
+    // longer than kExportMaxSide, which every viewer and share target takes.
     static constexpr qreal kExportRatio = 5.0;
+    static constexpr int kExportMaxSide = 8192;
 
     // `platform` (not owned) gives the temporary folder, the clock and the share sheet.
     PassTimelinePage(QList<PassRecord> passes, QString location, QDateTime windowStart, QDateTime windowEnd,
@@ -128,8 +141,13 @@ Q_SIGNALS:
 protected:
     void changeEvent(QEvent* event) override;
 
+    // Opens the details of the pass a bar stands for.
+    void openDetails(int row, int index);
+
 private:
     void retranslate();
+    void rebuildChart();
+    void updateNow();
     void setExporting(bool exporting);
     void showMessage(const QString& text);
     void fail(const QString& error, const QString& path);

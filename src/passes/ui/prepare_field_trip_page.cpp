@@ -25,6 +25,34 @@ QString namedList(const QStringList& satellites) {
 }
 } // namespace
 
+QString PrepareFieldTripPage::allFailedText(const QStringList& satellites, const QStringList& failures,
+                                            orbit::PredictionSource mode) {
+    // The reason most of them gave (they usually share one: the link, the key, the day's limit).
+    QString reason;
+    qsizetype most = 0;
+    for (const QString& failure : failures) {
+        const qsizetype count = failures.count(failure);
+        if (!failure.isEmpty() && count > most) {
+            reason = failure;
+            most = count;
+        }
+    }
+    if (reason.isEmpty()) {
+        // N2YO was not asked, and this computer has no sets of them.
+        return labels::trArgs(LabelKey::localNoElements, {{"sat", namedList(satellites)}});
+    }
+    QString text = labels::trArgs(LabelKey::multiAllFailed,
+                                  {{"n", QString::number(satellites.size())}, {"reason", reason}});
+    if (mode == orbit::PredictionSource::n2yo) {
+        // What still works without N2YO.
+        text += QLatin1Char(' ') + labels::trArgs(LabelKey::multiTryThisComputer,
+                                                  {{"setting", labels::tr(LabelKey::settingPredictions)},
+                                                   {"local", labels::tr(LabelKey::predictionsLocal)},
+                                                   {"auto", labels::tr(LabelKey::predictionsAuto)}});
+    }
+    return text;
+}
+
 PrepareFieldTripPage::PrepareFieldTripPage(PassScreenServices services, QWidget* parent)
     : PassListScreen(std::move(services), parent) {
     setObjectName(QStringLiteral("prepareFieldTripPage"));
@@ -144,6 +172,8 @@ QCoro::Task<void> PrepareFieldTripPage::submitRequest() {
     int unreadable = 0;
     QStringList computedHere;
     QStringList tooOld;
+    QList<passes::SatelliteInView> inView;
+    QStringList failures;
     // One satellite after another: each request is awaited before the next, so a failing
     // satellite costs one request and the daily count advances by one per satellite.
     for (const QString& satellite : satellites) {
@@ -161,10 +191,14 @@ QCoro::Task<void> PrepareFieldTripPage::submitRequest() {
         }
         if (!answer.answered) {
             m_failed.append(satellite);
+            failures.append(answer.failure);
             continue;
         }
         kept += passes::keepForSatellite(answer.passes, satellite, window.start, window.end,
                                          m_state.minPassAngle);
+        if (answer.alwaysInView) {
+            inView.append({satellite, *answer.alwaysInView});
+        }
         anyFromN2yo = anyFromN2yo || answer.fromN2yo;
         if (answer.localFrom) {
             computedHere.append(satellite);
@@ -181,13 +215,13 @@ QCoro::Task<void> PrepareFieldTripPage::submitRequest() {
                                                               {"total", QString::number(m_scanTotal)}})
                   : QString();
     passes::sortByAos(kept);
-    if (kept.isEmpty()) {
+    if (kept.isEmpty() && inView.isEmpty()) {
         QStringList parts;
         if (cancelled) {
             parts.append(cancelNote);
         }
         if (m_scanned > 0 && m_failed.size() == m_scanned) {
-            parts.append(labels::tr(LabelKey::multiAllFailed));
+            parts.append(allFailedText(m_failed, failures, query->mode));
         } else {
             QString message;
             if (window.daysAhead < 11) {
@@ -217,7 +251,7 @@ QCoro::Task<void> PrepareFieldTripPage::submitRequest() {
     const int scanned = m_scanned;
     const int total = m_scanTotal;
     const Query asked = *query;
-    showPasses(kept, [=, this] {
+    const auto note = [=, this] {
         QStringList notes;
         if (!failed.isEmpty()) {
             notes.append(labels::trArgs(LabelKey::multiWarningFailed, {{"list", namedList(failed)}}));
@@ -246,7 +280,8 @@ QCoro::Task<void> PrepareFieldTripPage::submitRequest() {
             notes.append(serviceNote(asked));
         }
         return notes.join(QLatin1Char('\n'));
-    });
+    };
+    showPasses(kept, note, inView);
 }
 
 void PrepareFieldTripPage::openTimeline() {

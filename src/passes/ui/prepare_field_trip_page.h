@@ -42,6 +42,11 @@ protected:
 
 private:
     void showProgress(const QString& satellite);
+    // Said when no satellite could be searched: what failed (`failures`: N2YO's reason for each,
+    // empty where it was not asked and there are no sets here) and, where only N2YO is asked,
+    // what still works.
+    static QString allFailedText(const QStringList& satellites, const QStringList& failures,
+                                 orbit::PredictionSource mode);
 
     QPushButton* m_timeline = nullptr;
     bool m_cancelRequested = false;

@@ -6,6 +6,7 @@
 #include "core/global_data.h"
 #include "core/notifiers.h"
 #include "core/settings_manager.h"
+#include "i18n/date_forms.h"
 #include "i18n/globallables.h"
 #include "platform/clock.h"
 #include "platform/file_picker.h"
@@ -55,7 +56,10 @@
 
 namespace {
 enum BodyPage { kLoadingPage, kMessagePage, kListPage };
-const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
+// The filter's dates in the language's own short form, as the rest of the window shows dates.
+QString dateFormat() {
+    return dates::shortPattern(GlobalData::languageCode);
+}
 
 QString plural(int count, LabelKey one, LabelKey many) {
     return labels::trArgs(count == 1 ? one : many, {{"count", QString::number(count)}});
@@ -313,7 +317,7 @@ QCoro::Task<void> MyQsoListPage::load() {
 }
 
 std::optional<QDate> MyQsoListPage::dateOf(QLineEdit* field) const {
-    const QDate date = QDate::fromString(field->text().trimmed(), kDateFormat);
+    const QDate date = QDate::fromString(field->text().trimmed(), dateFormat());
     return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
 }
 
@@ -450,8 +454,8 @@ void MyQsoListPage::clearFilters() {
 
 void MyQsoListPage::setDateFilter(std::optional<QDate> from, std::optional<QDate> to) {
     m_settingDates = true;
-    m_from->setText(from ? from->toString(kDateFormat) : QString());
-    m_to->setText(to ? to->toString(kDateFormat) : QString());
+    m_from->setText(from ? from->toString(dateFormat()) : QString());
+    m_to->setText(to ? to->toString(dateFormat()) : QString());
     m_settingDates = false;
     applyFilters();
 }
@@ -479,7 +483,7 @@ QCoro::Task<void> MyQsoListPage::pickDate(QLineEdit* field) {
     if (!self || !accepted || !chosen.isValid()) {
         co_return;
     }
-    field->setText(chosen.toString(kDateFormat));
+    field->setText(chosen.toString(dateFormat()));
 }
 
 void MyQsoListPage::afterChange() {

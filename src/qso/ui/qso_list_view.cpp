@@ -2,6 +2,7 @@
 
 #include "core/global_data.h"
 #include "geo/maidenhead_grid_formatter.h"
+#include "i18n/date_forms.h"
 #include "i18n/globallables.h"
 #include "shell/app_style.h"
 #include "shell/icon_font.h"
@@ -263,8 +264,8 @@ void QsoCardDelegate::paintCard(QPainter* painter, const QRect& card, const QsoR
          8;
     painter->setFont(AppStyle::textFont(11));
     painter->setPen(faint);
-    const QString added = labels::trArgs(
-        LabelKey::qsoCardAdded, {{"date", record.timestamp().toString(QStringLiteral("dd-MM-yyyy"))}});
+    const QString added =
+        labels::trArgs(LabelKey::qsoCardAdded, {{"date", dates::shown(record.timestamp().date())}});
     const QRect addedRect(x, headerLine.top(), std::max(0, headerLine.right() - x), headerLine.height());
     painter->drawText(QStyle::visualRect(direction, inner, addedRect), Qt::AlignVCenter | Qt::AlignLeading,
                       QFontMetrics(painter->font()).elidedText(added, Qt::ElideRight, addedRect.width()));

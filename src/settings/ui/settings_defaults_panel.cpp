@@ -84,7 +84,6 @@ QWidget* SettingsPage::buildDefaultValues() {
     AppStyle::setTextRole(m_languagePicker, 14, QFont::DemiBold);
     auto* menu = new QMenu(m_languagePicker);
     menu->setObjectName(QStringLiteral("languageMenu"));
-    menu->setMaximumHeight(320);
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
         menu->clear();
         auto* group = new QActionGroup(menu);
