@@ -743,6 +743,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiTryThisComputer, "مرات المرور المحسوبة على هذا الحاسوب تعمل دون N2YO: اضبط {setting} على «{local}» أو «{auto}» في الإعدادات."},
     {LabelKey::timelineNow, "الآن"},
     {LabelKey::timeZoneLocal, "بالتوقيت المحلي، {offset}"},
+    {LabelKey::a11yTimelineChosen, "المحدد: {satellite}، AOS {aos}"},
+    {LabelKey::a11yTimelineKeys, "يختار مفتاحا Page Down وPage Up مرورًا، ويفتح Enter تفاصيله"},
 };
 
 const char* const kFeatures[] = {

@@ -743,6 +743,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiTryThisComputer, "Auf diesem Computer berechnete Überflüge brauchen kein N2YO: Stellen Sie in den Einstellungen {setting} auf „{local}“ oder „{auto}“."},
     {LabelKey::timelineNow, "Jetzt"},
     {LabelKey::timeZoneLocal, "Ortszeit, {offset}"},
+    {LabelKey::a11yTimelineChosen, "Gewählt: {satellite}, AOS {aos}"},
+    {LabelKey::a11yTimelineKeys, "Bild ab und Bild auf wählen einen Überflug; die Eingabetaste öffnet seine Details"},
 };
 
 const char* const kFeatures[] = {

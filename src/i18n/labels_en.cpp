@@ -743,6 +743,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiTryThisComputer, "Passes computed on this computer work without N2YO: set {setting} to “{local}” or “{auto}” in the settings."},
     {LabelKey::timelineNow, "Now"},
     {LabelKey::timeZoneLocal, "local, {offset}"},
+    {LabelKey::a11yTimelineChosen, "Chosen: {satellite}, AOS {aos}"},
+    {LabelKey::a11yTimelineKeys, "Page Down and Page Up choose a pass; Enter opens its details"},
 };
 
 const char* const kFeatures[] = {

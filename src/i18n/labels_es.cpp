@@ -743,6 +743,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiTryThisComputer, "Los pases calculados en este ordenador funcionan sin N2YO: pon {setting} en «{local}» o «{auto}» en Ajustes."},
     {LabelKey::timelineNow, "Ahora"},
     {LabelKey::timeZoneLocal, "hora local, {offset}"},
+    {LabelKey::a11yTimelineChosen, "Elegido: {satellite}, AOS {aos}"},
+    {LabelKey::a11yTimelineKeys, "Av Pág y Re Pág eligen un pase; Intro abre sus detalles"},
 };
 
 const char* const kFeatures[] = {

@@ -743,6 +743,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiTryThisComputer, "Les passages calculés sur cet ordinateur se passent de N2YO : réglez {setting} sur « {local} » ou « {auto} » dans les Réglages."},
     {LabelKey::timelineNow, "Maintenant"},
     {LabelKey::timeZoneLocal, "heure locale, {offset}"},
+    {LabelKey::a11yTimelineChosen, "Choisi : {satellite}, AOS {aos}"},
+    {LabelKey::a11yTimelineKeys, "Page suivante et Page précédente choisissent un passage ; Entrée ouvre ses détails"},
 };
 
 const char* const kFeatures[] = {

@@ -743,6 +743,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiTryThisComputer, "I passaggi calcolati su questo computer funzionano senza N2YO: imposta {setting} su «{local}» o «{auto}» nelle Impostazioni."},
     {LabelKey::timelineNow, "Adesso"},
     {LabelKey::timeZoneLocal, "ora locale, {offset}"},
+    {LabelKey::a11yTimelineChosen, "Scelto: {satellite}, AOS {aos}"},
+    {LabelKey::a11yTimelineKeys, "Pag giù e Pag su scelgono un passaggio; Invio ne apre i dettagli"},
 };
 
 const char* const kFeatures[] = {

@@ -743,6 +743,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiTryThisComputer, "このコンピューターで計算するパスはN2YOなしで使えます。設定で{setting}を「{local}」または「{auto}」にしてください。"},
     {LabelKey::timelineNow, "現在"},
     {LabelKey::timeZoneLocal, "現地時刻、{offset}"},
+    {LabelKey::a11yTimelineChosen, "選択中: {satellite}、AOS {aos}"},
+    {LabelKey::a11yTimelineKeys, "Page Down と Page Up でパスを選び、Enter で詳細を開きます"},
 };
 
 const char* const kFeatures[] = {

@@ -743,6 +743,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiTryThisComputer, "As passagens calculadas neste computador funcionam sem a N2YO: defina {setting} como “{local}” ou “{auto}” nas Configurações."},
     {LabelKey::timelineNow, "Agora"},
     {LabelKey::timeZoneLocal, "hora local, {offset}"},
+    {LabelKey::a11yTimelineChosen, "Escolhida: {satellite}, AOS {aos}"},
+    {LabelKey::a11yTimelineKeys, "Page Down e Page Up escolhem uma passagem; Enter abre os seus detalhes"},
 };
 
 const char* const kFeatures[] = {

@@ -743,6 +743,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiTryThisComputer, "Пролёты, рассчитанные на этом компьютере, обходятся без N2YO: выберите в настройках для «{setting}» значение «{local}» или «{auto}»."},
     {LabelKey::timelineNow, "Сейчас"},
     {LabelKey::timeZoneLocal, "местное время, {offset}"},
+    {LabelKey::a11yTimelineChosen, "Выбран: {satellite}, AOS {aos}"},
+    {LabelKey::a11yTimelineKeys, "Page Down и Page Up выбирают пролёт; Enter открывает его подробности"},
 };
 
 const char* const kFeatures[] = {

@@ -743,6 +743,8 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiTryThisComputer, "本机计算的过境无需 N2YO：请在设置中将{setting}设为“{local}”或“{auto}”。"},
     {LabelKey::timelineNow, "现在"},
     {LabelKey::timeZoneLocal, "本地时间，{offset}"},
+    {LabelKey::a11yTimelineChosen, "已选：{satellite}，AOS {aos}"},
+    {LabelKey::a11yTimelineKeys, "Page Down 和 Page Up 选择过境，Enter 打开其详情"},
 };
 
 const char* const kFeatures[] = {

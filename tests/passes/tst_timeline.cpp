@@ -9,6 +9,7 @@
 #include "fakes/run_task.h"
 #include "fakes/screenshots.h"
 #include "i18n/globallables.h"
+#include "passes/pass_reader.h"
 #include "passes/timeline_painter.h"
 #include "passes/ui/pass_details_dialog.h"
 #include "passes/ui/pass_timeline_page.h"
@@ -908,6 +909,44 @@ private Q_SLOTS:
         QCOMPARE(h.page->findChildren<PassDetailsDialog*>().size(), 1);
     }
 
+    // Without a pointer: Page Down and Page Up walk the passes in time, ringed and told to a screen
+    // reader, and Enter opens the chosen one's details.
+    void keyboardChoosesAndOpensAPass() {
+        PageHost h(threeSatellites());
+        QVERIFY(h.shown());
+        TimelineView* view = h.view();
+        const passes::TimelinePainter& chart = h.page->chart();
+        QList<std::pair<qreal, std::pair<int, int>>> byStart;
+        for (int row = 0; row < chart.rows(); ++row) {
+            for (int i = 0; i < chart.bars(row).size(); ++i) {
+                byStart.append({chart.bars(row).at(i).rect.left(), {row, i}});
+            }
+        }
+        std::stable_sort(byStart.begin(), byStart.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        QVERIFY(byStart.size() >= 3);
+        QTest::keyClick(view, Qt::Key_Return); // nothing chosen yet: nothing opens
+        QVERIFY(h.page->findChildren<PassDetailsDialog*>().isEmpty());
+        QTest::keyClick(view, Qt::Key_PageDown);
+        QCOMPARE(view->chosenBar(), byStart.at(0).second);
+        QTest::keyClick(view, Qt::Key_PageDown);
+        QTest::keyClick(view, Qt::Key_PageDown);
+        QCOMPARE(view->chosenBar(), byStart.at(2).second);
+        QTest::keyClick(view, Qt::Key_PageUp);
+        const std::pair<int, int> chosen = byStart.at(1).second;
+        QCOMPARE(view->chosenBar(), chosen);
+        const passes::TimelineBar& bar = chart.bars(chosen.first).at(chosen.second);
+        QVERIFY(view->accessibleDescription().startsWith(labels::trArgs(
+            LabelKey::a11yTimelineChosen, {{"satellite", chart.satellites().at(chosen.first)},
+                                           {"aos", passes::cardTime(chart.passOf(bar), false)}})));
+        QTest::keyClick(view, Qt::Key_Return);
+        const QList<PassDetailsDialog*> opened = h.page->findChildren<PassDetailsDialog*>();
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(
+            opened.first()->title(),
+            QStringLiteral("Pass #%1 - %2").arg(bar.passIndex + 1).arg(chart.satellites().at(chosen.first)));
+    }
+
     // "Actual size" puts the now line in the middle of the view.
     void actualSizeCentresOnNow() {
         PageHost h(manyPasses(20, 2, 24), kStart.addSecs(24 * 3600), QSize(1000, 560),
@@ -982,7 +1021,8 @@ private Q_SLOTS:
         QVERIFY(h.page->title().startsWith(labels::tr(LabelKey::timelineTitlePrefix, QStringLiteral("ar"))));
         QCOMPARE(h.text("timelinePassCount"), labels::trArgs(LabelKey::timelinePasses, {{"count", "4"}}));
         QCOMPARE(h.page->chart().size(), size);
-        QCOMPARE(h.view()->toolTip(), labels::tr(LabelKey::timelineKeysHint, QStringLiteral("ar")));
+        QVERIFY(h.view()->toolTip().startsWith(labels::tr(LabelKey::timelineKeysHint, QStringLiteral("ar"))));
+        QVERIFY(h.view()->toolTip().endsWith(labels::tr(LabelKey::a11yTimelineKeys, QStringLiteral("ar"))));
     }
 
     void screenshots() {
@@ -1001,6 +1041,8 @@ private Q_SLOTS:
             AppStyle::applyTheme();
             PageHost h(list, kStart.addSecs(6 * 3600), QSize(1100, 700), kStart.addSecs(2 * 3600 + 420));
             QVERIFY(h.shown());
+            QTest::keyClick(h.view(), Qt::Key_PageDown); // a pass chosen with the keyboard, ringed
+            QTest::keyClick(h.view(), Qt::Key_PageDown);
             QVERIFY(shots::save(&h.window, QString::fromLatin1(name)));
             h.window.resize(520, 700);
             QTest::qWait(50);

@@ -68,14 +68,56 @@ TimelineView::TimelineView(QWidget* parent)
 
 void TimelineView::retranslate() {
     setAccessibleName(labels::tr(LabelKey::timelineChartName));
-    setToolTip(labels::tr(LabelKey::timelineKeysHint));
+    setToolTip(labels::tr(LabelKey::timelineKeysHint) + QLatin1Char('\n') +
+               labels::tr(LabelKey::a11yTimelineKeys));
     describe();
 }
 
 void TimelineView::setChart(const passes::TimelinePainter* chart) {
     m_chart = chart;
+    m_chosen.reset();
     applyMode();
     describe();
+}
+
+void TimelineView::chooseNext(int step) {
+    if (m_chart == nullptr || step == 0) {
+        return;
+    }
+    // Every bar in the order of its start, then of its row.
+    // Every bar as (row, index in the row), in the order of its start, then of its row.
+    QList<std::pair<int, int>> order;
+    for (int row = 0; row < m_chart->rows(); ++row) {
+        for (int index = 0; index < m_chart->bars(row).size(); ++index) {
+            order.append({row, index});
+        }
+    }
+    if (order.isEmpty()) {
+        return;
+    }
+    const auto left = [this](const std::pair<int, int>& at) {
+        return m_chart->bars(at.first).at(at.second).rect.left();
+    };
+    std::stable_sort(order.begin(), order.end(), [&left](const auto& a, const auto& b) {
+        return left(a) < left(b) || (left(a) == left(b) && a.first < b.first);
+    });
+    qsizetype at = step > 0 ? 0 : order.size() - 1;
+    if (m_chosen) {
+        if (const qsizetype i = order.indexOf(*m_chosen); i >= 0) {
+            at = std::clamp<qsizetype>(i + step, 0, order.size() - 1);
+        }
+    }
+    m_chosen = order.at(at);
+    const passes::TimelineBar& bar = m_chart->bars(m_chosen->first).at(m_chosen->second);
+    // Brought into view when any of it is outside.
+    const QRectF shown(chartPointAt(QPointF(0, 0)),
+                       chartPointAt(QPointF(viewport()->size().width(), viewport()->size().height())));
+    if (!shown.contains(bar.rect)) {
+        const QPointF centre = viewPointOf(bar.rect.center());
+        pan(centre - viewCentre());
+    }
+    describe();
+    viewport()->update();
 }
 
 void TimelineView::describe() {
@@ -91,7 +133,16 @@ void TimelineView::describe() {
                  {"aos", passes.isEmpty() ? QString() : passes::cardTime(passes.constFirst(), false)}}));
         }
     }
-    setAccessibleDescription(rows.join(QStringLiteral("; ")));
+    QString description = rows.join(QStringLiteral("; "));
+    if (m_chart != nullptr && m_chosen && m_chosen->first < m_chart->rows() &&
+        m_chosen->second < m_chart->bars(m_chosen->first).size()) {
+        const passes::TimelineBar& bar = m_chart->bars(m_chosen->first).at(m_chosen->second);
+        description = labels::trArgs(LabelKey::a11yTimelineChosen,
+                                     {{"satellite", m_chart->satellites().value(bar.row)},
+                                      {"aos", passes::cardTime(m_chart->passOf(bar), false)}}) +
+                      QStringLiteral(". ") + description;
+    }
+    setAccessibleDescription(description + QStringLiteral(". ") + labels::tr(LabelKey::a11yTimelineKeys));
 }
 
 QSizeF TimelineView::chartSize() const {
@@ -257,6 +308,16 @@ void TimelineView::paintEvent(QPaintEvent* event) {
     painter.scale(m_zoom, m_zoom);
     const QRectF exposed = painter.transform().inverted().mapRect(QRectF(event->rect()));
     m_chart->paint(painter, exposed, GlobalData::isDarkMode);
+    if (m_chosen && m_chosen->first < m_chart->rows() &&
+        m_chosen->second < m_chart->bars(m_chosen->first).size()) {
+        // The pass chosen with the keyboard, ringed in the focus colour.
+        const QRectF bar = m_chart->bars(m_chosen->first).at(m_chosen->second).rect;
+        QPen ring(palette().color(QPalette::Highlight), 2.5);
+        ring.setCosmetic(true);
+        painter.setPen(ring);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(bar.adjusted(-2 / m_zoom, -2 / m_zoom, 2 / m_zoom, 2 / m_zoom));
+    }
 }
 
 void TimelineView::resizeEvent(QResizeEvent* event) {
@@ -344,6 +405,21 @@ void TimelineView::keyPressEvent(QKeyEvent* event) {
         break;
     case Qt::Key_Down:
         pan(QPointF(0, kKeyStep));
+        break;
+    case Qt::Key_PageDown:
+        chooseNext(1);
+        break;
+    case Qt::Key_PageUp:
+        chooseNext(-1);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (!m_chosen) {
+            QAbstractScrollArea::keyPressEvent(event);
+            return;
+        }
+        Q_EMIT barClicked(m_chosen->first, m_chosen->second);
         break;
     default:
         QAbstractScrollArea::keyPressEvent(event);

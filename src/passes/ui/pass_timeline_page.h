@@ -13,6 +13,8 @@
 #include <qcoro/qcorotask.h>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 class QLabel;
 class QProgressBar;
@@ -22,7 +24,9 @@ struct ShareRequest;
 
 // The timeline chart in a view that zooms and pans: the wheel zooms around the pointer, a drag
 // with the left button moves the chart, + / - zoom around the middle, the arrow keys move it and
-// 0 or Home shows the whole chart. The chart's own coordinates are pixels at zoom 1.
+// 0 or Home shows the whole chart. Page Down and Page Up choose the next or previous pass in time
+// (ringed and brought into view), and Enter or Space opens the chosen one, as a click on its bar
+// does. The chart's own coordinates are pixels at zoom 1.
 class TimelineView : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -67,6 +71,12 @@ public:
 
     void retranslate();
 
+    // The bar chosen with the keyboard (its row and index in bars(row)), if any.
+    std::optional<std::pair<int, int>> chosenBar() const { return m_chosen; }
+    // Chooses the pass `step` places later in time (earlier when negative) than the chosen one,
+    // the first or last when none is chosen; kept at the ends.
+    void chooseNext(int step);
+
 Q_SIGNALS:
     // The zoom changed, or the limits it is kept within did (the view was resized).
     void zoomChanged(qreal zoom);
@@ -107,6 +117,7 @@ private:
     QPointF m_dragFrom;
     QPointF m_pressedAt;
     bool m_moved = false; // the press became a drag
+    std::optional<std::pair<int, int>> m_chosen;
 };
 
 // The timeline of many satellites' passes over a request window, with the place, the counts and
