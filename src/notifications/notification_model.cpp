@@ -2,6 +2,7 @@
 
 #include "core/json_scanner.h"
 #include "core/ordered_json.h"
+#include "i18n/date_forms.h"
 
 #include <QHash>
 #include <QJsonDocument>
@@ -68,6 +69,11 @@ QDateTime parseIsoDateTime(const QString& text) {
 
 QString ScheduledNotification::formattedAosTime() const {
     return aosTime.toLocalTime().toString(QStringLiteral("dd-MM-yyyy HH:mm"));
+}
+
+QString ScheduledNotification::shownAosTime() const {
+    const QDateTime local = aosTime.toLocalTime();
+    return dates::shown(local.date()) + QLatin1Char(' ') + local.toString(QStringLiteral("HH:mm"));
 }
 
 QByteArray ScheduledNotification::toJson() const {

@@ -18,8 +18,10 @@ struct ScheduledNotification {
     QString duration;           // the pass duration text as the pass screen shows it
     int minutesBefore = 0;
 
-    // DD-MM-YYYY HH:MM, 24-hour clock.
+    // DD-MM-YYYY HH:MM, 24-hour clock: the exports' fixed form.
     QString formattedAosTime() const;
+    // The same as the screens show it: the language's short date and the local time.
+    QString shownAosTime() const;
 
     // Compact JSON, members in the order above; angles always carry a fraction.
     QByteArray toJson() const;

@@ -134,9 +134,9 @@ private Q_SLOTS:
             texts.append(label->text());
         }
         const QString all = texts.join(QLatin1Char('\n'));
-        QVERIFY2(all.contains(QStringLiteral("RS-44: pass at 14-12-2026 06:05 (alert 10 min before)")),
+        QVERIFY2(all.contains(QStringLiteral("RS-44: pass at 12/14/2026 06:05 (alert 10 min before)")),
                  qPrintable(all));
-        QVERIFY2(all.contains(QStringLiteral("SO-50: pass at 14-12-2026 19:42 (alert 5 min before)")),
+        QVERIFY2(all.contains(QStringLiteral("SO-50: pass at 12/14/2026 19:42 (alert 5 min before)")),
                  qPrintable(all));
         QVERIFY(all.indexOf(QStringLiteral("RS-44")) < all.indexOf(QStringLiteral("SO-50")));
         QVERIFY(shots::save(dialog, QStringLiteral("missed_alerts")));

@@ -157,7 +157,7 @@ SettingsDialog* AlertNotices::showMissed(QWidget* context, const QList<Scheduled
         dialog->addRow(
             QStringLiteral("schedule"),
             labels::trArgs(LabelKey::missedAlertLine, {{"satellite", n.satelliteName},
-                                                       {"time", n.formattedAosTime()},
+                                                       {"time", n.shownAosTime()},
                                                        {"minutes", QString::number(n.minutesBefore)}}));
     }
     dialog->addRow(QStringLiteral("lightbulb_outline"), labels::tr(LabelKey::missedAlertsHint));

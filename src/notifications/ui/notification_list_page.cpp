@@ -185,7 +185,7 @@ QVariant NotificationListModel::data(const QModelIndex& index, int role) const {
     }
     const ScheduledNotification& alert = m_alerts[index.row()];
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
-        const QString shown = alert.satelliteName + QStringLiteral(", ") + alert.formattedAosTime();
+        const QString shown = alert.satelliteName + QStringLiteral(", ") + alert.shownAosTime();
         if (role == Qt::AccessibleTextRole && m_now.isValid()) {
             return shown + QStringLiteral(", ") +
                    passtexts::timeUntilShown(std::optional<QDateTime>(alert.aosTime), m_now);
