@@ -723,6 +723,12 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiElementsTooOld, "العناصر المدارية أقدم من أن تُحسب بها الممرات هنا: {list}. اتصل بالإنترنت وابحث مجددًا لجلب عناصر حديثة."},
     {LabelKey::settingStationHeight, "ارتفاع المحطة (بالمتر فوق سطح البحر)"},
     {LabelKey::ruleInvalidHeight, "أدخل ارتفاع المحطة بالمتر فوق سطح البحر، من -500 إلى 8900"},
+    {LabelKey::qsoFieldRstSent, "تقرير RST المُرسَل (اختياري)"},
+    {LabelKey::qsoFieldRstRcvd, "تقرير RST المُستلَم (اختياري)"},
+    {LabelKey::qsoFieldSatMode, "نمط القمر الصناعي (اختياري)"},
+    {LabelKey::qsoBandDisagrees, "يقع التردد {freq} MHz في نطاق {band}: ستكتب ملفات التصدير {band}."},
+    {LabelKey::qsoAdifLeftOutOne, "استُبعد {count} اتصال من ملف ADIF: لا يمكن قراءة تاريخه أو وقته المحفوظ. عدّله في القائمة لتضمينه."},
+    {LabelKey::qsoAdifLeftOutMany, "استُبعدت اتصالات من ملف ADIF (العدد: {count}): لا يمكن قراءة تاريخها أو وقتها المحفوظ. عدّلها في القائمة لتضمينها."},
 };
 
 const char* const kFeatures[] = {

@@ -723,6 +723,12 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiElementsTooOld, "Bahnelemente zu alt für hier berechnete Überflüge: {list}. Verbinden Sie sich mit dem Internet und suchen Sie erneut, um aktuelle zu laden."},
     {LabelKey::settingStationHeight, "Stationshöhe (Meter über dem Meeresspiegel)"},
     {LabelKey::ruleInvalidHeight, "Geben Sie die Stationshöhe in Metern über dem Meeresspiegel ein, von -500 bis 8900"},
+    {LabelKey::qsoFieldRstSent, "RST gesendet (optional)"},
+    {LabelKey::qsoFieldRstRcvd, "RST empfangen (optional)"},
+    {LabelKey::qsoFieldSatMode, "Satellitenmodus (optional)"},
+    {LabelKey::qsoBandDisagrees, "{freq} MHz liegt im {band}-Band: Die Exporte schreiben {band}."},
+    {LabelKey::qsoAdifLeftOutOne, "{count} Kontakt wurde nicht in die ADIF-Datei übernommen: Sein gespeichertes Datum oder seine Uhrzeit ist nicht lesbar. Bearbeiten Sie ihn in der Liste, um ihn aufzunehmen."},
+    {LabelKey::qsoAdifLeftOutMany, "{count} Kontakte wurden nicht in die ADIF-Datei übernommen: Ihr gespeichertes Datum oder ihre Uhrzeit ist nicht lesbar. Bearbeiten Sie sie in der Liste, um sie aufzunehmen."},
 };
 
 const char* const kFeatures[] = {

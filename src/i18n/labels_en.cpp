@@ -723,6 +723,12 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiElementsTooOld, "Orbital elements too old for passes computed here: {list}. Connect to the internet and search again to fetch fresh ones."},
     {LabelKey::settingStationHeight, "Station height (metres above sea level)"},
     {LabelKey::ruleInvalidHeight, "Enter the station’s height in metres above sea level, from -500 to 8900"},
+    {LabelKey::qsoFieldRstSent, "RST sent (optional)"},
+    {LabelKey::qsoFieldRstRcvd, "RST received (optional)"},
+    {LabelKey::qsoFieldSatMode, "Satellite mode (optional)"},
+    {LabelKey::qsoBandDisagrees, "{freq} MHz lies in the {band} band: the exports will write {band}."},
+    {LabelKey::qsoAdifLeftOutOne, "{count} contact was left out of the ADIF file: its stored date or time cannot be read. Edit it in the list to include it."},
+    {LabelKey::qsoAdifLeftOutMany, "{count} contacts were left out of the ADIF file: their stored date or time cannot be read. Edit them in the list to include them."},
 };
 
 const char* const kFeatures[] = {

@@ -723,6 +723,12 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiElementsTooOld, "Elementos orbitales demasiado antiguos para calcular pases aquí: {list}. Conéctese a internet y busque de nuevo para obtener otros actuales."},
     {LabelKey::settingStationHeight, "Altura de la estación (metros sobre el nivel del mar)"},
     {LabelKey::ruleInvalidHeight, "Introduzca la altura de la estación en metros sobre el nivel del mar, de -500 a 8900"},
+    {LabelKey::qsoFieldRstSent, "RST enviado (opcional)"},
+    {LabelKey::qsoFieldRstRcvd, "RST recibido (opcional)"},
+    {LabelKey::qsoFieldSatMode, "Modo del satélite (opcional)"},
+    {LabelKey::qsoBandDisagrees, "{freq} MHz está en la banda de {band}: las exportaciones escribirán {band}."},
+    {LabelKey::qsoAdifLeftOutOne, "Se dejó fuera del archivo ADIF {count} contacto: su fecha u hora guardada no se puede leer. Edítalo en la lista para incluirlo."},
+    {LabelKey::qsoAdifLeftOutMany, "Se dejaron fuera del archivo ADIF {count} contactos: su fecha u hora guardada no se puede leer. Edítalos en la lista para incluirlos."},
 };
 
 const char* const kFeatures[] = {

@@ -723,6 +723,12 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiElementsTooOld, "Éléments orbitaux trop anciens pour calculer les passages ici : {list}. Connectez-vous à Internet et relancez la recherche pour en obtenir de récents."},
     {LabelKey::settingStationHeight, "Altitude de la station (mètres au-dessus du niveau de la mer)"},
     {LabelKey::ruleInvalidHeight, "Saisissez l’altitude de la station en mètres au-dessus du niveau de la mer, de -500 à 8900"},
+    {LabelKey::qsoFieldRstSent, "RST envoyé (facultatif)"},
+    {LabelKey::qsoFieldRstRcvd, "RST reçu (facultatif)"},
+    {LabelKey::qsoFieldSatMode, "Mode du satellite (facultatif)"},
+    {LabelKey::qsoBandDisagrees, "{freq} MHz se trouve dans la bande {band} : les exports écriront {band}."},
+    {LabelKey::qsoAdifLeftOutOne, "{count} contact a été laissé hors du fichier ADIF : sa date ou son heure enregistrée est illisible. Modifiez-le dans la liste pour l'inclure."},
+    {LabelKey::qsoAdifLeftOutMany, "{count} contacts ont été laissés hors du fichier ADIF : leur date ou leur heure enregistrée est illisible. Modifiez-les dans la liste pour les inclure."},
 };
 
 const char* const kFeatures[] = {

@@ -723,6 +723,12 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiElementsTooOld, "Elementi orbitali troppo vecchi per calcolare qui i passaggi: {list}. Collegati a Internet e cerca di nuovo per scaricarne di aggiornati."},
     {LabelKey::settingStationHeight, "Altezza della stazione (metri sul livello del mare)"},
     {LabelKey::ruleInvalidHeight, "Inserisci l’altezza della stazione in metri sul livello del mare, da -500 a 8900"},
+    {LabelKey::qsoFieldRstSent, "RST inviato (facoltativo)"},
+    {LabelKey::qsoFieldRstRcvd, "RST ricevuto (facoltativo)"},
+    {LabelKey::qsoFieldSatMode, "Modo del satellite (facoltativo)"},
+    {LabelKey::qsoBandDisagrees, "{freq} MHz rientra nella banda dei {band}: le esportazioni scriveranno {band}."},
+    {LabelKey::qsoAdifLeftOutOne, "{count} contatto è stato escluso dal file ADIF: la data o l'ora salvata non è leggibile. Modificalo nell'elenco per includerlo."},
+    {LabelKey::qsoAdifLeftOutMany, "{count} contatti sono stati esclusi dal file ADIF: la data o l'ora salvata non è leggibile. Modificali nell'elenco per includerli."},
 };
 
 const char* const kFeatures[] = {

@@ -723,6 +723,12 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiElementsTooOld, "ここでパスを計算するには軌道要素が古すぎます: {list}。インターネットに接続してもう一度検索すると、新しい要素を取得します。"},
     {LabelKey::settingStationHeight, "局の標高（海抜メートル）"},
     {LabelKey::ruleInvalidHeight, "局の標高を海抜メートルで入力してください（-500〜8900）"},
+    {LabelKey::qsoFieldRstSent, "送信RST（任意）"},
+    {LabelKey::qsoFieldRstRcvd, "受信RST（任意）"},
+    {LabelKey::qsoFieldSatMode, "衛星モード（任意）"},
+    {LabelKey::qsoBandDisagrees, "{freq} MHzは{band}バンドです。エクスポートには{band}と書き出されます。"},
+    {LabelKey::qsoAdifLeftOutOne, "{count}件の交信はADIFファイルに含まれていません。保存された日付または時刻を読み取れません。一覧で編集すると含められます。"},
+    {LabelKey::qsoAdifLeftOutMany, "{count}件の交信はADIFファイルに含まれていません。保存された日付または時刻を読み取れません。一覧で編集すると含められます。"},
 };
 
 const char* const kFeatures[] = {

@@ -723,6 +723,12 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiElementsTooOld, "Elementos orbitais antigos demais para calcular passagens aqui: {list}. Ligue-se à internet e pesquise de novo para obter outros atuais."},
     {LabelKey::settingStationHeight, "Altitude da estação (metros acima do nível do mar)"},
     {LabelKey::ruleInvalidHeight, "Introduza a altitude da estação em metros acima do nível do mar, de -500 a 8900"},
+    {LabelKey::qsoFieldRstSent, "RST enviado (opcional)"},
+    {LabelKey::qsoFieldRstRcvd, "RST recebido (opcional)"},
+    {LabelKey::qsoFieldSatMode, "Modo do satélite (opcional)"},
+    {LabelKey::qsoBandDisagrees, "{freq} MHz está na banda de {band}: as exportações vão escrever {band}."},
+    {LabelKey::qsoAdifLeftOutOne, "{count} contacto ficou fora do ficheiro ADIF: a data ou hora guardada não pode ser lida. Edite-o na lista para o incluir."},
+    {LabelKey::qsoAdifLeftOutMany, "{count} contactos ficaram fora do ficheiro ADIF: a data ou hora guardada não pode ser lida. Edite-os na lista para os incluir."},
 };
 
 const char* const kFeatures[] = {

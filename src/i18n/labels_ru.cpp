@@ -723,6 +723,12 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiElementsTooOld, "Элементы орбит слишком старые для расчёта пролётов здесь: {list}. Подключитесь к интернету и повторите поиск, чтобы загрузить свежие."},
     {LabelKey::settingStationHeight, "Высота станции (метры над уровнем моря)"},
     {LabelKey::ruleInvalidHeight, "Введите высоту станции в метрах над уровнем моря, от -500 до 8900"},
+    {LabelKey::qsoFieldRstSent, "RST переданный (необязательно)"},
+    {LabelKey::qsoFieldRstRcvd, "RST принятый (необязательно)"},
+    {LabelKey::qsoFieldSatMode, "Режим спутника (необязательно)"},
+    {LabelKey::qsoBandDisagrees, "{freq} МГц относится к диапазону {band}: при экспорте будет записан {band}."},
+    {LabelKey::qsoAdifLeftOutOne, "{count} связь не попала в файл ADIF: её сохранённую дату или время невозможно прочитать. Исправьте её в списке, чтобы включить."},
+    {LabelKey::qsoAdifLeftOutMany, "Связи не попали в файл ADIF (всего: {count}): их сохранённую дату или время невозможно прочитать. Исправьте их в списке, чтобы включить."},
 };
 
 const char* const kFeatures[] = {

@@ -723,6 +723,12 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiElementsTooOld, "以下卫星的轨道根数太旧，无法在本机计算过境：{list}。请连接互联网后重新搜索以获取新的根数。"},
     {LabelKey::settingStationHeight, "电台海拔高度（米）"},
     {LabelKey::ruleInvalidHeight, "请输入电台的海拔高度（米），范围 -500 至 8900"},
+    {LabelKey::qsoFieldRstSent, "发送RST（可选）"},
+    {LabelKey::qsoFieldRstRcvd, "接收RST（可选）"},
+    {LabelKey::qsoFieldSatMode, "卫星模式（可选）"},
+    {LabelKey::qsoBandDisagrees, "{freq} MHz 位于 {band} 波段：导出文件将写为 {band}。"},
+    {LabelKey::qsoAdifLeftOutOne, "有{count}条联络未写入 ADIF 文件：其保存的日期或时间无法读取。请在列表中编辑后再导出。"},
+    {LabelKey::qsoAdifLeftOutMany, "有{count}条联络未写入 ADIF 文件：其保存的日期或时间无法读取。请在列表中编辑后再导出。"},
 };
 
 const char* const kFeatures[] = {

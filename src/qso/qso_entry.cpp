@@ -68,6 +68,9 @@ QsoFields toFields(const FormValues& form, const QString& myCallsign, const QStr
     f.txFreq = form.txFreq.trimmed();
     f.rxBand = form.rxBand.trimmed().toUpper();
     f.rxFreq = form.rxFreq.trimmed();
+    f.rstSent = form.rstSent.trimmed();
+    f.rstRcvd = form.rstRcvd.trimmed();
+    f.satMode = form.satMode.trimmed().toUpper();
     f.myCallsign = myCallsign.toUpper();
     f.myGrid = MaidenheadGridFormatter::format(myGrid);
     return f;

@@ -12,7 +12,7 @@ namespace qsoentry {
 // "0930" → "09:30:00", "093015" → "09:30:15", "09:30" → "09:30:00"; other text is kept (trimmed).
 QString normaliseTime(const QString& text);
 
-// The ten fields of the form, as typed.
+// The fields of the form, as typed: ten required, then three optional details.
 struct FormValues {
     QString callsign;
     QString grid;
@@ -24,9 +24,12 @@ struct FormValues {
     QString txFreq;
     QString rxBand;
     QString rxFreq;
+    QString rstSent;
+    QString rstRcvd;
+    QString satMode;
 };
 
-// The record's text fields: everything trimmed, callsign, mode and bands in upper case, the time
+// The record's text fields: everything trimmed, callsign, modes and bands in upper case, the time
 // normalised, grids in their conventional case, and the operator's own callsign and grid.
 QsoFields toFields(const FormValues& form, const QString& myCallsign, const QString& myGrid);
 

@@ -12,8 +12,8 @@
 namespace qsoexchange {
 
 bool acceptImported(QsoFields& f) {
-    for (QString* text : {&f.callsign, &f.satellite, &f.qsoDate, &f.timeOn, &f.mode, &f.grid, &f.txBand,
-                          &f.txFreq, &f.rxBand, &f.rxFreq, &f.myCallsign, &f.myGrid}) {
+    for (const QsoFieldKey& field : kQsoFieldKeys) {
+        QString* text = &(f.*field.member);
         if (text->size() > kMaxImportFieldChars) {
             return false;
         }

@@ -1,9 +1,11 @@
 // The exchange formats of the QSO log: CSV, JSON and ADIF exports, the
 // reader of imported JSON elements and the ADIF reader.
 
+#include "qso/adif_bands.h"
 #include "qso/adif_import.h"
 #include "qso/qso_exchange_formats.h"
 #include "qso/qso_import_file.h"
+#include "qso/qso_log_json.h"
 #include "qso_test_support.h"
 
 #include <QJsonArray>
@@ -71,17 +73,17 @@ private Q_SLOTS:
         const QList<QsoRecord> records = {
             makeQso("QX1A", "20250501", "10:15:30"),
             // A value with a comma, a quote or a line break is quoted, every other value is written
-            // as it is; a seven-digit date uses the timestamp.
+            // as it is; a seven-digit date is written as stored, not replaced by the timestamp.
             withFields(makeQso("QX2B", "2025051", "10:15"),
                        {.satellite = QStringLiteral("AO-\"91\"\nB"), .mode = QStringLiteral("FM,SSB")}),
         };
         QCOMPARE(QString::fromUtf8(qsoexchange::generateCsvContent(records)),
                  QStringLiteral(
                      "Callsign,Date,Time On,Band,Mode,Freq,Gridsquare,My Gridsquare,My Callsign,"
-                     "Satellite,Prop Mode,RX Band,RX Freq\n"
-                     "QX1A,01/05/2025,10:15:30,2M,FM,145.850,JO62,LL93EO,QX9ZZZ,AO-91,SAT,70CM,435.250\n"
-                     "QX2B,02/01/2026,03:04:05,2M,\"FM,SSB\",145.850,JO62,LL93EO,QX9ZZZ,\"AO-\"\"91\"\"\nB\","
-                     "SAT,70CM,435.250\n"));
+                     "Satellite,Prop Mode,RX Band,RX Freq,RST Sent,RST Rcvd,Sat Mode\n"
+                     "QX1A,01/05/2025,10:15:30,2M,FM,145.850,JO62,LL93EO,QX9ZZZ,AO-91,SAT,70CM,435.250,,,\n"
+                     "QX2B,2025051,10:15,2M,\"FM,SSB\",145.850,JO62,LL93EO,QX9ZZZ,\"AO-\"\"91\"\"\nB\","
+                     "SAT,70CM,435.250,,,\n"));
         // Text typed or imported that starts like a spreadsheet formula is opened as text.
         const QByteArray formulas = qsoexchange::generateCsvContent({withFields(
             makeQso("@SUM(1)", "20250501", "10:15"), {.satellite = QStringLiteral("=1+1"), .mode = "-FM"})});
@@ -91,7 +93,7 @@ private Q_SLOTS:
         QCOMPARE(
             qsoexchange::generateCsvContent({}),
             QByteArray("Callsign,Date,Time On,Band,Mode,Freq,Gridsquare,My Gridsquare,My Callsign,Satellite,"
-                       "Prop Mode,RX Band,RX Freq\n"));
+                       "Prop Mode,RX Band,RX Freq,RST Sent,RST Rcvd,Sat Mode\n"));
     }
 
     void jsonExportImportsAgain() {
@@ -199,7 +201,10 @@ private Q_SLOTS:
         QCOMPARE(read.records.size(), records.size());
         const QStringList times = {"10:15:30", "23:59:00", "00:00:07"};
         for (int i = 0; i < records.size(); ++i) {
-            QCOMPARE(read.records[i], QsoRecord(records[i].copyWith({.timeOn = times[i]}).fields(), kNow));
+            // A band left empty beside a frequency comes back as the frequency's band.
+            const QsoRecord expected =
+                records[i].copyWith({.timeOn = times[i], .rxBand = QStringLiteral("70CM")});
+            QCOMPARE(read.records[i], QsoRecord(expected.fields(), kNow));
         }
     }
 
@@ -540,6 +545,158 @@ private Q_SLOTS:
             QCOMPARE(record->callsign(), QStringLiteral(" QX9A "));
             QCOMPARE(record->timestamp(), kNow);
         }
+    }
+
+    void reportsAndSatelliteModeTravelThroughEveryFormat() {
+        const QsoRecord full =
+            withFields(makeQso("QX1A", "20250501", "10:15:30"), {.rstSent = QStringLiteral("59"),
+                                                                 .rstRcvd = QStringLiteral("57"),
+                                                                 .satMode = QStringLiteral("V/U")});
+        const QsoRecord plain = makeQso("QX2B", "20250502", "11:00:00");
+
+        const QByteArray adif = qsoexchange::generateAdifContent({full, plain}, kCreated);
+        QVERIFY2(adif.contains("<RST_SENT:2>59 <RST_RCVD:2>57 <SAT_MODE:3>V/U <EOR>"), adif.constData());
+        const auto fromAdif = qsoexchange::readAdifContent(adif, kNow);
+        QCOMPARE(fromAdif.records.size(), 2);
+        QCOMPARE(fromAdif.records[0], QsoRecord(full.fields(), kNow));
+        QCOMPARE(fromAdif.records[1], QsoRecord(plain.fields(), kNow));
+
+        const QJsonArray json = QJsonDocument::fromJson(qsoexchange::generateJsonContent({full})).array();
+        QCOMPARE(qsoexchange::readImportElement(json[0], kNow), std::optional<QsoRecord>(full));
+
+        const QByteArray csv = qsoexchange::generateCsvContent({full, plain});
+        QVERIFY2(csv.endsWith(
+                     ",SAT,70CM,435.250,59,57,V/U\n"
+                     "QX2B,02/05/2025,11:00:00,2M,FM,145.850,JO62,LL93EO,QX9ZZZ,AO-91,SAT,70CM,435.250,,,\n"),
+                 csv.constData());
+
+        // The stored form carries them when given, and a log of an older version, without them,
+        // reads and writes as it always did.
+        const QByteArray stored = qsojson::encodeLog({full, plain});
+        QCOMPARE(stored.count("\"rst_sent\""), 1);
+        QVERIFY(
+            stored.contains(R"("my_gridsquare":"LL93EO","rst_sent":"59","rst_rcvd":"57","sat_mode":"V/U",)"));
+        const auto back = qsojson::decodeLog(stored, kNow.toMSecsSinceEpoch());
+        QVERIFY(back.has_value());
+        QCOMPARE(*back, (QList<QsoRecord>{full, plain}));
+        QCOMPARE(plain.toJson().toJson(), qsojson::encodeLog({plain}).mid(1).chopped(1));
+    }
+
+    void adifLeavesOutContactsWithoutTheirOwnDate() {
+        // Records of an older version that took any text: the export cannot say when they were.
+        const QsoRecord good = makeQso("QX1A", "20250501", "10:15");
+        const QsoRecord shortDate = makeQso("QX2B", "2025051", "10:15");
+        const QsoRecord noTime = makeQso("QX3C", "20250501", "10");
+        const QsoRecord noDay = makeQso("QX4D", "20250230", "10:15");
+        const QList<QsoRecord> records = {shortDate, good, noTime, noDay};
+        QVERIFY(qsoexchange::isAdifWritable(good));
+        for (const QsoRecord& r : {shortDate, noTime, noDay}) {
+            QVERIFY2(!qsoexchange::isAdifWritable(r), qPrintable(r.callsign()));
+        }
+        for (const auto flavour : {qsoexchange::AdifFlavour::standard, qsoexchange::AdifFlavour::lotw}) {
+            const QByteArray adif = qsoexchange::generateAdifContent(records, kCreated, flavour);
+            QCOMPARE(adif.count("<EOR>"), 1);
+            QVERIFY(adif.contains("<CALL:4>QX1A <QSO_DATE:8>20250501 <TIME_ON:6>101500 "));
+            // The timestamp of the others (2026-01-02 03:04:05) appears nowhere as a contact time.
+            QVERIFY(!adif.contains("20260102"));
+        }
+        // The JSON export keeps them, with the date and time as stored.
+        const QJsonArray json = QJsonDocument::fromJson(qsoexchange::generateJsonContent(records)).array();
+        QCOMPARE(json.size(), 4);
+        QCOMPARE(json[0].toObject().value("qso_date").toString(), QStringLiteral("2025051"));
+        QCOMPARE(json[2].toObject().value("time_on").toString(), QStringLiteral("10"));
+        QCOMPARE(json[3].toObject().value("qso_date").toString(), QStringLiteral("20250230"));
+    }
+
+    void adifBandsComeFromTheFrequencies_data() {
+        QTest::addColumn<QString>("band");
+        QTest::addColumn<QString>("freq");
+        QTest::addColumn<QString>("written"); // BAND in the export; empty: none
+        QTest::addColumn<bool>("warned");     // the form says the band disagrees
+        QTest::newRow("typed band contradicts") << "2M"
+                                                << "437.500"
+                                                << "70CM" << true;
+        QTest::newRow("agrees, other case") << "70cm"
+                                            << "437.5"
+                                            << "70CM" << false;
+        QTest::newRow("no band typed") << ""
+                                       << "145.990"
+                                       << "2M" << false;
+        QTest::newRow("lower edge") << ""
+                                    << "144"
+                                    << "2M" << false;
+        QTest::newRow("upper edge") << ""
+                                    << "148.000"
+                                    << "2M" << false;
+        QTest::newRow("just past the edge") << ""
+                                            << "148.001"
+                                            << "" << false;
+        QTest::newRow("23 cm") << ""
+                               << "1268.250"
+                               << "23CM" << false;
+        QTest::newRow("10 m downlink") << ""
+                                       << " 29.450 "
+                                       << "10M" << false;
+        QTest::newRow("no frequency") << "2M"
+                                      << ""
+                                      << "2M" << false;
+        QTest::newRow("frequency is no number") << "2M"
+                                                << "145,990"
+                                                << "2M" << false;
+        QTest::newRow("outside every band") << "2M"
+                                            << "1000"
+                                            << "2M" << false;
+        QTest::newRow("negative") << "2M"
+                                  << "-145.9"
+                                  << "2M" << false;
+    }
+
+    void adifBandsComeFromTheFrequencies() {
+        QFETCH(QString, band);
+        QFETCH(QString, freq);
+        QFETCH(QString, written);
+        QFETCH(bool, warned);
+        const QsoRecord r = withFields(makeQso("QX1A", "20250501", "10:15"),
+                                       {.txBand = band, .txFreq = freq, .rxBand = band, .rxFreq = freq});
+        const QString adif = QString::fromUtf8(qsoexchange::generateAdifContent({r}, kCreated));
+        for (const char* name : {"BAND", "BAND_RX"}) {
+            const QString expected = qsoexchange::adifField(QLatin1String(name), written);
+            const QString field = QStringLiteral(" <%1:").arg(QLatin1String(name));
+            if (written.isEmpty()) {
+                QVERIFY2(!adif.contains(field), qPrintable(adif));
+            } else {
+                QVERIFY2(adif.contains(QLatin1Char(' ') + expected), qPrintable(adif));
+                QCOMPARE(adif.count(field), 1);
+            }
+        }
+        QCOMPARE(adifbands::disagrees(band, freq), warned);
+    }
+
+    void satelliteModeFromTheBands_data() {
+        QTest::addColumn<QString>("uplink");
+        QTest::addColumn<QString>("downlink");
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("V/U") << "2M"
+                             << "70CM"
+                             << "V/U";
+        QTest::newRow("U/V, lower case") << "70cm"
+                                         << "2m"
+                                         << "U/V";
+        QTest::newRow("L/S") << "23CM"
+                             << "13CM"
+                             << "L/S";
+        QTest::newRow("no downlink") << "2M"
+                                     << ""
+                                     << "";
+        QTest::newRow("a band without a letter") << "6M"
+                                                 << "70CM"
+                                                 << "";
+    }
+
+    void satelliteModeFromTheBands() {
+        QFETCH(QString, uplink);
+        QFETCH(QString, downlink);
+        QTEST(adifbands::satelliteMode(uplink, downlink), "mode");
     }
 
     void importUpperCasesCodesAndKeepsTimestamp() {

@@ -2,6 +2,7 @@
 
 #include "catalogue/satellite_defaults.h"
 #include "i18n/globallables.h"
+#include "qso/adif_bands.h"
 #include "qso/adif_import.h"
 #include "qso/qso_entry.h"
 #include "qso/qso_exchange_formats.h"
@@ -363,6 +364,82 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([page] { return page->statistics().total == 1; }));
     }
 
+    // The reports and the satellite mode are optional; a band that its frequency contradicts is named
+    // beside the field but does not stop the save.
+    void optionalDetailsAndBandWarning() {
+        QsoScreenHarness h;
+        HomePage2* page = h.open();
+        const auto shownTexts = [page] {
+            QStringList shown;
+            for (QLabel* label : page->findChildren<QLabel*>()) {
+                if (label->isVisible()) {
+                    shown.append(label->text());
+                }
+            }
+            return shown;
+        };
+        field(page, "qsoSatellite")->setText(QStringLiteral("ISS"));
+        page->fillSatelliteDefaults();
+        const SatelliteDefaults iss = *SatelliteDefaultsData::getDefaults(QStringLiteral("ISS"));
+        QCOMPARE(field(page, "qsoSatMode")->text(), adifbands::satelliteMode(iss.txBand, iss.rxBand));
+        QVERIFY(!field(page, "qsoSatMode")->text().isEmpty());
+        field(page, "qsoCallsign")->setText(QStringLiteral("QX1ABC"));
+        field(page, "qsoGrid")->setText(QStringLiteral("JN48"));
+        page->fillNow();
+        field(page, "qsoTxBand")->setText(QStringLiteral("2M"));
+        field(page, "qsoTxFreq")->setText(QStringLiteral("437.500"));
+        const QString warning =
+            labels::trArgs(LabelKey::qsoBandDisagrees, {{"freq", "437.500"}, {"band", "70CM"}});
+        QCOMPARE(shownTexts().count(warning), 1);
+        field(page, "qsoTxFreq")->setText(QStringLiteral("145.990"));
+        QCOMPARE(shownTexts().count(warning), 0);
+        field(page, "qsoTxFreq")->setText(QStringLiteral("437.500"));
+        field(page, "qsoRstSent")->setText(QStringLiteral("59"));
+
+        QSignalSpy finished(page, &HomePage2::saveFinished);
+        QTest::keyClick(field(page, "qsoRstSent"), Qt::Key_Return);
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().first().toBool(), true);
+        QCOMPARE(shownTexts().count(labels::tr(LabelKey::qsoFieldRequired)), 0);
+        const QList<QsoRecord> log = runTask(h.store.loadQsos());
+        QCOMPARE(log.size(), 1);
+        QCOMPARE(log[0].rstSent(), QStringLiteral("59"));
+        QCOMPARE(log[0].rstRcvd(), QString());
+        QCOMPARE(log[0].satMode(), field(page, "qsoSatMode")->text());
+        QCOMPARE(log[0].txBand(), QStringLiteral("2M")); // kept as typed; the exports write 70CM
+        // The next contact starts without the last one's reports; the warning stays with its fields.
+        QCOMPARE(field(page, "qsoRstSent")->text(), QString());
+        QCOMPARE(shownTexts().count(warning), 1);
+
+        auto* editor = new HomePage2(h.services(), log[0], 0);
+        h.window()->push(new PushedPage(QStringLiteral("HomePage2Edit"), QStringLiteral("Edit"), editor));
+        QCOMPARE(field(editor, "qsoRstSent")->text(), QStringLiteral("59"));
+        QCOMPARE(field(editor, "qsoSatMode")->text(), log[0].satMode());
+    }
+
+    // Tab goes through the fields in reading order, then the form's buttons, then the helper buttons
+    // that sit between the fields.
+    void tabFollowsTheFieldsInReadingOrder() {
+        QsoScreenHarness h;
+        HomePage2* page = h.open();
+        const QStringList expected = {
+            "qsoCallsign",    "qsoGrid",   "qsoDate",     "qsoTime",   "qsoSatellite",         "qsoMode",
+            "qsoTxBand",      "qsoTxFreq", "qsoRxBand",   "qsoRxFreq", "qsoRstSent",           "qsoRstRcvd",
+            "qsoSatMode",     "qsoSave",   "qsoViewList", "qsoClear",  "qsoClearCallsignGrid", "qsoNow",
+            "qsoFillDefaults"};
+        QStringList seen;
+        QWidget* at = field(page, "qsoCallsign");
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            seen.append(at->objectName());
+            at = at->nextInFocusChain();
+            while (at != nullptr && (at->focusPolicy() & Qt::TabFocus) == 0) {
+                at = at->nextInFocusChain();
+            }
+            QVERIFY(at != nullptr);
+        }
+        QCOMPARE(seen, expected);
+    }
+
     // A grid that is no locator says so at once, beside the required marks of the empty fields.
     void badGridIsNamedWhileOtherFieldsAreEmpty() {
         QsoScreenHarness h;
@@ -599,6 +676,30 @@ private Q_SLOTS:
         runTask(list->exportFile(static_cast<MyQsoListPage::FileExport>(format)));
         QVERIFY(QFile::exists(h.shareSheet.requests[2].files[0]));
         QVERIFY(h.snack(list).contains(h.shareSheet.requests[2].files[0]));
+    }
+
+    // Contacts of an older version whose date cannot be read are left out of an ADIF file and the
+    // operator is told how many and why; with only such contacts, no file is offered at all.
+    void adifExportSaysWhatWasLeftOut() {
+        QsoScreenHarness h;
+        writeLog(h.store, {makeQso("QX2AA", "20260101", "10:00"), makeQso("QX3BB", "2026011", "10:00"),
+                           makeQso("QX4CC", "20260103", "9h")});
+        h.open();
+        auto* list = new MyQsoListPage(h.services());
+        h.window()->push(list);
+        QVERIFY(QTest::qWaitFor([list] { return !list->isLoading(); }));
+        h.shareSheet.result = ShareResult::shared;
+        runTask(list->exportFile(MyQsoListPage::FileExport::adif));
+        QCOMPARE(h.shareSheet.requests.size(), 1);
+        QCOMPARE(h.shareSheet.requests[0].subject, QStringLiteral("QSO Log ADIF - 1 QSOs"));
+        QCOMPARE(readBytes(h.shareSheet.requests[0].files[0]).count("<EOR>"), 1);
+        QCOMPARE(h.snack(list), labels::trArgs(LabelKey::qsoAdifLeftOutMany, {{"count", "2"}}));
+
+        list->findChild<QLineEdit*>(QStringLiteral("qsoFilterCallsign"))->setText(QStringLiteral("qx3"));
+        QCOMPARE(list->shownRecords().size(), 1);
+        runTask(list->exportFile(MyQsoListPage::FileExport::adifLotw));
+        QCOMPARE(h.shareSheet.requests.size(), 1);
+        QCOMPARE(h.snack(list), labels::trArgs(LabelKey::qsoAdifLeftOutOne, {{"count", "1"}}));
     }
 
     void listImageAndEmailShares() {

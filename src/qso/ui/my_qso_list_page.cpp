@@ -582,7 +582,19 @@ QCoro::Task<void> MyQsoListPage::exportFile(FileExport format) {
         message(labels::tr(LabelKey::qsoListEmptyState));
         co_return;
     }
+    const QPointer<MyQsoListPage> self(this);
     const QList<QsoRecord> records = shownRecords();
+    // ADIF leaves out contacts without a readable date or time; the count in the subject is that of
+    // the file, and the operator is told which were left out and why.
+    qsizetype written = records.size();
+    if (format == FileExport::adif || format == FileExport::adifLotw) {
+        written = std::count_if(records.begin(), records.end(), &qsoexchange::isAdifWritable);
+    }
+    const int leftOut = static_cast<int>(records.size() - written);
+    if (written == 0) {
+        message(plural(leftOut, LabelKey::qsoAdifLeftOutOne, LabelKey::qsoAdifLeftOutMany));
+        co_return;
+    }
     QByteArray text;
     QString name;
     QString kind;
@@ -615,9 +627,13 @@ QCoro::Task<void> MyQsoListPage::exportFile(FileExport format) {
         co_return;
     }
     const QString subject = labels::trArgs(LabelKey::qsoListSubjectFormat,
-                                           {{"format", kind}, {"count", QString::number(records.size())}});
+                                           {{"format", kind}, {"count", QString::number(written)}});
     const QStringList files{*path};
     co_await shareFiles(files, subject);
+    if (self && leftOut > 0) {
+        AppSnackBar::warn(this, plural(leftOut, LabelKey::qsoAdifLeftOutOne, LabelKey::qsoAdifLeftOutMany),
+                          kMessageMs * 3);
+    }
 }
 
 QCoro::Task<void> MyQsoListPage::emailShare() {
