@@ -729,6 +729,16 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoBandDisagrees, "يقع التردد {freq} MHz في نطاق {band}: ستكتب ملفات التصدير {band}."},
     {LabelKey::qsoAdifLeftOutOne, "استُبعد {count} اتصال من ملف ADIF: لا يمكن قراءة تاريخه أو وقته المحفوظ. عدّله في القائمة لتضمينه."},
     {LabelKey::qsoAdifLeftOutMany, "استُبعدت اتصالات من ملف ADIF (العدد: {count}): لا يمكن قراءة تاريخها أو وقتها المحفوظ. عدّلها في القائمة لتضمينها."},
+    {LabelKey::qsoColDate, "التاريخ"},
+    {LabelKey::qsoColTime, "الوقت (UTC)"},
+    {LabelKey::qsoColCallsign, "النداء"},
+    {LabelKey::qsoColSatellite, "القمر الصناعي"},
+    {LabelKey::qsoColGrid, "المربع"},
+    {LabelKey::qsoColMode, "النمط"},
+    {LabelKey::qsoListTableView, "العرض كجدول"},
+    {LabelKey::qsoListCardView, "العرض كبطاقات"},
+    {LabelKey::qsoDeleteTextNamed, "هل تريد حذف الاتصال مع {call} عبر {sat} بتاريخ {date} الساعة {time} UTC؟ لا يمكن التراجع عن ذلك."},
+    {LabelKey::qsoWorkedBefore, "سبق الاتصال به عبر {sat}، وآخر مرة في {date}."},
 };
 
 const char* const kFeatures[] = {

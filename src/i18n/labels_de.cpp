@@ -729,6 +729,16 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoBandDisagrees, "{freq} MHz liegt im {band}-Band: Die Exporte schreiben {band}."},
     {LabelKey::qsoAdifLeftOutOne, "{count} Kontakt wurde nicht in die ADIF-Datei übernommen: Sein gespeichertes Datum oder seine Uhrzeit ist nicht lesbar. Bearbeiten Sie ihn in der Liste, um ihn aufzunehmen."},
     {LabelKey::qsoAdifLeftOutMany, "{count} Kontakte wurden nicht in die ADIF-Datei übernommen: Ihr gespeichertes Datum oder ihre Uhrzeit ist nicht lesbar. Bearbeiten Sie sie in der Liste, um sie aufzunehmen."},
+    {LabelKey::qsoColDate, "Datum"},
+    {LabelKey::qsoColTime, "Zeit (UTC)"},
+    {LabelKey::qsoColCallsign, "Rufzeichen"},
+    {LabelKey::qsoColSatellite, "Satellit"},
+    {LabelKey::qsoColGrid, "Locator"},
+    {LabelKey::qsoColMode, "Betriebsart"},
+    {LabelKey::qsoListTableView, "Als Tabelle anzeigen"},
+    {LabelKey::qsoListCardView, "Als Karten anzeigen"},
+    {LabelKey::qsoDeleteTextNamed, "Die Verbindung mit {call} über {sat} am {date} um {time} UTC löschen? Dies kann nicht rückgängig gemacht werden."},
+    {LabelKey::qsoWorkedBefore, "Bereits über {sat} gearbeitet, zuletzt am {date}."},
 };
 
 const char* const kFeatures[] = {

@@ -729,6 +729,16 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoBandDisagrees, "{freq} MHz lies in the {band} band: the exports will write {band}."},
     {LabelKey::qsoAdifLeftOutOne, "{count} contact was left out of the ADIF file: its stored date or time cannot be read. Edit it in the list to include it."},
     {LabelKey::qsoAdifLeftOutMany, "{count} contacts were left out of the ADIF file: their stored date or time cannot be read. Edit them in the list to include them."},
+    {LabelKey::qsoColDate, "Date"},
+    {LabelKey::qsoColTime, "Time (UTC)"},
+    {LabelKey::qsoColCallsign, "Callsign"},
+    {LabelKey::qsoColSatellite, "Satellite"},
+    {LabelKey::qsoColGrid, "Grid"},
+    {LabelKey::qsoColMode, "Mode"},
+    {LabelKey::qsoListTableView, "Show as a table"},
+    {LabelKey::qsoListCardView, "Show as cards"},
+    {LabelKey::qsoDeleteTextNamed, "Delete the contact with {call} on {sat}, {date} at {time} UTC? This cannot be undone."},
+    {LabelKey::qsoWorkedBefore, "Already worked on {sat}, last on {date}."},
 };
 
 const char* const kFeatures[] = {

@@ -729,6 +729,16 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoBandDisagrees, "{freq} MHz está en la banda de {band}: las exportaciones escribirán {band}."},
     {LabelKey::qsoAdifLeftOutOne, "Se dejó fuera del archivo ADIF {count} contacto: su fecha u hora guardada no se puede leer. Edítalo en la lista para incluirlo."},
     {LabelKey::qsoAdifLeftOutMany, "Se dejaron fuera del archivo ADIF {count} contactos: su fecha u hora guardada no se puede leer. Edítalos en la lista para incluirlos."},
+    {LabelKey::qsoColDate, "Fecha"},
+    {LabelKey::qsoColTime, "Hora (UTC)"},
+    {LabelKey::qsoColCallsign, "Indicativo"},
+    {LabelKey::qsoColSatellite, "Satélite"},
+    {LabelKey::qsoColGrid, "Cuadrícula"},
+    {LabelKey::qsoColMode, "Modo"},
+    {LabelKey::qsoListTableView, "Ver como tabla"},
+    {LabelKey::qsoListCardView, "Ver como tarjetas"},
+    {LabelKey::qsoDeleteTextNamed, "¿Eliminar el contacto con {call} por {sat}, el {date} a las {time} UTC? No se puede deshacer."},
+    {LabelKey::qsoWorkedBefore, "Ya contactado por {sat}, la última vez el {date}."},
 };
 
 const char* const kFeatures[] = {

@@ -729,6 +729,16 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoBandDisagrees, "{freq} MHz se trouve dans la bande {band} : les exports écriront {band}."},
     {LabelKey::qsoAdifLeftOutOne, "{count} contact a été laissé hors du fichier ADIF : sa date ou son heure enregistrée est illisible. Modifiez-le dans la liste pour l'inclure."},
     {LabelKey::qsoAdifLeftOutMany, "{count} contacts ont été laissés hors du fichier ADIF : leur date ou leur heure enregistrée est illisible. Modifiez-les dans la liste pour les inclure."},
+    {LabelKey::qsoColDate, "Date"},
+    {LabelKey::qsoColTime, "Heure (UTC)"},
+    {LabelKey::qsoColCallsign, "Indicatif"},
+    {LabelKey::qsoColSatellite, "Satellite"},
+    {LabelKey::qsoColGrid, "Locator"},
+    {LabelKey::qsoColMode, "Mode"},
+    {LabelKey::qsoListTableView, "Afficher en tableau"},
+    {LabelKey::qsoListCardView, "Afficher en cartes"},
+    {LabelKey::qsoDeleteTextNamed, "Supprimer le contact avec {call} via {sat}, le {date} à {time} UTC ? Cette action est irréversible."},
+    {LabelKey::qsoWorkedBefore, "Déjà contacté via {sat}, la dernière fois le {date}."},
 };
 
 const char* const kFeatures[] = {

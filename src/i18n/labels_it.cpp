@@ -729,6 +729,16 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoBandDisagrees, "{freq} MHz rientra nella banda dei {band}: le esportazioni scriveranno {band}."},
     {LabelKey::qsoAdifLeftOutOne, "{count} contatto è stato escluso dal file ADIF: la data o l'ora salvata non è leggibile. Modificalo nell'elenco per includerlo."},
     {LabelKey::qsoAdifLeftOutMany, "{count} contatti sono stati esclusi dal file ADIF: la data o l'ora salvata non è leggibile. Modificali nell'elenco per includerli."},
+    {LabelKey::qsoColDate, "Data"},
+    {LabelKey::qsoColTime, "Ora (UTC)"},
+    {LabelKey::qsoColCallsign, "Nominativo"},
+    {LabelKey::qsoColSatellite, "Satellite"},
+    {LabelKey::qsoColGrid, "Locatore"},
+    {LabelKey::qsoColMode, "Modo"},
+    {LabelKey::qsoListTableView, "Mostra come tabella"},
+    {LabelKey::qsoListCardView, "Mostra come schede"},
+    {LabelKey::qsoDeleteTextNamed, "Eliminare il contatto con {call} via {sat}, il {date} alle {time} UTC? L'operazione non può essere annullata."},
+    {LabelKey::qsoWorkedBefore, "Già collegato via {sat}, l'ultima volta il {date}."},
 };
 
 const char* const kFeatures[] = {

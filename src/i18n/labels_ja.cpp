@@ -729,6 +729,16 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoBandDisagrees, "{freq} MHzは{band}バンドです。エクスポートには{band}と書き出されます。"},
     {LabelKey::qsoAdifLeftOutOne, "{count}件の交信はADIFファイルに含まれていません。保存された日付または時刻を読み取れません。一覧で編集すると含められます。"},
     {LabelKey::qsoAdifLeftOutMany, "{count}件の交信はADIFファイルに含まれていません。保存された日付または時刻を読み取れません。一覧で編集すると含められます。"},
+    {LabelKey::qsoColDate, "日付"},
+    {LabelKey::qsoColTime, "時刻 (UTC)"},
+    {LabelKey::qsoColCallsign, "コールサイン"},
+    {LabelKey::qsoColSatellite, "衛星"},
+    {LabelKey::qsoColGrid, "グリッド"},
+    {LabelKey::qsoColMode, "モード"},
+    {LabelKey::qsoListTableView, "表で表示"},
+    {LabelKey::qsoListCardView, "カードで表示"},
+    {LabelKey::qsoDeleteTextNamed, "{date} {time} UTCの{sat}経由の{call}との交信を削除しますか？元に戻すことはできません。"},
+    {LabelKey::qsoWorkedBefore, "{sat}で交信済みです（最終: {date}）。"},
 };
 
 const char* const kFeatures[] = {

@@ -729,6 +729,16 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoBandDisagrees, "{freq} MHz está na banda de {band}: as exportações vão escrever {band}."},
     {LabelKey::qsoAdifLeftOutOne, "{count} contacto ficou fora do ficheiro ADIF: a data ou hora guardada não pode ser lida. Edite-o na lista para o incluir."},
     {LabelKey::qsoAdifLeftOutMany, "{count} contactos ficaram fora do ficheiro ADIF: a data ou hora guardada não pode ser lida. Edite-os na lista para os incluir."},
+    {LabelKey::qsoColDate, "Data"},
+    {LabelKey::qsoColTime, "Hora (UTC)"},
+    {LabelKey::qsoColCallsign, "Indicativo"},
+    {LabelKey::qsoColSatellite, "Satélite"},
+    {LabelKey::qsoColGrid, "Quadrícula"},
+    {LabelKey::qsoColMode, "Modo"},
+    {LabelKey::qsoListTableView, "Ver como tabela"},
+    {LabelKey::qsoListCardView, "Ver como cartões"},
+    {LabelKey::qsoDeleteTextNamed, "Apagar o contacto com {call} via {sat}, em {date} às {time} UTC? Esta ação não pode ser desfeita."},
+    {LabelKey::qsoWorkedBefore, "Já contactado via {sat}, a última vez em {date}."},
 };
 
 const char* const kFeatures[] = {

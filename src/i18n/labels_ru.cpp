@@ -729,6 +729,16 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoBandDisagrees, "{freq} МГц относится к диапазону {band}: при экспорте будет записан {band}."},
     {LabelKey::qsoAdifLeftOutOne, "{count} связь не попала в файл ADIF: её сохранённую дату или время невозможно прочитать. Исправьте её в списке, чтобы включить."},
     {LabelKey::qsoAdifLeftOutMany, "Связи не попали в файл ADIF (всего: {count}): их сохранённую дату или время невозможно прочитать. Исправьте их в списке, чтобы включить."},
+    {LabelKey::qsoColDate, "Дата"},
+    {LabelKey::qsoColTime, "Время (UTC)"},
+    {LabelKey::qsoColCallsign, "Позывной"},
+    {LabelKey::qsoColSatellite, "Спутник"},
+    {LabelKey::qsoColGrid, "Квадрат"},
+    {LabelKey::qsoColMode, "Вид связи"},
+    {LabelKey::qsoListTableView, "Показать таблицей"},
+    {LabelKey::qsoListCardView, "Показать карточками"},
+    {LabelKey::qsoDeleteTextNamed, "Удалить связь с {call} через {sat}, {date} в {time} UTC? Это действие нельзя отменить."},
+    {LabelKey::qsoWorkedBefore, "Уже проведена связь через {sat}, последняя — {date}."},
 };
 
 const char* const kFeatures[] = {

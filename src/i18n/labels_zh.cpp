@@ -729,6 +729,16 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoBandDisagrees, "{freq} MHz 位于 {band} 波段：导出文件将写为 {band}。"},
     {LabelKey::qsoAdifLeftOutOne, "有{count}条联络未写入 ADIF 文件：其保存的日期或时间无法读取。请在列表中编辑后再导出。"},
     {LabelKey::qsoAdifLeftOutMany, "有{count}条联络未写入 ADIF 文件：其保存的日期或时间无法读取。请在列表中编辑后再导出。"},
+    {LabelKey::qsoColDate, "日期"},
+    {LabelKey::qsoColTime, "时间 (UTC)"},
+    {LabelKey::qsoColCallsign, "呼号"},
+    {LabelKey::qsoColSatellite, "卫星"},
+    {LabelKey::qsoColGrid, "网格"},
+    {LabelKey::qsoColMode, "模式"},
+    {LabelKey::qsoListTableView, "以表格显示"},
+    {LabelKey::qsoListCardView, "以卡片显示"},
+    {LabelKey::qsoDeleteTextNamed, "删除 {date} {time} UTC 经 {sat} 与 {call} 的联络？此操作无法撤销。"},
+    {LabelKey::qsoWorkedBefore, "已通过 {sat} 联络过，最近一次在 {date}。"},
 };
 
 const char* const kFeatures[] = {

@@ -21,7 +21,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -551,10 +553,16 @@ private Q_SLOTS:
         h.window()->push(list);
         QVERIFY(QTest::qWaitFor([list] { return !list->isLoading(); }));
         QCOMPARE(list->title(), labels::trArgs(LabelKey::qsoListTitle, {{"count", "2"}}));
-        // Cancel keeps everything.
-        QsoScreenHarness::answerDialog(QStringLiteral("deleteQsoDialog"), QStringLiteral("btnCancel"));
+        // The question names the contact; Cancel keeps everything.
+        QString asked;
+        QsoScreenHarness::answerDialog(QStringLiteral("deleteQsoDialog"), QStringLiteral("btnCancel"),
+                                       &asked);
         runTask(list->deleteRecord(1));
         QCOMPARE(runTask(h.store.loadQsos()).size(), 2);
+        QCOMPARE(
+            asked,
+            labels::trArgs(LabelKey::qsoDeleteTextNamed,
+                           {{"call", "QX2AA"}, {"sat", "AO-91"}, {"date", "01/01/2026"}, {"time", "10:00"}}));
         // Delete removes the twin with its own creation time.
         QSignalSpy loaded(list, &MyQsoListPage::loaded);
         QsoScreenHarness::answerDialog(QStringLiteral("deleteQsoDialog"), QStringLiteral("btnConfirm"));
@@ -573,6 +581,102 @@ private Q_SLOTS:
         QVERIFY(list->allRecords().isEmpty());
         QCOMPARE(list->findChild<QLabel*>(QStringLiteral("qsoListMessage"))->text(),
                  labels::tr(LabelKey::qsoListEmptyLog));
+    }
+
+    void tableSorts_data() {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("order");
+        QTest::addColumn<QString>("calls"); // shown from the top
+        // The log, newest first: C (2026-01-03 08:00), a (2026-01-02 23:00), B (2026-01-01 12:00).
+        QTest::newRow("date, newest first")
+            << int(qsolist::Column::date) << int(Qt::DescendingOrder) << "C,a,B";
+        QTest::newRow("date, oldest first")
+            << int(qsolist::Column::date) << int(Qt::AscendingOrder) << "B,a,C";
+        QTest::newRow("time of day") << int(qsolist::Column::time) << int(Qt::AscendingOrder) << "C,B,a";
+        QTest::newRow("call, any case")
+            << int(qsolist::Column::callsign) << int(Qt::AscendingOrder) << "a,B,C";
+        QTest::newRow("call, descending")
+            << int(qsolist::Column::callsign) << int(Qt::DescendingOrder) << "C,B,a";
+        QTest::newRow("satellite, ties keep log order")
+            << int(qsolist::Column::satellite) << int(Qt::AscendingOrder) << "C,B,a";
+        QTest::newRow("grid") << int(qsolist::Column::grid) << int(Qt::AscendingOrder) << "B,a,C";
+        QTest::newRow("mode") << int(qsolist::Column::mode) << int(Qt::AscendingOrder) << "a,C,B";
+    }
+
+    void tableSorts() {
+        QFETCH(int, column);
+        QFETCH(int, order);
+        QsoScreenHarness h;
+        writeLog(h.store,
+                 {makeQso("C", "20260103", "08:00", "AO-91").copyWith({.mode = "FM", .grid = "KN05"}),
+                  makeQso("a", "20260102", "23:00", "SO-50").copyWith({.mode = "CW", .grid = "JO62"}),
+                  makeQso("B", "20260101", "12:00", "AO-91").copyWith({.mode = "SSB", .grid = "FN31"})});
+        h.open();
+        auto* list = new MyQsoListPage(h.services());
+        h.window()->push(list);
+        QVERIFY(QTest::qWaitFor([list] { return !list->isLoading(); }));
+        auto* toggle = list->findChild<QToolButton*>(QStringLiteral("qsoViewToggle"));
+        QCOMPARE(toggle->accessibleName(), labels::tr(LabelKey::qsoListTableView));
+        toggle->click();
+        QVERIFY(list->isTableView());
+        QCOMPARE(toggle->accessibleName(), labels::tr(LabelKey::qsoListCardView));
+        auto* table = list->findChild<QTableView*>(QStringLiteral("qsoTable"));
+        QVERIFY(table->isVisible());
+        table->sortByColumn(column, static_cast<Qt::SortOrder>(order));
+        QStringList calls;
+        for (int row = 0; row < table->model()->rowCount(); ++row) {
+            calls.append(table->model()->index(row, int(qsolist::Column::callsign)).data().toString());
+        }
+        QTEST(calls.join(u','), "calls");
+        // A row stands for its contact whatever the order: Enter edits that one.
+        table->setCurrentIndex(table->model()->index(0, 0));
+        QTest::keyClick(table, Qt::Key_Return);
+        HomePage2* editor = nullptr;
+        for (HomePage2* page : h.window()->findChildren<HomePage2*>()) {
+            editor = page->isEditMode() ? page : editor;
+        }
+        QVERIFY(editor != nullptr);
+        QCOMPARE(editor->formValues().callsign, calls.first().toUpper());
+    }
+
+    // After a filter changes the shown contacts start at the top, in the cards and in the table.
+    void filterChangeScrollsToTheTop() {
+        QsoScreenHarness h;
+        QList<QsoRecord> log;
+        for (int i = 0; i < 120; ++i) {
+            log.append(makeQso(QStringLiteral("QX%1").arg(i, 3, 10, QLatin1Char('0')),
+                               QStringLiteral("202601%1").arg(28 - i / 5, 2, 10, QLatin1Char('0')), "10:00",
+                               i % 2 == 0 ? QStringLiteral("AO-91") : QStringLiteral("SO-50")));
+        }
+        writeLog(h.store, log);
+        h.open();
+        auto* list = new MyQsoListPage(h.services());
+        h.window()->push(list);
+        QVERIFY(QTest::qWaitFor([list] { return !list->isLoading(); }));
+        auto* satellite = list->findChild<QLineEdit*>(QStringLiteral("qsoFilterSatellite"));
+        auto* callsign = list->findChild<QLineEdit*>(QStringLiteral("qsoFilterCallsign"));
+        for (const bool table : {false, true}) {
+            list->setTableView(table);
+            QAbstractItemView* view = table ? static_cast<QAbstractItemView*>(list->findChild<QTableView*>())
+                                            : list->findChild<QTreeView*>(QStringLiteral("qsoList"));
+            QCoreApplication::processEvents();
+            QScrollBar* bar = view->verticalScrollBar();
+            QVERIFY(bar->maximum() > 0);
+            bar->setValue(bar->maximum());
+            satellite->setText(QStringLiteral("AO"));
+            QCOMPARE(list->shownRecords().size(), 60);
+            QCOMPARE(bar->value(), 0);
+            QCoreApplication::processEvents();
+            bar->setValue(bar->maximum());
+            QVERIFY(bar->value() > 0);
+            // A filter that leaves the same contacts keeps the place.
+            const int place = bar->value();
+            callsign->setText(QStringLiteral("Q"));
+            QCOMPARE(bar->value(), place);
+            callsign->clear();
+            satellite->clear();
+            QCOMPARE(bar->value(), 0);
+        }
     }
 
     void listGroupsOpenAndCloseAndAnUnreadableLogIsSaid() {
