@@ -67,6 +67,11 @@ def test_keyboard_entry_is_saved_listed_and_stored(kestrova):
     station = user.find(role_name="text", name_is="Worked Callsign")
     assert a11y.text_of(station) in ("", "Worked Callsign")
     assert a11y.text_of(user.find(role_name="text", name_is="Satellite")) == "ISS"
+    # The same station again on the same satellite: the form says so while it is typed.
+    user.click(role_name="text", name_is="Worked Callsign")
+    user.type(CONTACT["callsign"])
+    user.wait_text("Already worked on ISS, last on 15/03/2024")
+    user.keys("ctrl+a", "BackSpace")
 
     user.press(role_name="push button", name_is="View LIST")
     user.find(role_name="label", name_is="QSO List (1)")

@@ -442,6 +442,42 @@ private Q_SLOTS:
         QCOMPARE(seen, expected);
     }
 
+    void workedBeforeIsSaidWhileTyping() {
+        QsoScreenHarness h;
+        writeLog(h.store, {makeQso("QX2AA", "20260105", "10:00", "AO-91"),
+                           makeQso("QX2AA", "20251120", "09:00", "AO-91"),
+                           makeQso("QX3BB", "20260101", "10:00", "ISS")});
+        HomePage2* page = h.open();
+        auto* note = page->findChild<QLabel*>(QStringLiteral("qsoWorkedBefore"));
+        const auto noted = [note] { return note->isVisible() ? note->text() : QString(); };
+        QTest::keyClicks(field(page, "qsoCallsign"), "qx2aa");
+        QCOMPARE(noted(), QString()); // no satellite yet
+        field(page, "qsoSatellite")->setText(QStringLiteral(" ao-91"));
+        // The log is read with the figures, soon after the screen opens.
+        QTRY_COMPARE(noted(),
+                     labels::trArgs(LabelKey::qsoWorkedBefore, {{"sat", "ao-91"}, {"date", "05/01/2026"}}));
+        field(page, "qsoSatellite")->setText(QStringLiteral("ISS"));
+        QCOMPARE(noted(), QString()); // worked, but on another satellite
+        field(page, "qsoCallsign")->setText(QStringLiteral("QX3BB"));
+        QVERIFY(!noted().isEmpty());
+        field(page, "qsoCallsign")->setText(QStringLiteral("QX3B"));
+        QCOMPARE(noted(), QString());
+
+        // A contact just logged counts at once for the next one.
+        field(page, "qsoCallsign")->setText(QStringLiteral("QX4CC"));
+        field(page, "qsoGrid")->setText(QStringLiteral("JN48"));
+        page->fillNow();
+        for (const char* name : {"qsoMode", "qsoTxBand", "qsoTxFreq", "qsoRxBand", "qsoRxFreq"}) {
+            field(page, name)->setText(QStringLiteral("1"));
+        }
+        QSignalSpy loaded(page, &HomePage2::statisticsLoaded);
+        runTask(page->save());
+        QTRY_VERIFY(loaded.size() > 0);
+        field(page, "qsoCallsign")->setText(QStringLiteral("qx4cc"));
+        QCOMPARE(noted(),
+                 labels::trArgs(LabelKey::qsoWorkedBefore, {{"sat", "ISS"}, {"date", "15/03/2026"}}));
+    }
+
     // A grid that is no locator says so at once, beside the required marks of the empty fields.
     void badGridIsNamedWhileOtherFieldsAreEmpty() {
         QsoScreenHarness h;

@@ -141,7 +141,15 @@ void HomePage2::build() {
         return AppStyle::iconButton(QString::fromLatin1(icon), QString(), QString::fromLatin1(name), form);
     };
     // Row 1: worked station.
-    grid->addWidget(fieldBlock(kCallsign, "qsoCallsign", form), 1, 0);
+    QWidget* callsignBlock = fieldBlock(kCallsign, "qsoCallsign", form);
+    m_workedNote = new QLabel(callsignBlock);
+    m_workedNote->setObjectName(QStringLiteral("qsoWorkedBefore"));
+    m_workedNote->setTextFormat(Qt::PlainText);
+    m_workedNote->setWordWrap(true);
+    AppStyle::setTextRole(m_workedNote, 12);
+    m_workedNote->hide();
+    callsignBlock->layout()->addWidget(m_workedNote);
+    grid->addWidget(callsignBlock, 1, 0);
     grid->addWidget(fieldBlock(kGrid, "qsoGrid", form), 1, 1);
     m_clearCallsign = addButton("backspace", "qsoClearCallsignGrid");
     grid->addWidget(m_clearCallsign, 1, 2, Qt::AlignVCenter);
@@ -234,6 +242,9 @@ void HomePage2::build() {
     for (qsizetype i = 1; i < chain.size(); ++i) {
         setTabOrder(chain[i - 1], chain[i]);
     }
+    for (const FieldIndex index : {kCallsign, kSatellite}) {
+        connect(m_fields[index].edit, &QLineEdit::textChanged, this, &HomePage2::updateWorkedNote);
+    }
     connect(m_clearCallsign, &QToolButton::clicked, this, &HomePage2::clearCallsignAndGrid);
     connect(m_now, &QToolButton::clicked, this, &HomePage2::fillNow);
     connect(m_fillDefaults, &QToolButton::clicked, this, &HomePage2::fillSatelliteDefaults);
@@ -274,6 +285,9 @@ void HomePage2::retranslate() {
     tip(m_clearCallsign, labels::tr(LabelKey::homeTooltipClearCallsignGrid));
     tip(m_now, labels::tr(LabelKey::qsoEntryNowTooltip));
     tip(m_fillDefaults, labels::tr(LabelKey::homeTooltipFillSatDefaults));
+    m_workedNote->setStyleSheet(
+        QStringLiteral("color: %1;").arg(AppStyle::css(ThemeColors::infoIconColor())));
+    updateWorkedNote();
     // Flat icon buttons show no focus of their own: a ring in the accent colour says where Tab is.
     for (QToolButton* button : {m_clearCallsign, m_now, m_fillDefaults}) {
         button->setStyleSheet(
@@ -304,6 +318,21 @@ qsoentry::FormValues HomePage2::formValues() const {
 bool HomePage2::allFilled() const {
     return std::all_of(m_fields.begin(), m_fields.begin() + kRequiredCount,
                        [](const Field& f) { return !f.edit->text().isEmpty(); });
+}
+
+void HomePage2::updateWorkedNote() {
+    // An edited contact is in the log itself: the note would only name it.
+    const std::optional<qint64> last = isEditMode() ? std::nullopt
+                                                    : m_worked.lastWorked(m_fields[kCallsign].edit->text(),
+                                                                          m_fields[kSatellite].edit->text());
+    if (last) {
+        m_workedNote->setText(labels::trArgs(
+            LabelKey::qsoWorkedBefore,
+            {{"sat", m_fields[kSatellite].edit->text().trimmed()},
+             {"date",
+              QDateTime::fromMSecsSinceEpoch(*last, Qt::UTC).toString(QStringLiteral("dd/MM/yyyy"))}}));
+    }
+    m_workedNote->setVisible(last.has_value());
 }
 
 void HomePage2::updateBandWarnings() {
@@ -521,6 +550,8 @@ QCoro::Task<void> HomePage2::loadStatistics(std::optional<int> year) {
         co_return;
     }
     m_stats = qsostats::computeYearStatistics(log, requested);
+    m_worked.reset(log);
+    updateWorkedNote();
     m_shownYear = m_stats.year;
     m_card->setStatistics(m_stats, nowUtc().toLocalTime().date());
     m_card->setVisible(!m_stats.isEmpty());

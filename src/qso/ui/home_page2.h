@@ -92,6 +92,8 @@ private:
     // Says beside a band field when its frequency lies in another band (the exports write the
     // frequency's band); a warning only, the contact can still be saved.
     void updateBandWarnings();
+    // Says under the callsign when that station was already worked on the typed satellite.
+    void updateWorkedNote();
     bool validate();
     void message(const QString& text);
     QDateTime nowUtc() const;
@@ -109,6 +111,8 @@ private:
     QPushButton* m_clear = nullptr;
     QsoStatisticsCard* m_card = nullptr;
     QsoYearStatistics m_stats;
+    qsoentry::WorkedIndex m_worked;
+    QLabel* m_workedNote = nullptr;
     int m_shownYear = 0;
     bool m_saving = false;
     bool m_justUpdated = false;
