@@ -14,8 +14,6 @@ Goal: <= 200 MB resident with the list open. The exit status is 1 when it is mis
 """
 
 import argparse
-import datetime
-import json
 import os
 import shutil
 import sys
@@ -29,45 +27,13 @@ sys.path.insert(0, str(ROOT / "tests" / "e2e"))
 from harness.desktop import Desktop, Program  # noqa: E402
 from harness.standins import Standins  # noqa: E402
 from harness.user import User  # noqa: E402
-from harness import orbits  # noqa: E402
+from harness import logs, orbits  # noqa: E402
 
 GOAL_MB = 200.0
-SATELLITES = ["AO-91", "SO-50", "ISS", "RS-44", "AO-7", "FO-29", "IO-117", "PO-101", "TEVEL-1", "CAS-4A",
-              "XW-2A", "JO-97", "AO-27", "LilacSat-2", "HO-113"]
-MODES = ["FM", "SSB", "CW", "FT4", "APRS"]
-
-
-def base36(n):
-    digits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"
-    out = ""
-    while True:
-        n, r = divmod(n, 36)
-        out = digits[r] + out
-        if n == 0:
-            return out
-
-
-def contact(i):
-    """A made-up but realistic contact: unique callsigns, a few dozen satellites, ten years."""
-    day = datetime.date(2016, 1, 1) + datetime.timedelta(days=(i * 7) % 3650)
-    seconds = (i * 97) % 86400
-    hhmm = "%02d:%02d" % (seconds // 3600, seconds // 60 % 60)
-    stamp = datetime.datetime(day.year, day.month, day.day, 12) + datetime.timedelta(seconds=i % 40000)
-    return {
-        "callsign": "Q%dX%s" % (i % 10, base36(i)), "sat_name": SATELLITES[i % 15],
-        "qso_date": day.strftime("%Y%m%d"), "time_on": hhmm if i % 3 == 0 else hhmm + ":%02d" % (seconds % 60),
-        "mode": MODES[i % 5],
-        "gridsquare": "%s%s%d%d" % (chr(65 + i % 18), chr(65 + (i // 18) % 18), i % 10, (i // 10) % 10),
-        "band": "2M", "freq": "145.850", "rx_band": "70CM", "rx_freq": "436.795", "my_callsign": "QX9ZZZ",
-        "my_gridsquare": "JN58TD", "rst_sent": "59", "rst_rcvd": "57", "sat_mode": "V/U",
-        "propagation_mode": "SAT", "timestamp": stamp.strftime("%Y-%m-%dT%H:%M:%S.000Z"),
-    }
 
 
 def write_log(folder, count):
-    records = [contact(i) for i in range(count)]
-    records.sort(key=lambda r: (r["qso_date"], r["time_on"]), reverse=True)  # newest first, as stored
-    (folder / "qso_log.json").write_text(json.dumps(records, separators=(",", ":")), encoding="utf-8")
+    (folder / "qso_log.json").write_text(logs.log_text(count), encoding="utf-8")
 
 
 def resident_mb(pid):

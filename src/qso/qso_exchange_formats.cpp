@@ -45,12 +45,16 @@ void appendContactDate(QByteArray& out, const qsotime::UtcParts& t, bool withSla
         appendDigits(out, t.day, 2);
     }
 }
-void appendContactTime(QByteArray& out, const qsotime::UtcParts& t, bool withColons) {
+void appendContactTime(QByteArray& out, const qsotime::UtcParts& t, bool withColons,
+                       bool withSeconds = true) {
     appendDigits(out, t.hour, 2);
     if (withColons) {
         out.append(':');
     }
     appendDigits(out, t.minute, 2);
+    if (!withSeconds) {
+        return;
+    }
     if (withColons) {
         out.append(':');
     }
@@ -202,7 +206,9 @@ QByteArray generateAdifContent(const QList<QsoRecord>& records, const QDateTime&
         date.clear();
         time.clear();
         appendContactDate(date, t, false);
-        appendContactTime(time, t, false);
+        // A time logged to the minute is written to the minute (ADIF allows HHMM): the file then
+        // says what the log says, and reads back as the same contact.
+        appendContactTime(time, t, false, r.timeOn().count(QLatin1Char(':')) >= 2);
         appendAdifField(out, QLatin1String("CALL"), r.callsign());
         appendAdifBytes(out, QLatin1String("QSO_DATE"), date);
         appendAdifBytes(out, QLatin1String("TIME_ON"), time);

@@ -37,7 +37,8 @@ enum class AdifFlavour { standard, lotw };
 // given another moment, which LoTW would never match.
 bool isAdifWritable(const QsoRecord& record);
 
-// `created` is written as the file's creation time, in UTC as ADIF defines it. Records that are not
+// `created` is written as the file's creation time, in UTC as ADIF defines it. TIME_ON is HHMMSS, or
+// HHMM for a time stored without seconds. Records that are not
 // isAdifWritable are left out. BAND and BAND_RX are the bands that hold FREQ and FREQ_RX where
 // those lie in an amateur band (adifbands::exportBand), so they can never contradict each other.
 QByteArray generateAdifContent(const QList<QsoRecord>& records, const QDateTime& created,

@@ -1,6 +1,7 @@
 #include "qso/qso_import_file.h"
 
 #include "geo/grid_converter.h"
+#include "geo/maidenhead_grid_formatter.h"
 #include "qso/adif_import.h"
 #include "qso/qso_entry.h"
 #include "qso/qso_exchange_formats.h"
@@ -19,6 +20,9 @@ bool acceptImported(QsoFields& f) {
         }
         *text = withoutAdifControls(std::move(*text));
     }
+    // The worked grid in the form the New QSO form stores it (JO62qm), so an exported contact comes
+    // back as it was.
+    f.grid = MaidenheadGridFormatter::format(f.grid.trimmed());
     // What the exports could not write truthfully stays out: a grid that is no locator (none at
     // all is fine), a day that does not exist, a time that is no time of day.
     const QString grid = f.grid.trimmed();

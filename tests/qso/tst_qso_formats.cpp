@@ -157,12 +157,15 @@ private Q_SLOTS:
                 "ADIF Export from Kestrova\n"
                 "<ADIF_VER:5>3.1.4 <PROGRAMID:8>Kestrova <PROGRAMVERSION:5>4.3.0 "
                 "<CREATED_TIMESTAMP:15>20260304 053007 <EOH>\n\n"
-                "<CALL:5>ÖH2A <QSO_DATE:8>20250501 <TIME_ON:6>101500 <BAND:2>2M <MODE:2>FM "
+                "<CALL:5>ÖH2A <QSO_DATE:8>20250501 <TIME_ON:4>1015 <BAND:2>2M <MODE:2>FM "
                 "<GRIDSQUARE:4>JO62 <MY_GRIDSQUARE:6>LL93EO <MY_CALLSIGN:6>QX9ZZZ <STATION_CALLSIGN:6>QX9ZZZ "
                 "<SAT_NAME:5>AO-91 "
                 "<PROP_MODE:3>SAT <EOR>\n"));
         QCOMPARE(qsoexchange::exportUtcDate(records[0]), QStringLiteral("20250501"));
         QCOMPARE(qsoexchange::exportUtcTimeAdif(records[0]), QStringLiteral("101500"));
+        // A time logged with seconds keeps them.
+        QVERIFY(qsoexchange::generateAdifContent({makeQso("QX1A", "20250501", "10:15:07")}, kCreated)
+                    .contains(" <TIME_ON:6>101507 "));
     }
 
     void adifLotwFlavourRenamesOnlyLotwSatellites() {
@@ -199,7 +202,7 @@ private Q_SLOTS:
             qsoexchange::readAdifContent(qsoexchange::generateAdifContent(records, kCreated, flavour), kNow);
         QCOMPARE(read.skipped, 0);
         QCOMPARE(read.records.size(), records.size());
-        const QStringList times = {"10:15:30", "23:59:00", "00:00:07"};
+        const QStringList times = {"10:15:30", "23:59", "00:00:07"}; // to the minute stays so
         for (int i = 0; i < records.size(); ++i) {
             // A band left empty beside a frequency comes back as the frequency's band.
             const QsoRecord expected =
@@ -225,7 +228,7 @@ private Q_SLOTS:
             << QByteArray("<call:4>qx1a<qso_date:8:d>20250501<time_on:4>1015<sat_name:5>AO-91<band:2>2m"
                           "<band_rx:4>70cm<mode:2>fm<gridsquare:6>jo62qm<my_gridsquare:6>LL93eo<eor>")
             << adifQso({.mode = QStringLiteral("FM"),
-                        .grid = QStringLiteral("JO62QM"),
+                        .grid = QStringLiteral("JO62qm"),
                         .txBand = QStringLiteral("2M"),
                         .rxBand = QStringLiteral("70CM"),
                         .myGrid = QStringLiteral("LL93eo")});
@@ -373,7 +376,7 @@ private Q_SLOTS:
             QCOMPARE(r.timestamp(), kNow);
         }
         const QStringList expected = {
-            "QX1AB|20261130|18:04:05|ISS|2M|70CM|145.9900|FM|JO62QM|QX9ZZZ|",
+            "QX1AB|20261130|18:04:05|ISS|2M|70CM|145.9900|FM|JO62qm|QX9ZZZ|",
             "QX2CD|20261128|09:12:00|SO-50|2M|70CM|145.8500|FM|KN05|QX9ZZZ|",
             "QX3EF|20261127|20:45:11|AO-7|70CM|2M|432.1500|SSB|IO91|QX9ZZZ|",
             "QX4GH|20261126|19:45:02|RS-44|2M|70CM|145.96500|SSB||QX9ZZZ|",
@@ -596,7 +599,7 @@ private Q_SLOTS:
         for (const auto flavour : {qsoexchange::AdifFlavour::standard, qsoexchange::AdifFlavour::lotw}) {
             const QByteArray adif = qsoexchange::generateAdifContent(records, kCreated, flavour);
             QCOMPARE(adif.count("<EOR>"), 1);
-            QVERIFY(adif.contains("<CALL:4>QX1A <QSO_DATE:8>20250501 <TIME_ON:6>101500 "));
+            QVERIFY(adif.contains("<CALL:4>QX1A <QSO_DATE:8>20250501 <TIME_ON:4>1015 "));
             // The timestamp of the others (2026-01-02 03:04:05) appears nowhere as a contact time.
             QVERIFY(!adif.contains("20260102"));
         }
@@ -710,7 +713,7 @@ private Q_SLOTS:
         QCOMPARE(r->callsign(), QStringLiteral("ÖH2A"));
         QCOMPARE(r->satellite(), QStringLiteral("iss"));
         QCOMPARE(r->mode(), QStringLiteral("FM"));
-        QCOMPARE(r->grid(), QStringLiteral("JO62QM"));
+        QCOMPARE(r->grid(), QStringLiteral("JO62qm")); // as the form writes it
         QCOMPARE(r->txBand(), QStringLiteral("2M"));
         QCOMPARE(r->rxBand(), QStringLiteral("70CM"));
         QCOMPARE(r->txFreq(), QStringLiteral("145.990"));
