@@ -730,7 +730,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoAdifLeftOutOne, "استُبعد {count} اتصال من ملف ADIF: لا يمكن قراءة تاريخه أو وقته المحفوظ. عدّله في القائمة لتضمينه."},
     {LabelKey::qsoAdifLeftOutMany, "استُبعدت اتصالات من ملف ADIF (العدد: {count}): لا يمكن قراءة تاريخها أو وقتها المحفوظ. عدّلها في القائمة لتضمينها."},
     {LabelKey::qsoColDate, "التاريخ"},
-    {LabelKey::qsoColTime, "الوقت (UTC)"},
+    {LabelKey::qsoColTime, "الوقت"},
     {LabelKey::qsoColCallsign, "النداء"},
     {LabelKey::qsoColSatellite, "القمر الصناعي"},
     {LabelKey::qsoColGrid, "المربع"},
@@ -739,6 +739,9 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoListCardView, "العرض كبطاقات"},
     {LabelKey::qsoDeleteTextNamed, "هل تريد حذف الاتصال مع {call} عبر {sat} بتاريخ {date} الساعة {time} UTC؟ لا يمكن التراجع عن ذلك."},
     {LabelKey::qsoWorkedBefore, "سبق الاتصال به عبر {sat}، وآخر مرة في {date}."},
+    {LabelKey::qslPreviewTitle, "بطاقة QSL إلى {call}"},
+    {LabelKey::qslPrint, "طباعة…"},
+    {LabelKey::qslShareButton, "مشاركة…"},
 };
 
 const char* const kFeatures[] = {

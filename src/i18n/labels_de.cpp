@@ -730,7 +730,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoAdifLeftOutOne, "{count} Kontakt wurde nicht in die ADIF-Datei übernommen: Sein gespeichertes Datum oder seine Uhrzeit ist nicht lesbar. Bearbeiten Sie ihn in der Liste, um ihn aufzunehmen."},
     {LabelKey::qsoAdifLeftOutMany, "{count} Kontakte wurden nicht in die ADIF-Datei übernommen: Ihr gespeichertes Datum oder ihre Uhrzeit ist nicht lesbar. Bearbeiten Sie sie in der Liste, um sie aufzunehmen."},
     {LabelKey::qsoColDate, "Datum"},
-    {LabelKey::qsoColTime, "Zeit (UTC)"},
+    {LabelKey::qsoColTime, "Zeit"},
     {LabelKey::qsoColCallsign, "Rufzeichen"},
     {LabelKey::qsoColSatellite, "Satellit"},
     {LabelKey::qsoColGrid, "Locator"},
@@ -739,6 +739,9 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoListCardView, "Als Karten anzeigen"},
     {LabelKey::qsoDeleteTextNamed, "Die Verbindung mit {call} über {sat} am {date} um {time} UTC löschen? Dies kann nicht rückgängig gemacht werden."},
     {LabelKey::qsoWorkedBefore, "Bereits über {sat} gearbeitet, zuletzt am {date}."},
+    {LabelKey::qslPreviewTitle, "QSL-Karte für {call}"},
+    {LabelKey::qslPrint, "Drucken…"},
+    {LabelKey::qslShareButton, "Teilen…"},
 };
 
 const char* const kFeatures[] = {

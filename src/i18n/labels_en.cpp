@@ -730,7 +730,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoAdifLeftOutOne, "{count} contact was left out of the ADIF file: its stored date or time cannot be read. Edit it in the list to include it."},
     {LabelKey::qsoAdifLeftOutMany, "{count} contacts were left out of the ADIF file: their stored date or time cannot be read. Edit them in the list to include them."},
     {LabelKey::qsoColDate, "Date"},
-    {LabelKey::qsoColTime, "Time (UTC)"},
+    {LabelKey::qsoColTime, "Time"},
     {LabelKey::qsoColCallsign, "Callsign"},
     {LabelKey::qsoColSatellite, "Satellite"},
     {LabelKey::qsoColGrid, "Grid"},
@@ -739,6 +739,9 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoListCardView, "Show as cards"},
     {LabelKey::qsoDeleteTextNamed, "Delete the contact with {call} on {sat}, {date} at {time} UTC? This cannot be undone."},
     {LabelKey::qsoWorkedBefore, "Already worked on {sat}, last on {date}."},
+    {LabelKey::qslPreviewTitle, "QSL card for {call}"},
+    {LabelKey::qslPrint, "Print…"},
+    {LabelKey::qslShareButton, "Share…"},
 };
 
 const char* const kFeatures[] = {

@@ -730,7 +730,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoAdifLeftOutOne, "Se dejó fuera del archivo ADIF {count} contacto: su fecha u hora guardada no se puede leer. Edítalo en la lista para incluirlo."},
     {LabelKey::qsoAdifLeftOutMany, "Se dejaron fuera del archivo ADIF {count} contactos: su fecha u hora guardada no se puede leer. Edítalos en la lista para incluirlos."},
     {LabelKey::qsoColDate, "Fecha"},
-    {LabelKey::qsoColTime, "Hora (UTC)"},
+    {LabelKey::qsoColTime, "Hora"},
     {LabelKey::qsoColCallsign, "Indicativo"},
     {LabelKey::qsoColSatellite, "Satélite"},
     {LabelKey::qsoColGrid, "Cuadrícula"},
@@ -739,6 +739,9 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoListCardView, "Ver como tarjetas"},
     {LabelKey::qsoDeleteTextNamed, "¿Eliminar el contacto con {call} por {sat}, el {date} a las {time} UTC? No se puede deshacer."},
     {LabelKey::qsoWorkedBefore, "Ya contactado por {sat}, la última vez el {date}."},
+    {LabelKey::qslPreviewTitle, "Tarjeta QSL para {call}"},
+    {LabelKey::qslPrint, "Imprimir…"},
+    {LabelKey::qslShareButton, "Compartir…"},
 };
 
 const char* const kFeatures[] = {

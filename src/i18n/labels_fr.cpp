@@ -730,7 +730,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoAdifLeftOutOne, "{count} contact a été laissé hors du fichier ADIF : sa date ou son heure enregistrée est illisible. Modifiez-le dans la liste pour l'inclure."},
     {LabelKey::qsoAdifLeftOutMany, "{count} contacts ont été laissés hors du fichier ADIF : leur date ou leur heure enregistrée est illisible. Modifiez-les dans la liste pour les inclure."},
     {LabelKey::qsoColDate, "Date"},
-    {LabelKey::qsoColTime, "Heure (UTC)"},
+    {LabelKey::qsoColTime, "Heure"},
     {LabelKey::qsoColCallsign, "Indicatif"},
     {LabelKey::qsoColSatellite, "Satellite"},
     {LabelKey::qsoColGrid, "Locator"},
@@ -739,6 +739,9 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoListCardView, "Afficher en cartes"},
     {LabelKey::qsoDeleteTextNamed, "Supprimer le contact avec {call} via {sat}, le {date} à {time} UTC ? Cette action est irréversible."},
     {LabelKey::qsoWorkedBefore, "Déjà contacté via {sat}, la dernière fois le {date}."},
+    {LabelKey::qslPreviewTitle, "Carte QSL pour {call}"},
+    {LabelKey::qslPrint, "Imprimer…"},
+    {LabelKey::qslShareButton, "Partager…"},
 };
 
 const char* const kFeatures[] = {

@@ -730,7 +730,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoAdifLeftOutOne, "{count} contatto è stato escluso dal file ADIF: la data o l'ora salvata non è leggibile. Modificalo nell'elenco per includerlo."},
     {LabelKey::qsoAdifLeftOutMany, "{count} contatti sono stati esclusi dal file ADIF: la data o l'ora salvata non è leggibile. Modificali nell'elenco per includerli."},
     {LabelKey::qsoColDate, "Data"},
-    {LabelKey::qsoColTime, "Ora (UTC)"},
+    {LabelKey::qsoColTime, "Ora"},
     {LabelKey::qsoColCallsign, "Nominativo"},
     {LabelKey::qsoColSatellite, "Satellite"},
     {LabelKey::qsoColGrid, "Locatore"},
@@ -739,6 +739,9 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoListCardView, "Mostra come schede"},
     {LabelKey::qsoDeleteTextNamed, "Eliminare il contatto con {call} via {sat}, il {date} alle {time} UTC? L'operazione non può essere annullata."},
     {LabelKey::qsoWorkedBefore, "Già collegato via {sat}, l'ultima volta il {date}."},
+    {LabelKey::qslPreviewTitle, "Cartolina QSL per {call}"},
+    {LabelKey::qslPrint, "Stampa…"},
+    {LabelKey::qslShareButton, "Condividi…"},
 };
 
 const char* const kFeatures[] = {

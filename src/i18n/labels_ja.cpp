@@ -730,7 +730,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoAdifLeftOutOne, "{count}件の交信はADIFファイルに含まれていません。保存された日付または時刻を読み取れません。一覧で編集すると含められます。"},
     {LabelKey::qsoAdifLeftOutMany, "{count}件の交信はADIFファイルに含まれていません。保存された日付または時刻を読み取れません。一覧で編集すると含められます。"},
     {LabelKey::qsoColDate, "日付"},
-    {LabelKey::qsoColTime, "時刻 (UTC)"},
+    {LabelKey::qsoColTime, "時刻"},
     {LabelKey::qsoColCallsign, "コールサイン"},
     {LabelKey::qsoColSatellite, "衛星"},
     {LabelKey::qsoColGrid, "グリッド"},
@@ -739,6 +739,9 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoListCardView, "カードで表示"},
     {LabelKey::qsoDeleteTextNamed, "{date} {time} UTCの{sat}経由の{call}との交信を削除しますか？元に戻すことはできません。"},
     {LabelKey::qsoWorkedBefore, "{sat}で交信済みです（最終: {date}）。"},
+    {LabelKey::qslPreviewTitle, "{call} 宛てのQSLカード"},
+    {LabelKey::qslPrint, "印刷…"},
+    {LabelKey::qslShareButton, "共有…"},
 };
 
 const char* const kFeatures[] = {

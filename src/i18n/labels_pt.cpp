@@ -730,7 +730,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoAdifLeftOutOne, "{count} contacto ficou fora do ficheiro ADIF: a data ou hora guardada não pode ser lida. Edite-o na lista para o incluir."},
     {LabelKey::qsoAdifLeftOutMany, "{count} contactos ficaram fora do ficheiro ADIF: a data ou hora guardada não pode ser lida. Edite-os na lista para os incluir."},
     {LabelKey::qsoColDate, "Data"},
-    {LabelKey::qsoColTime, "Hora (UTC)"},
+    {LabelKey::qsoColTime, "Hora"},
     {LabelKey::qsoColCallsign, "Indicativo"},
     {LabelKey::qsoColSatellite, "Satélite"},
     {LabelKey::qsoColGrid, "Quadrícula"},
@@ -739,6 +739,9 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoListCardView, "Ver como cartões"},
     {LabelKey::qsoDeleteTextNamed, "Apagar o contacto com {call} via {sat}, em {date} às {time} UTC? Esta ação não pode ser desfeita."},
     {LabelKey::qsoWorkedBefore, "Já contactado via {sat}, a última vez em {date}."},
+    {LabelKey::qslPreviewTitle, "Cartão QSL para {call}"},
+    {LabelKey::qslPrint, "Imprimir…"},
+    {LabelKey::qslShareButton, "Partilhar…"},
 };
 
 const char* const kFeatures[] = {

@@ -730,7 +730,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoAdifLeftOutOne, "{count} связь не попала в файл ADIF: её сохранённую дату или время невозможно прочитать. Исправьте её в списке, чтобы включить."},
     {LabelKey::qsoAdifLeftOutMany, "Связи не попали в файл ADIF (всего: {count}): их сохранённую дату или время невозможно прочитать. Исправьте их в списке, чтобы включить."},
     {LabelKey::qsoColDate, "Дата"},
-    {LabelKey::qsoColTime, "Время (UTC)"},
+    {LabelKey::qsoColTime, "Время"},
     {LabelKey::qsoColCallsign, "Позывной"},
     {LabelKey::qsoColSatellite, "Спутник"},
     {LabelKey::qsoColGrid, "Квадрат"},
@@ -739,6 +739,9 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoListCardView, "Показать карточками"},
     {LabelKey::qsoDeleteTextNamed, "Удалить связь с {call} через {sat}, {date} в {time} UTC? Это действие нельзя отменить."},
     {LabelKey::qsoWorkedBefore, "Уже проведена связь через {sat}, последняя — {date}."},
+    {LabelKey::qslPreviewTitle, "QSL-карточка для {call}"},
+    {LabelKey::qslPrint, "Печать…"},
+    {LabelKey::qslShareButton, "Поделиться…"},
 };
 
 const char* const kFeatures[] = {

@@ -730,7 +730,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoAdifLeftOutOne, "有{count}条联络未写入 ADIF 文件：其保存的日期或时间无法读取。请在列表中编辑后再导出。"},
     {LabelKey::qsoAdifLeftOutMany, "有{count}条联络未写入 ADIF 文件：其保存的日期或时间无法读取。请在列表中编辑后再导出。"},
     {LabelKey::qsoColDate, "日期"},
-    {LabelKey::qsoColTime, "时间 (UTC)"},
+    {LabelKey::qsoColTime, "时间"},
     {LabelKey::qsoColCallsign, "呼号"},
     {LabelKey::qsoColSatellite, "卫星"},
     {LabelKey::qsoColGrid, "网格"},
@@ -739,6 +739,9 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoListCardView, "以卡片显示"},
     {LabelKey::qsoDeleteTextNamed, "删除 {date} {time} UTC 经 {sat} 与 {call} 的联络？此操作无法撤销。"},
     {LabelKey::qsoWorkedBefore, "已通过 {sat} 联络过，最近一次在 {date}。"},
+    {LabelKey::qslPreviewTitle, "致 {call} 的 QSL 卡片"},
+    {LabelKey::qslPrint, "打印…"},
+    {LabelKey::qslShareButton, "分享…"},
 };
 
 const char* const kFeatures[] = {

@@ -1008,6 +1008,11 @@ private Q_SLOTS:
                 QVERIFY(shots::save(
                     h.app->window(),
                     QStringLiteral("qso_list_%1_%2_%3").arg(grouped ? "grouped" : "flat", wide, tag)));
+                if (grouped) {
+                    list->setTableView(true);
+                    QTest::qWait(50);
+                    QVERIFY(shots::save(h.app->window(), QStringLiteral("qso_table_%1_%2").arg(wide, tag)));
+                }
                 h.window()->pop();
                 QTest::qWait(10);
             }

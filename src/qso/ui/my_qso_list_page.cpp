@@ -239,7 +239,8 @@ void MyQsoListPage::build() {
     m_table->setSortingEnabled(true);
     m_table->horizontalHeader()->setSortIndicator(static_cast<int>(qsolist::Column::date),
                                                   Qt::DescendingOrder);
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    // Columns as wide as what they show (measured on the visible rows only), so dates are never cut.
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->horizontalHeader()->setHighlightSections(false);
     m_table->verticalHeader()->hide();
@@ -859,7 +860,7 @@ QCoro::Task<void> MyQsoListPage::shareQsl(int logIndex) {
     if (!self) {
         co_return;
     }
-    co_await shareQslCard(this, content, *m_services.platform->shareSheet, *m_services.platform->paths);
+    co_await previewQslCard(this, content, *m_services.platform->shareSheet, *m_services.platform->paths);
 }
 
 QCoro::Task<void> MyQsoListPage::importFile(ImportFormat format) {
