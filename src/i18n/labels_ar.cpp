@@ -742,6 +742,9 @@ const LabelEntry kEntries[] = {
     {LabelKey::qslPreviewTitle, "بطاقة QSL إلى {call}"},
     {LabelKey::qslPrint, "طباعة…"},
     {LabelKey::qslShareButton, "مشاركة…"},
+    {LabelKey::keyTestRefused, "رفض Beaconweb هذا المفتاح"},
+    {LabelKey::snackKeyRefused, "رفض Beaconweb مفتاح API هذا: تحقّق من نسخه كاملًا."},
+    {LabelKey::snackKeyTestOffline, "تعذّر الوصول إلى Beaconweb، لذا لم يُختبر المفتاح. تحقّق من الاتصال بالإنترنت وحاول مرة أخرى."},
 };
 
 const char* const kFeatures[] = {

@@ -742,6 +742,9 @@ const LabelEntry kEntries[] = {
     {LabelKey::qslPreviewTitle, "QSL-Karte für {call}"},
     {LabelKey::qslPrint, "Drucken…"},
     {LabelKey::qslShareButton, "Teilen…"},
+    {LabelKey::keyTestRefused, "Beaconweb hat diesen Schlüssel abgelehnt"},
+    {LabelKey::snackKeyRefused, "Beaconweb hat diesen API-Schlüssel abgelehnt: Prüfen Sie, ob er vollständig kopiert wurde."},
+    {LabelKey::snackKeyTestOffline, "Beaconweb war nicht erreichbar, daher wurde der Schlüssel nicht geprüft. Prüfen Sie die Internetverbindung und versuchen Sie es erneut."},
 };
 
 const char* const kFeatures[] = {

@@ -742,6 +742,9 @@ const LabelEntry kEntries[] = {
     {LabelKey::qslPreviewTitle, "QSL card for {call}"},
     {LabelKey::qslPrint, "Print…"},
     {LabelKey::qslShareButton, "Share…"},
+    {LabelKey::keyTestRefused, "Beaconweb refused this key"},
+    {LabelKey::snackKeyRefused, "Beaconweb refused this API key: check that it was copied whole."},
+    {LabelKey::snackKeyTestOffline, "Could not reach Beaconweb, so the key was not tested. Check the internet connection and try again."},
 };
 
 const char* const kFeatures[] = {

@@ -742,6 +742,9 @@ const LabelEntry kEntries[] = {
     {LabelKey::qslPreviewTitle, "Tarjeta QSL para {call}"},
     {LabelKey::qslPrint, "Imprimir…"},
     {LabelKey::qslShareButton, "Compartir…"},
+    {LabelKey::keyTestRefused, "Beaconweb rechazó esta clave"},
+    {LabelKey::snackKeyRefused, "Beaconweb rechazó esta clave de API: comprueba que se copió completa."},
+    {LabelKey::snackKeyTestOffline, "No se pudo contactar con Beaconweb, así que la clave no se ha probado. Comprueba la conexión a internet e inténtalo de nuevo."},
 };
 
 const char* const kFeatures[] = {

@@ -742,6 +742,9 @@ const LabelEntry kEntries[] = {
     {LabelKey::qslPreviewTitle, "Carte QSL pour {call}"},
     {LabelKey::qslPrint, "Imprimer…"},
     {LabelKey::qslShareButton, "Partager…"},
+    {LabelKey::keyTestRefused, "Beaconweb a refusé cette clé"},
+    {LabelKey::snackKeyRefused, "Beaconweb a refusé cette clé d'API : vérifiez qu'elle a été copiée en entier."},
+    {LabelKey::snackKeyTestOffline, "Impossible de joindre Beaconweb : la clé n'a donc pas été testée. Vérifiez la connexion internet et réessayez."},
 };
 
 const char* const kFeatures[] = {

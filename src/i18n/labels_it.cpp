@@ -742,6 +742,9 @@ const LabelEntry kEntries[] = {
     {LabelKey::qslPreviewTitle, "Cartolina QSL per {call}"},
     {LabelKey::qslPrint, "Stampa…"},
     {LabelKey::qslShareButton, "Condividi…"},
+    {LabelKey::keyTestRefused, "Beaconweb ha rifiutato questa chiave"},
+    {LabelKey::snackKeyRefused, "Beaconweb ha rifiutato questa chiave API: controlla di averla copiata per intero."},
+    {LabelKey::snackKeyTestOffline, "Impossibile raggiungere Beaconweb, quindi la chiave non è stata verificata. Controlla la connessione a internet e riprova."},
 };
 
 const char* const kFeatures[] = {

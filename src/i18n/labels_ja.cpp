@@ -742,6 +742,9 @@ const LabelEntry kEntries[] = {
     {LabelKey::qslPreviewTitle, "{call} 宛てのQSLカード"},
     {LabelKey::qslPrint, "印刷…"},
     {LabelKey::qslShareButton, "共有…"},
+    {LabelKey::keyTestRefused, "Beaconwebがこのキーを拒否しました"},
+    {LabelKey::snackKeyRefused, "BeaconwebがこのAPIキーを拒否しました。キー全体がコピーされているか確認してください。"},
+    {LabelKey::snackKeyTestOffline, "Beaconwebに接続できなかったため、キーはテストされていません。インターネット接続を確認して、もう一度お試しください。"},
 };
 
 const char* const kFeatures[] = {

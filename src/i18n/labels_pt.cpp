@@ -742,6 +742,9 @@ const LabelEntry kEntries[] = {
     {LabelKey::qslPreviewTitle, "Cartão QSL para {call}"},
     {LabelKey::qslPrint, "Imprimir…"},
     {LabelKey::qslShareButton, "Partilhar…"},
+    {LabelKey::keyTestRefused, "O Beaconweb recusou esta chave"},
+    {LabelKey::snackKeyRefused, "O Beaconweb recusou esta chave de API: verifique se foi copiada por inteiro."},
+    {LabelKey::snackKeyTestOffline, "Não foi possível contactar o Beaconweb, por isso a chave não foi testada. Verifique a ligação à internet e tente de novo."},
 };
 
 const char* const kFeatures[] = {

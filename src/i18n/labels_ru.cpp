@@ -742,6 +742,9 @@ const LabelEntry kEntries[] = {
     {LabelKey::qslPreviewTitle, "QSL-карточка для {call}"},
     {LabelKey::qslPrint, "Печать…"},
     {LabelKey::qslShareButton, "Поделиться…"},
+    {LabelKey::keyTestRefused, "Beaconweb отклонил этот ключ"},
+    {LabelKey::snackKeyRefused, "Beaconweb отклонил этот API-ключ: проверьте, что он скопирован целиком."},
+    {LabelKey::snackKeyTestOffline, "Не удалось связаться с Beaconweb, поэтому ключ не проверен. Проверьте подключение к интернету и повторите попытку."},
 };
 
 const char* const kFeatures[] = {

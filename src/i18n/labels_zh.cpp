@@ -742,6 +742,9 @@ const LabelEntry kEntries[] = {
     {LabelKey::qslPreviewTitle, "致 {call} 的 QSL 卡片"},
     {LabelKey::qslPrint, "打印…"},
     {LabelKey::qslShareButton, "分享…"},
+    {LabelKey::keyTestRefused, "Beaconweb 拒绝了此密钥"},
+    {LabelKey::snackKeyRefused, "Beaconweb 拒绝了此 API 密钥：请检查是否完整复制。"},
+    {LabelKey::snackKeyTestOffline, "无法连接 Beaconweb，因此未测试该密钥。请检查网络连接后重试。"},
 };
 
 const char* const kFeatures[] = {

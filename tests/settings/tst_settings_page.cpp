@@ -44,6 +44,8 @@
 #include <functional>
 #include <memory>
 
+Q_DECLARE_METATYPE(FakeHttpResponse)
+
 namespace {
 const QString kReference = QStringLiteral("DB0LJ-10");
 
@@ -618,7 +620,50 @@ private Q_SLOTS:
         QCOMPARE(test->state(), KeyTestButton::testing);
         QVERIFY(!test->isEnabled());
         QTRY_COMPARE(test->state(), KeyTestButton::invalid);
-        QCOMPARE(test->toolTip(), QStringLiteral("Key is invalid or unreachable"));
+        QCOMPARE(test->toolTip(), labels::tr(LabelKey::keyTestRefused));
+    }
+
+    // A wrong key, a station the service has no position of, and no answer at all are told apart.
+    void keyTestTellsTheAnswersApart_data() {
+        QTest::addColumn<FakeHttpResponse>("answer");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("found") << FakeHttpResponse::json(beaconwebFound()) << int(KeyTestButton::valid)
+                               << QString();
+        QTest::newRow("found 0: the key works")
+            << FakeHttpResponse::json(
+                   R"({"command":"get","result":"ok","found":0,"what":"loc","entries":[]})")
+            << int(KeyTestButton::valid) << QString();
+        QTest::newRow("wrong key")
+            << FakeHttpResponse::json(
+                   R"({"command":"get","result":"fail","description":"authentication failed"})")
+            << int(KeyTestButton::invalid) << labels::tr(LabelKey::snackKeyRefused);
+        QTest::newRow("server error") << FakeHttpResponse::json("oops", 503) << int(KeyTestButton::idle)
+                                      << labels::tr(LabelKey::snackKeyTestOffline);
+        FakeHttpResponse cut = FakeHttpResponse::json(beaconwebFound());
+        cut.dropMidBody = true;
+        QTest::newRow("connection lost")
+            << cut << int(KeyTestButton::idle) << labels::tr(LabelKey::snackKeyTestOffline);
+        QTest::newRow("not JSON") << FakeHttpResponse::json("<html>portal</html>") << int(KeyTestButton::idle)
+                                  << labels::tr(LabelKey::snackKeyTestOffline);
+    }
+
+    void keyTestTellsTheAnswersApart() {
+        QFETCH(FakeHttpResponse, answer);
+        QFETCH(int, state);
+        QFETCH(QString, said);
+        Harness h;
+        h.store().putRaw(prefkeys::gridHuntingEnabled, true);
+        h.store().putRaw(prefkeys::aprsEnabled, true);
+        QVERIFY(h.open());
+        auto* test = h.find<KeyTestButton>(QStringLiteral("aprsKeyTestButton"));
+        h.beaconweb.enqueue(answer);
+        QTest::keyClicks(h.field(QStringLiteral("aprsFiApiKeyField")), QStringLiteral("KEY"));
+        QTest::mouseClick(test, Qt::LeftButton);
+        QTRY_VERIFY(test->state() != KeyTestButton::testing);
+        QCOMPARE(int(test->state()), state);
+        QCOMPARE(said.isEmpty() ? QString() : h.snack(), said);
+        QCOMPARE(h.requestsFor(kReference), 1);
     }
 
     // A key fixed after a failed test tests as valid: the test asks the service each time.
@@ -629,7 +674,7 @@ private Q_SLOTS:
         QVERIFY(h.open());
         auto* test = h.find<KeyTestButton>(QStringLiteral("aprsKeyTestButton"));
         h.beaconweb.enqueue(
-            FakeHttpResponse::json(R"({"command":"get","result":"ok","found":0,"what":"loc"})"));
+            FakeHttpResponse::json(R"({"command":"get","result":"fail","description":"auth"})"));
         QTest::keyClicks(h.field(QStringLiteral("aprsFiApiKeyField")), QStringLiteral("WRONG"));
         QTest::mouseClick(test, Qt::LeftButton);
         QTRY_COMPARE(test->state(), KeyTestButton::invalid);
