@@ -15,10 +15,12 @@
 #include "help/ui/version_history_page.h"
 #include "i18n/globallables.h"
 #include "shell/app_snackbar.h"
+#include "shell/app_style.h"
 #include "shell/master_page.h"
 #include "shell/my_app.h"
 #include "shell/navigator.h"
 
+#include <QKeySequence>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -26,6 +28,7 @@
 #include <QSysInfo>
 #include <QTest>
 #include <QUrlQuery>
+#include <QVBoxLayout>
 
 class TestHelpPages : public QObject {
     Q_OBJECT
@@ -180,6 +183,46 @@ private Q_SLOTS:
         QVERIFY(missing.preparedPath().isEmpty());
         missing.openInViewer();
         QCOMPARE(fake.urlLauncher.opened.size(), 1);
+    }
+
+    // In a narrow window with long German words at the largest text scale, every link shows its
+    // whole text (they were squeezed into one row and cut at both ends).
+    void aboutLinksAreNeverCut() {
+        FakePlatform fake;
+        fake.preferences.store.setString(prefkeys::languageCode, QStringLiteral("de"));
+        fake.preferences.store.setDouble(prefkeys::fontScale, 1.4);
+        GlobalData::languageCode = QStringLiteral("de");
+        GlobalData::fontScale = 1.4;
+        AppStyle::applyTheme();
+        HelpServices help;
+        help.preferences = &fake.preferences;
+        help.launcher = &fake.urlLauncher;
+        help.clock = &fake.clock;
+        help.paths = &fake.paths;
+        help.endpoints = Endpoints::defaults();
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* about = new AboutPage(help, &window);
+        column->addWidget(about);
+        window.setFixedSize(520, 900);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        for (const char* name : {"aboutManual", "aboutSupport", "aboutVersionHistory"}) {
+            auto* link = about->findChild<QPushButton*>(QString::fromLatin1(name));
+            QVERIFY2(link->width() >= link->sizeHint().width(),
+                     qPrintable(QStringLiteral("%1: %2 < %3")
+                                    .arg(name)
+                                    .arg(link->width())
+                                    .arg(link->sizeHint().width())));
+            QVERIFY(about->rect().contains(QRect(link->mapTo(about, QPoint(0, 0)), link->size())));
+            // "Hilfe & Support": the "&" is shown, not taken for a keyboard mnemonic.
+            QVERIFY2(QKeySequence::mnemonic(link->text()).isEmpty(), qPrintable(link->text()));
+        }
+        QVERIFY(shots::saveDrawn(QStringLiteral("about_narrow_de_s14"),
+                                 [&window] { return window.grab().toImage(); }));
+        GlobalData::fontScale = 1.0;
+        GlobalData::languageCode = QStringLiteral("en");
+        AppStyle::applyTheme();
     }
 
     void aboutPageInEveryLook_data() { shots::addLookRows(); }
