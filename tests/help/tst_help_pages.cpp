@@ -30,6 +30,19 @@
 #include <QUrlQuery>
 #include <QVBoxLayout>
 
+namespace {
+// The help pages' services over the fakes.
+HelpServices helpServices(FakePlatform& fake) {
+    HelpServices help;
+    help.preferences = &fake.preferences;
+    help.launcher = &fake.urlLauncher;
+    help.clock = &fake.clock;
+    help.paths = &fake.paths;
+    help.endpoints = Endpoints::defaults();
+    return help;
+}
+} // namespace
+
 class TestHelpPages : public QObject {
     Q_OBJECT
 
@@ -194,12 +207,7 @@ private Q_SLOTS:
         GlobalData::languageCode = QStringLiteral("de");
         GlobalData::fontScale = 1.4;
         AppStyle::applyTheme();
-        HelpServices help;
-        help.preferences = &fake.preferences;
-        help.launcher = &fake.urlLauncher;
-        help.clock = &fake.clock;
-        help.paths = &fake.paths;
-        help.endpoints = Endpoints::defaults();
+        HelpServices help = helpServices(fake);
         QWidget window;
         auto* column = new QVBoxLayout(&window);
         auto* about = new AboutPage(help, &window);
@@ -230,12 +238,7 @@ private Q_SLOTS:
         FakePlatform fake;
         shots::takeLookOfRow(fake.preferences.store);
         ShellHooks hooks;
-        HelpServices help;
-        help.preferences = &fake.preferences;
-        help.launcher = &fake.urlLauncher;
-        help.clock = &fake.clock;
-        help.paths = &fake.paths;
-        help.endpoints = Endpoints::defaults();
+        HelpServices help = helpServices(fake);
         // The manual page offers a real PDF (the screen only needs it to exist).
         help.manualPdf = fake.paths.documents() + QStringLiteral("/manual.pdf");
         help.manualDarkPdf = help.manualPdf;
