@@ -921,6 +921,45 @@ private Q_SLOTS:
         QVERIFY(shot >= (size.height() < 1000 ? 3 : 1));
     }
 
+    // Scrolled to the end, the floating Save All covers no control: the last satellites and the
+    // reset button can be reached in a narrow window with long German texts at scale 1.4.
+    void saveAllLeavesTheEndOfTheFormFree() {
+        Harness h;
+        h.store().putRaw(prefkeys::languageCode, QStringLiteral("de"));
+        h.store().putRaw(prefkeys::fontScale, 1.4);
+        h.store().putRaw(prefkeys::gridHuntingEnabled, true);
+        h.store().putRaw(prefkeys::aprsEnabled, true);
+        GlobalData::languageCode = QStringLiteral("de");
+        GlobalData::fontScale = 1.4;
+        MyApp* app = h.openInShell(QSize(520, 900));
+        QVERIFY(app);
+        QTest::keyClicks(h.field(QStringLiteral("callsignField")), QStringLiteral("Q")); // Save All shows
+        QScrollArea* scroll = h.find<QScrollArea>(QStringLiteral("settingsScroll"));
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QTest::qWait(SaveAllButton::kAnimationMs + 50);
+        QWidget* save = h.saveAll();
+        QVERIFY(save->isVisible());
+        const QRect saveRect(save->mapToGlobal(QPoint(0, 0)), save->size());
+        const QRect viewRect(scroll->viewport()->mapToGlobal(QPoint(0, 0)), scroll->viewport()->size());
+        QStringList covered;
+        for (QWidget* control : scroll->widget()->findChildren<QWidget*>()) {
+            const bool interactive = qobject_cast<QAbstractButton*>(control) != nullptr ||
+                                     qobject_cast<QLineEdit*>(control) != nullptr ||
+                                     qobject_cast<QSlider*>(control) != nullptr;
+            const QRect rect(control->mapToGlobal(QPoint(0, 0)), control->size());
+            if (interactive && control->isVisible() && viewRect.intersects(rect) &&
+                saveRect.intersects(rect)) {
+                covered.append(control->objectName().isEmpty()
+                                   ? QString::fromLatin1(control->metaObject()->className())
+                                   : control->objectName());
+            }
+        }
+        QVERIFY(shots::save(app->window(), QStringLiteral("settings_end_de_520x900_s14")));
+        QVERIFY2(covered.isEmpty(), qPrintable(covered.join(u',')));
+        GlobalData::fontScale = 1.0;
+        GlobalData::languageCode = QStringLiteral("en");
+    }
+
     void dialogShots_data() {
         QTest::addColumn<bool>("dark");
         QTest::addColumn<QString>("language");
