@@ -202,11 +202,7 @@ private Q_SLOTS:
     // whole text (they were squeezed into one row and cut at both ends).
     void aboutLinksAreNeverCut() {
         FakePlatform fake;
-        fake.preferences.store.setString(prefkeys::languageCode, QStringLiteral("de"));
-        fake.preferences.store.setDouble(prefkeys::fontScale, 1.4);
-        GlobalData::languageCode = QStringLiteral("de");
-        GlobalData::fontScale = 1.4;
-        AppStyle::applyTheme();
+        shots::takeLook(fake.preferences.store, shots::kGermanLargeText);
         HelpServices help = helpServices(fake);
         QWidget window;
         auto* column = new QVBoxLayout(&window);
@@ -228,9 +224,7 @@ private Q_SLOTS:
         }
         QVERIFY(shots::saveDrawn(QStringLiteral("about_narrow_de_s14"),
                                  [&window] { return window.grab().toImage(); }));
-        GlobalData::fontScale = 1.0;
-        GlobalData::languageCode = QStringLiteral("en");
-        AppStyle::applyTheme();
+        shots::resetLook();
     }
 
     void aboutPageInEveryLook_data() { shots::addLookRows(); }

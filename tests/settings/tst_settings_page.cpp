@@ -9,6 +9,7 @@
 #include "fakes/fake_http_server.h"
 #include "fakes/fake_platform.h"
 #include "fakes/run_task.h"
+#include "fakes/screen_look.h"
 #include "fakes/screenshots.h"
 #include "fakes/ui_texts.h"
 #include "help/tips_service.h"
@@ -925,12 +926,9 @@ private Q_SLOTS:
     // reset button can be reached in a narrow window with long German texts at scale 1.4.
     void saveAllLeavesTheEndOfTheFormFree() {
         Harness h;
-        h.store().putRaw(prefkeys::languageCode, QStringLiteral("de"));
-        h.store().putRaw(prefkeys::fontScale, 1.4);
+        shots::takeLook(h.store(), shots::kGermanLargeText);
         h.store().putRaw(prefkeys::gridHuntingEnabled, true);
         h.store().putRaw(prefkeys::aprsEnabled, true);
-        GlobalData::languageCode = QStringLiteral("de");
-        GlobalData::fontScale = 1.4;
         MyApp* app = h.openInShell(QSize(520, 900));
         QVERIFY(app);
         QTest::keyClicks(h.field(QStringLiteral("callsignField")), QStringLiteral("Q")); // Save All shows
@@ -956,8 +954,7 @@ private Q_SLOTS:
         }
         QVERIFY(shots::save(app->window(), QStringLiteral("settings_end_de_520x900_s14")));
         QVERIFY2(covered.isEmpty(), qPrintable(covered.join(u',')));
-        GlobalData::fontScale = 1.0;
-        GlobalData::languageCode = QStringLiteral("en");
+        shots::resetLook();
     }
 
     void dialogShots_data() {

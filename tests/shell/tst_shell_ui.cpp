@@ -7,6 +7,7 @@
 #include "core/settings_manager.h"
 #include "fakes/fake_platform.h"
 #include "fakes/run_task.h"
+#include "fakes/screen_look.h"
 #include "fakes/screenshots.h"
 #include "fakes/ui_texts.h"
 #include "i18n/globallables.h"
@@ -98,11 +99,7 @@ private Q_SLOTS:
     // drawn smaller rather than cut at both ends, so no label ink touches an item's sides.
     void bottomBarLabelsAreNeverCut() {
         FakePlatform fake;
-        fake.preferences.store.setString(prefkeys::languageCode, QStringLiteral("de"));
-        fake.preferences.store.setDouble(prefkeys::fontScale, 1.4);
-        GlobalData::languageCode = QStringLiteral("de");
-        GlobalData::fontScale = 1.4;
-        AppStyle::applyTheme();
+        shots::takeLook(fake.preferences.store, shots::kGermanLargeText);
         MyApp app(ShellHooks{}, &fake.preferences.store);
         app.window()->resize(520, 900);
         app.show();
