@@ -1,6 +1,8 @@
-"""The QSO list: imports through the file dialog, and the ADIF export read by another reader."""
+"""The QSO list: imports through the file dialog, the ADIF export read by another reader, a large log
+round trip, and the QSL card."""
 
 import json
+import time
 from pathlib import Path
 
 import pytest
@@ -162,3 +164,28 @@ def test_a_large_log_round_trips_through_adif(kestrova):
     imported = {r["callsign"]: contact_of(r) for r in back}
     for contact in log:
         assert imported.get(contact["callsign"]) == contact_of(contact), (contact, imported.get(contact["callsign"]))
+
+
+def png_size(path):
+    data = Path(path).read_bytes()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", data[:8]
+    return int.from_bytes(data[16:20], "big"), int.from_bytes(data[20:24], "big")
+
+
+def test_qsl_card_is_previewed_then_shared_from_the_table(kestrova):
+    user = start_with_log(kestrova, LOG)
+    open_list(user, len(LOG))
+    user.press(role_name="push button", name_is="Show as a table")
+    cell = user.find(role_name="table cell", name_is="QX4CCC")
+    a11y.click(user.display, cell)
+    time.sleep(0.3)
+    user.keys("Menu")  # the contact's actions, the QSL card first
+    time.sleep(0.8)
+    user.keys("Down", "Return")
+    # The card is shown before it goes anywhere.
+    preview = user.find(role_name="dialog", name_is="QSL card for QX4CCC", timeout=10)
+    assert a11y.find(preview, role_name="push button", name_is="Print…")
+    user.screenshot("qsl_preview")
+    user.press(role_name="push button", name_is="Share…")
+    saved = user.save_shared_file(user.program.home / "Documents" / "card.png")
+    assert png_size(saved) == (1400, 900)  # a QSL card's 140 × 90 mm
