@@ -164,6 +164,24 @@ QCoro::Task<std::optional<AprsLocation>> AprsLocationLookup::fetchOne(QString ca
     co_return location;
 }
 
+QCoro::Task<AprsLocationLookup::KeyCheck> AprsLocationLookup::checkKey(QString callsign, QString apiKey) {
+    const QString name = callsign.trimmed().toUpper();
+    if (name.isEmpty() || apiKey.isEmpty() || !takeRequestSlot()) {
+        co_return KeyCheck::unreachable;
+    }
+    std::optional<QJsonObject> answer;
+    try {
+        answer = co_await fetch(name, apiKey);
+    } catch (const std::exception&) {
+        answer = std::nullopt;
+    }
+    const QString result = answer ? answer->value(QStringLiteral("result")).toString() : QString();
+    if (result == QStringLiteral("ok")) {
+        co_return KeyCheck::accepted;
+    }
+    co_return result == QStringLiteral("fail") ? KeyCheck::refused : KeyCheck::unreachable;
+}
+
 QCoro::Task<QList<AprsLocation>> AprsLocationLookup::lookupHistoricalForCallsign(QString callsign,
                                                                                  QString apiKey) {
     const QString name = callsign.trimmed().toUpper();

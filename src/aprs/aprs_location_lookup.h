@@ -56,6 +56,15 @@ public:
     QCoro::Task<std::optional<AprsLocation>> lookup(QString callsign, QString apiKey);
     // The callsign and its SSIDs -1 .. -15 in one request, at most every 15 s per callsign.
     QCoro::Task<QList<AprsLocation>> lookupHistoricalForCallsign(QString callsign, QString apiKey);
+    // What a test of an API key found out.
+    enum class KeyCheck {
+        accepted,    // the service answered "ok": the key works, whether or not it knew the station
+        refused,     // the service answered "fail": a wrong key
+        unreachable, // no answer (no connection, a timeout, an HTTP error, a body that is no JSON
+                     // object, or the request limit reached): the key was not tested
+    };
+    // Asks the service for `callsign` with `apiKey`, whatever is known of it already.
+    QCoro::Task<KeyCheck> checkKey(QString callsign, QString apiKey);
     void clear();
     // Drops what is known of one callsign, found or not, so the next lookup asks the service.
     void forget(const QString& callsign);

@@ -218,6 +218,9 @@ struct PendingRecord {
         operatorCall,
         myCallsign,
         satName,
+        rstSent,
+        rstRcvd,
+        satMode,
         fieldCount
     };
     std::optional<QString> values[fieldCount];
@@ -247,6 +250,9 @@ constexpr FieldName kFieldNames[] = {
     {"OPERATOR", PendingRecord::operatorCall},
     {"MY_CALLSIGN", PendingRecord::myCallsign},
     {"SAT_NAME", PendingRecord::satName},
+    {"RST_SENT", PendingRecord::rstSent},
+    {"RST_RCVD", PendingRecord::rstRcvd},
+    {"SAT_MODE", PendingRecord::satMode},
 };
 
 std::optional<PendingRecord::Field> fieldFor(QByteArrayView name) {
@@ -317,6 +323,9 @@ std::optional<QsoRecord> toRecord(const PendingRecord& p, const QDateTime& nowUt
     f.rxBand = p.text(F::bandRx).toUpper();
     f.rxFreq = p.text(F::freqRx);
     f.myGrid = p.text(F::myGrid);
+    f.rstSent = p.text(F::rstSent);
+    f.rstRcvd = p.text(F::rstRcvd);
+    f.satMode = p.text(F::satMode).toUpper();
     for (const F::Field own : {F::stationCallsign, F::operatorCall, F::myCallsign}) {
         f.myCallsign = p.text(own);
         if (!f.myCallsign.isEmpty()) {

@@ -20,7 +20,8 @@ struct AdifReadResult {
 // (APP_ and user-defined ones included).
 //
 // A record becomes a contact when it has CALL, QSO_DATE, TIME_ON and SAT_NAME. The callsign, mode,
-// grid and bands are upper-cased as the JSON import does; TIME_ON "HHMM"/"HHMMSS" becomes
+// bands and satellite mode are upper-cased and the grid written as the form writes it (JO62qm), as
+// the JSON import does; TIME_ON "HHMM"/"HHMMSS" becomes
 // "HH:MM"/"HH:MM:SS"; the operator's call comes from STATION_CALLSIGN, else OPERATOR, else
 // MY_CALLSIGN (the field this program's export has always written); LoTW satellite names are turned
 // back into catalogue names; the timestamp is `nowUtc`. A record without those four fields, with an

@@ -23,6 +23,10 @@ struct QslSpec {
     std::optional<QString> mode;
     std::optional<QString> band;      // uplink band
     std::optional<QString> frequency; // uplink frequency with its unit, "145.850 MHz"
+    std::optional<QString> downlinkBand;
+    std::optional<QString> downlinkFrequency; // with its unit
+    std::optional<QString> satMode;           // the satellite's mode, "V/U"
+    std::optional<QString> rst;               // the report given to the worked station
 
     // "kestrova_qsl_<callsign>_<date digits>.png" with only ASCII letters, digits and "_" before
     // the extension, so a callsign like "QX9ZZZ/P" can never name a folder.
@@ -36,8 +40,11 @@ QslSpec qslSpecFromKestrova(const QsoRecord& record, const QString& ownCallsign,
 // The same with the defaults from the settings; throws StoreError when they cannot be read.
 QCoro::Task<QslSpec> qslSpecFromKestrova(QsoRecord record, SettingsManager& settings);
 
-inline constexpr int kQslCardWidth = 1200; // pixels
-inline constexpr int kQslCardHeight = 520;
+// A QSL card is 140 × 90 mm; the image is drawn at 10 pixels a millimetre (254 dpi), enough to print.
+inline constexpr qreal kQslCardWidthMm = 140;
+inline constexpr qreal kQslCardHeightMm = 90;
+inline constexpr int kQslCardWidth = 1400; // pixels
+inline constexpr int kQslCardHeight = 900;
 
 // The card as an opaque kQslCardWidth × kQslCardHeight image at pixel ratio 1, in the dark or
 // light theme. Its texts are English whatever the UI language: a QSL card is an international

@@ -68,9 +68,53 @@ QsoFields toFields(const FormValues& form, const QString& myCallsign, const QStr
     f.txFreq = form.txFreq.trimmed();
     f.rxBand = form.rxBand.trimmed().toUpper();
     f.rxFreq = form.rxFreq.trimmed();
+    f.rstSent = form.rstSent.trimmed();
+    f.rstRcvd = form.rstRcvd.trimmed();
+    f.satMode = form.satMode.trimmed().toUpper();
     f.myCallsign = myCallsign.toUpper();
     f.myGrid = MaidenheadGridFormatter::format(myGrid);
     return f;
+}
+
+namespace {
+// FNV-1a over the upper-cased, trimmed texts with a separator no callsign holds.
+quint64 workedKey(const QString& callsign, const QString& satellite) {
+    quint64 hash = 14695981039346656037ULL;
+    const auto add = [&hash](QStringView text) {
+        for (const QChar c : text) {
+            const char16_t u = c.toUpper().unicode();
+            for (const quint8 byte : {quint8(u & 0xFF), quint8(u >> 8)}) {
+                hash = (hash ^ byte) * 1099511628211ULL;
+            }
+        }
+    };
+    add(QStringView(callsign).trimmed());
+    add(u"\x01");
+    add(QStringView(satellite).trimmed());
+    return hash;
+}
+} // namespace
+
+void WorkedIndex::reset(const QList<QsoRecord>& log) {
+    m_last.clear();
+    m_last.reserve(log.size());
+    for (const QsoRecord& r : log) {
+        const quint64 key = workedKey(r.callsign(), r.satellite());
+        const auto it = m_last.find(key);
+        if (it == m_last.end()) {
+            m_last.insert(key, r.qsoDateTimeMs());
+        } else {
+            *it = std::max(*it, r.qsoDateTimeMs());
+        }
+    }
+}
+
+std::optional<qint64> WorkedIndex::lastWorked(const QString& callsign, const QString& satellite) const {
+    if (callsign.trimmed().isEmpty() || satellite.trimmed().isEmpty()) {
+        return std::nullopt;
+    }
+    const auto it = m_last.constFind(workedKey(callsign, satellite));
+    return it == m_last.constEnd() ? std::nullopt : std::optional<qint64>(*it);
 }
 
 bool isStatisticsExport(const QString& fileName) {

@@ -3,8 +3,11 @@
 #include "qso/qso_record.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
+
+#include <optional>
 
 // How the New QSO form turns what was typed into a record.
 namespace qsoentry {
@@ -12,7 +15,7 @@ namespace qsoentry {
 // "0930" → "09:30:00", "093015" → "09:30:15", "09:30" → "09:30:00"; other text is kept (trimmed).
 QString normaliseTime(const QString& text);
 
-// The ten fields of the form, as typed.
+// The fields of the form, as typed: ten required, then three optional details.
 struct FormValues {
     QString callsign;
     QString grid;
@@ -24,9 +27,12 @@ struct FormValues {
     QString txFreq;
     QString rxBand;
     QString rxFreq;
+    QString rstSent;
+    QString rstRcvd;
+    QString satMode;
 };
 
-// The record's text fields: everything trimmed, callsign, mode and bands in upper case, the time
+// The record's text fields: everything trimmed, callsign, modes and bands in upper case, the time
 // normalised, grids in their conventional case, and the operator's own callsign and grid.
 QsoFields toFields(const FormValues& form, const QString& myCallsign, const QString& myGrid);
 
@@ -42,6 +48,20 @@ enum class EntryProblem { grid, date, time };
 // be a 4-, 6- or 8-character Maidenhead locator; the date a day that exists, as YYYYMMDD, at most
 // a day after `nowUtc`; the time 00:00 to 23:59 (seconds optional), as normaliseTime stores it.
 QList<EntryProblem> entryProblems(const FormValues& form, const QDateTime& nowUtc);
+
+// Who was worked on which satellite, for the note the form shows while a callsign is typed. Holds
+// one 64-bit hash of callsign and satellite per pair (not the texts), so even a log of 100,000
+// contacts costs a few MB; two different pairs sharing a hash is a chance of about one in 10^14.
+class WorkedIndex {
+public:
+    void reset(const QList<QsoRecord>& log);
+    // When `callsign` was last worked on `satellite` (ms since the epoch, UTC); letter case and
+    // blanks around either are ignored. None when never, or when either is empty.
+    std::optional<qint64> lastWorked(const QString& callsign, const QString& satellite) const;
+
+private:
+    QHash<quint64, qint64> m_last;
+};
 
 // Whether a file of the temporary folder is a statistics image this screen exported.
 bool isStatisticsExport(const QString& fileName);

@@ -3,6 +3,7 @@
 #include "catalogue/lotw_names.h"
 #include "core/csv_writer.h"
 #include "core/diagnostics_service.h"
+#include "qso/adif_bands.h"
 #include "qso/qso_import_file.h"
 #include "qso/qso_log_json.h"
 
@@ -44,12 +45,16 @@ void appendContactDate(QByteArray& out, const qsotime::UtcParts& t, bool withSla
         appendDigits(out, t.day, 2);
     }
 }
-void appendContactTime(QByteArray& out, const qsotime::UtcParts& t, bool withColons) {
+void appendContactTime(QByteArray& out, const qsotime::UtcParts& t, bool withColons,
+                       bool withSeconds = true) {
     appendDigits(out, t.hour, 2);
     if (withColons) {
         out.append(':');
     }
     appendDigits(out, t.minute, 2);
+    if (!withSeconds) {
+        return;
+    }
     if (withColons) {
         out.append(':');
     }
@@ -82,14 +87,19 @@ void appendAdifField(QByteArray& out, QLatin1String name, const QString& value) 
     appendAdifBytes(out, name, QStringView(cleaned).left(end).toUtf8());
 }
 
-// The contact's UTC date (YYYYMMDD) and time (HHMMSS) as the exports write them.
+// The contact's UTC date (YYYYMMDD) and time (HHMMSS) as the exports write them; a stored date
+// or time that cannot be read is written as it is stored, never replaced by another moment.
 struct ExportTimes {
     QString date;
     QString time;
 };
 
 ExportTimes exportTimes(const QsoRecord& r) {
-    const qsotime::UtcParts t = qsotime::utcParts(r.qsoDateTimeMs());
+    const std::optional<qint64> contact = r.contactDateTimeMs();
+    if (!contact) {
+        return {r.qsoDate(), r.timeOn()};
+    }
+    const qsotime::UtcParts t = qsotime::utcParts(*contact);
     QByteArray date;
     QByteArray time;
     appendContactDate(date, t, false);
@@ -106,15 +116,21 @@ void appendCsvValue(QByteArray& out, const QString& value) {
 
 QByteArray generateCsvContent(const QList<QsoRecord>& records) {
     QByteArray out("Callsign,Date,Time On,Band,Mode,Freq,Gridsquare,My Gridsquare,My Callsign,Satellite,Prop "
-                   "Mode,RX Band,RX Freq\n");
+                   "Mode,RX Band,RX Freq,RST Sent,RST Rcvd,Sat Mode\n");
     out.reserve(out.size() + records.size() * 120);
     for (const QsoRecord& r : records) {
-        const qsotime::UtcParts t = qsotime::utcParts(r.qsoDateTimeMs());
         appendCsvValue(out, r.callsign());
         out.append(',');
-        appendContactDate(out, t, true);
-        out.append(',');
-        appendContactTime(out, t, true);
+        if (const std::optional<qint64> contact = r.contactDateTimeMs()) {
+            const qsotime::UtcParts t = qsotime::utcParts(*contact);
+            appendContactDate(out, t, true);
+            out.append(',');
+            appendContactTime(out, t, true);
+        } else {
+            appendCsvValue(out, r.qsoDate());
+            out.append(',');
+            appendCsvValue(out, r.timeOn());
+        }
         for (const QString* value :
              {&r.txBand(), &r.mode(), &r.txFreq(), &r.grid(), &r.myGrid(), &r.myCallsign(), &r.satellite()}) {
             out.append(',');
@@ -122,11 +138,17 @@ QByteArray generateCsvContent(const QList<QsoRecord>& records) {
         }
         out.append(",SAT,");
         appendCsvValue(out, r.rxBand());
-        out.append(',');
-        appendCsvValue(out, r.rxFreq());
+        for (const QString* value : {&r.rxFreq(), &r.rstSent(), &r.rstRcvd(), &r.satMode()}) {
+            out.append(',');
+            appendCsvValue(out, *value);
+        }
         out.append('\n');
     }
     return out;
+}
+
+bool isAdifWritable(const QsoRecord& record) {
+    return record.contactDateTimeMs().has_value();
 }
 
 QString exportUtcDate(const QsoRecord& record) {
@@ -176,15 +198,21 @@ QByteArray generateAdifContent(const QList<QsoRecord>& records, const QDateTime&
     QByteArray date;
     QByteArray time;
     for (const QsoRecord& r : records) {
-        const qsotime::UtcParts t = qsotime::utcParts(r.qsoDateTimeMs());
+        const std::optional<qint64> contact = r.contactDateTimeMs();
+        if (!contact) {
+            continue; // see isAdifWritable
+        }
+        const qsotime::UtcParts t = qsotime::utcParts(*contact);
         date.clear();
         time.clear();
         appendContactDate(date, t, false);
-        appendContactTime(time, t, false);
+        // A time logged to the minute is written to the minute (ADIF allows HHMM): the file then
+        // says what the log says, and reads back as the same contact.
+        appendContactTime(time, t, false, r.timeOn().count(QLatin1Char(':')) >= 2);
         appendAdifField(out, QLatin1String("CALL"), r.callsign());
         appendAdifBytes(out, QLatin1String("QSO_DATE"), date);
         appendAdifBytes(out, QLatin1String("TIME_ON"), time);
-        appendAdifField(out, QLatin1String("BAND"), r.txBand());
+        appendAdifField(out, QLatin1String("BAND"), adifbands::exportBand(r.txBand(), r.txFreq()));
         appendAdifField(out, QLatin1String("FREQ"), r.txFreq());
         appendAdifField(out, QLatin1String("MODE"), r.mode());
         appendAdifField(out, QLatin1String("GRIDSQUARE"), r.grid());
@@ -200,8 +228,11 @@ QByteArray generateAdifContent(const QList<QsoRecord>& records, const QDateTime&
             appendAdifField(out, QLatin1String("SAT_NAME"), r.satellite());
         }
         out.append("<PROP_MODE:3>SAT ");
-        appendAdifField(out, QLatin1String("BAND_RX"), r.rxBand());
+        appendAdifField(out, QLatin1String("BAND_RX"), adifbands::exportBand(r.rxBand(), r.rxFreq()));
         appendAdifField(out, QLatin1String("FREQ_RX"), r.rxFreq());
+        appendAdifField(out, QLatin1String("RST_SENT"), r.rstSent());
+        appendAdifField(out, QLatin1String("RST_RCVD"), r.rstRcvd());
+        appendAdifField(out, QLatin1String("SAT_MODE"), r.satMode());
         out.append("<EOR>\n");
     }
     return out;
@@ -321,7 +352,8 @@ std::optional<QsoRecord> readImportElement(const QJsonValue& element, const QDat
     o.insert(QLatin1String("time_on"), *storedTime);
     o.insert(QLatin1String("timeOn"), *storedTime);
     o.insert(QLatin1String("callsign"), callsign.toUpper());
-    for (const char* key : {"gridsquare", "grid", "mode", "band", "txBand", "rx_band", "rxBand"}) {
+    for (const char* key :
+         {"gridsquare", "grid", "mode", "band", "txBand", "rx_band", "rxBand", "sat_mode"}) {
         const QLatin1String name(key);
         const QJsonValue value = o.value(name);
         if (!value.isUndefined() && !value.isNull()) {

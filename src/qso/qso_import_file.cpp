@@ -1,6 +1,7 @@
 #include "qso/qso_import_file.h"
 
 #include "geo/grid_converter.h"
+#include "geo/maidenhead_grid_formatter.h"
 #include "qso/adif_import.h"
 #include "qso/qso_entry.h"
 #include "qso/qso_exchange_formats.h"
@@ -12,13 +13,16 @@
 namespace qsoexchange {
 
 bool acceptImported(QsoFields& f) {
-    for (QString* text : {&f.callsign, &f.satellite, &f.qsoDate, &f.timeOn, &f.mode, &f.grid, &f.txBand,
-                          &f.txFreq, &f.rxBand, &f.rxFreq, &f.myCallsign, &f.myGrid}) {
+    for (const QsoFieldKey& field : kQsoFieldKeys) {
+        QString* text = &(f.*field.member);
         if (text->size() > kMaxImportFieldChars) {
             return false;
         }
         *text = withoutAdifControls(std::move(*text));
     }
+    // The worked grid in the form the New QSO form stores it (JO62qm), so an exported contact comes
+    // back as it was.
+    f.grid = MaidenheadGridFormatter::format(f.grid.trimmed());
     // What the exports could not write truthfully stays out: a grid that is no locator (none at
     // all is fine), a day that does not exist, a time that is no time of day.
     const QString grid = f.grid.trimmed();

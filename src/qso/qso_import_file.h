@@ -19,8 +19,8 @@ constexpr qsizetype kMaxImportFieldChars = 64;
 
 // Makes an imported contact what the exports will write of it, or refuses it: the control characters
 // the ADIF export leaves out are dropped from every field (so a callsign made of them is no
-// callsign), and a contact without a callsign or satellite, or with a field over the limit, is
-// refused.
+// callsign), the worked grid takes the form's case (JO62qm), and a contact without a callsign or satellite,
+// or with a field over the limit, is refused.
 bool acceptImported(QsoFields& fields);
 
 struct ImportFileRead {

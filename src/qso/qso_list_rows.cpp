@@ -118,6 +118,47 @@ std::optional<int> latestYearMonth(const QList<int>& shown, const Index& index) 
     return latest;
 }
 
+QList<int> sortedBy(QList<int> shown, const QList<QsoRecord>& log, Column column, Qt::SortOrder order) {
+    const auto text = [&log, column](int i) -> const QString& {
+        const QsoRecord& r = log[i];
+        switch (column) {
+        case Column::callsign:
+            return r.callsign();
+        case Column::satellite:
+            return r.satellite();
+        case Column::grid:
+            return r.grid();
+        case Column::mode:
+            return r.mode();
+        case Column::date:
+        case Column::time:
+            break;
+        }
+        return r.timeOn();
+    };
+    // Keys read once, not at every comparison of a 100,000-contact sort.
+    QList<qint64> keys;
+    if (column == Column::date || column == Column::time) {
+        keys.reserve(log.size());
+        for (const QsoRecord& r : log) {
+            const qint64 ms = r.qsoDateTimeMs();
+            keys.append(column == Column::date ? ms : ((ms % 86'400'000) + 86'400'000) % 86'400'000);
+        }
+    }
+    const auto less = [&](int a, int b) {
+        if (!keys.isEmpty()) {
+            return keys[a] < keys[b];
+        }
+        return text(a).compare(text(b), Qt::CaseInsensitive) < 0;
+    };
+    if (order == Qt::AscendingOrder) {
+        std::stable_sort(shown.begin(), shown.end(), less);
+    } else {
+        std::stable_sort(shown.begin(), shown.end(), [&less](int a, int b) { return less(b, a); });
+    }
+    return shown;
+}
+
 std::optional<int> locate(const QList<QsoRecord>& log, const QsoRecord& record) {
     for (int i = 0; i < log.size(); ++i) {
         const QsoRecord& r = log[i];

@@ -54,6 +54,15 @@ QList<Row> groupedRows(const QList<int>& shown, const Index& index, const QSet<i
 // The latest year * 100 + month among the shown records (the group opened by default).
 std::optional<int> latestYearMonth(const QList<int>& shown, const Index& index);
 
+// The columns of the table view, in their order on screen.
+enum class Column { date, time, callsign, satellite, grid, mode };
+inline constexpr int kColumnCount = 6;
+
+// `shown` (positions in `log`) ordered by one column. Dates order by the contact's UTC date and
+// time; the time column by the time of day alone; texts ignore letter case. Equal values keep
+// their order in `shown`, so a second sort refines the first.
+QList<int> sortedBy(QList<int> shown, const QList<QsoRecord>& log, Column column, Qt::SortOrder order);
+
 // The position in `log` of the record equal to `record` in callsign, date, time, satellite and
 // creation time; none when it is no longer there.
 std::optional<int> locate(const QList<QsoRecord>& log, const QsoRecord& record);

@@ -242,9 +242,11 @@ QByteArray encodeLog(const QList<QsoRecord>& records, const QsoRecord* first) {
 void appendRecord(QByteArray& out, const QsoRecord& r, const QString& qsoDate, const QString& timeOn) {
     // Room for the longest possible form of every member, so the record is
     // written with plain pointer stores.
-    qsizetype most = 200; // keys, punctuation and timestamp
+    qsizetype most = 80; // the tail, the timestamp and the braces
     for (const QsoFieldKey& field : kQsoFieldKeys) {
-        most += (r.fields().*field.member).size() * 6;
+        // Key, its quotes, colon, separator and the value's quotes, and the value at six bytes a
+        // character (a "\u00XX" escape).
+        most += field.key.size() + 6 + (r.fields().*field.member).size() * 6;
     }
     most += (qsoDate.size() + timeOn.size()) * 6;
     const qsizetype start = out.size();
@@ -252,6 +254,9 @@ void appendRecord(QByteArray& out, const QsoRecord& r, const QString& qsoDate, c
     char* w = base;
     char separator = '{';
     for (const QsoFieldKey& field : kQsoFieldKeys) {
+        if (field.optional && (r.fields().*field.member).isEmpty()) {
+            continue;
+        }
         *w++ = separator;
         separator = ',';
         *w++ = '"';

@@ -17,6 +17,9 @@ const QsoFieldKey kQsoFieldKeys[kQsoTextFieldCount] = {
     {QLatin1String("rx_freq"), QLatin1String("rxFreq"), &QsoFields::rxFreq},
     {QLatin1String("my_callsign"), QLatin1String("myCallsign"), &QsoFields::myCallsign},
     {QLatin1String("my_gridsquare"), QLatin1String("myGrid"), &QsoFields::myGrid},
+    {QLatin1String("rst_sent"), QLatin1String(), &QsoFields::rstSent, true},
+    {QLatin1String("rst_rcvd"), QLatin1String(), &QsoFields::rstRcvd, true},
+    {QLatin1String("sat_mode"), QLatin1String(), &QsoFields::satMode, true},
 };
 
 namespace {
@@ -242,7 +245,9 @@ std::optional<QsoRecord> QsoRecord::fromJson(const QJsonObject& json, const QDat
 OrderedJsonObject QsoRecord::toJson() const {
     OrderedJsonObject json;
     for (const QsoFieldKey& field : kQsoFieldKeys) {
-        json.insert(field.key, m_fields.*field.member);
+        if (!field.optional || !(m_fields.*field.member).isEmpty()) {
+            json.insert(field.key, m_fields.*field.member);
+        }
     }
     json.insert(QStringLiteral("propagation_mode"), QStringLiteral("SAT"));
     json.insert(QStringLiteral("timestamp"), qsotime::isoUtc(m_timestampMs));
@@ -277,14 +282,21 @@ QsoRecord QsoRecord::copyWith(const QsoChanges& c) const {
     apply(f.rxFreq, c.rxFreq);
     apply(f.myCallsign, c.myCallsign);
     apply(f.myGrid, c.myGrid);
+    apply(f.rstSent, c.rstSent);
+    apply(f.rstRcvd, c.rstRcvd);
+    apply(f.satMode, c.satMode);
     return copy;
 }
 
 qint64 QsoRecord::qsoDateTimeMs() const {
+    return contactDateTimeMs().value_or(m_timestampMs);
+}
+
+std::optional<qint64> QsoRecord::contactDateTimeMs() const {
     const QStringView date = m_fields.qsoDate;
     const int y = digitsAt(date, 0, 4), mo = digitsAt(date, 4, 2), d = digitsAt(date, 6, 2);
     if (y < 0 || mo < 0 || d < 0) {
-        return m_timestampMs;
+        return std::nullopt;
     }
     // Hour, minute and optional second, split at ":"; parts past the third are ignored.
     int parts[3] = {0, 0, 0};
@@ -299,7 +311,7 @@ qint64 QsoRecord::qsoDateTimeMs() const {
         }
         parts[count] = wholeNumber(time.mid(start, end - start));
         if (parts[count] < 0) {
-            return m_timestampMs;
+            return std::nullopt;
         }
         ++count;
         if (last) {
@@ -308,9 +320,9 @@ qint64 QsoRecord::qsoDateTimeMs() const {
         start = end + 1;
     }
     if (count < 2) {
-        return m_timestampMs;
+        return std::nullopt;
     }
-    return toMs(y, mo, d, parts[0], parts[1], parts[2], 0).value_or(m_timestampMs);
+    return toMs(y, mo, d, parts[0], parts[1], parts[2], 0);
 }
 
 QDateTime QsoRecord::getQsoDateTime() const {

@@ -23,6 +23,10 @@ struct QsoFields {
     QString rxFreq; // downlink frequency text, MHz
     QString myCallsign;
     QString myGrid;
+    // Optional details other loggers and LoTW read; older logs have none.
+    QString rstSent; // report given, e.g. "59"
+    QString rstRcvd; // report received
+    QString satMode; // the satellite's mode, e.g. "V/U"
 
     bool operator==(const QsoFields&) const = default;
 };
@@ -41,6 +45,9 @@ struct QsoChanges {
     std::optional<QString> rxFreq = std::nullopt;
     std::optional<QString> myCallsign = std::nullopt;
     std::optional<QString> myGrid = std::nullopt;
+    std::optional<QString> rstSent = std::nullopt;
+    std::optional<QString> rstRcvd = std::nullopt;
+    std::optional<QString> satMode = std::nullopt;
 };
 
 // One logged contact. Immutable: copyWith makes a changed copy.
@@ -65,6 +72,9 @@ public:
     const QString& rxFreq() const { return m_fields.rxFreq; }
     const QString& myCallsign() const { return m_fields.myCallsign; }
     const QString& myGrid() const { return m_fields.myGrid; }
+    const QString& rstSent() const { return m_fields.rstSent; }
+    const QString& rstRcvd() const { return m_fields.rstRcvd; }
+    const QString& satMode() const { return m_fields.satMode; }
     const QsoFields& fields() const { return m_fields; }
     QDateTime timestamp() const; // UTC
     qint64 timestampMs() const { return m_timestampMs; }
@@ -85,6 +95,9 @@ public:
     // The contact's date and time in UTC, or the timestamp when the date or
     // time cannot be read.
     QDateTime getQsoDateTime() const;
+    // The contact's own date and time as milliseconds since the epoch (UTC); none when the stored
+    // date or time cannot be read (a record of an older version, typed before entries were checked).
+    std::optional<qint64> contactDateTimeMs() const;
     // The same instant as milliseconds since the epoch (the sort key of the log).
     qint64 qsoDateTimeMs() const;
     // "DD/MM/YYYY" for an eight-character date, otherwise the date as stored.
@@ -103,13 +116,16 @@ private:
 Q_DECLARE_TYPEINFO(QsoRecord, Q_RELOCATABLE_TYPE);
 
 // One text field of the stored form: its key, the key older versions wrote
-// (empty when none), and where it lives in QsoFields.
+// (empty when none), where it lives in QsoFields, and whether the stored form
+// leaves it out when empty (the details added later, so a log without them
+// reads as it always did).
 struct QsoFieldKey {
     QLatin1String key;
     QLatin1String olderKey;
     QString QsoFields::*member;
+    bool optional = false;
 };
-inline constexpr int kQsoTextFieldCount = 12;
+inline constexpr int kQsoTextFieldCount = 15;
 extern const QsoFieldKey kQsoFieldKeys[kQsoTextFieldCount];
 
 namespace qsotime {

@@ -12,6 +12,8 @@
 #include "shell/placeholder_page.h"
 #include "shell/theme_colors.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -100,11 +102,27 @@ protected:
                            IconFont::pixmap(QString::fromLatin1(kDestinations[m_index].icon), 20, Qt::white,
                                             devicePixelRatioF()));
         const bool selected = isChecked();
-        painter.setFont(labelFont(selected));
+        const QRect textRect(2, disc.bottom() + 2, width() - 4, height() - disc.bottom() - 4);
+        // A word wider than the item ("Einstellungen" at a large text scale in a narrow window) is
+        // drawn smaller until it fits, instead of being cut at both ends.
+        QFont font = labelFont(selected);
+        const QStringList words = text().split(u' ', Qt::SkipEmptyParts);
+        const auto widestWord = [&words](const QFont& f) {
+            const QFontMetrics m(f);
+            int widest = 0;
+            for (const QString& word : words) {
+                widest = std::max(widest, m.horizontalAdvance(word));
+            }
+            return widest;
+        };
+        constexpr int kSmallestPixels = 8;
+        while (font.pixelSize() > kSmallestPixels && widestWord(font) > textRect.width()) {
+            font.setPixelSize(font.pixelSize() - 1);
+        }
+        painter.setFont(font);
         const QColor color = selected ? ThemeColors::navLabelSelectedColor() : ThemeColors::navLabelColor();
         painter.setPen(color);
         // A long label (a large text scale, a narrow window) takes a second line before it is shortened.
-        const QRect textRect(2, disc.bottom() + 2, width() - 4, height() - disc.bottom() - 4);
         const QFontMetrics metrics = painter.fontMetrics();
         QString shown = text();
         if (metrics.boundingRect(textRect, Qt::AlignHCenter | Qt::TextWordWrap, shown).height() >

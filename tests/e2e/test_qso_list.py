@@ -1,17 +1,19 @@
-"""The QSO list: imports through the file dialog, and the ADIF export read by another reader."""
+"""The QSO list: imports through the file dialog, the ADIF export read by another reader, a large log
+round trip, and the QSL card."""
 
 import json
+import time
 from pathlib import Path
 
 import pytest
 
 from conftest import RETURNING_USER, only_satellites
-from harness import a11y, adif
+from harness import a11y, adif, logs
 
 FIXTURES = Path(__file__).resolve().parent / "fixtures"
 MENU = "Import, export and clear"
 # Entries of the list's menu, from the top (separators do not count).
-IMPORT_JSON, IMPORT_ADIF, SHARE_ADIF = 1, 2, 6
+IMPORT_JSON, IMPORT_ADIF, SHARE_ADIF, CLEAR_LIST = 1, 2, 6, 9
 
 
 def stored(callsign, satellite, date, time_on, grid, mode, band, freq, rx_band, rx_freq, timestamp):
@@ -98,7 +100,7 @@ def test_adif_export_read_back_by_another_reader(kestrova):
         expected = {
             "CALL": contact["callsign"],
             "QSO_DATE": logged_value(contact, "qso_date", "qsoDate"),
-            "TIME_ON": time_on + "00" * ((6 - len(time_on)) // 2),
+            "TIME_ON": time_on,  # a time logged to the minute is exported to the minute
             "GRIDSQUARE": logged_value(contact, "gridsquare", "grid"),
             "SAT_NAME": logged_value(contact, "sat_name", "satellite"),
         }
@@ -113,3 +115,77 @@ def test_date_filter_calendar_button_is_named_for_what_it_does(kestrova):
         field = user.find(role_name="text", name_is=caption)
         buttons = [a11y.name(b) for b in a11y.find_all(field, role_name="push button")]
         assert buttons == ["Choose a date"], (caption, buttons)
+
+
+# What the ADIF export writes of each stored member (BAND and BAND_RX agree with the frequencies here).
+ADIF_OF = {"callsign": "CALL", "qso_date": "QSO_DATE", "mode": "MODE", "gridsquare": "GRIDSQUARE",
+           "band": "BAND", "freq": "FREQ", "rx_band": "BAND_RX", "rx_freq": "FREQ_RX",
+           "my_callsign": "STATION_CALLSIGN", "my_gridsquare": "MY_GRIDSQUARE", "sat_name": "SAT_NAME",
+           "rst_sent": "RST_SENT", "rst_rcvd": "RST_RCVD", "sat_mode": "SAT_MODE"}
+
+
+def test_a_large_log_round_trips_through_adif(kestrova):
+    count = 100_000
+    log = logs.log(count)
+    user = kestrova(dict(RETURNING_USER, **only_satellites("ISS")), data={"qso_log.json": json.dumps(log)})
+    user.go("New QSO")
+    user.press(role_name="push button", name_is="View LIST", timeout=60)
+    user.find(role_name="label", name_is="QSO List (%d)" % count, timeout=120)
+
+    user.pick_from_menu(MENU, SHARE_ADIF)
+    user.find(role_name="dialog", name_has="ADIF", timeout=120)
+    saved = user.save_shared_file(user.program.home / "Documents" / "log.adi")
+    # Read by the suite's own reader, not the program's: every contact, every field as logged.
+    _, records = adif.read(saved.read_bytes())
+    assert len(records) == count, len(records)
+    by_call = {r["CALL"]: r for r in records}
+    for contact in log:
+        got = by_call[contact["callsign"]]
+        expected = {field: contact.get(key, "") for key, field in ADIF_OF.items()}
+        expected["TIME_ON"] = contact["time_on"].replace(":", "")
+        shown = {field: got.get(field, "") for field in expected}
+        assert shown == expected, (contact, got)
+
+    # The log emptied and the file imported again: the same contacts come back.
+    user.pick_from_menu(MENU, CLEAR_LIST)
+    user.press(role_name="push button", name_is="Clear All", timeout=30)
+    user.find(role_name="label", name_is="QSO List (0)", timeout=60)
+    user.pick_from_menu(MENU, IMPORT_ADIF)
+    user.find(role_name="dialog", name_has="to import", timeout=10)
+    user.file_dialog(saved, accept="Open")
+    user.wait_text("%d QSOs imported successfully" % count, timeout=240)
+    user.find(role_name="label", name_is="QSO List (%d)" % count, timeout=120)
+    back = json.loads((user.program.data / "qso_log.json").read_text(encoding="utf-8"))
+    assert len(back) == count
+
+    def contact_of(record):  # everything but the time it was written to the log
+        return {k: v for k, v in record.items() if k != "timestamp" and v != ""}
+
+    imported = {r["callsign"]: contact_of(r) for r in back}
+    for contact in log:
+        assert imported.get(contact["callsign"]) == contact_of(contact), (contact, imported.get(contact["callsign"]))
+
+
+def png_size(path):
+    data = Path(path).read_bytes()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", data[:8]
+    return int.from_bytes(data[16:20], "big"), int.from_bytes(data[20:24], "big")
+
+
+def test_qsl_card_is_previewed_then_shared_from_the_table(kestrova):
+    user = start_with_log(kestrova, LOG)
+    open_list(user, len(LOG))
+    user.press(role_name="push button", name_is="Show as a table")
+    cell = user.find(role_name="table cell", name_is="QX4CCC")
+    a11y.click(user.display, cell)
+    time.sleep(0.3)
+    user.keys("Menu")  # the contact's actions, the QSL card first
+    time.sleep(0.8)
+    user.keys("Down", "Return")
+    # The card is shown before it goes anywhere.
+    preview = user.find(role_name="dialog", name_is="QSL card for QX4CCC", timeout=10)
+    assert a11y.find(preview, role_name="push button", name_is="Print…")
+    user.screenshot("qsl_preview")
+    user.press(role_name="push button", name_is="Share…")
+    saved = user.save_shared_file(user.program.home / "Documents" / "card.png")
+    assert png_size(saved) == (1400, 900)  # a QSL card's 140 × 90 mm

@@ -19,8 +19,9 @@ inline void resetLook() {
     AppStyle::applyTheme();
 }
 
-inline void takeLookOfRow(FakePreferencesStore& store) {
-    const auto [dark, language, scale] = lookOfRow();
+// Puts `look` into effect and into `store`.
+inline void takeLook(FakePreferencesStore& store, const Look& look) {
+    const auto& [dark, language, scale] = look;
     GlobalData::isDarkMode = dark;
     GlobalData::languageCode = language;
     GlobalData::fontScale = scale;
@@ -29,5 +30,12 @@ inline void takeLookOfRow(FakePreferencesStore& store) {
     store.putRaw(prefkeys::languageCode, language);
     store.putRaw(prefkeys::fontScale, scale);
 }
+
+inline void takeLookOfRow(FakePreferencesStore& store) {
+    takeLook(store, lookOfRow());
+}
+
+// The look where long German words meet the largest text size.
+inline const Look kGermanLargeText{false, QStringLiteral("de"), 1.4};
 
 } // namespace shots

@@ -15,10 +15,12 @@
 #include "help/ui/version_history_page.h"
 #include "i18n/globallables.h"
 #include "shell/app_snackbar.h"
+#include "shell/app_style.h"
 #include "shell/master_page.h"
 #include "shell/my_app.h"
 #include "shell/navigator.h"
 
+#include <QKeySequence>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -26,6 +28,20 @@
 #include <QSysInfo>
 #include <QTest>
 #include <QUrlQuery>
+#include <QVBoxLayout>
+
+namespace {
+// The help pages' services over the fakes.
+HelpServices helpServices(FakePlatform& fake) {
+    HelpServices help;
+    help.preferences = &fake.preferences;
+    help.launcher = &fake.urlLauncher;
+    help.clock = &fake.clock;
+    help.paths = &fake.paths;
+    help.endpoints = Endpoints::defaults();
+    return help;
+}
+} // namespace
 
 class TestHelpPages : public QObject {
     Q_OBJECT
@@ -182,17 +198,41 @@ private Q_SLOTS:
         QCOMPARE(fake.urlLauncher.opened.size(), 1);
     }
 
+    // In a narrow window with long German words at the largest text scale, every link shows its
+    // whole text (they were squeezed into one row and cut at both ends).
+    void aboutLinksAreNeverCut() {
+        FakePlatform fake;
+        shots::takeLook(fake.preferences.store, shots::kGermanLargeText);
+        HelpServices help = helpServices(fake);
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* about = new AboutPage(help, &window);
+        column->addWidget(about);
+        window.setFixedSize(520, 900);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        for (const char* name : {"aboutManual", "aboutSupport", "aboutVersionHistory"}) {
+            auto* link = about->findChild<QPushButton*>(QString::fromLatin1(name));
+            QVERIFY2(link->width() >= link->sizeHint().width(),
+                     qPrintable(QStringLiteral("%1: %2 < %3")
+                                    .arg(name)
+                                    .arg(link->width())
+                                    .arg(link->sizeHint().width())));
+            QVERIFY(about->rect().contains(QRect(link->mapTo(about, QPoint(0, 0)), link->size())));
+            // "Hilfe & Support": the "&" is shown, not taken for a keyboard mnemonic.
+            QVERIFY2(QKeySequence::mnemonic(link->text()).isEmpty(), qPrintable(link->text()));
+        }
+        QVERIFY(shots::saveDrawn(QStringLiteral("about_narrow_de_s14"),
+                                 [&window] { return window.grab().toImage(); }));
+        shots::resetLook();
+    }
+
     void aboutPageInEveryLook_data() { shots::addLookRows(); }
     void aboutPageInEveryLook() {
         FakePlatform fake;
         shots::takeLookOfRow(fake.preferences.store);
         ShellHooks hooks;
-        HelpServices help;
-        help.preferences = &fake.preferences;
-        help.launcher = &fake.urlLauncher;
-        help.clock = &fake.clock;
-        help.paths = &fake.paths;
-        help.endpoints = Endpoints::defaults();
+        HelpServices help = helpServices(fake);
         // The manual page offers a real PDF (the screen only needs it to exist).
         help.manualPdf = fake.paths.documents() + QStringLiteral("/manual.pdf");
         help.manualDarkPdf = help.manualPdf;

@@ -12,12 +12,19 @@
 #include "qso/ui/qsl_card_share.h"
 #include "shell/app_snackbar.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -32,11 +39,14 @@ char* toString(const QslSpec& content) {
     const auto optional = [](const std::optional<QString>& value) {
         return value ? QLatin1Char('"') + *value + QLatin1Char('"') : QStringLiteral("none");
     };
-    return QTest::toString(QStringLiteral("{%1, %2, %3, %4, %5, sat %6, mode %7, band %8, freq %9}")
-                               .arg(content.workedCallsign, content.ownCallsign, content.ownGrid,
-                                    content.date, content.time, optional(content.satellite),
-                                    optional(content.mode), optional(content.band),
-                                    optional(content.frequency)));
+    return QTest::toString(
+        QStringLiteral(
+            "{%1, %2, %3, %4, %5, sat %6, mode %7, band %8, freq %9, rx %10 %11, sat mode %12, rst %13}")
+            .arg(content.workedCallsign, content.ownCallsign, content.ownGrid, content.date, content.time,
+                 optional(content.satellite), optional(content.mode), optional(content.band),
+                 optional(content.frequency))
+            .arg(optional(content.downlinkBand), optional(content.downlinkFrequency),
+                 optional(content.satMode), optional(content.rst)));
 }
 
 namespace {
@@ -52,6 +62,10 @@ QslSpec sampleContent() {
     content.mode = QStringLiteral("FM");
     content.band = QStringLiteral("2M");
     content.frequency = QStringLiteral("145.850 MHz");
+    content.downlinkBand = QStringLiteral("70CM");
+    content.downlinkFrequency = QStringLiteral("435.250 MHz");
+    content.satMode = QStringLiteral("V/U");
+    content.rst = QStringLiteral("59");
     return content;
 }
 
@@ -69,6 +83,9 @@ QsoFields sampleFields() {
     fields.rxFreq = QStringLiteral("435.250");
     fields.myCallsign = QStringLiteral("QX5OLD");
     fields.myGrid = QStringLiteral("AA00");
+    fields.rstSent = QStringLiteral("59");
+    fields.rstRcvd = QStringLiteral("57"); // what the other station said of ours: not on our card
+    fields.satMode = QStringLiteral("V/U");
     return fields;
 }
 
@@ -82,11 +99,12 @@ QslSpec sampleFieldsContent() {
 // The card's places, in pixels: where each text may draw, with room above and below its line box
 // for accents and descenders.
 constexpr int kInk = 14;
-const QRect kHeaderRoom(68, 50 - kInk, 1064, 40 + 2 * kInk);
-const QRect kCallsignRoom(68, 120 - kInk, 1064, 80 + 2 * kInk);
+const QRect kHeaderRoom(68, 70 - kInk, 1264, 44 + 2 * kInk);
+const QRect kCallsignRoom(68, 150 - kInk, 1264, 110 + 2 * kInk);
+// Lines from the top: date and time, satellite and its mode, mode and RST, uplink, downlink.
 QRect valueRoom(int line, int column) {
-    const int top = 235 + line * 60 - 4 - kInk;
-    return column == 0 ? QRect(80, top, 592 - 80, 40 + 2 * kInk) : QRect(610, top, 1122 - 610, 40 + 2 * kInk);
+    const int top = 300 + line * 66 - 4 - kInk;
+    return column == 0 ? QRect(90, top, 692 - 90, 44 + 2 * kInk) : QRect(710, top, 1312 - 710, 44 + 2 * kInk);
 }
 
 bool near(QRgb actual, QRgb expected, int tolerance) {
@@ -213,11 +231,15 @@ private Q_SLOTS:
         bare.mode.clear();
         bare.txBand.clear();
         bare.txFreq.clear();
+        bare.rstSent.clear();
+        bare.satMode.clear();
         QslSpec absent = sampleFieldsContent();
         absent.satellite.reset();
         absent.mode.reset();
         absent.band.reset();
         absent.frequency.reset();
+        absent.rst.reset();
+        absent.satMode.reset();
         QTest::newRow("empty fields are absent, not taken from the downlink") << bare << "QX1ABC"
                                                                               << "LL93eo" << absent;
     }
@@ -291,23 +313,32 @@ private Q_SLOTS:
         QFETCH(QRgb, accent);
         QFETCH(QRgb, text);
         const QImage card = renderQslCard(sampleContent(), dark);
-        QCOMPARE(card.size(), QSize(1200, 520));
+        // A card's shape: 140 × 90 mm.
+        QCOMPARE(card.size(), QSize(1400, 900));
         QCOMPARE(card.devicePixelRatio(), 1.0);
-        QVERIFY(near(card.pixel(600, 0), top, 1));
-        QVERIFY(near(card.pixel(600, 519), bottom, 1));
-        QCOMPARE(card.pixel(19, 260), accent); // outer frame, left and right
-        QCOMPARE(card.pixel(1180, 260), accent);
-        QCOMPARE(card.pixel(600, 21), accent); // outer frame, top
-        QCOMPARE(card.pixel(50, 470), accent); // a corner dot
-        QCOMPARE(card.pixel(1150, 50), accent);
+        QVERIFY(near(card.pixel(700, 0), top, 1));
+        QVERIFY(near(card.pixel(700, 899), bottom, 1));
+        QCOMPARE(card.pixel(19, 450), accent); // outer frame, left and right
+        QCOMPARE(card.pixel(1380, 450), accent);
+        QCOMPARE(card.pixel(700, 21), accent); // outer frame, top
+        QCOMPARE(card.pixel(50, 850), accent); // a corner dot
+        QCOMPARE(card.pixel(1350, 50), accent);
         // The worked callsign is written in the text colour in the middle of the card.
         int textPixels = 0;
-        for (int y = 120; y < 200; ++y) {
-            for (int x = 300; x < 900; ++x) {
+        for (int y = 150; y < 260; ++y) {
+            for (int x = 350; x < 1050; ++x) {
                 textPixels += near(card.pixel(x, y), text, 4) ? 1 : 0;
             }
         }
         QVERIFY2(textPixels > 1000, qPrintable(QString::number(textPixels)));
+        // "TNX QSO · 73" in the accent colour below the details.
+        int thanksPixels = 0;
+        for (int y = 654; y < 710; ++y) {
+            for (int x = 450; x < 950; ++x) {
+                thanksPixels += near(card.pixel(x, y), accent, 4) ? 1 : 0;
+            }
+        }
+        QVERIFY2(thanksPixels > 1000, qPrintable(QString::number(thanksPixels)));
         QVERIFY(shots::saveDrawn(dark ? QStringLiteral("qsl_card_dark") : QStringLiteral("qsl_card_light"),
                                  [&card] { return card; }));
     }
@@ -322,16 +353,17 @@ private Q_SLOTS:
         QslSpec withUnit = sampleContent();
         withUnit.mode = word + QStringLiteral(" MHz");
         const QRect changed =
-            differences(renderQslCard(withUnit, false), renderQslCard(alone, false), valueRoom(1, 1), true);
-        const qreal wordEnd = 610 +
-                              QFontMetricsF(qslCardFont(30)).horizontalAdvance(QStringLiteral("MODE:")) + 14 +
-                              QFontMetricsF(qslCardFont(40)).horizontalAdvance(word);
+            differences(renderQslCard(withUnit, false), renderQslCard(alone, false), valueRoom(2, 0), true);
+        const qreal wordEnd = 90 + QFontMetricsF(qslCardFont(32)).horizontalAdvance(QStringLiteral("MODE:")) +
+                              14 + QFontMetricsF(qslCardFont(44)).horizontalAdvance(word);
         QVERIFY2(changed.left() >= wordEnd - 2,
                  qPrintable(QStringLiteral("%1 < %2").arg(changed.left()).arg(wordEnd)));
     }
 
     void absentValuesAreDashes() {
-        for (const auto field : {&QslSpec::satellite, &QslSpec::mode, &QslSpec::band, &QslSpec::frequency}) {
+        for (const auto field :
+             {&QslSpec::satellite, &QslSpec::mode, &QslSpec::band, &QslSpec::frequency,
+              &QslSpec::downlinkBand, &QslSpec::downlinkFrequency, &QslSpec::satMode, &QslSpec::rst}) {
             QslSpec absent = sampleContent();
             absent.*field = std::nullopt;
             QslSpec dash = sampleContent();
@@ -352,36 +384,41 @@ private Q_SLOTS:
         const QString longCall = QStringLiteral("QX9ZZZ/MM/PORTABLE1234");
         QslSpec content = sampleContent();
         content.workedCallsign = longCall;
-        QTest::newRow("long worked callsign") << content << kCallsignRoom << longCall << 80;
+        QTest::newRow("long worked callsign") << content << kCallsignRoom << longCall << 110;
 
         content = sampleContent();
         content.ownCallsign = QStringLiteral("QX1ABCDEFGHIJK/PORTABLE/MM");
         content.ownGrid = QStringLiteral("ÆØÅ-Привет-北京市朝阳区-LL93eo33xx");
         const QString header =
             QStringLiteral("DE: ") + content.ownCallsign + QStringLiteral("   ·   Grid: ") + content.ownGrid;
-        QTest::newRow("long own callsign and non-ASCII grid") << content << kHeaderRoom << header << 40;
+        QTest::newRow("long own callsign and non-ASCII grid") << content << kHeaderRoom << header << 44;
 
         const auto value = [](const char* name, std::optional<QString> QslSpec::*field, const QString& text,
                               int line, int column) {
             QslSpec changed = sampleContent();
             changed.*field = text;
-            QTest::newRow(name) << changed << valueRoom(line, column) << text << 40;
+            QTest::newRow(name) << changed << valueRoom(line, column) << text << 44;
         };
         value("Cyrillic satellite, left column", &QslSpec::satellite,
               QStringLiteral("Радиолюбительский спутник связи"), 1, 0);
         value("CJK mode, right column", &QslSpec::mode,
-              QStringLiteral("多普勒频移补偿模式多普勒频移补偿模式"), 1, 1);
+              QStringLiteral("多普勒频移补偿模式多普勒频移补偿模式"), 2, 0);
         value("Arabic frequency, right column", &QslSpec::frequency,
-              QStringLiteral("تردد الوصلة الصاعدة للقمر الصناعي MHz"), 2, 1);
-        value("long band, left column", &QslSpec::band, QStringLiteral("2M/70CM/23CM/13CM/6CM/3CM"), 2, 0);
+              QStringLiteral("تردد الوصلة الصاعدة للقمر الصناعي MHz"), 3, 1);
+        value("long band, left column", &QslSpec::band, QStringLiteral("2M/70CM/23CM/13CM/6CM/3CM/1.25CM"), 3,
+              0);
+        value("long satellite mode, right column", &QslSpec::satMode,
+              QStringLiteral("Mode V/U linear inverting transponder"), 1, 1);
+        value("long downlink, right column", &QslSpec::downlinkFrequency,
+              QStringLiteral("435.250 MHz plus or minus Doppler shift"), 4, 1);
 
         content = sampleContent();
         content.date = QStringLiteral("the first of January two thousand and twenty-five");
-        QTest::newRow("long date as logged") << content << valueRoom(0, 0) << content.date << 40;
+        QTest::newRow("long date as logged") << content << valueRoom(0, 0) << content.date << 44;
         content = sampleContent();
         content.time = QStringLiteral("half past two in the afternoon");
         QTest::newRow("long time as logged")
-            << content << valueRoom(0, 1) << content.time + QStringLiteral(" UTC") << 40;
+            << content << valueRoom(0, 1) << content.time + QStringLiteral(" UTC") << 44;
     }
 
     void longTextsStayInTheirPlace() {
@@ -437,6 +474,56 @@ private Q_SLOTS:
         QVERIFY(!differences(card, renderQslCard(second, true), card.rect(), true).isNull());
     }
 
+    // Printed, the card is one page of 140 × 90 mm with nothing cut off.
+    void printsOnACardSizedPage() {
+        QTemporaryDir folder;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(folder.filePath(QStringLiteral("card.pdf")));
+        QVERIFY(printQslCard(printer, renderQslCard(sampleContent(), false)));
+        QFile pdf(printer.outputFileName());
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        const QByteArray bytes = pdf.readAll();
+        QCOMPARE(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r"), 1);
+        // 140 × 90 mm in PostScript points.
+        const QRegularExpression box(QStringLiteral("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]"));
+        const QRegularExpressionMatch found = box.match(QString::fromLatin1(bytes));
+        QVERIFY2(found.hasMatch(), bytes.left(2000).constData());
+        QVERIFY(qAbs(found.captured(1).toDouble() - 140 / 25.4 * 72) < 1);
+        QVERIFY(qAbs(found.captured(2).toDouble() - 90 / 25.4 * 72) < 1);
+    }
+
+    // The card is shown before it goes anywhere: Share… goes on to the share sheet, Close does not.
+    void previewComesFirst_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("shares");
+        QTest::newRow("share") << "qslShare" << 1;
+        QTest::newRow("close") << "qslClose" << 0;
+    }
+
+    void previewComesFirst() {
+        QFETCH(QString, button);
+        ShareEnv env;
+        QSize shown;
+        QString title;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = env.window.findChild<QDialog*>(QStringLiteral("qslPreview"));
+            QVERIFY(dialog != nullptr && dialog->isVisible());
+            title = dialog->windowTitle();
+            shown = dialog->findChild<QLabel*>(QStringLiteral("qslPreviewCard"))
+                        ->pixmap()
+                        .deviceIndependentSize()
+                        .toSize();
+            QVERIFY(env.sheet.requests.isEmpty());
+            dialog->findChild<QPushButton*>(button)->click();
+        });
+        runTask(previewQslCard(env.screen, sampleContent(), env.sheet, env.paths));
+        QTEST(int(env.sheet.requests.size()), "shares");
+        QCOMPARE(title, labels::trArgs(LabelKey::qslPreviewTitle, {{"call", "QX9ZZZ"}}));
+        QCOMPARE(shown.width(), 560);
+        QVERIFY(qAbs(shown.height() - 560 * 90 / 140) <= 1);
+    }
+
     void shareOutcomes_data() {
         QTest::addColumn<int>("result");
         QTest::addColumn<bool>("dark");
@@ -471,8 +558,8 @@ private Q_SLOTS:
         QCOMPARE(request.origin, env.screen);
         QImage card;
         QVERIFY(card.load(path, "PNG"));
-        QCOMPARE(card.size(), QSize(1200, 520));
-        QVERIFY(near(card.pixel(600, 0), dark ? 0xFF0A192F : 0xFFC4F1ED, 1));
+        QCOMPARE(card.size(), QSize(1400, 900));
+        QVERIFY(near(card.pixel(700, 0), dark ? 0xFF0A192F : 0xFFC4F1ED, 1));
 
         QCOMPARE(env.snackText(), snack);
         if (tone >= 0) {

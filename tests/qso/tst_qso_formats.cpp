@@ -1,9 +1,11 @@
 // The exchange formats of the QSO log: CSV, JSON and ADIF exports, the
 // reader of imported JSON elements and the ADIF reader.
 
+#include "qso/adif_bands.h"
 #include "qso/adif_import.h"
 #include "qso/qso_exchange_formats.h"
 #include "qso/qso_import_file.h"
+#include "qso/qso_log_json.h"
 #include "qso_test_support.h"
 
 #include <QJsonArray>
@@ -71,17 +73,17 @@ private Q_SLOTS:
         const QList<QsoRecord> records = {
             makeQso("QX1A", "20250501", "10:15:30"),
             // A value with a comma, a quote or a line break is quoted, every other value is written
-            // as it is; a seven-digit date uses the timestamp.
+            // as it is; a seven-digit date is written as stored, not replaced by the timestamp.
             withFields(makeQso("QX2B", "2025051", "10:15"),
                        {.satellite = QStringLiteral("AO-\"91\"\nB"), .mode = QStringLiteral("FM,SSB")}),
         };
         QCOMPARE(QString::fromUtf8(qsoexchange::generateCsvContent(records)),
                  QStringLiteral(
                      "Callsign,Date,Time On,Band,Mode,Freq,Gridsquare,My Gridsquare,My Callsign,"
-                     "Satellite,Prop Mode,RX Band,RX Freq\n"
-                     "QX1A,01/05/2025,10:15:30,2M,FM,145.850,JO62,LL93EO,QX9ZZZ,AO-91,SAT,70CM,435.250\n"
-                     "QX2B,02/01/2026,03:04:05,2M,\"FM,SSB\",145.850,JO62,LL93EO,QX9ZZZ,\"AO-\"\"91\"\"\nB\","
-                     "SAT,70CM,435.250\n"));
+                     "Satellite,Prop Mode,RX Band,RX Freq,RST Sent,RST Rcvd,Sat Mode\n"
+                     "QX1A,01/05/2025,10:15:30,2M,FM,145.850,JO62,LL93EO,QX9ZZZ,AO-91,SAT,70CM,435.250,,,\n"
+                     "QX2B,2025051,10:15,2M,\"FM,SSB\",145.850,JO62,LL93EO,QX9ZZZ,\"AO-\"\"91\"\"\nB\","
+                     "SAT,70CM,435.250,,,\n"));
         // Text typed or imported that starts like a spreadsheet formula is opened as text.
         const QByteArray formulas = qsoexchange::generateCsvContent({withFields(
             makeQso("@SUM(1)", "20250501", "10:15"), {.satellite = QStringLiteral("=1+1"), .mode = "-FM"})});
@@ -91,7 +93,7 @@ private Q_SLOTS:
         QCOMPARE(
             qsoexchange::generateCsvContent({}),
             QByteArray("Callsign,Date,Time On,Band,Mode,Freq,Gridsquare,My Gridsquare,My Callsign,Satellite,"
-                       "Prop Mode,RX Band,RX Freq\n"));
+                       "Prop Mode,RX Band,RX Freq,RST Sent,RST Rcvd,Sat Mode\n"));
     }
 
     void jsonExportImportsAgain() {
@@ -155,12 +157,15 @@ private Q_SLOTS:
                 "ADIF Export from Kestrova\n"
                 "<ADIF_VER:5>3.1.4 <PROGRAMID:8>Kestrova <PROGRAMVERSION:5>4.3.0 "
                 "<CREATED_TIMESTAMP:15>20260304 053007 <EOH>\n\n"
-                "<CALL:5>ÖH2A <QSO_DATE:8>20250501 <TIME_ON:6>101500 <BAND:2>2M <MODE:2>FM "
+                "<CALL:5>ÖH2A <QSO_DATE:8>20250501 <TIME_ON:4>1015 <BAND:2>2M <MODE:2>FM "
                 "<GRIDSQUARE:4>JO62 <MY_GRIDSQUARE:6>LL93EO <MY_CALLSIGN:6>QX9ZZZ <STATION_CALLSIGN:6>QX9ZZZ "
                 "<SAT_NAME:5>AO-91 "
                 "<PROP_MODE:3>SAT <EOR>\n"));
         QCOMPARE(qsoexchange::exportUtcDate(records[0]), QStringLiteral("20250501"));
         QCOMPARE(qsoexchange::exportUtcTimeAdif(records[0]), QStringLiteral("101500"));
+        // A time logged with seconds keeps them.
+        QVERIFY(qsoexchange::generateAdifContent({makeQso("QX1A", "20250501", "10:15:07")}, kCreated)
+                    .contains(" <TIME_ON:6>101507 "));
     }
 
     void adifLotwFlavourRenamesOnlyLotwSatellites() {
@@ -197,9 +202,12 @@ private Q_SLOTS:
             qsoexchange::readAdifContent(qsoexchange::generateAdifContent(records, kCreated, flavour), kNow);
         QCOMPARE(read.skipped, 0);
         QCOMPARE(read.records.size(), records.size());
-        const QStringList times = {"10:15:30", "23:59:00", "00:00:07"};
+        const QStringList times = {"10:15:30", "23:59", "00:00:07"}; // to the minute stays so
         for (int i = 0; i < records.size(); ++i) {
-            QCOMPARE(read.records[i], QsoRecord(records[i].copyWith({.timeOn = times[i]}).fields(), kNow));
+            // A band left empty beside a frequency comes back as the frequency's band.
+            const QsoRecord expected =
+                records[i].copyWith({.timeOn = times[i], .rxBand = QStringLiteral("70CM")});
+            QCOMPARE(read.records[i], QsoRecord(expected.fields(), kNow));
         }
     }
 
@@ -220,7 +228,7 @@ private Q_SLOTS:
             << QByteArray("<call:4>qx1a<qso_date:8:d>20250501<time_on:4>1015<sat_name:5>AO-91<band:2>2m"
                           "<band_rx:4>70cm<mode:2>fm<gridsquare:6>jo62qm<my_gridsquare:6>LL93eo<eor>")
             << adifQso({.mode = QStringLiteral("FM"),
-                        .grid = QStringLiteral("JO62QM"),
+                        .grid = QStringLiteral("JO62qm"),
                         .txBand = QStringLiteral("2M"),
                         .rxBand = QStringLiteral("70CM"),
                         .myGrid = QStringLiteral("LL93eo")});
@@ -368,7 +376,7 @@ private Q_SLOTS:
             QCOMPARE(r.timestamp(), kNow);
         }
         const QStringList expected = {
-            "QX1AB|20261130|18:04:05|ISS|2M|70CM|145.9900|FM|JO62QM|QX9ZZZ|",
+            "QX1AB|20261130|18:04:05|ISS|2M|70CM|145.9900|FM|JO62qm|QX9ZZZ|",
             "QX2CD|20261128|09:12:00|SO-50|2M|70CM|145.8500|FM|KN05|QX9ZZZ|",
             "QX3EF|20261127|20:45:11|AO-7|70CM|2M|432.1500|SSB|IO91|QX9ZZZ|",
             "QX4GH|20261126|19:45:02|RS-44|2M|70CM|145.96500|SSB||QX9ZZZ|",
@@ -395,7 +403,8 @@ private Q_SLOTS:
             makeQso("ÖH2A/P", "20250501", "10:15:30", "ISS"),
             withFields(makeQso("QX2B", "20250502", "23:59"),
                        {.mode = QStringLiteral("FM\x01"), .txFreq = QString(), .rxBand = QString()}),
-            withFields(makeQso("JA1<X>", "2025050", "1:2"), {.satellite = QStringLiteral("衛星 SO-50 ")}),
+            withFields(makeQso("JA1<X>", "20250503", "01:02"), {.satellite = QStringLiteral("衛星 SO-50 ")}),
+            makeQso("QX3C", "2025050", "1:2"), // an unreadable date is left out, never invented
         };
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("log.adi"));
@@ -420,11 +429,11 @@ private Q_SLOTS:
         QCOMPARE(field(0, "freq_rx"), QStringLiteral("435.250"));
         QCOMPARE(field(1, "mode"), QStringLiteral("FM"));
         QVERIFY(!read[1].toObject().contains("freq"));
-        QVERIFY(!read[1].toObject().contains("band_rx"));
+        QCOMPARE(field(1, "band_rx"), QStringLiteral("70CM")); // from the frequency, though none was typed
         QCOMPARE(field(1, "qso_date"), QStringLiteral("20250502"));
         QCOMPARE(field(2, "call"), QStringLiteral("JA1<X>"));
         QCOMPARE(field(2, "sat_name"), QStringLiteral("衛星 SO-50"));
-        QCOMPARE(field(2, "qso_date"), QStringLiteral("20260102")); // unreadable date: the timestamp
+        QCOMPARE(field(2, "qso_date"), QStringLiteral("20250503"));
         for (const QJsonValue& record : read) {
             QCOMPARE(record.toObject().value("prop_mode").toString(), QStringLiteral("SAT"));
             QCOMPARE(record.toObject().value("my_callsign").toString(), QStringLiteral("QX9ZZZ"));
@@ -542,6 +551,158 @@ private Q_SLOTS:
         }
     }
 
+    void reportsAndSatelliteModeTravelThroughEveryFormat() {
+        const QsoRecord full =
+            withFields(makeQso("QX1A", "20250501", "10:15:30"), {.rstSent = QStringLiteral("59"),
+                                                                 .rstRcvd = QStringLiteral("57"),
+                                                                 .satMode = QStringLiteral("V/U")});
+        const QsoRecord plain = makeQso("QX2B", "20250502", "11:00:00");
+
+        const QByteArray adif = qsoexchange::generateAdifContent({full, plain}, kCreated);
+        QVERIFY2(adif.contains("<RST_SENT:2>59 <RST_RCVD:2>57 <SAT_MODE:3>V/U <EOR>"), adif.constData());
+        const auto fromAdif = qsoexchange::readAdifContent(adif, kNow);
+        QCOMPARE(fromAdif.records.size(), 2);
+        QCOMPARE(fromAdif.records[0], QsoRecord(full.fields(), kNow));
+        QCOMPARE(fromAdif.records[1], QsoRecord(plain.fields(), kNow));
+
+        const QJsonArray json = QJsonDocument::fromJson(qsoexchange::generateJsonContent({full})).array();
+        QCOMPARE(qsoexchange::readImportElement(json[0], kNow), std::optional<QsoRecord>(full));
+
+        const QByteArray csv = qsoexchange::generateCsvContent({full, plain});
+        QVERIFY2(csv.endsWith(
+                     ",SAT,70CM,435.250,59,57,V/U\n"
+                     "QX2B,02/05/2025,11:00:00,2M,FM,145.850,JO62,LL93EO,QX9ZZZ,AO-91,SAT,70CM,435.250,,,\n"),
+                 csv.constData());
+
+        // The stored form carries them when given, and a log of an older version, without them,
+        // reads and writes as it always did.
+        const QByteArray stored = qsojson::encodeLog({full, plain});
+        QCOMPARE(stored.count("\"rst_sent\""), 1);
+        QVERIFY(
+            stored.contains(R"("my_gridsquare":"LL93EO","rst_sent":"59","rst_rcvd":"57","sat_mode":"V/U",)"));
+        const auto back = qsojson::decodeLog(stored, kNow.toMSecsSinceEpoch());
+        QVERIFY(back.has_value());
+        QCOMPARE(*back, (QList<QsoRecord>{full, plain}));
+        QCOMPARE(plain.toJson().toJson(), qsojson::encodeLog({plain}).mid(1).chopped(1));
+    }
+
+    void adifLeavesOutContactsWithoutTheirOwnDate() {
+        // Records of an older version that took any text: the export cannot say when they were.
+        const QsoRecord good = makeQso("QX1A", "20250501", "10:15");
+        const QsoRecord shortDate = makeQso("QX2B", "2025051", "10:15");
+        const QsoRecord noTime = makeQso("QX3C", "20250501", "10");
+        const QsoRecord noDay = makeQso("QX4D", "20250230", "10:15");
+        const QList<QsoRecord> records = {shortDate, good, noTime, noDay};
+        QVERIFY(qsoexchange::isAdifWritable(good));
+        for (const QsoRecord& r : {shortDate, noTime, noDay}) {
+            QVERIFY2(!qsoexchange::isAdifWritable(r), qPrintable(r.callsign()));
+        }
+        for (const auto flavour : {qsoexchange::AdifFlavour::standard, qsoexchange::AdifFlavour::lotw}) {
+            const QByteArray adif = qsoexchange::generateAdifContent(records, kCreated, flavour);
+            QCOMPARE(adif.count("<EOR>"), 1);
+            QVERIFY(adif.contains("<CALL:4>QX1A <QSO_DATE:8>20250501 <TIME_ON:4>1015 "));
+            // The timestamp of the others (2026-01-02 03:04:05) appears nowhere as a contact time.
+            QVERIFY(!adif.contains("20260102"));
+        }
+        // The JSON export keeps them, with the date and time as stored.
+        const QJsonArray json = QJsonDocument::fromJson(qsoexchange::generateJsonContent(records)).array();
+        QCOMPARE(json.size(), 4);
+        QCOMPARE(json[0].toObject().value("qso_date").toString(), QStringLiteral("2025051"));
+        QCOMPARE(json[2].toObject().value("time_on").toString(), QStringLiteral("10"));
+        QCOMPARE(json[3].toObject().value("qso_date").toString(), QStringLiteral("20250230"));
+    }
+
+    void adifBandsComeFromTheFrequencies_data() {
+        QTest::addColumn<QString>("band");
+        QTest::addColumn<QString>("freq");
+        QTest::addColumn<QString>("written"); // BAND in the export; empty: none
+        QTest::addColumn<bool>("warned");     // the form says the band disagrees
+        QTest::newRow("typed band contradicts") << "2M"
+                                                << "437.500"
+                                                << "70CM" << true;
+        QTest::newRow("agrees, other case") << "70cm"
+                                            << "437.5"
+                                            << "70CM" << false;
+        QTest::newRow("no band typed") << ""
+                                       << "145.990"
+                                       << "2M" << false;
+        QTest::newRow("lower edge") << ""
+                                    << "144"
+                                    << "2M" << false;
+        QTest::newRow("upper edge") << ""
+                                    << "148.000"
+                                    << "2M" << false;
+        QTest::newRow("just past the edge") << ""
+                                            << "148.001"
+                                            << "" << false;
+        QTest::newRow("23 cm") << ""
+                               << "1268.250"
+                               << "23CM" << false;
+        QTest::newRow("10 m downlink") << ""
+                                       << " 29.450 "
+                                       << "10M" << false;
+        QTest::newRow("no frequency") << "2M"
+                                      << ""
+                                      << "2M" << false;
+        QTest::newRow("frequency is no number") << "2M"
+                                                << "145,990"
+                                                << "2M" << false;
+        QTest::newRow("outside every band") << "2M"
+                                            << "1000"
+                                            << "2M" << false;
+        QTest::newRow("negative") << "2M"
+                                  << "-145.9"
+                                  << "2M" << false;
+    }
+
+    void adifBandsComeFromTheFrequencies() {
+        QFETCH(QString, band);
+        QFETCH(QString, freq);
+        QFETCH(QString, written);
+        QFETCH(bool, warned);
+        const QsoRecord r = withFields(makeQso("QX1A", "20250501", "10:15"),
+                                       {.txBand = band, .txFreq = freq, .rxBand = band, .rxFreq = freq});
+        const QString adif = QString::fromUtf8(qsoexchange::generateAdifContent({r}, kCreated));
+        for (const char* name : {"BAND", "BAND_RX"}) {
+            const QString expected = qsoexchange::adifField(QLatin1String(name), written);
+            const QString field = QStringLiteral(" <%1:").arg(QLatin1String(name));
+            if (written.isEmpty()) {
+                QVERIFY2(!adif.contains(field), qPrintable(adif));
+            } else {
+                QVERIFY2(adif.contains(QLatin1Char(' ') + expected), qPrintable(adif));
+                QCOMPARE(adif.count(field), 1);
+            }
+        }
+        QCOMPARE(adifbands::disagrees(band, freq), warned);
+    }
+
+    void satelliteModeFromTheBands_data() {
+        QTest::addColumn<QString>("uplink");
+        QTest::addColumn<QString>("downlink");
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("V/U") << "2M"
+                             << "70CM"
+                             << "V/U";
+        QTest::newRow("U/V, lower case") << "70cm"
+                                         << "2m"
+                                         << "U/V";
+        QTest::newRow("L/S") << "23CM"
+                             << "13CM"
+                             << "L/S";
+        QTest::newRow("no downlink") << "2M"
+                                     << ""
+                                     << "";
+        QTest::newRow("a band without a letter") << "6M"
+                                                 << "70CM"
+                                                 << "";
+    }
+
+    void satelliteModeFromTheBands() {
+        QFETCH(QString, uplink);
+        QFETCH(QString, downlink);
+        QTEST(adifbands::satelliteMode(uplink, downlink), "mode");
+    }
+
     void importUpperCasesCodesAndKeepsTimestamp() {
         const QJsonObject element =
             QJsonDocument::fromJson(R"({"callsign":"öh2a","sat_name":"iss","qso_date":"20250501",)"
@@ -553,7 +714,7 @@ private Q_SLOTS:
         QCOMPARE(r->callsign(), QStringLiteral("ÖH2A"));
         QCOMPARE(r->satellite(), QStringLiteral("iss"));
         QCOMPARE(r->mode(), QStringLiteral("FM"));
-        QCOMPARE(r->grid(), QStringLiteral("JO62QM"));
+        QCOMPARE(r->grid(), QStringLiteral("JO62qm")); // as the form writes it
         QCOMPARE(r->txBand(), QStringLiteral("2M"));
         QCOMPARE(r->rxBand(), QStringLiteral("70CM"));
         QCOMPARE(r->txFreq(), QStringLiteral("145.990"));

@@ -2,6 +2,7 @@
 
 #include "catalogue/satellite_defaults.h"
 #include "i18n/globallables.h"
+#include "qso/adif_bands.h"
 #include "qso/adif_import.h"
 #include "qso/qso_entry.h"
 #include "qso/qso_exchange_formats.h"
@@ -20,7 +21,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -363,6 +366,118 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([page] { return page->statistics().total == 1; }));
     }
 
+    // The reports and the satellite mode are optional; a band that its frequency contradicts is named
+    // beside the field but does not stop the save.
+    void optionalDetailsAndBandWarning() {
+        QsoScreenHarness h;
+        HomePage2* page = h.open();
+        const auto shownTexts = [page] {
+            QStringList shown;
+            for (QLabel* label : page->findChildren<QLabel*>()) {
+                if (label->isVisible()) {
+                    shown.append(label->text());
+                }
+            }
+            return shown;
+        };
+        field(page, "qsoSatellite")->setText(QStringLiteral("ISS"));
+        page->fillSatelliteDefaults();
+        const SatelliteDefaults iss = *SatelliteDefaultsData::getDefaults(QStringLiteral("ISS"));
+        QCOMPARE(field(page, "qsoSatMode")->text(), adifbands::satelliteMode(iss.txBand, iss.rxBand));
+        QVERIFY(!field(page, "qsoSatMode")->text().isEmpty());
+        field(page, "qsoCallsign")->setText(QStringLiteral("QX1ABC"));
+        field(page, "qsoGrid")->setText(QStringLiteral("JN48"));
+        page->fillNow();
+        field(page, "qsoTxBand")->setText(QStringLiteral("2M"));
+        field(page, "qsoTxFreq")->setText(QStringLiteral("437.500"));
+        const QString warning =
+            labels::trArgs(LabelKey::qsoBandDisagrees, {{"freq", "437.500"}, {"band", "70CM"}});
+        QCOMPARE(shownTexts().count(warning), 1);
+        field(page, "qsoTxFreq")->setText(QStringLiteral("145.990"));
+        QCOMPARE(shownTexts().count(warning), 0);
+        field(page, "qsoTxFreq")->setText(QStringLiteral("437.500"));
+        field(page, "qsoRstSent")->setText(QStringLiteral("59"));
+
+        QSignalSpy finished(page, &HomePage2::saveFinished);
+        QTest::keyClick(field(page, "qsoRstSent"), Qt::Key_Return);
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().first().toBool(), true);
+        QCOMPARE(shownTexts().count(labels::tr(LabelKey::qsoFieldRequired)), 0);
+        const QList<QsoRecord> log = runTask(h.store.loadQsos());
+        QCOMPARE(log.size(), 1);
+        QCOMPARE(log[0].rstSent(), QStringLiteral("59"));
+        QCOMPARE(log[0].rstRcvd(), QString());
+        QCOMPARE(log[0].satMode(), field(page, "qsoSatMode")->text());
+        QCOMPARE(log[0].txBand(), QStringLiteral("2M")); // kept as typed; the exports write 70CM
+        // The next contact starts without the last one's reports; the warning stays with its fields.
+        QCOMPARE(field(page, "qsoRstSent")->text(), QString());
+        QCOMPARE(shownTexts().count(warning), 1);
+
+        auto* editor = new HomePage2(h.services(), log[0], 0);
+        h.window()->push(new PushedPage(QStringLiteral("HomePage2Edit"), QStringLiteral("Edit"), editor));
+        QCOMPARE(field(editor, "qsoRstSent")->text(), QStringLiteral("59"));
+        QCOMPARE(field(editor, "qsoSatMode")->text(), log[0].satMode());
+    }
+
+    // Tab goes through the fields in reading order, then the form's buttons, then the helper buttons
+    // that sit between the fields.
+    void tabFollowsTheFieldsInReadingOrder() {
+        QsoScreenHarness h;
+        HomePage2* page = h.open();
+        const QStringList expected = {
+            "qsoCallsign",    "qsoGrid",   "qsoDate",     "qsoTime",   "qsoSatellite",         "qsoMode",
+            "qsoTxBand",      "qsoTxFreq", "qsoRxBand",   "qsoRxFreq", "qsoRstSent",           "qsoRstRcvd",
+            "qsoSatMode",     "qsoSave",   "qsoViewList", "qsoClear",  "qsoClearCallsignGrid", "qsoNow",
+            "qsoFillDefaults"};
+        QStringList seen;
+        QWidget* at = field(page, "qsoCallsign");
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            seen.append(at->objectName());
+            at = at->nextInFocusChain();
+            while (at != nullptr && (at->focusPolicy() & Qt::TabFocus) == 0) {
+                at = at->nextInFocusChain();
+            }
+            QVERIFY(at != nullptr);
+        }
+        QCOMPARE(seen, expected);
+    }
+
+    void workedBeforeIsSaidWhileTyping() {
+        QsoScreenHarness h;
+        writeLog(h.store, {makeQso("QX2AA", "20260105", "10:00", "AO-91"),
+                           makeQso("QX2AA", "20251120", "09:00", "AO-91"),
+                           makeQso("QX3BB", "20260101", "10:00", "ISS")});
+        HomePage2* page = h.open();
+        auto* note = page->findChild<QLabel*>(QStringLiteral("qsoWorkedBefore"));
+        const auto noted = [note] { return note->isVisible() ? note->text() : QString(); };
+        QTest::keyClicks(field(page, "qsoCallsign"), "qx2aa");
+        QCOMPARE(noted(), QString()); // no satellite yet
+        field(page, "qsoSatellite")->setText(QStringLiteral(" ao-91"));
+        // The log is read with the figures, soon after the screen opens.
+        QTRY_COMPARE(noted(),
+                     labels::trArgs(LabelKey::qsoWorkedBefore, {{"sat", "ao-91"}, {"date", "05/01/2026"}}));
+        field(page, "qsoSatellite")->setText(QStringLiteral("ISS"));
+        QCOMPARE(noted(), QString()); // worked, but on another satellite
+        field(page, "qsoCallsign")->setText(QStringLiteral("QX3BB"));
+        QVERIFY(!noted().isEmpty());
+        field(page, "qsoCallsign")->setText(QStringLiteral("QX3B"));
+        QCOMPARE(noted(), QString());
+
+        // A contact just logged counts at once for the next one.
+        field(page, "qsoCallsign")->setText(QStringLiteral("QX4CC"));
+        field(page, "qsoGrid")->setText(QStringLiteral("JN48"));
+        page->fillNow();
+        for (const char* name : {"qsoMode", "qsoTxBand", "qsoTxFreq", "qsoRxBand", "qsoRxFreq"}) {
+            field(page, name)->setText(QStringLiteral("1"));
+        }
+        QSignalSpy loaded(page, &HomePage2::statisticsLoaded);
+        runTask(page->save());
+        QTRY_VERIFY(loaded.size() > 0);
+        field(page, "qsoCallsign")->setText(QStringLiteral("qx4cc"));
+        QCOMPARE(noted(),
+                 labels::trArgs(LabelKey::qsoWorkedBefore, {{"sat", "ISS"}, {"date", "15/03/2026"}}));
+    }
+
     // A grid that is no locator says so at once, beside the required marks of the empty fields.
     void badGridIsNamedWhileOtherFieldsAreEmpty() {
         QsoScreenHarness h;
@@ -474,10 +589,16 @@ private Q_SLOTS:
         h.window()->push(list);
         QVERIFY(QTest::qWaitFor([list] { return !list->isLoading(); }));
         QCOMPARE(list->title(), labels::trArgs(LabelKey::qsoListTitle, {{"count", "2"}}));
-        // Cancel keeps everything.
-        QsoScreenHarness::answerDialog(QStringLiteral("deleteQsoDialog"), QStringLiteral("btnCancel"));
+        // The question names the contact; Cancel keeps everything.
+        QString asked;
+        QsoScreenHarness::answerDialog(QStringLiteral("deleteQsoDialog"), QStringLiteral("btnCancel"),
+                                       &asked);
         runTask(list->deleteRecord(1));
         QCOMPARE(runTask(h.store.loadQsos()).size(), 2);
+        QCOMPARE(
+            asked,
+            labels::trArgs(LabelKey::qsoDeleteTextNamed,
+                           {{"call", "QX2AA"}, {"sat", "AO-91"}, {"date", "01/01/2026"}, {"time", "10:00"}}));
         // Delete removes the twin with its own creation time.
         QSignalSpy loaded(list, &MyQsoListPage::loaded);
         QsoScreenHarness::answerDialog(QStringLiteral("deleteQsoDialog"), QStringLiteral("btnConfirm"));
@@ -496,6 +617,102 @@ private Q_SLOTS:
         QVERIFY(list->allRecords().isEmpty());
         QCOMPARE(list->findChild<QLabel*>(QStringLiteral("qsoListMessage"))->text(),
                  labels::tr(LabelKey::qsoListEmptyLog));
+    }
+
+    void tableSorts_data() {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("order");
+        QTest::addColumn<QString>("calls"); // shown from the top
+        // The log, newest first: C (2026-01-03 08:00), a (2026-01-02 23:00), B (2026-01-01 12:00).
+        QTest::newRow("date, newest first")
+            << int(qsolist::Column::date) << int(Qt::DescendingOrder) << "C,a,B";
+        QTest::newRow("date, oldest first")
+            << int(qsolist::Column::date) << int(Qt::AscendingOrder) << "B,a,C";
+        QTest::newRow("time of day") << int(qsolist::Column::time) << int(Qt::AscendingOrder) << "C,B,a";
+        QTest::newRow("call, any case")
+            << int(qsolist::Column::callsign) << int(Qt::AscendingOrder) << "a,B,C";
+        QTest::newRow("call, descending")
+            << int(qsolist::Column::callsign) << int(Qt::DescendingOrder) << "C,B,a";
+        QTest::newRow("satellite, ties keep log order")
+            << int(qsolist::Column::satellite) << int(Qt::AscendingOrder) << "C,B,a";
+        QTest::newRow("grid") << int(qsolist::Column::grid) << int(Qt::AscendingOrder) << "B,a,C";
+        QTest::newRow("mode") << int(qsolist::Column::mode) << int(Qt::AscendingOrder) << "a,C,B";
+    }
+
+    void tableSorts() {
+        QFETCH(int, column);
+        QFETCH(int, order);
+        QsoScreenHarness h;
+        writeLog(h.store,
+                 {makeQso("C", "20260103", "08:00", "AO-91").copyWith({.mode = "FM", .grid = "KN05"}),
+                  makeQso("a", "20260102", "23:00", "SO-50").copyWith({.mode = "CW", .grid = "JO62"}),
+                  makeQso("B", "20260101", "12:00", "AO-91").copyWith({.mode = "SSB", .grid = "FN31"})});
+        h.open();
+        auto* list = new MyQsoListPage(h.services());
+        h.window()->push(list);
+        QVERIFY(QTest::qWaitFor([list] { return !list->isLoading(); }));
+        auto* toggle = list->findChild<QToolButton*>(QStringLiteral("qsoViewToggle"));
+        QCOMPARE(toggle->accessibleName(), labels::tr(LabelKey::qsoListTableView));
+        toggle->click();
+        QVERIFY(list->isTableView());
+        QCOMPARE(toggle->accessibleName(), labels::tr(LabelKey::qsoListCardView));
+        auto* table = list->findChild<QTableView*>(QStringLiteral("qsoTable"));
+        QVERIFY(table->isVisible());
+        table->sortByColumn(column, static_cast<Qt::SortOrder>(order));
+        QStringList calls;
+        for (int row = 0; row < table->model()->rowCount(); ++row) {
+            calls.append(table->model()->index(row, int(qsolist::Column::callsign)).data().toString());
+        }
+        QTEST(calls.join(u','), "calls");
+        // A row stands for its contact whatever the order: Enter edits that one.
+        table->setCurrentIndex(table->model()->index(0, 0));
+        QTest::keyClick(table, Qt::Key_Return);
+        HomePage2* editor = nullptr;
+        for (HomePage2* page : h.window()->findChildren<HomePage2*>()) {
+            editor = page->isEditMode() ? page : editor;
+        }
+        QVERIFY(editor != nullptr);
+        QCOMPARE(editor->formValues().callsign, calls.first().toUpper());
+    }
+
+    // After a filter changes the shown contacts start at the top, in the cards and in the table.
+    void filterChangeScrollsToTheTop() {
+        QsoScreenHarness h;
+        QList<QsoRecord> log;
+        for (int i = 0; i < 120; ++i) {
+            log.append(makeQso(QStringLiteral("QX%1").arg(i, 3, 10, QLatin1Char('0')),
+                               QStringLiteral("202601%1").arg(28 - i / 5, 2, 10, QLatin1Char('0')), "10:00",
+                               i % 2 == 0 ? QStringLiteral("AO-91") : QStringLiteral("SO-50")));
+        }
+        writeLog(h.store, log);
+        h.open();
+        auto* list = new MyQsoListPage(h.services());
+        h.window()->push(list);
+        QVERIFY(QTest::qWaitFor([list] { return !list->isLoading(); }));
+        auto* satellite = list->findChild<QLineEdit*>(QStringLiteral("qsoFilterSatellite"));
+        auto* callsign = list->findChild<QLineEdit*>(QStringLiteral("qsoFilterCallsign"));
+        for (const bool table : {false, true}) {
+            list->setTableView(table);
+            QAbstractItemView* view = table ? static_cast<QAbstractItemView*>(list->findChild<QTableView*>())
+                                            : list->findChild<QTreeView*>(QStringLiteral("qsoList"));
+            QCoreApplication::processEvents();
+            QScrollBar* bar = view->verticalScrollBar();
+            QVERIFY(bar->maximum() > 0);
+            bar->setValue(bar->maximum());
+            satellite->setText(QStringLiteral("AO"));
+            QCOMPARE(list->shownRecords().size(), 60);
+            QCOMPARE(bar->value(), 0);
+            QCoreApplication::processEvents();
+            bar->setValue(bar->maximum());
+            QVERIFY(bar->value() > 0);
+            // A filter that leaves the same contacts keeps the place.
+            const int place = bar->value();
+            callsign->setText(QStringLiteral("Q"));
+            QCOMPARE(bar->value(), place);
+            callsign->clear();
+            satellite->clear();
+            QCOMPARE(bar->value(), 0);
+        }
     }
 
     void listGroupsOpenAndCloseAndAnUnreadableLogIsSaid() {
@@ -599,6 +816,30 @@ private Q_SLOTS:
         runTask(list->exportFile(static_cast<MyQsoListPage::FileExport>(format)));
         QVERIFY(QFile::exists(h.shareSheet.requests[2].files[0]));
         QVERIFY(h.snack(list).contains(h.shareSheet.requests[2].files[0]));
+    }
+
+    // Contacts of an older version whose date cannot be read are left out of an ADIF file and the
+    // operator is told how many and why; with only such contacts, no file is offered at all.
+    void adifExportSaysWhatWasLeftOut() {
+        QsoScreenHarness h;
+        writeLog(h.store, {makeQso("QX2AA", "20260101", "10:00"), makeQso("QX3BB", "2026011", "10:00"),
+                           makeQso("QX4CC", "20260103", "9h")});
+        h.open();
+        auto* list = new MyQsoListPage(h.services());
+        h.window()->push(list);
+        QVERIFY(QTest::qWaitFor([list] { return !list->isLoading(); }));
+        h.shareSheet.result = ShareResult::shared;
+        runTask(list->exportFile(MyQsoListPage::FileExport::adif));
+        QCOMPARE(h.shareSheet.requests.size(), 1);
+        QCOMPARE(h.shareSheet.requests[0].subject, QStringLiteral("QSO Log ADIF - 1 QSOs"));
+        QCOMPARE(readBytes(h.shareSheet.requests[0].files[0]).count("<EOR>"), 1);
+        QCOMPARE(h.snack(list), labels::trArgs(LabelKey::qsoAdifLeftOutMany, {{"count", "2"}}));
+
+        list->findChild<QLineEdit*>(QStringLiteral("qsoFilterCallsign"))->setText(QStringLiteral("qx3"));
+        QCOMPARE(list->shownRecords().size(), 1);
+        runTask(list->exportFile(MyQsoListPage::FileExport::adifLotw));
+        QCOMPARE(h.shareSheet.requests.size(), 1);
+        QCOMPARE(h.snack(list), labels::trArgs(LabelKey::qsoAdifLeftOutOne, {{"count", "1"}}));
     }
 
     void listImageAndEmailShares() {
@@ -767,6 +1008,11 @@ private Q_SLOTS:
                 QVERIFY(shots::save(
                     h.app->window(),
                     QStringLiteral("qso_list_%1_%2_%3").arg(grouped ? "grouped" : "flat", wide, tag)));
+                if (grouped) {
+                    list->setTableView(true);
+                    QTest::qWait(50);
+                    QVERIFY(shots::save(h.app->window(), QStringLiteral("qso_table_%1_%2").arg(wide, tag)));
+                }
                 h.window()->pop();
                 QTest::qWait(10);
             }

@@ -337,8 +337,9 @@ private Q_SLOTS:
             R"("myCallsign":"QX9ZZZ","myGrid":"LL93","timestamp":"2024-01-01T08:31:00.000Z"}])");
         const QList<QsoRecord> loaded = runTask(store.loadQsos());
         QCOMPARE(loaded.size(), 1);
-        QsoFields expected{"OLD1", "ISS",     "20240101", "08:30",   "FM",     "JO62",
-                           "2M",   "145.990", "2M",       "437.800", "QX9ZZZ", "LL93"};
+        // No reports or satellite mode in a file of that age: they load empty.
+        QsoFields expected{"OLD1", "ISS",     "20240101", "08:30", "FM",      "JO62",    "2M",     "145.990",
+                           "2M",   "437.800", "QX9ZZZ",   "LL93",  QString(), QString(), QString()};
         QCOMPARE(loaded.first().fields(), expected);
         QVERIFY(runTask(store.saveQso(makeQso("NEW", "20240102", "09:00"))));
         const QByteArray written = readBytes(store.logFilePath());

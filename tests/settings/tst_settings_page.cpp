@@ -9,6 +9,7 @@
 #include "fakes/fake_http_server.h"
 #include "fakes/fake_platform.h"
 #include "fakes/run_task.h"
+#include "fakes/screen_look.h"
 #include "fakes/screenshots.h"
 #include "fakes/ui_texts.h"
 #include "help/tips_service.h"
@@ -44,6 +45,8 @@
 
 #include <functional>
 #include <memory>
+
+Q_DECLARE_METATYPE(FakeHttpResponse)
 
 namespace {
 const QString kReference = QStringLiteral("DB0LJ-10");
@@ -650,7 +653,50 @@ private Q_SLOTS:
         QCOMPARE(test->state(), KeyTestButton::testing);
         QVERIFY(!test->isEnabled());
         QTRY_COMPARE(test->state(), KeyTestButton::invalid);
-        QCOMPARE(test->toolTip(), QStringLiteral("Key is invalid or unreachable"));
+        QCOMPARE(test->toolTip(), labels::tr(LabelKey::keyTestRefused));
+    }
+
+    // A wrong key, a station the service has no position of, and no answer at all are told apart.
+    void keyTestTellsTheAnswersApart_data() {
+        QTest::addColumn<FakeHttpResponse>("answer");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("found") << FakeHttpResponse::json(beaconwebFound()) << int(KeyTestButton::valid)
+                               << QString();
+        QTest::newRow("found 0: the key works")
+            << FakeHttpResponse::json(
+                   R"({"command":"get","result":"ok","found":0,"what":"loc","entries":[]})")
+            << int(KeyTestButton::valid) << QString();
+        QTest::newRow("wrong key")
+            << FakeHttpResponse::json(
+                   R"({"command":"get","result":"fail","description":"authentication failed"})")
+            << int(KeyTestButton::invalid) << labels::tr(LabelKey::snackKeyRefused);
+        QTest::newRow("server error") << FakeHttpResponse::json("oops", 503) << int(KeyTestButton::idle)
+                                      << labels::tr(LabelKey::snackKeyTestOffline);
+        FakeHttpResponse cut = FakeHttpResponse::json(beaconwebFound());
+        cut.dropMidBody = true;
+        QTest::newRow("connection lost")
+            << cut << int(KeyTestButton::idle) << labels::tr(LabelKey::snackKeyTestOffline);
+        QTest::newRow("not JSON") << FakeHttpResponse::json("<html>portal</html>") << int(KeyTestButton::idle)
+                                  << labels::tr(LabelKey::snackKeyTestOffline);
+    }
+
+    void keyTestTellsTheAnswersApart() {
+        QFETCH(FakeHttpResponse, answer);
+        QFETCH(int, state);
+        QFETCH(QString, said);
+        Harness h;
+        h.store().putRaw(prefkeys::gridHuntingEnabled, true);
+        h.store().putRaw(prefkeys::aprsEnabled, true);
+        QVERIFY(h.open());
+        auto* test = h.find<KeyTestButton>(QStringLiteral("aprsKeyTestButton"));
+        h.beaconweb.enqueue(answer);
+        QTest::keyClicks(h.field(QStringLiteral("aprsFiApiKeyField")), QStringLiteral("KEY"));
+        QTest::mouseClick(test, Qt::LeftButton);
+        QTRY_VERIFY(test->state() != KeyTestButton::testing);
+        QCOMPARE(int(test->state()), state);
+        QCOMPARE(said.isEmpty() ? QString() : h.snack(), said);
+        QCOMPARE(h.requestsFor(kReference), 1);
     }
 
     // A key fixed after a failed test tests as valid: the test asks the service each time.
@@ -661,7 +707,7 @@ private Q_SLOTS:
         QVERIFY(h.open());
         auto* test = h.find<KeyTestButton>(QStringLiteral("aprsKeyTestButton"));
         h.beaconweb.enqueue(
-            FakeHttpResponse::json(R"({"command":"get","result":"ok","found":0,"what":"loc"})"));
+            FakeHttpResponse::json(R"({"command":"get","result":"fail","description":"auth"})"));
         QTest::keyClicks(h.field(QStringLiteral("aprsFiApiKeyField")), QStringLiteral("WRONG"));
         QTest::mouseClick(test, Qt::LeftButton);
         QTRY_COMPARE(test->state(), KeyTestButton::invalid);
@@ -906,6 +952,41 @@ private Q_SLOTS:
             }
         }
         QVERIFY(shot >= (size.height() < 1000 ? 3 : 1));
+    }
+
+    // Scrolled to the end, the floating Save All covers no control: the last satellites and the
+    // reset button can be reached in a narrow window with long German texts at scale 1.4.
+    void saveAllLeavesTheEndOfTheFormFree() {
+        Harness h;
+        shots::takeLook(h.store(), shots::kGermanLargeText);
+        h.store().putRaw(prefkeys::gridHuntingEnabled, true);
+        h.store().putRaw(prefkeys::aprsEnabled, true);
+        MyApp* app = h.openInShell(QSize(520, 900));
+        QVERIFY(app);
+        QTest::keyClicks(h.field(QStringLiteral("callsignField")), QStringLiteral("Q")); // Save All shows
+        QScrollArea* scroll = h.find<QScrollArea>(QStringLiteral("settingsScroll"));
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QTest::qWait(SaveAllButton::kAnimationMs + 50);
+        QWidget* save = h.saveAll();
+        QVERIFY(save->isVisible());
+        const QRect saveRect(save->mapToGlobal(QPoint(0, 0)), save->size());
+        const QRect viewRect(scroll->viewport()->mapToGlobal(QPoint(0, 0)), scroll->viewport()->size());
+        QStringList covered;
+        for (QWidget* control : scroll->widget()->findChildren<QWidget*>()) {
+            const bool interactive = qobject_cast<QAbstractButton*>(control) != nullptr ||
+                                     qobject_cast<QLineEdit*>(control) != nullptr ||
+                                     qobject_cast<QSlider*>(control) != nullptr;
+            const QRect rect(control->mapToGlobal(QPoint(0, 0)), control->size());
+            if (interactive && control->isVisible() && viewRect.intersects(rect) &&
+                saveRect.intersects(rect)) {
+                covered.append(control->objectName().isEmpty()
+                                   ? QString::fromLatin1(control->metaObject()->className())
+                                   : control->objectName());
+            }
+        }
+        QVERIFY(shots::save(app->window(), QStringLiteral("settings_end_de_520x900_s14")));
+        QVERIFY2(covered.isEmpty(), qPrintable(covered.join(u',')));
+        shots::resetLook();
     }
 
     void dialogShots_data() {

@@ -3,9 +3,11 @@
 #include "core/diagnostics_service.h"
 #include "core/global_data.h"
 #include "core/notifiers.h"
+#include "core/preference_keys.h"
 #include "core/settings_manager.h"
 #include "fakes/fake_platform.h"
 #include "fakes/run_task.h"
+#include "fakes/screen_look.h"
 #include "fakes/screenshots.h"
 #include "fakes/ui_texts.h"
 #include "i18n/globallables.h"
@@ -91,6 +93,38 @@ private Q_SLOTS:
         auto* settingsItem = app.window()->findChild<QAbstractButton*>(QStringLiteral("nav_navSettings"));
         QVERIFY(settingsItem);
         QCOMPARE(settingsItem->text(), QStringLiteral("My Settings"));
+    }
+
+    // "Meine Einstellungen" in a 520-px window at text scale 1.4: a word wider than its item is
+    // drawn smaller rather than cut at both ends, so no label ink touches an item's sides.
+    void bottomBarLabelsAreNeverCut() {
+        FakePlatform fake;
+        shots::takeLook(fake.preferences.store, shots::kGermanLargeText);
+        MyApp app(ShellHooks{}, &fake.preferences.store);
+        app.window()->resize(520, 900);
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(app.window()));
+        app.shell()->setCurrentIndex(4); // the selected label is the widest
+        auto* item = app.window()->findChild<QAbstractButton*>(QStringLiteral("nav_navSettings"));
+        QCOMPARE(item->text(), QStringLiteral("Meine Einstellungen"));
+        const QImage shown = item->grab().toImage();
+        const QColor ink = ThemeColors::navLabelSelectedColor();
+        const auto inked = [&](int x) {
+            int count = 0;
+            for (int y = 38; y < shown.height(); ++y) {
+                const QColor c =
+                    shown.pixelColor(x * shown.width() / item->width(), y * shown.height() / item->height());
+                count +=
+                    qAbs(c.red() - ink.red()) + qAbs(c.green() - ink.green()) + qAbs(c.blue() - ink.blue()) <
+                    90;
+            }
+            return count;
+        };
+        QVERIFY(shots::saveDrawn(QStringLiteral("bottom_bar_item_de_s14"), [&shown] { return shown; }));
+        QCOMPARE(inked(2), 0);
+        QCOMPARE(inked(item->width() - 3), 0);
+        // The label is still drawn: its ink is in the middle.
+        QVERIFY(inked(item->width() / 2) > 0);
     }
 
     void failingStoreStillOpensAndShowsTheMessageOnce() {

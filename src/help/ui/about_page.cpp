@@ -9,6 +9,7 @@
 #include "i18n/globallables.h"
 #include "platform/clock.h"
 #include "shell/app_style.h"
+#include "shell/flow_layout.h"
 #include "shell/icon_font.h"
 #include "shell/navigator.h"
 #include "shell/theme_colors.h"
@@ -22,8 +23,9 @@
 #include <QVBoxLayout>
 
 namespace {
-QPushButton* link(const QString& text, const QString& name, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
+QPushButton* link(QString text, const QString& name, QWidget* parent) {
+    // "Hilfe & Support": a button takes "&" for a keyboard mnemonic and hides it.
+    auto* button = new QPushButton(text.replace(QLatin1Char('&'), QStringLiteral("&&")), parent);
     button->setObjectName(name);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
@@ -86,8 +88,9 @@ void AboutPage::build() {
     version->setObjectName(QStringLiteral("aboutVersion"));
     titles->addWidget(title);
     titles->addWidget(version);
-    auto* links = new QHBoxLayout();
-    links->setSpacing(4);
+    // The links wrap onto more lines where the window is too narrow for them (long German words at
+    // a large text size), instead of each being squeezed and cut at both ends.
+    auto* links = new FlowLayout(nullptr, 4);
     QPushButton* manual =
         link(labels::tr(LabelKey::aboutUserManualLink), QStringLiteral("aboutManual"), m_content);
     QPushButton* support =
@@ -97,7 +100,6 @@ void AboutPage::build() {
     links->addWidget(manual);
     links->addWidget(support);
     links->addWidget(history);
-    links->addStretch();
     titles->addLayout(links);
     header->addLayout(titles, 1);
     column->addLayout(header);

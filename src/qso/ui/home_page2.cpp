@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
+#include "qso/adif_bands.h"
 #include "qso/qso_storage_manager.h"
 #include "qso/ui/my_qso_list_page.h"
 #include "qso/ui/qso_statistics_card.h"
@@ -56,6 +57,8 @@ constexpr FieldText kFieldTexts[] = {
     {LabelKey::qsoFieldSatellite, "ISS"},   {LabelKey::qsoFieldMode, "FM"},
     {LabelKey::qsoFieldTxBand, "2M"},       {LabelKey::qsoFieldTxFreq, "145.990"},
     {LabelKey::qsoFieldRxBand, "70CM"},     {LabelKey::qsoFieldRxFreq, "437.800"},
+    {LabelKey::qsoFieldRstSent, "59"},      {LabelKey::qsoFieldRstRcvd, "57"},
+    {LabelKey::qsoFieldSatMode, "V/U"},
 };
 
 QStringList suggestionNames() {
@@ -84,7 +87,8 @@ HomePage2::HomePage2(QsoScreenServices services, QsoRecord record, int index, QW
     const QString values[] = {m_record->callsign(), m_record->grid(),      m_record->qsoDate(),
                               m_record->timeOn(),   m_record->satellite(), m_record->mode(),
                               m_record->txBand(),   m_record->txFreq(),    m_record->rxBand(),
-                              m_record->rxFreq()};
+                              m_record->rxFreq(),   m_record->rstSent(),   m_record->rstRcvd(),
+                              m_record->satMode()};
     for (int i = 0; i < m_fields.size(); ++i) {
         m_fields[i].edit->setText(values[i]);
     }
@@ -109,7 +113,7 @@ QWidget* HomePage2::fieldBlock(FieldIndex index, const char* objectName, QWidget
 }
 
 void HomePage2::build() {
-    m_fields.resize(10);
+    m_fields.resize(kFieldCount);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = AppStyle::verticalScrollArea(this);
@@ -137,7 +141,15 @@ void HomePage2::build() {
         return AppStyle::iconButton(QString::fromLatin1(icon), QString(), QString::fromLatin1(name), form);
     };
     // Row 1: worked station.
-    grid->addWidget(fieldBlock(kCallsign, "qsoCallsign", form), 1, 0);
+    QWidget* callsignBlock = fieldBlock(kCallsign, "qsoCallsign", form);
+    m_workedNote = new QLabel(callsignBlock);
+    m_workedNote->setObjectName(QStringLiteral("qsoWorkedBefore"));
+    m_workedNote->setTextFormat(Qt::PlainText);
+    m_workedNote->setWordWrap(true);
+    AppStyle::setTextRole(m_workedNote, 12);
+    m_workedNote->hide();
+    callsignBlock->layout()->addWidget(m_workedNote);
+    grid->addWidget(callsignBlock, 1, 0);
     grid->addWidget(fieldBlock(kGrid, "qsoGrid", form), 1, 1);
     m_clearCallsign = addButton("backspace", "qsoClearCallsignGrid");
     grid->addWidget(m_clearCallsign, 1, 2, Qt::AlignVCenter);
@@ -162,6 +174,10 @@ void HomePage2::build() {
     grid->addWidget(fieldBlock(kTxFreq, "qsoTxFreq", form), 4, 1);
     grid->addWidget(fieldBlock(kRxBand, "qsoRxBand", form), 5, 0);
     grid->addWidget(fieldBlock(kRxFreq, "qsoRxFreq", form), 5, 1);
+    // Rows 6 and 7: optional details that LoTW and other loggers read.
+    grid->addWidget(fieldBlock(kRstSent, "qsoRstSent", form), 6, 0);
+    grid->addWidget(fieldBlock(kRstRcvd, "qsoRstRcvd", form), 6, 1);
+    grid->addWidget(fieldBlock(kSatMode, "qsoSatMode", form), 7, 0);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
 
@@ -181,7 +197,7 @@ void HomePage2::build() {
         AppStyle::setTextRole(button, 14, QFont::DemiBold);
         buttons->addWidget(button, 1);
     }
-    grid->addLayout(buttons, 6, 0, 1, 3);
+    grid->addLayout(buttons, 8, 0, 1, 3);
     columns->addSection(form, ResponsiveColumns::Column::first);
 
     m_card = new QsoStatisticsCard(QsoStatisticsCard::Look::screen, columns);
@@ -189,7 +205,7 @@ void HomePage2::build() {
     columns->addSection(m_card, ResponsiveColumns::Column::second);
 
     // Input rules while typing.
-    for (FieldIndex upper : {kCallsign, kMode, kTxBand, kRxBand}) {
+    for (FieldIndex upper : {kCallsign, kMode, kTxBand, kRxBand, kSatMode}) {
         m_fields[upper].edit->setValidator(new UpperCaseTextFormatter(m_fields[upper].edit));
     }
     m_fields[kGrid].edit->setValidator(new MaidenheadGridFormatter(m_fields[kGrid].edit));
@@ -210,9 +226,24 @@ void HomePage2::build() {
             if (!text.isEmpty()) {
                 error->hide();
             }
+            updateBandWarnings();
             updateButton();
         });
         connect(field.edit, &QLineEdit::returnPressed, this, [this] { spawn(save()); });
+    }
+    // The keyboard goes through the fields in reading order, then the form's buttons, and only then
+    // to the helper buttons that sit between the fields on screen (a Tab after the grid landed on the
+    // clear button, and the typed date went nowhere).
+    QList<QWidget*> chain;
+    for (const Field& field : m_fields) {
+        chain.append(field.edit);
+    }
+    chain << m_save << m_viewList << m_clear << m_clearCallsign << m_now << m_fillDefaults;
+    for (qsizetype i = 1; i < chain.size(); ++i) {
+        setTabOrder(chain[i - 1], chain[i]);
+    }
+    for (const FieldIndex index : {kCallsign, kSatellite}) {
+        connect(m_fields[index].edit, &QLineEdit::textChanged, this, &HomePage2::updateWorkedNote);
     }
     connect(m_clearCallsign, &QToolButton::clicked, this, &HomePage2::clearCallsignAndGrid);
     connect(m_now, &QToolButton::clicked, this, &HomePage2::fillNow);
@@ -246,6 +277,7 @@ void HomePage2::retranslate() {
             LabelKey::qsoFieldExample, {{"example", QString::fromLatin1(kFieldTexts[i].example)}}));
         m_fields[i].error->setText(labels::tr(LabelKey::qsoFieldRequired));
     }
+    updateBandWarnings();
     const auto tip = [](QToolButton* button, const QString& text) {
         button->setToolTip(text);
         button->setAccessibleName(text);
@@ -253,6 +285,16 @@ void HomePage2::retranslate() {
     tip(m_clearCallsign, labels::tr(LabelKey::homeTooltipClearCallsignGrid));
     tip(m_now, labels::tr(LabelKey::qsoEntryNowTooltip));
     tip(m_fillDefaults, labels::tr(LabelKey::homeTooltipFillSatDefaults));
+    m_workedNote->setStyleSheet(
+        QStringLiteral("color: %1;").arg(AppStyle::css(ThemeColors::infoIconColor())));
+    updateWorkedNote();
+    // Flat icon buttons show no focus of their own: a ring in the accent colour says where Tab is.
+    for (QToolButton* button : {m_clearCallsign, m_now, m_fillDefaults}) {
+        button->setStyleSheet(
+            QStringLiteral("QToolButton { border: 2px solid transparent; border-radius: 8px; }"
+                           "QToolButton:focus { border-color: %1; }")
+                .arg(AppStyle::css(ThemeColors::infoIconColor())));
+    }
     m_save->setText(labels::tr(isEditMode() ? LabelKey::qsoEntryBtnUpdate : LabelKey::qsoEntryBtnAdd));
     m_viewList->setText(labels::tr(LabelKey::qsoEntryBtnViewList));
     m_clear->setText(labels::tr(LabelKey::qsoEntryBtnClear));
@@ -268,13 +310,47 @@ void HomePage2::changeEvent(QEvent* event) {
 
 qsoentry::FormValues HomePage2::formValues() const {
     const auto text = [this](FieldIndex i) { return m_fields[i].edit->text(); };
-    return {text(kCallsign), text(kGrid),   text(kDate),   text(kTime),   text(kSatellite),
-            text(kMode),     text(kTxBand), text(kTxFreq), text(kRxBand), text(kRxFreq)};
+    return {text(kCallsign), text(kGrid),    text(kDate),   text(kTime),   text(kSatellite),
+            text(kMode),     text(kTxBand),  text(kTxFreq), text(kRxBand), text(kRxFreq),
+            text(kRstSent),  text(kRstRcvd), text(kSatMode)};
 }
 
 bool HomePage2::allFilled() const {
-    return std::all_of(m_fields.begin(), m_fields.end(),
+    return std::all_of(m_fields.begin(), m_fields.begin() + kRequiredCount,
                        [](const Field& f) { return !f.edit->text().isEmpty(); });
+}
+
+void HomePage2::updateWorkedNote() {
+    // An edited contact is in the log itself: the note would only name it.
+    const std::optional<qint64> last = isEditMode() ? std::nullopt
+                                                    : m_worked.lastWorked(m_fields[kCallsign].edit->text(),
+                                                                          m_fields[kSatellite].edit->text());
+    if (last) {
+        m_workedNote->setText(labels::trArgs(
+            LabelKey::qsoWorkedBefore,
+            {{"sat", m_fields[kSatellite].edit->text().trimmed()},
+             {"date",
+              QDateTime::fromMSecsSinceEpoch(*last, Qt::UTC).toString(QStringLiteral("dd/MM/yyyy"))}}));
+    }
+    m_workedNote->setVisible(last.has_value());
+}
+
+void HomePage2::updateBandWarnings() {
+    for (const auto& [band, freq] : {std::pair{kTxBand, kTxFreq}, std::pair{kRxBand, kRxFreq}}) {
+        Field& field = m_fields[band];
+        const QString typed = field.edit->text();
+        const QString frequency = m_fields[freq].edit->text();
+        if (adifbands::disagrees(typed, frequency)) {
+            field.warning = true;
+            field.error->setText(labels::trArgs(
+                LabelKey::qsoBandDisagrees,
+                {{"freq", frequency.trimmed()}, {"band", *adifbands::bandOfFrequency(frequency)}}));
+            field.error->show();
+        } else if (field.warning) {
+            field.warning = false;
+            field.error->hide();
+        }
+    }
 }
 
 void HomePage2::updateButton() {
@@ -285,8 +361,10 @@ void HomePage2::updateButton() {
 
 bool HomePage2::validate() {
     bool ok = true;
-    for (const Field& field : m_fields) {
+    for (int i = 0; i < kRequiredCount; ++i) {
+        Field& field = m_fields[i];
         const bool empty = field.edit->text().isEmpty();
+        field.warning = false;
         field.error->setText(labels::tr(LabelKey::qsoFieldRequired));
         field.error->setVisible(empty);
         if (empty && ok) {
@@ -318,6 +396,7 @@ bool HomePage2::validate() {
         }
         ok = false;
     }
+    updateBandWarnings();
     return ok;
 }
 
@@ -351,6 +430,9 @@ void HomePage2::fillSatelliteDefaults() {
     m_fields[kTxFreq].edit->setText(defaults->txFreq);
     m_fields[kRxBand].edit->setText(defaults->rxBand);
     m_fields[kRxFreq].edit->setText(defaults->rxFreq);
+    if (m_fields[kSatMode].edit->text().trimmed().isEmpty()) {
+        m_fields[kSatMode].edit->setText(adifbands::satelliteMode(defaults->txBand, defaults->rxBand));
+    }
     message(labels::trArgs(LabelKey::qsoEntrySnackDefaultsLoaded, {{"sat", name}}));
 }
 
@@ -366,6 +448,7 @@ void HomePage2::clearForm() {
     for (Field& field : m_fields) {
         field.edit->clear();
         field.error->hide();
+        field.warning = false;
     }
     m_justUpdated = false;
     updateButton();
@@ -411,6 +494,9 @@ QCoro::Task<void> HomePage2::save() {
         changes.rxFreq = fields.rxFreq;
         changes.myCallsign = fields.myCallsign;
         changes.myGrid = fields.myGrid;
+        changes.rstSent = fields.rstSent;
+        changes.rstRcvd = fields.rstRcvd;
+        changes.satMode = fields.satMode;
         ok = co_await m_services.store->updateQso(*m_editIndex, m_record->copyWith(changes));
     }
     if (!self) {
@@ -438,9 +524,11 @@ QCoro::Task<void> HomePage2::save() {
         });
     } else {
         message(labels::tr(LabelKey::qsoEntrySnackAdded));
-        // Ready for the next contact of the pass: same satellite and radio, a new station and time.
-        m_fields[kCallsign].edit->clear();
-        m_fields[kGrid].edit->clear();
+        // Ready for the next contact of the pass: same satellite and radio, a new station, reports
+        // and time.
+        for (const FieldIndex index : {kCallsign, kGrid, kRstSent, kRstRcvd}) {
+            m_fields[index].edit->clear();
+        }
         fillNow();
         m_justUpdated = false;
         m_fields[kCallsign].edit->setFocus();
@@ -462,6 +550,8 @@ QCoro::Task<void> HomePage2::loadStatistics(std::optional<int> year) {
         co_return;
     }
     m_stats = qsostats::computeYearStatistics(log, requested);
+    m_worked.reset(log);
+    updateWorkedNote();
     m_shownYear = m_stats.year;
     m_card->setStatistics(m_stats, nowUtc().toLocalTime().date());
     m_card->setVisible(!m_stats.isEmpty());

@@ -18,8 +18,9 @@ class QPushButton;
 class QToolButton;
 class QsoStatisticsCard;
 
-// "New QSO": the ten-field form that logs a contact (or edits one from the list), with the current
-// UTC time and the catalogue's frequencies a click away, and one year of the log in figures below.
+// "New QSO": the form that logs a contact (ten required fields and three optional details) (or edits one from
+// the list), with the current UTC time and the catalogue's frequencies a click away, and one year of the log
+// in figures below.
 class HomePage2 : public QWidget {
     Q_OBJECT
 public:
@@ -64,13 +65,35 @@ private:
         QLabel* caption = nullptr;
         QLineEdit* edit = nullptr;
         QLabel* error = nullptr;
+        bool warning = false; // `error` shows a band warning rather than a refusal
     };
-    enum FieldIndex { kCallsign, kGrid, kDate, kTime, kSatellite, kMode, kTxBand, kTxFreq, kRxBand, kRxFreq };
+    enum FieldIndex {
+        kCallsign,
+        kGrid,
+        kDate,
+        kTime,
+        kSatellite,
+        kMode,
+        kTxBand,
+        kTxFreq,
+        kRxBand,
+        kRxFreq,
+        kRstSent,
+        kRstRcvd,
+        kSatMode,
+        kFieldCount
+    };
+    static constexpr int kRequiredCount = kRstSent;
 
     void build();
     QWidget* fieldBlock(FieldIndex index, const char* objectName, QWidget* parent);
     void retranslate();
     void updateButton();
+    // Says beside a band field when its frequency lies in another band (the exports write the
+    // frequency's band); a warning only, the contact can still be saved.
+    void updateBandWarnings();
+    // Says under the callsign when that station was already worked on the typed satellite.
+    void updateWorkedNote();
     bool validate();
     void message(const QString& text);
     QDateTime nowUtc() const;
@@ -88,6 +111,8 @@ private:
     QPushButton* m_clear = nullptr;
     QsoStatisticsCard* m_card = nullptr;
     QsoYearStatistics m_stats;
+    qsoentry::WorkedIndex m_worked;
+    QLabel* m_workedNote = nullptr;
     int m_shownYear = 0;
     bool m_saving = false;
     bool m_justUpdated = false;

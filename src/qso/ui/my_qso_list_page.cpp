@@ -46,6 +46,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -55,7 +56,7 @@
 #include <exception>
 
 namespace {
-enum BodyPage { kLoadingPage, kMessagePage, kListPage };
+enum BodyPage { kLoadingPage, kMessagePage, kListPage, kTablePage };
 // The filter's dates in the language's own short form, as the rest of the window shows dates.
 QString dateFormat() {
     return dates::shortPattern(GlobalData::languageCode);
@@ -65,17 +66,18 @@ QString plural(int count, LabelKey one, LabelKey many) {
     return labels::trArgs(count == 1 ? one : many, {{"count", QString::number(count)}});
 }
 
-// The list's keyboard: Enter opens a header or edits a card, Delete removes a card, and the menu key
-// offers a card's actions.
-class QsoTreeView : public QTreeView {
+// The keyboard of the list and the table: Enter opens a header or edits a contact, Delete removes a
+// contact, and the menu key offers its actions.
+template <typename View>
+class KeyedView : public View {
 public:
-    using QTreeView::QTreeView;
+    using View::View;
     std::function<void(const QModelIndex&)> onActivate;
     std::function<void(const QModelIndex&)> onDelete;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {
-        const QModelIndex index = currentIndex();
+        const QModelIndex index = this->currentIndex();
         if (index.isValid() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
                                 event->key() == Qt::Key_Space)) {
             onActivate(index);
@@ -85,7 +87,7 @@ protected:
             onDelete(index);
             return;
         }
-        QTreeView::keyPressEvent(event);
+        View::keyPressEvent(event);
     }
 };
 } // namespace
@@ -137,7 +139,11 @@ void MyQsoListPage::build() {
     m_toCaption = FormFields::caption(this);
     filters->addWidget(m_callsign, 0, 0);
     filters->addWidget(m_satellite, 0, 1);
-    filters->addWidget(m_clearFilters, 0, 2, 2, 1, Qt::AlignVCenter);
+    filters->addWidget(m_clearFilters, 0, 2, Qt::AlignVCenter);
+    m_viewToggle =
+        AppStyle::iconButton(QStringLiteral("table_rows"), QString(), QStringLiteral("qsoViewToggle"), this);
+    filters->addWidget(m_viewToggle, 1, 2, Qt::AlignBottom);
+    connect(m_viewToggle, &QToolButton::clicked, this, [this] { setTableView(!m_tableView); });
     filters->addWidget(FormFields::block(m_fromCaption, m_from, this), 1, 0);
     filters->addWidget(FormFields::block(m_toCaption, m_to, this), 1, 1);
     filters->setColumnStretch(0, 1);
@@ -158,8 +164,9 @@ void MyQsoListPage::build() {
             }
         });
     }
-    connect(m_callsign, &QLineEdit::textChanged, this, &MyQsoListPage::applyFilters);
-    connect(m_satellite, &QLineEdit::textChanged, this, &MyQsoListPage::applyFilters);
+    for (QLineEdit* text : {m_callsign, m_satellite}) {
+        connect(text, &QLineEdit::textChanged, this, &MyQsoListPage::applyFilters);
+    }
     connect(m_clearFilters, &QToolButton::clicked, this, &MyQsoListPage::clearFilters);
 
     m_body = new QStackedWidget(this);
@@ -178,7 +185,7 @@ void MyQsoListPage::build() {
     m_messageHint = messagePage->hint();
     m_body->addWidget(messagePage);
 
-    auto* tree = new QsoTreeView(m_body);
+    auto* tree = new KeyedView<QTreeView>(m_body);
     m_list = tree;
     m_list->setObjectName(QStringLiteral("qsoList"));
     m_list->setHeaderHidden(true);
@@ -199,12 +206,12 @@ void MyQsoListPage::build() {
     m_list->setModel(m_model);
     m_list->setItemDelegate(m_delegate);
     tree->onActivate = [this](const QModelIndex& index) { activateRow(index); };
-    tree->onDelete = [this](const QModelIndex& index) {
-        const qsolist::Row& row = m_model->row(index.row());
-        if (row.kind == qsolist::RowKind::card) {
-            spawn(deleteRecord(row.record));
+    const auto deleteAt = [this](const QModelIndex& index) {
+        if (const std::optional<int> record = recordOf(index)) {
+            spawn(deleteRecord(*record));
         }
     };
+    tree->onDelete = deleteAt;
     connect(m_delegate, &QsoCardDelegate::headerToggled, this,
             [this](const QModelIndex& index) { toggleHeader(index.row()); });
     connect(m_delegate, &QsoCardDelegate::actionTriggered, this,
@@ -222,8 +229,40 @@ void MyQsoListPage::build() {
                     break;
                 }
             });
-    connect(m_list, &QWidget::customContextMenuRequested, this, &MyQsoListPage::openContextMenu);
+    connect(m_list, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& position) { openContextMenu(m_list, position); });
     m_body->addWidget(m_list);
+
+    // The dense table: many contacts on one screen, sorted by any column with a click on its header.
+    auto* table = new KeyedView<QTableView>(m_body);
+    m_table = table;
+    m_table->setObjectName(QStringLiteral("qsoTable"));
+    m_tableModel = new QsoTableModel(this);
+    m_tableModel->setLog(&m_all);
+    m_table->setModel(m_tableModel);
+    m_table->setSortingEnabled(true);
+    m_table->horizontalHeader()->setSortIndicator(static_cast<int>(qsolist::Column::date),
+                                                  Qt::DescendingOrder);
+    // Columns as wide as what they show (measured on the visible rows only), so dates are never cut.
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->horizontalHeader()->setHighlightSections(false);
+    m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setWordWrap(false);
+    m_table->setAlternatingRowColors(true);
+    m_table->setShowGrid(false);
+    m_table->setContextMenuPolicy(Qt::CustomContextMenu);
+    table->onActivate = [this](const QModelIndex& index) { activateRow(index); };
+    table->onDelete = deleteAt;
+    connect(m_table, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& index) { activateRow(index); });
+    connect(m_table, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& position) { openContextMenu(m_table, position); });
+    m_body->addWidget(m_table);
     column->addWidget(m_body, 1);
 
     m_menuButton = new QToolButton(this);
@@ -257,6 +296,13 @@ void MyQsoListPage::retranslate() {
     }
     m_clearFilters->setToolTip(labels::tr(LabelKey::qsoListClearFiltersTooltip));
     m_clearFilters->setAccessibleName(labels::tr(LabelKey::qsoListClearFiltersTooltip));
+    const QString toggle = labels::tr(m_tableView ? LabelKey::qsoListCardView : LabelKey::qsoListTableView);
+    m_viewToggle->setToolTip(toggle);
+    m_viewToggle->setAccessibleName(toggle);
+    m_viewToggle->setIcon(
+        IconFont::icon(m_tableView ? QStringLiteral("view_agenda") : QStringLiteral("table_rows"),
+                       ThemeColors::infoIconColor(), 22));
+    m_tableModel->retranslate();
     m_loadingText->setText(labels::tr(LabelKey::qsoListLoading));
     m_menuButton->setToolTip(labels::tr(LabelKey::qsoListMenuTooltip));
     m_menuButton->setAccessibleName(labels::tr(LabelKey::qsoListMenuTooltip));
@@ -327,6 +373,7 @@ void MyQsoListPage::applyFilters() {
     filter.satellite = m_satellite->text();
     filter.from = dateOf(m_from);
     filter.to = dateOf(m_to);
+    const QList<int> before = m_shown;
     m_shown = m_index.apply(filter);
     // The newest month of what is shown opens by itself; nothing is ever closed by this.
     if (const std::optional<int> latest = qsolist::latestYearMonth(m_shown, m_index)) {
@@ -336,10 +383,44 @@ void MyQsoListPage::applyFilters() {
     rebuildRows();
     rebuildMenu();
     showBody();
+    // Another set of contacts starts at its top; the same set (a reload after an edit) stays where
+    // the operator was.
+    if (m_shown != before) {
+        m_list->scrollToTop();
+        m_table->scrollToTop();
+    }
     Q_EMIT titleChanged(title());
 }
 
+void MyQsoListPage::setTableView(bool table) {
+    if (m_tableView == table) {
+        return;
+    }
+    m_tableView = table;
+    rebuildRows();
+    retranslate();
+    (table ? static_cast<QWidget*>(m_table) : m_list)->setFocus();
+}
+
+std::optional<int> MyQsoListPage::recordOf(const QModelIndex& index) const {
+    if (!index.isValid()) {
+        return std::nullopt;
+    }
+    if (index.model() == m_tableModel) {
+        return m_tableModel->recordAt(index.row());
+    }
+    const qsolist::Row& row = m_model->row(index.row());
+    return row.kind == qsolist::RowKind::card ? std::optional<int>(row.record) : std::nullopt;
+}
+
 void MyQsoListPage::rebuildRows() {
+    // Only the view on screen is kept up to date; the other one is filled when it is shown.
+    if (m_tableView) {
+        m_tableModel->setShown(m_shown);
+        m_model->setRows({});
+        return;
+    }
+    m_tableModel->setShown({});
     const int current = m_list->currentIndex().row();
     m_model->setRows(m_grouped ? qsolist::groupedRows(m_shown, m_index, m_openYears, m_openMonths)
                                : qsolist::flatRows(m_shown));
@@ -367,27 +448,26 @@ void MyQsoListPage::toggleHeader(int row) {
 }
 
 void MyQsoListPage::activateRow(const QModelIndex& index) {
-    const qsolist::Row& row = m_model->row(index.row());
-    if (row.kind == qsolist::RowKind::card) {
-        editRecord(row.record);
-    } else {
+    if (const std::optional<int> record = recordOf(index)) {
+        editRecord(*record);
+    } else if (index.isValid()) {
         toggleHeader(index.row());
     }
 }
 
-void MyQsoListPage::openContextMenu(const QPoint& position) {
-    const QModelIndex index = m_list->indexAt(position);
-    if (!index.isValid() || m_model->row(index.row()).kind != qsolist::RowKind::card) {
+void MyQsoListPage::openContextMenu(QAbstractItemView* view, const QPoint& position) {
+    const std::optional<int> found = recordOf(view->indexAt(position));
+    if (!found) {
         return;
     }
-    const int record = m_model->row(index.row()).record;
+    const int record = *found;
     QMenu menu(this);
     menu.addAction(labels::tr(LabelKey::qsoListShareQslCardTooltip), this,
                    [this, record] { spawn(shareQsl(record)); });
     menu.addAction(labels::tr(LabelKey::qsoListEditQsoTooltip), this, [this, record] { editRecord(record); });
     menu.addAction(labels::tr(LabelKey::qsoListDeleteQsoTooltip), this,
                    [this, record] { spawn(deleteRecord(record)); });
-    menu.exec(m_list->viewport()->mapToGlobal(position));
+    menu.exec(view->viewport()->mapToGlobal(position));
 }
 
 void MyQsoListPage::showBody() {
@@ -396,7 +476,7 @@ void MyQsoListPage::showBody() {
         return;
     }
     if (!m_shown.isEmpty()) {
-        m_body->setCurrentIndex(kListPage);
+        m_body->setCurrentIndex(m_tableView ? kTablePage : kListPage);
         return;
     }
     m_body->setCurrentIndex(kMessagePage);
@@ -520,7 +600,11 @@ QCoro::Task<void> MyQsoListPage::deleteRecord(int logIndex) {
     ConfirmRequest request;
     request.objectName = QStringLiteral("deleteQsoDialog");
     request.title = labels::tr(LabelKey::qsoDeleteTitle);
-    request.text = labels::tr(LabelKey::qsoDeleteText);
+    // The contact is named, so a Delete pressed on the wrong row is caught before it is too late.
+    request.text = labels::trArgs(LabelKey::qsoDeleteTextNamed, {{"call", record.callsign()},
+                                                                 {"sat", record.satellite()},
+                                                                 {"date", record.getFormattedDate()},
+                                                                 {"time", record.getFormattedTime()}});
     request.cancelText = labels::tr(LabelKey::btnCancel);
     request.confirmText = labels::tr(LabelKey::btnDelete);
     request.destructive = true;
@@ -586,7 +670,19 @@ QCoro::Task<void> MyQsoListPage::exportFile(FileExport format) {
         message(labels::tr(LabelKey::qsoListEmptyState));
         co_return;
     }
+    const QPointer<MyQsoListPage> self(this);
     const QList<QsoRecord> records = shownRecords();
+    // ADIF leaves out contacts without a readable date or time; the count in the subject is that of
+    // the file, and the operator is told which were left out and why.
+    qsizetype written = records.size();
+    if (format == FileExport::adif || format == FileExport::adifLotw) {
+        written = std::count_if(records.begin(), records.end(), &qsoexchange::isAdifWritable);
+    }
+    const int leftOut = static_cast<int>(records.size() - written);
+    if (written == 0) {
+        message(plural(leftOut, LabelKey::qsoAdifLeftOutOne, LabelKey::qsoAdifLeftOutMany));
+        co_return;
+    }
     QByteArray text;
     QString name;
     QString kind;
@@ -619,9 +715,13 @@ QCoro::Task<void> MyQsoListPage::exportFile(FileExport format) {
         co_return;
     }
     const QString subject = labels::trArgs(LabelKey::qsoListSubjectFormat,
-                                           {{"format", kind}, {"count", QString::number(records.size())}});
+                                           {{"format", kind}, {"count", QString::number(written)}});
     const QStringList files{*path};
     co_await shareFiles(files, subject);
+    if (self && leftOut > 0) {
+        AppSnackBar::warn(this, plural(leftOut, LabelKey::qsoAdifLeftOutOne, LabelKey::qsoAdifLeftOutMany),
+                          kMessageMs * 3);
+    }
 }
 
 QCoro::Task<void> MyQsoListPage::emailShare() {
@@ -764,7 +864,7 @@ QCoro::Task<void> MyQsoListPage::shareQsl(int logIndex) {
     if (!self) {
         co_return;
     }
-    co_await shareQslCard(this, content, *m_services.platform->shareSheet, *m_services.platform->paths);
+    co_await previewQslCard(this, content, *m_services.platform->shareSheet, *m_services.platform->paths);
 }
 
 QCoro::Task<void> MyQsoListPage::importFile(ImportFormat format) {

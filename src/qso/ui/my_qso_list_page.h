@@ -14,15 +14,17 @@
 
 #include <optional>
 
+class QAbstractItemView;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QStackedWidget;
 class QToolButton;
+class QTableView;
 class QTreeView;
 
-// The QSO log as a list: filters by callsign, satellite and dates, flat or grouped by year and
-// month, with edit, delete, QSL card, clear, the exports and the imports.
+// The QSO log as a list: filters by callsign, satellite and dates, cards (flat or grouped by year and
+// month) or a dense sortable table, with edit, delete, QSL card, clear, the exports and the imports.
 class MyQsoListPage : public QWidget {
     Q_OBJECT
 public:
@@ -47,6 +49,9 @@ public:
     void setDateFilter(std::optional<QDate> from, std::optional<QDate> to);
     // Opens or closes the group header at `row` of the list.
     void toggleHeader(int row);
+    // Cards or the table.
+    void setTableView(bool table);
+    bool isTableView() const { return m_tableView; }
 
     const QList<QsoRecord>& allRecords() const { return m_all; }
     QList<QsoRecord> shownRecords() const;
@@ -56,6 +61,7 @@ public:
     const QSet<int>& openYears() const { return m_openYears; }
     const QSet<int>& openMonths() const { return m_openMonths; }
     QsoListModel* model() const { return m_model; }
+    QsoTableModel* tableModel() const { return m_tableModel; }
     QString title() const;
     QMenu* menu() const { return m_menu; }
 
@@ -84,7 +90,9 @@ private:
     void afterChange();
     QCoro::Task<void> pickDate(QLineEdit* field);
     std::optional<QDate> dateOf(QLineEdit* field) const;
-    void openContextMenu(const QPoint& position);
+    void openContextMenu(QAbstractItemView* view, const QPoint& position);
+    // The log position of the contact at `index` of either view; none for a header row.
+    std::optional<int> recordOf(const QModelIndex& index) const;
     void activateRow(const QModelIndex& index);
     QCoro::Task<void> shareFiles(QStringList files, QString subject);
     QString temporaryFolder() const;
@@ -101,6 +109,7 @@ private:
     bool m_busy = false;
     bool m_grouped = false;
     bool m_settingDates = false;
+    bool m_tableView = false;
 
     QLineEdit* m_callsign = nullptr;
     QLineEdit* m_satellite = nullptr;
@@ -117,6 +126,9 @@ private:
     QTreeView* m_list = nullptr;
     QsoListModel* m_model = nullptr;
     QsoCardDelegate* m_delegate = nullptr;
+    QTableView* m_table = nullptr;
+    QsoTableModel* m_tableModel = nullptr;
+    QToolButton* m_viewToggle = nullptr;
     QToolButton* m_menuButton = nullptr;
     QMenu* m_menu = nullptr;
 };

@@ -138,6 +138,72 @@ QString QsoListModel::monthText(int month) {
     return QLocale(GlobalData::languageCode).standaloneMonthName(month, QLocale::LongFormat);
 }
 
+void QsoTableModel::setShown(const QList<int>& shown) {
+    beginResetModel();
+    m_shown = shown;
+    m_order = qsolist::sortedBy(m_shown, *m_log, m_column, m_sortOrder);
+    endResetModel();
+}
+
+void QsoTableModel::retranslate() {
+    Q_EMIT headerDataChanged(Qt::Horizontal, 0, qsolist::kColumnCount - 1);
+}
+
+int QsoTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_order.size());
+}
+
+int QsoTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : qsolist::kColumnCount;
+}
+
+QVariant QsoTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= m_order.size() ||
+        (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)) {
+        return {};
+    }
+    const QsoRecord& q = (*m_log)[m_order[index.row()]];
+    switch (static_cast<qsolist::Column>(index.column())) {
+    case qsolist::Column::date:
+        return q.getFormattedDate();
+    case qsolist::Column::time:
+        return q.getFormattedTime();
+    case qsolist::Column::callsign:
+        return q.callsign();
+    case qsolist::Column::satellite:
+        return q.satellite();
+    case qsolist::Column::grid:
+        return MaidenheadGridFormatter::format(q.grid());
+    case qsolist::Column::mode:
+        break;
+    }
+    return q.mode();
+}
+
+QVariant QsoTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    static constexpr LabelKey kHeaders[] = {LabelKey::qsoColDate,     LabelKey::qsoColTime,
+                                            LabelKey::qsoColCallsign, LabelKey::qsoColSatellite,
+                                            LabelKey::qsoColGrid,     LabelKey::qsoColMode};
+    return section >= 0 && section < qsolist::kColumnCount ? labels::tr(kHeaders[section]) : QVariant();
+}
+
+void QsoTableModel::sort(int column, Qt::SortOrder order) {
+    if (column < 0 || column >= qsolist::kColumnCount) {
+        return;
+    }
+    m_column = static_cast<qsolist::Column>(column);
+    m_sortOrder = order;
+    if (m_log == nullptr) {
+        return;
+    }
+    beginResetModel();
+    m_order = qsolist::sortedBy(m_shown, *m_log, m_column, m_sortOrder);
+    endResetModel();
+}
+
 QsoCardDelegate::QsoCardDelegate(QObject* parent)
     : QStyledItemDelegate(parent) {
     refreshMetrics();

@@ -4,6 +4,7 @@
 #include "qso/qso_record.h"
 
 #include <QAbstractListModel>
+#include <QAbstractTableModel>
 #include <QStyledItemDelegate>
 
 // The rows of the QSO list over the loaded log: year and month headers and one row per contact.
@@ -31,6 +32,35 @@ public:
 private:
     const QList<QsoRecord>* m_log = nullptr;
     QList<qsolist::Row> m_rows;
+};
+
+// The same log as a dense table, one row per shown contact: date, time, call, satellite, grid and
+// mode, sortable by any column (the sort is done on the positions, never on copies of the records).
+class QsoTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void setLog(const QList<QsoRecord>* log) { m_log = log; }
+    // The positions in the log to show, in log order; they are shown in the current sort order.
+    void setShown(const QList<int>& shown);
+    // The contact's position in the log.
+    int recordAt(int row) const { return m_order[row]; }
+    // Header texts follow the language.
+    void retranslate();
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    void sort(int column, Qt::SortOrder order) override;
+
+private:
+    const QList<QsoRecord>* m_log = nullptr;
+    QList<int> m_shown; // log order
+    QList<int> m_order; // as shown
+    qsolist::Column m_column = qsolist::Column::date;
+    Qt::SortOrder m_sortOrder = Qt::DescendingOrder; // the log's own order: newest first
 };
 
 // Paints the list's headers and contact cards, and turns clicks on a card's buttons into actions.

@@ -117,27 +117,28 @@ QCoro::Task<void> SettingsPage::testAprsFiApiKey() {
     QPointer<SettingsPage> self(this);
     AprsLocationLookup* lookup = m_services.aprsLookup;
     setKeyTestState(KeyTestButton::testing);
-    std::optional<AprsLocation> found;
-    bool failed = lookup == nullptr;
-    try {
-        if (lookup != nullptr) {
-            // A test always asks the service: an answer given to an earlier (wrong) key must not
-            // stand in for this one.
-            const QString reference = QString::fromLatin1(SettingsRules::kKeyTestReferenceCallsign);
-            lookup->forget(reference);
-            found = co_await lookup->lookup(reference, key);
-        }
-    } catch (const std::exception&) {
-        failed = true;
+    // A working key, a wrong key and no answer at all are three different things to the operator: a
+    // station the service has no position of ("found 0") still proves the key, and being offline
+    // says nothing about it.
+    AprsLocationLookup::KeyCheck check = AprsLocationLookup::KeyCheck::unreachable;
+    if (lookup != nullptr) {
+        check = co_await lookup->checkKey(QString::fromLatin1(SettingsRules::kKeyTestReferenceCallsign), key);
     }
     // The answer belongs to the key that was tested; an edit since then already reset the button.
     if (!self || m_state.aprsKeyTestState != KeyTestButton::testing) {
         co_return;
     }
-    if (failed) {
+    switch (check) {
+    case AprsLocationLookup::KeyCheck::accepted:
+        setKeyTestState(KeyTestButton::valid);
+        break;
+    case AprsLocationLookup::KeyCheck::refused:
         setKeyTestState(KeyTestButton::invalid);
-        AppSnackBar::warn(this, labels::tr(LabelKey::snackKeyTestFailed));
-        co_return;
+        AppSnackBar::warn(this, labels::tr(LabelKey::snackKeyRefused));
+        break;
+    case AprsLocationLookup::KeyCheck::unreachable:
+        setKeyTestState(KeyTestButton::idle);
+        AppSnackBar::warn(this, labels::tr(LabelKey::snackKeyTestOffline));
+        break;
     }
-    setKeyTestState(found ? KeyTestButton::valid : KeyTestButton::invalid);
 }

@@ -264,7 +264,7 @@ KeyTestButton::KeyTestButton(QWidget* parent)
 void KeyTestButton::setState(State state) {
     m_state = state;
     static constexpr LabelKey tips[] = {LabelKey::keyTestIdle, LabelKey::keyTestRunning,
-                                        LabelKey::keyTestValid, LabelKey::keyTestInvalid};
+                                        LabelKey::keyTestValid, LabelKey::keyTestRefused};
     setToolTip(labels::tr(tips[state]));
     setAccessibleName(toolTip());
     setEnabled(state != testing);
