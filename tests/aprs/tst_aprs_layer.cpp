@@ -84,7 +84,7 @@ struct AprsHarness {
 
     AprsHarness() {
         fake.clock.set(kStart);
-        tileServer.writeNumbers = true;
+        tileServer.drawLand = true;
         tiles = std::make_unique<TileFetcher>(tileServer.fetcherOptions());
         lookup = std::make_unique<AprsLocationLookup>(
             network, fake.clock, AprsLocationLookup::Options{beaconweb.baseUrl(), 2000ms});

@@ -1,10 +1,11 @@
 #pragma once
 
 // A tile server for the map tests: every tile is a 256-pixel PNG of one flat colour that tells its
-// z/x/y (and light or dark), with the numbers written on it for screenshots. It can answer the
+// z/x/y (and light or dark), or for pictures of the map a plain map of land and sea. It can answer the
 // next requests with a server error (with a Retry-After), and counts the requests it saw at once.
 
 #include "fakes/fake_http_server.h"
+#include "fakes/land_tiles.h"
 #include "map/tile_fetcher.h"
 
 #include <QBuffer>
@@ -46,8 +47,8 @@ public:
         return bytes;
     }
 
-    // Tiles with their numbers written on, for pictures of the map (needs a GUI application).
-    bool writeNumbers = false;
+    // Tiles drawn as a plain map of land and sea, for pictures of the map (needs a GUI application).
+    bool drawLand = false;
     int failNext = 0;      // answer this many tile requests with 503
     QByteArray retryAfter; // sent as Retry-After with those answers, when set
     QByteArray cacheControl = "max-age=3600";
@@ -75,25 +76,10 @@ private:
         FakeHttpResponse response;
         response.headers = {{"Content-Type", "image/png"}, {"Cache-Control", cacheControl}};
         response.headers.append(extraHeaders);
-        response.body = writeNumbers ? numberedPng(z, x, y, dark) : tilePng(z, x, y, dark);
+        response.body = drawLand ? landtiles::png(z, x, y, dark) : QByteArray();
+        if (response.body.isEmpty()) {
+            response.body = tilePng(z, x, y, dark);
+        }
         return response;
-    }
-
-    static QByteArray numberedPng(int z, int x, int y, bool dark) {
-        QImage image(256, 256, QImage::Format_RGB32);
-        image.fill(colourOf(z, x, y, dark));
-        QPainter painter(&image);
-        painter.setPen(QColor(dark ? 200 : 60, dark ? 200 : 60, dark ? 200 : 60));
-        painter.drawRect(0, 0, 255, 255);
-        QFont font = painter.font();
-        font.setPixelSize(22);
-        painter.setFont(font);
-        painter.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("%1/%2/%3").arg(z).arg(x).arg(y));
-        painter.end();
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return bytes;
     }
 };

@@ -81,7 +81,7 @@ struct MapHarness {
 
     MapHarness() {
         fake.clock.set(QDateTime(QDate(2026, 12, 15), QTime(12, 0), Qt::UTC));
-        tileServer.writeNumbers = true;
+        tileServer.drawLand = true;
         tiles = std::make_unique<TileFetcher>(tileServer.fetcherOptions());
     }
     FakePreferencesStore& store() { return fake.preferences.store; }
