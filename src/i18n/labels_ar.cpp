@@ -723,6 +723,16 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiElementsTooOld, "العناصر المدارية أقدم من أن تُحسب بها الممرات هنا: {list}. اتصل بالإنترنت وابحث مجددًا لجلب عناصر حديثة."},
     {LabelKey::settingStationHeight, "ارتفاع المحطة (بالمتر فوق سطح البحر)"},
     {LabelKey::ruleInvalidHeight, "أدخل ارتفاع المحطة بالمتر فوق سطح البحر، من -500 إلى 8900"},
+    {LabelKey::radioStatusOff, "متوقف"},
+    {LabelKey::radioStatusConnecting, "جارٍ الاتصال بـ {program} على {address}…"},
+    {LabelKey::radioStatusConnected, "تم الاتصال بـ {program} على {address}."},
+    {LabelKey::radioStatusUnreachable, "لا يجيب {program} على {address}: هل هو قيد التشغيل؟ ستُعاد المحاولة."},
+    {LabelKey::radioStatusLost, "انقطع الاتصال بـ {program} على {address}؛ جارٍ إعادة الاتصال."},
+    {LabelKey::radioStatusNoAnswer, "توقف {program} على {address} عن الإجابة؛ جارٍ إعادة الاتصال."},
+    {LabelKey::radioStatusRefused, "رفض {program} الأمر {command} (خطأ Hamlib رقم {code})."},
+    {LabelKey::radioTestRig, "أجاب {program} على {address}: جهاز الراديو {model}."},
+    {LabelKey::radioTestRotator, "أجاب {program} على {address}: الدوّار {model}."},
+    {LabelKey::radioTestNothing, "لا شيء يجيب على {address}: هل {program} قيد التشغيل؟"},
 };
 
 const char* const kFeatures[] = {

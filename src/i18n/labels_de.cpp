@@ -723,6 +723,16 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiElementsTooOld, "Bahnelemente zu alt für hier berechnete Überflüge: {list}. Verbinden Sie sich mit dem Internet und suchen Sie erneut, um aktuelle zu laden."},
     {LabelKey::settingStationHeight, "Stationshöhe (Meter über dem Meeresspiegel)"},
     {LabelKey::ruleInvalidHeight, "Geben Sie die Stationshöhe in Metern über dem Meeresspiegel ein, von -500 bis 8900"},
+    {LabelKey::radioStatusOff, "Aus"},
+    {LabelKey::radioStatusConnecting, "Verbindung zu {program} unter {address} wird hergestellt…"},
+    {LabelKey::radioStatusConnected, "Mit {program} unter {address} verbunden."},
+    {LabelKey::radioStatusUnreachable, "{program} antwortet nicht unter {address}: Läuft das Programm? Neuer Versuch folgt."},
+    {LabelKey::radioStatusLost, "Die Verbindung zu {program} unter {address} ist abgebrochen; sie wird neu aufgebaut."},
+    {LabelKey::radioStatusNoAnswer, "{program} unter {address} antwortet nicht mehr; die Verbindung wird neu aufgebaut."},
+    {LabelKey::radioStatusRefused, "{program} hat den Befehl {command} abgelehnt (Hamlib-Fehler {code})."},
+    {LabelKey::radioTestRig, "{program} unter {address} hat geantwortet: Funkgerät {model}."},
+    {LabelKey::radioTestRotator, "{program} unter {address} hat geantwortet: Rotor {model}."},
+    {LabelKey::radioTestNothing, "Unter {address} antwortet nichts: Läuft {program}?"},
 };
 
 const char* const kFeatures[] = {

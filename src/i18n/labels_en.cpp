@@ -723,6 +723,16 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiElementsTooOld, "Orbital elements too old for passes computed here: {list}. Connect to the internet and search again to fetch fresh ones."},
     {LabelKey::settingStationHeight, "Station height (metres above sea level)"},
     {LabelKey::ruleInvalidHeight, "Enter the station’s height in metres above sea level, from -500 to 8900"},
+    {LabelKey::radioStatusOff, "Off"},
+    {LabelKey::radioStatusConnecting, "Connecting to {program} at {address}…"},
+    {LabelKey::radioStatusConnected, "Connected to {program} at {address}."},
+    {LabelKey::radioStatusUnreachable, "{program} does not answer at {address}: is it running? Trying again."},
+    {LabelKey::radioStatusLost, "The connection to {program} at {address} was lost; reconnecting."},
+    {LabelKey::radioStatusNoAnswer, "{program} at {address} stopped answering; reconnecting."},
+    {LabelKey::radioStatusRefused, "{program} refused the command {command} (Hamlib error {code})."},
+    {LabelKey::radioTestRig, "{program} at {address} answered: radio {model}."},
+    {LabelKey::radioTestRotator, "{program} at {address} answered: rotator {model}."},
+    {LabelKey::radioTestNothing, "Nothing answers at {address}: is {program} running?"},
 };
 
 const char* const kFeatures[] = {

@@ -723,6 +723,16 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiElementsTooOld, "Elementos orbitales demasiado antiguos para calcular pases aquí: {list}. Conéctese a internet y busque de nuevo para obtener otros actuales."},
     {LabelKey::settingStationHeight, "Altura de la estación (metros sobre el nivel del mar)"},
     {LabelKey::ruleInvalidHeight, "Introduzca la altura de la estación en metros sobre el nivel del mar, de -500 a 8900"},
+    {LabelKey::radioStatusOff, "Desactivado"},
+    {LabelKey::radioStatusConnecting, "Conectando con {program} en {address}…"},
+    {LabelKey::radioStatusConnected, "Conectado a {program} en {address}."},
+    {LabelKey::radioStatusUnreachable, "{program} no responde en {address}: ¿está en marcha? Se volverá a intentar."},
+    {LabelKey::radioStatusLost, "Se perdió la conexión con {program} en {address}; reconectando."},
+    {LabelKey::radioStatusNoAnswer, "{program} en {address} dejó de responder; reconectando."},
+    {LabelKey::radioStatusRefused, "{program} rechazó la orden {command} (error de Hamlib {code})."},
+    {LabelKey::radioTestRig, "{program} en {address} respondió: radio {model}."},
+    {LabelKey::radioTestRotator, "{program} en {address} respondió: rotor {model}."},
+    {LabelKey::radioTestNothing, "Nada responde en {address}: ¿está en marcha {program}?"},
 };
 
 const char* const kFeatures[] = {

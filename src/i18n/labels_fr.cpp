@@ -723,6 +723,16 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiElementsTooOld, "Éléments orbitaux trop anciens pour calculer les passages ici : {list}. Connectez-vous à Internet et relancez la recherche pour en obtenir de récents."},
     {LabelKey::settingStationHeight, "Altitude de la station (mètres au-dessus du niveau de la mer)"},
     {LabelKey::ruleInvalidHeight, "Saisissez l’altitude de la station en mètres au-dessus du niveau de la mer, de -500 à 8900"},
+    {LabelKey::radioStatusOff, "Désactivé"},
+    {LabelKey::radioStatusConnecting, "Connexion à {program} sur {address}…"},
+    {LabelKey::radioStatusConnected, "Connecté à {program} sur {address}."},
+    {LabelKey::radioStatusUnreachable, "{program} ne répond pas sur {address} : est-il lancé ? Nouvel essai en cours."},
+    {LabelKey::radioStatusLost, "La connexion à {program} sur {address} a été perdue ; reconnexion."},
+    {LabelKey::radioStatusNoAnswer, "{program} sur {address} ne répond plus ; reconnexion."},
+    {LabelKey::radioStatusRefused, "{program} a refusé la commande {command} (erreur Hamlib {code})."},
+    {LabelKey::radioTestRig, "{program} sur {address} a répondu : radio {model}."},
+    {LabelKey::radioTestRotator, "{program} sur {address} a répondu : rotor {model}."},
+    {LabelKey::radioTestNothing, "Rien ne répond sur {address} : {program} est-il lancé ?"},
 };
 
 const char* const kFeatures[] = {

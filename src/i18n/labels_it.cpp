@@ -723,6 +723,16 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiElementsTooOld, "Elementi orbitali troppo vecchi per calcolare qui i passaggi: {list}. Collegati a Internet e cerca di nuovo per scaricarne di aggiornati."},
     {LabelKey::settingStationHeight, "Altezza della stazione (metri sul livello del mare)"},
     {LabelKey::ruleInvalidHeight, "Inserisci l’altezza della stazione in metri sul livello del mare, da -500 a 8900"},
+    {LabelKey::radioStatusOff, "Disattivato"},
+    {LabelKey::radioStatusConnecting, "Connessione a {program} su {address}…"},
+    {LabelKey::radioStatusConnected, "Connesso a {program} su {address}."},
+    {LabelKey::radioStatusUnreachable, "{program} non risponde su {address}: è in esecuzione? Nuovo tentativo in corso."},
+    {LabelKey::radioStatusLost, "La connessione a {program} su {address} si è interrotta; riconnessione."},
+    {LabelKey::radioStatusNoAnswer, "{program} su {address} ha smesso di rispondere; riconnessione."},
+    {LabelKey::radioStatusRefused, "{program} ha rifiutato il comando {command} (errore Hamlib {code})."},
+    {LabelKey::radioTestRig, "{program} su {address} ha risposto: radio {model}."},
+    {LabelKey::radioTestRotator, "{program} su {address} ha risposto: rotore {model}."},
+    {LabelKey::radioTestNothing, "Nulla risponde su {address}: {program} è in esecuzione?"},
 };
 
 const char* const kFeatures[] = {

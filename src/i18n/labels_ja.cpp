@@ -723,6 +723,16 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiElementsTooOld, "ここでパスを計算するには軌道要素が古すぎます: {list}。インターネットに接続してもう一度検索すると、新しい要素を取得します。"},
     {LabelKey::settingStationHeight, "局の標高（海抜メートル）"},
     {LabelKey::ruleInvalidHeight, "局の標高を海抜メートルで入力してください（-500〜8900）"},
+    {LabelKey::radioStatusOff, "オフ"},
+    {LabelKey::radioStatusConnecting, "{address} の {program} に接続しています…"},
+    {LabelKey::radioStatusConnected, "{address} の {program} に接続しました。"},
+    {LabelKey::radioStatusUnreachable, "{address} の {program} が応答しません。起動していますか？再試行します。"},
+    {LabelKey::radioStatusLost, "{address} の {program} との接続が切れました。再接続しています。"},
+    {LabelKey::radioStatusNoAnswer, "{address} の {program} が応答しなくなりました。再接続しています。"},
+    {LabelKey::radioStatusRefused, "{program} がコマンド {command} を拒否しました（Hamlib エラー {code}）。"},
+    {LabelKey::radioTestRig, "{address} の {program} が応答しました：無線機 {model}。"},
+    {LabelKey::radioTestRotator, "{address} の {program} が応答しました：ローテーター {model}。"},
+    {LabelKey::radioTestNothing, "{address} では何も応答しません。{program} は起動していますか？"},
 };
 
 const char* const kFeatures[] = {

@@ -723,6 +723,16 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiElementsTooOld, "Elementos orbitais antigos demais para calcular passagens aqui: {list}. Ligue-se à internet e pesquise de novo para obter outros atuais."},
     {LabelKey::settingStationHeight, "Altitude da estação (metros acima do nível do mar)"},
     {LabelKey::ruleInvalidHeight, "Introduza a altitude da estação em metros acima do nível do mar, de -500 a 8900"},
+    {LabelKey::radioStatusOff, "Desligado"},
+    {LabelKey::radioStatusConnecting, "A ligar a {program} em {address}…"},
+    {LabelKey::radioStatusConnected, "Ligado a {program} em {address}."},
+    {LabelKey::radioStatusUnreachable, "{program} não responde em {address}: está em execução? Nova tentativa em breve."},
+    {LabelKey::radioStatusLost, "A ligação a {program} em {address} perdeu-se; a restabelecer."},
+    {LabelKey::radioStatusNoAnswer, "{program} em {address} deixou de responder; a restabelecer a ligação."},
+    {LabelKey::radioStatusRefused, "{program} recusou o comando {command} (erro Hamlib {code})."},
+    {LabelKey::radioTestRig, "{program} em {address} respondeu: rádio {model}."},
+    {LabelKey::radioTestRotator, "{program} em {address} respondeu: rotor {model}."},
+    {LabelKey::radioTestNothing, "Nada responde em {address}: o {program} está em execução?"},
 };
 
 const char* const kFeatures[] = {

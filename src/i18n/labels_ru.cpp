@@ -723,6 +723,16 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiElementsTooOld, "Элементы орбит слишком старые для расчёта пролётов здесь: {list}. Подключитесь к интернету и повторите поиск, чтобы загрузить свежие."},
     {LabelKey::settingStationHeight, "Высота станции (метры над уровнем моря)"},
     {LabelKey::ruleInvalidHeight, "Введите высоту станции в метрах над уровнем моря, от -500 до 8900"},
+    {LabelKey::radioStatusOff, "Выкл."},
+    {LabelKey::radioStatusConnecting, "Подключение к {program} по адресу {address}…"},
+    {LabelKey::radioStatusConnected, "Подключено к {program} по адресу {address}."},
+    {LabelKey::radioStatusUnreachable, "{program} не отвечает по адресу {address}: он запущен? Повторная попытка."},
+    {LabelKey::radioStatusLost, "Соединение с {program} по адресу {address} потеряно; переподключение."},
+    {LabelKey::radioStatusNoAnswer, "{program} по адресу {address} перестал отвечать; переподключение."},
+    {LabelKey::radioStatusRefused, "{program} отклонил команду {command} (ошибка Hamlib {code})."},
+    {LabelKey::radioTestRig, "{program} по адресу {address} ответил: радиостанция {model}."},
+    {LabelKey::radioTestRotator, "{program} по адресу {address} ответил: поворотное устройство {model}."},
+    {LabelKey::radioTestNothing, "По адресу {address} ничего не отвечает: {program} запущен?"},
 };
 
 const char* const kFeatures[] = {

@@ -723,6 +723,16 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiElementsTooOld, "以下卫星的轨道根数太旧，无法在本机计算过境：{list}。请连接互联网后重新搜索以获取新的根数。"},
     {LabelKey::settingStationHeight, "电台海拔高度（米）"},
     {LabelKey::ruleInvalidHeight, "请输入电台的海拔高度（米），范围 -500 至 8900"},
+    {LabelKey::radioStatusOff, "关闭"},
+    {LabelKey::radioStatusConnecting, "正在连接 {address} 上的 {program}…"},
+    {LabelKey::radioStatusConnected, "已连接 {address} 上的 {program}。"},
+    {LabelKey::radioStatusUnreachable, "{address} 上的 {program} 没有响应：它在运行吗？将重试。"},
+    {LabelKey::radioStatusLost, "与 {address} 上的 {program} 的连接已断开，正在重新连接。"},
+    {LabelKey::radioStatusNoAnswer, "{address} 上的 {program} 不再响应，正在重新连接。"},
+    {LabelKey::radioStatusRefused, "{program} 拒绝了命令 {command}（Hamlib 错误 {code}）。"},
+    {LabelKey::radioTestRig, "{address} 上的 {program} 已响应：电台 {model}。"},
+    {LabelKey::radioTestRotator, "{address} 上的 {program} 已响应：旋转器 {model}。"},
+    {LabelKey::radioTestNothing, "{address} 上没有任何响应：{program} 在运行吗？"},
 };
 
 const char* const kFeatures[] = {
