@@ -15,7 +15,8 @@ double wrap360(double degrees) {
 } // namespace
 
 RotatorPlan::RotatorPlan(const QList<TrackPoint>& track, AzimuthRange range, AntennaPosition park)
-    : m_range(range), m_park(park) {
+    : m_range(range)
+    , m_park(park) {
     if (track.isEmpty()) {
         return;
     }
@@ -67,7 +68,8 @@ AntennaPosition RotatorPlan::follow(double azimuthDeg, double elevationDeg) cons
 }
 
 double travelDeg(const AntennaPosition& from, const AntennaPosition& to) {
-    return std::max(std::fabs(from.azimuthDeg - to.azimuthDeg), std::fabs(from.elevationDeg - to.elevationDeg));
+    return std::max(std::fabs(from.azimuthDeg - to.azimuthDeg),
+                    std::fabs(from.elevationDeg - to.elevationDeg));
 }
 
 } // namespace radio

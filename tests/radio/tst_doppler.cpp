@@ -89,7 +89,8 @@ private Q_SLOTS:
         QFETCH(double, rangeRate);
         const Transponder t = linear(satellite.toLatin1().constData());
         QCOMPARE(t.kind, TransponderKind::linear);
-        const double spot = initialSpot(t, LinearMode::constantOnSatellite, t.downlinkLowHz + spotKhzFromLow * 1e3);
+        const double spot =
+            initialSpot(t, LinearMode::constantOnSatellite, t.downlinkLowHz + spotKhzFromLow * 1e3);
         QVERIFY(spot >= t.downlinkLowHz && spot <= t.downlinkHighHz);
         const DopplerInput input{t, LinearMode::constantOnSatellite, spot, 0, 0};
         const RadioFrequencies f = radioFrequencies(input, rangeRate);
@@ -142,7 +143,8 @@ private Q_SLOTS:
         // The passbands hold the catalogue's own frequencies of the same satellites (the two tables
         // are kept apart; an edge typed wrong shows here).
         for (const Transponder& t : linearTransponders()) {
-            QVERIFY2(t.uplinkLowHz < t.uplinkHighHz && t.downlinkLowHz < t.downlinkHighHz, qPrintable(t.satellite));
+            QVERIFY2(t.uplinkLowHz < t.uplinkHighHz && t.downlinkLowHz < t.downlinkHighHz,
+                     qPrintable(t.satellite));
             const std::optional<SatelliteDefaults> d = SatelliteDefaultsData::getDefaults(t.satellite);
             QVERIFY2(d.has_value(), qPrintable(t.satellite));
             if (t.satellite == QLatin1String("AO-7") && t.downlinkHighHz < 100e6) {

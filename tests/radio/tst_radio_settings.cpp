@@ -1,8 +1,8 @@
 // Radio and rotator settings through the preferences store.
 
+#include "core/preference_keys.h"
 #include "fakes/fake_platform.h"
 #include "fakes/run_task.h"
-#include "core/preference_keys.h"
 #include "platform/store_error.h"
 #include "radio/radio_settings.h"
 #include "radio_test_classes.h"
@@ -61,7 +61,8 @@ private Q_SLOTS:
         store.putRaw(prefkeys::rotatorParkAzimuth, 999.0);
         store.putRaw(prefkeys::rotatorParkElevation, 120.0);
         store.putRaw(prefkeys::radioCorrections,
-                     QStringLiteral(R"({"AO-7": {"downlink_hz": -3, "uplink_offset_hz": 5e9}, "RS-44": [1], "X": 3})"));
+                     QStringLiteral(
+                         R"({"AO-7": {"downlink_hz": -3, "uplink_offset_hz": 5e9}, "RS-44": [1], "X": 3})"));
         const RadioSettings s = loadRadioSettings(store);
         QCOMPARE(s.rig.port, 4532);
         QCOMPARE(s.rotator.port, 4533);

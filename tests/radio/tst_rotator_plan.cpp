@@ -50,32 +50,42 @@ private Q_SLOTS:
         const QList<TrackPoint> westward = track({50, 20, 350, 320, 290});
         QTest::newRow("south, 360") << south << AzimuthRange::range360 << 200.0 << 40.0
                                     << AntennaPosition{200, 40} << AntennaPosition{120, 0} << false;
-        QTest::newRow("south, 450: no change") << south << AzimuthRange::range450 << 200.0 << 40.0
-                                               << AntennaPosition{200, 40} << AntennaPosition{120, 0} << false;
-        QTest::newRow("south, flip: not flipped") << south << AzimuthRange::flip << 200.0 << 40.0
-                                                  << AntennaPosition{200, 40} << AntennaPosition{120, 0} << false;
-        QTest::newRow("north eastward, 360 swings round") << eastward << AzimuthRange::range360 << 20.0 << 50.0
-                                                          << AntennaPosition{20, 50} << AntennaPosition{300, 0} << true;
-        QTest::newRow("north eastward, 450 runs on") << eastward << AzimuthRange::range450 << 20.0 << 50.0
-                                                     << AntennaPosition{380, 50} << AntennaPosition{300, 0} << true;
-        QTest::newRow("north eastward, 450 before north") << eastward << AzimuthRange::range450 << 310.0 << 30.0
-                                                          << AntennaPosition{310, 30} << AntennaPosition{300, 0} << true;
-        QTest::newRow("north westward, 450 starts past 360") << westward << AzimuthRange::range450 << 20.0 << 50.0
-                                                             << AntennaPosition{380, 50} << AntennaPosition{410, 0}
-                                                             << true;
-        QTest::newRow("north westward, 450 after north") << westward << AzimuthRange::range450 << 300.0 << 20.0
-                                                         << AntennaPosition{300, 20} << AntennaPosition{410, 0} << true;
-        QTest::newRow("north eastward, flip") << eastward << AzimuthRange::flip << 20.0 << 50.0
-                                              << AntennaPosition{200, 130} << AntennaPosition{120, 180} << true;
+        QTest::newRow("south, 450: no change")
+            << south << AzimuthRange::range450 << 200.0 << 40.0 << AntennaPosition{200, 40}
+            << AntennaPosition{120, 0} << false;
+        QTest::newRow("south, flip: not flipped")
+            << south << AzimuthRange::flip << 200.0 << 40.0 << AntennaPosition{200, 40}
+            << AntennaPosition{120, 0} << false;
+        QTest::newRow("north eastward, 360 swings round")
+            << eastward << AzimuthRange::range360 << 20.0 << 50.0 << AntennaPosition{20, 50}
+            << AntennaPosition{300, 0} << true;
+        QTest::newRow("north eastward, 450 runs on")
+            << eastward << AzimuthRange::range450 << 20.0 << 50.0 << AntennaPosition{380, 50}
+            << AntennaPosition{300, 0} << true;
+        QTest::newRow("north eastward, 450 before north")
+            << eastward << AzimuthRange::range450 << 310.0 << 30.0 << AntennaPosition{310, 30}
+            << AntennaPosition{300, 0} << true;
+        QTest::newRow("north westward, 450 starts past 360")
+            << westward << AzimuthRange::range450 << 20.0 << 50.0 << AntennaPosition{380, 50}
+            << AntennaPosition{410, 0} << true;
+        QTest::newRow("north westward, 450 after north")
+            << westward << AzimuthRange::range450 << 300.0 << 20.0 << AntennaPosition{300, 20}
+            << AntennaPosition{410, 0} << true;
+        QTest::newRow("north eastward, flip")
+            << eastward << AzimuthRange::flip << 20.0 << 50.0 << AntennaPosition{200, 130}
+            << AntennaPosition{120, 180} << true;
         // 337 -> 121 through north fits 0-450 nowhere: the antenna waits at 0 while the satellite
         // rises west of north (23° cut off) rather than at 450 when it sets (31°).
         const QList<TrackPoint> tooLong = track({337, 20, 60, 100, 121});
-        QTest::newRow("north, too long for 450, rising") << tooLong << AzimuthRange::range450 << 340.0 << 2.0
-                                                         << AntennaPosition{0, 2} << AntennaPosition{0, 0} << true;
-        QTest::newRow("north, too long for 450, setting") << tooLong << AzimuthRange::range450 << 121.0 << 1.0
-                                                          << AntennaPosition{121, 1} << AntennaPosition{0, 0} << true;
-        QTest::newRow("below the horizon reads 0") << south << AzimuthRange::range360 << 118.0 << -0.4
-                                                   << AntennaPosition{118, 0} << AntennaPosition{120, 0} << false;
+        QTest::newRow("north, too long for 450, rising")
+            << tooLong << AzimuthRange::range450 << 340.0 << 2.0 << AntennaPosition{0, 2}
+            << AntennaPosition{0, 0} << true;
+        QTest::newRow("north, too long for 450, setting")
+            << tooLong << AzimuthRange::range450 << 121.0 << 1.0 << AntennaPosition{121, 1}
+            << AntennaPosition{0, 0} << true;
+        QTest::newRow("below the horizon reads 0")
+            << south << AzimuthRange::range360 << 118.0 << -0.4 << AntennaPosition{118, 0}
+            << AntennaPosition{120, 0} << false;
     }
     void follow() {
         QFETCH(QList<TrackPoint>, pass);
@@ -88,7 +98,8 @@ private Q_SLOTS:
         const RotatorPlan plan(pass, range, AntennaPosition{180, 10});
         QCOMPARE(plan.crossesNorth(), crossesNorth);
         const AntennaPosition got = plan.follow(seenAz, seenEl);
-        QVERIFY2(std::fabs(got.azimuthDeg - told.azimuthDeg) < 1e-9 && std::fabs(got.elevationDeg - told.elevationDeg) < 1e-9,
+        QVERIFY2(std::fabs(got.azimuthDeg - told.azimuthDeg) < 1e-9 &&
+                     std::fabs(got.elevationDeg - told.elevationDeg) < 1e-9,
                  qPrintable(QStringLiteral("%1 %2").arg(got.azimuthDeg).arg(got.elevationDeg)));
         QCOMPARE(plan.preposition(), preposition);
         QCOMPARE(plan.park(), (AntennaPosition{180, 10}));
@@ -100,7 +111,8 @@ private Q_SLOTS:
     void realPassesNeverSwing() {
         QFile file(QStringLiteral(KESTROVA_TEST_FIXTURES "/orbit/amateur_sample.tle"));
         QVERIFY(file.open(QIODevice::ReadOnly));
-        const QList<orbit::ElementSet> sets = orbit::parseElementText(QString::fromLatin1(file.readAll())).sets;
+        const QList<orbit::ElementSet> sets =
+            orbit::parseElementText(QString::fromLatin1(file.readAll())).sets;
         const orbit::ObserverSite site(orbit::Geodetic{60.2, 24.9, 0});
         int northern = 0;
         for (const orbit::ElementSet& set : sets) {
@@ -109,13 +121,15 @@ private Q_SLOTS:
             }
             const orbit::SatelliteModel model(set);
             const double start = 1709208000.0;
-            const orbit::PassSearch search = orbit::findPasses(model, site, start, start + 2 * 86400, {0, 10});
+            const orbit::PassSearch search =
+                orbit::findPasses(model, site, start, start + 2 * 86400, {0, 10});
             for (const orbit::SatellitePass& pass : search.passes) {
                 QList<TrackPoint> points;
                 for (const orbit::PassPoint& p : pass.track) {
                     points.append(TrackPoint{p.azimuthDeg, p.elevationDeg});
                 }
-                for (const AzimuthRange range : {AzimuthRange::range360, AzimuthRange::range450, AzimuthRange::flip}) {
+                for (const AzimuthRange range :
+                     {AzimuthRange::range360, AzimuthRange::range450, AzimuthRange::flip}) {
                     const RotatorPlan plan(points, range, AntennaPosition{});
                     // The largest excess of the antenna's travel over the satellite's own move
                     // between two track points.
@@ -124,10 +138,13 @@ private Q_SLOTS:
                     TrackPoint previous = points.first();
                     for (const TrackPoint& p : points) {
                         const AntennaPosition told = plan.follow(p.azimuthDeg, p.elevationDeg);
-                        QVERIFY(told.azimuthDeg >= 0 && told.azimuthDeg <= (range == AzimuthRange::range450 ? 450 : 360));
-                        QVERIFY(told.elevationDeg >= 0 && told.elevationDeg <= (range == AzimuthRange::flip ? 180 : 90));
-                        const double own = std::max(std::fabs(std::remainder(p.azimuthDeg - previous.azimuthDeg, 360.0)),
-                                                    std::fabs(p.elevationDeg - previous.elevationDeg));
+                        QVERIFY(told.azimuthDeg >= 0 &&
+                                told.azimuthDeg <= (range == AzimuthRange::range450 ? 450 : 360));
+                        QVERIFY(told.elevationDeg >= 0 &&
+                                told.elevationDeg <= (range == AzimuthRange::flip ? 180 : 90));
+                        const double own =
+                            std::max(std::fabs(std::remainder(p.azimuthDeg - previous.azimuthDeg, 360.0)),
+                                     std::fabs(p.elevationDeg - previous.elevationDeg));
                         worstExcess = std::max(worstExcess, travelDeg(last, told) - own);
                         last = told;
                         previous = p;
