@@ -69,6 +69,9 @@ void PassTracker::setMinElevationDeg(double degrees) {
 
 void PassTracker::setSettings(const RadioSettings& settings) {
     const bool correctionsChanged = settings.corrections != m_settings.corrections;
+    if (settings.linearMode != m_settings.linearMode) {
+        m_spotChosen = false; // the spot is a satellite frequency in one mode, a dial in the other
+    }
     m_settings = settings;
     m_rig.setVfoMode(settings.vfoMode);
     m_rig.setAddress(settings.rig.host, static_cast<quint16>(settings.rig.port));
@@ -106,7 +109,15 @@ void PassTracker::stop() {
 }
 
 void PassTracker::tune(double deltaHz) {
+    chooseInitialSpot();
     setSpot(m_spotHz + deltaHz);
+}
+
+void PassTracker::chooseInitialSpot() {
+    if (m_transponder && !m_spotChosen) {
+        m_spotHz = initialSpot(*m_transponder, m_settings.linearMode, m_correction.downlinkHz);
+        m_spotChosen = true;
+    }
 }
 
 void PassTracker::setSpot(double spotHz) {
@@ -149,10 +160,7 @@ void PassTracker::tick() {
         publish();
         return;
     }
-    if (m_transponder && !m_spotChosen) {
-        m_spotHz = initialSpot(*m_transponder, m_settings.linearMode, m_correction.downlinkHz);
-        m_spotChosen = true;
-    }
+    chooseInitialSpot();
     findPass(now);
     updatePosition(now);
     updateRadio(now);

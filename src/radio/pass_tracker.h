@@ -110,6 +110,7 @@ Q_SIGNALS:
     void updated(const radio::LiveState& state);
 
 private:
+    void chooseInitialSpot();
     void findPass(double now);
     void updatePosition(double now);
     void updateRadio(double now);

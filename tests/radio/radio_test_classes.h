@@ -9,3 +9,4 @@
 std::unique_ptr<QObject> makeDopplerTest();
 std::unique_ptr<QObject> makeRotatorPlanTest();
 std::unique_ptr<QObject> makeRadioSettingsTest();
+std::unique_ptr<QObject> makePassTrackerTest();

@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
     tests.push_back(makeDopplerTest());
     tests.push_back(makeRotatorPlanTest());
     tests.push_back(makeRadioSettingsTest());
+    tests.push_back(makePassTrackerTest());
     int status = 0;
     for (const auto& test : tests) {
         status |= QTest::qExec(test.get(), argc, argv);
