@@ -311,13 +311,20 @@ void PassTracker::sendFrequencies(double now) {
     const bool first = !m_sentRadio;
     RadioFrequencies sent = m_sentRadio.value_or(wanted);
     bool any = false;
+    // A refused or lost command is sent again at the next tick.
+    QPointer<PassTracker> self(this);
+    auto again = [this, self](const DaemonReply& reply) {
+        if (!self.isNull() && !reply.ok()) {
+            m_sentRadio.reset();
+        }
+    };
     if (first || std::fabs(wanted.downlinkHz - sent.downlinkHz) >= step) {
-        m_rig.setDownlink(wanted.downlinkHz);
+        m_rig.setDownlink(wanted.downlinkHz, again);
         sent.downlinkHz = wanted.downlinkHz;
         any = true;
     }
     if (first || std::fabs(wanted.uplinkHz - sent.uplinkHz) >= step) {
-        m_rig.setUplink(wanted.uplinkHz);
+        m_rig.setUplink(wanted.uplinkHz, again);
         sent.uplinkHz = wanted.uplinkHz;
         any = true;
     }
@@ -363,7 +370,12 @@ void PassTracker::updateRotator(double now) {
                           now - m_lastRotatorSend < kMinSendIntervalSeconds)) {
         return;
     }
-    m_rotator.setPosition(*target);
+    QPointer<PassTracker> self(this);
+    m_rotator.setPosition(*target, [this, self](const DaemonReply& reply) {
+        if (!self.isNull() && !reply.ok()) {
+            m_sentAntenna.reset(); // sent again at the next tick
+        }
+    });
     m_sentAntenna = target;
     m_state.antennaTarget = target;
     m_lastRotatorSend = now;

@@ -11,6 +11,7 @@
 #include "radio_samples.h"
 
 #include <QProcess>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTest>
@@ -457,6 +458,33 @@ private Q_SLOTS:
         QCOMPARE(tracker.state().phase, PassPhase::beforeAos); // the next pass
         QVERIFY(tracker.state().pass.aos > pass->los);
         QVERIFY(reaches(*probe, AntennaPosition{settings.parkAzimuthDeg, settings.parkElevationDeg}));
+        tracker.stop();
+    }
+
+    // A rotator that refuses a direction (a flip plan on one whose elevation stops at 90) is named
+    // in one sentence, and the direction is sent again at the next tick rather than taken as done.
+    void refusedDirectionIsSaidAndSentAgain() {
+        const std::optional<orbit::SatellitePass> pass = firstPass(44909, crossesNorth);
+        QVERIFY(pass.has_value());
+        Dummy rot(QStringLiteral("rotctld"));
+        QVERIFY(rot.start());
+        FakeClock clock;
+        clock.set(utcAt(pass->aos - 60));
+        RadioSettings settings;
+        settings.rotator = DaemonAddress{QStringLiteral("127.0.0.1"), rot.port(), true};
+        settings.azimuthRange = AzimuthRange::flip;
+        const std::unique_ptr<PassTracker> started =
+            startedTracker(clock, QStringLiteral("RS-44"), 44909, settings);
+        QVERIFY(started);
+        PassTracker& tracker = *started;
+        QSignalSpy refused(&tracker.rotator(), &HamlibConnection::commandRefused);
+        QCOMPARE(tracker.state().rotatorStatus.text(QStringLiteral("en")),
+                 QStringLiteral("rotctld refused the command set_pos (Hamlib error -1)."));
+        clock.set(utcAt(pass->aos - 59));
+        tracker.tick();
+        QVERIFY(settled(tracker));
+        QCOMPARE(refused.size(), 1);
+        QVERIFY(refused.first().first().toByteArray().startsWith("\\set_pos "));
         tracker.stop();
     }
 
