@@ -767,6 +767,16 @@ const LabelEntry kEntries[] = {
     {LabelKey::keyTestRefused, "رفض Beaconweb هذا المفتاح"},
     {LabelKey::snackKeyRefused, "رفض Beaconweb مفتاح API هذا: تحقّق من نسخه كاملًا."},
     {LabelKey::snackKeyTestOffline, "تعذّر الوصول إلى Beaconweb، لذا لم يُختبر المفتاح. تحقّق من الاتصال بالإنترنت وحاول مرة أخرى."},
+    {LabelKey::radioStatusOff, "متوقف"},
+    {LabelKey::radioStatusConnecting, "جارٍ الاتصال بـ {program} على {address}…"},
+    {LabelKey::radioStatusConnected, "تم الاتصال بـ {program} على {address}."},
+    {LabelKey::radioStatusUnreachable, "لا يجيب {program} على {address}: هل هو قيد التشغيل؟ ستُعاد المحاولة."},
+    {LabelKey::radioStatusLost, "انقطع الاتصال بـ {program} على {address}؛ جارٍ إعادة الاتصال."},
+    {LabelKey::radioStatusNoAnswer, "توقف {program} على {address} عن الإجابة؛ جارٍ إعادة الاتصال."},
+    {LabelKey::radioStatusRefused, "رفض {program} الأمر {command} (خطأ Hamlib رقم {code})."},
+    {LabelKey::radioTestRig, "أجاب {program} على {address}: جهاز الراديو {model}."},
+    {LabelKey::radioTestRotator, "أجاب {program} على {address}: الدوّار {model}."},
+    {LabelKey::radioTestNothing, "لا شيء يجيب على {address}: هل {program} قيد التشغيل؟"},
 };
 
 const char* const kFeatures[] = {

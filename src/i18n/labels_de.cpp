@@ -767,6 +767,16 @@ const LabelEntry kEntries[] = {
     {LabelKey::keyTestRefused, "Beaconweb hat diesen Schlüssel abgelehnt"},
     {LabelKey::snackKeyRefused, "Beaconweb hat diesen API-Schlüssel abgelehnt: Prüfen Sie, ob er vollständig kopiert wurde."},
     {LabelKey::snackKeyTestOffline, "Beaconweb war nicht erreichbar, daher wurde der Schlüssel nicht geprüft. Prüfen Sie die Internetverbindung und versuchen Sie es erneut."},
+    {LabelKey::radioStatusOff, "Aus"},
+    {LabelKey::radioStatusConnecting, "Verbindung zu {program} unter {address} wird hergestellt…"},
+    {LabelKey::radioStatusConnected, "Mit {program} unter {address} verbunden."},
+    {LabelKey::radioStatusUnreachable, "{program} antwortet nicht unter {address}: Läuft das Programm? Neuer Versuch folgt."},
+    {LabelKey::radioStatusLost, "Die Verbindung zu {program} unter {address} ist abgebrochen; sie wird neu aufgebaut."},
+    {LabelKey::radioStatusNoAnswer, "{program} unter {address} antwortet nicht mehr; die Verbindung wird neu aufgebaut."},
+    {LabelKey::radioStatusRefused, "{program} hat den Befehl {command} abgelehnt (Hamlib-Fehler {code})."},
+    {LabelKey::radioTestRig, "{program} unter {address} hat geantwortet: Funkgerät {model}."},
+    {LabelKey::radioTestRotator, "{program} unter {address} hat geantwortet: Rotor {model}."},
+    {LabelKey::radioTestNothing, "Unter {address} antwortet nichts: Läuft {program}?"},
 };
 
 const char* const kFeatures[] = {

@@ -767,6 +767,16 @@ const LabelEntry kEntries[] = {
     {LabelKey::keyTestRefused, "Beaconweb refused this key"},
     {LabelKey::snackKeyRefused, "Beaconweb refused this API key: check that it was copied whole."},
     {LabelKey::snackKeyTestOffline, "Could not reach Beaconweb, so the key was not tested. Check the internet connection and try again."},
+    {LabelKey::radioStatusOff, "Off"},
+    {LabelKey::radioStatusConnecting, "Connecting to {program} at {address}…"},
+    {LabelKey::radioStatusConnected, "Connected to {program} at {address}."},
+    {LabelKey::radioStatusUnreachable, "{program} does not answer at {address}: is it running? Trying again."},
+    {LabelKey::radioStatusLost, "The connection to {program} at {address} was lost; reconnecting."},
+    {LabelKey::radioStatusNoAnswer, "{program} at {address} stopped answering; reconnecting."},
+    {LabelKey::radioStatusRefused, "{program} refused the command {command} (Hamlib error {code})."},
+    {LabelKey::radioTestRig, "{program} at {address} answered: radio {model}."},
+    {LabelKey::radioTestRotator, "{program} at {address} answered: rotator {model}."},
+    {LabelKey::radioTestNothing, "Nothing answers at {address}: is {program} running?"},
 };
 
 const char* const kFeatures[] = {

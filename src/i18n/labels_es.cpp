@@ -767,6 +767,16 @@ const LabelEntry kEntries[] = {
     {LabelKey::keyTestRefused, "Beaconweb rechazó esta clave"},
     {LabelKey::snackKeyRefused, "Beaconweb rechazó esta clave de API: comprueba que se copió completa."},
     {LabelKey::snackKeyTestOffline, "No se pudo contactar con Beaconweb, así que la clave no se ha probado. Comprueba la conexión a internet e inténtalo de nuevo."},
+    {LabelKey::radioStatusOff, "Desactivado"},
+    {LabelKey::radioStatusConnecting, "Conectando con {program} en {address}…"},
+    {LabelKey::radioStatusConnected, "Conectado a {program} en {address}."},
+    {LabelKey::radioStatusUnreachable, "{program} no responde en {address}: ¿está en marcha? Se volverá a intentar."},
+    {LabelKey::radioStatusLost, "Se perdió la conexión con {program} en {address}; reconectando."},
+    {LabelKey::radioStatusNoAnswer, "{program} en {address} dejó de responder; reconectando."},
+    {LabelKey::radioStatusRefused, "{program} rechazó la orden {command} (error de Hamlib {code})."},
+    {LabelKey::radioTestRig, "{program} en {address} respondió: radio {model}."},
+    {LabelKey::radioTestRotator, "{program} en {address} respondió: rotor {model}."},
+    {LabelKey::radioTestNothing, "Nada responde en {address}: ¿está en marcha {program}?"},
 };
 
 const char* const kFeatures[] = {

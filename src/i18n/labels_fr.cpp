@@ -767,6 +767,16 @@ const LabelEntry kEntries[] = {
     {LabelKey::keyTestRefused, "Beaconweb a refusé cette clé"},
     {LabelKey::snackKeyRefused, "Beaconweb a refusé cette clé d'API : vérifiez qu'elle a été copiée en entier."},
     {LabelKey::snackKeyTestOffline, "Impossible de joindre Beaconweb : la clé n'a donc pas été testée. Vérifiez la connexion internet et réessayez."},
+    {LabelKey::radioStatusOff, "Désactivé"},
+    {LabelKey::radioStatusConnecting, "Connexion à {program} sur {address}…"},
+    {LabelKey::radioStatusConnected, "Connecté à {program} sur {address}."},
+    {LabelKey::radioStatusUnreachable, "{program} ne répond pas sur {address} : est-il lancé ? Nouvel essai en cours."},
+    {LabelKey::radioStatusLost, "La connexion à {program} sur {address} a été perdue ; reconnexion."},
+    {LabelKey::radioStatusNoAnswer, "{program} sur {address} ne répond plus ; reconnexion."},
+    {LabelKey::radioStatusRefused, "{program} a refusé la commande {command} (erreur Hamlib {code})."},
+    {LabelKey::radioTestRig, "{program} sur {address} a répondu : radio {model}."},
+    {LabelKey::radioTestRotator, "{program} sur {address} a répondu : rotor {model}."},
+    {LabelKey::radioTestNothing, "Rien ne répond sur {address} : {program} est-il lancé ?"},
 };
 
 const char* const kFeatures[] = {

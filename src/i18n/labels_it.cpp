@@ -767,6 +767,16 @@ const LabelEntry kEntries[] = {
     {LabelKey::keyTestRefused, "Beaconweb ha rifiutato questa chiave"},
     {LabelKey::snackKeyRefused, "Beaconweb ha rifiutato questa chiave API: controlla di averla copiata per intero."},
     {LabelKey::snackKeyTestOffline, "Impossibile raggiungere Beaconweb, quindi la chiave non è stata verificata. Controlla la connessione a internet e riprova."},
+    {LabelKey::radioStatusOff, "Disattivato"},
+    {LabelKey::radioStatusConnecting, "Connessione a {program} su {address}…"},
+    {LabelKey::radioStatusConnected, "Connesso a {program} su {address}."},
+    {LabelKey::radioStatusUnreachable, "{program} non risponde su {address}: è in esecuzione? Nuovo tentativo in corso."},
+    {LabelKey::radioStatusLost, "La connessione a {program} su {address} si è interrotta; riconnessione."},
+    {LabelKey::radioStatusNoAnswer, "{program} su {address} ha smesso di rispondere; riconnessione."},
+    {LabelKey::radioStatusRefused, "{program} ha rifiutato il comando {command} (errore Hamlib {code})."},
+    {LabelKey::radioTestRig, "{program} su {address} ha risposto: radio {model}."},
+    {LabelKey::radioTestRotator, "{program} su {address} ha risposto: rotore {model}."},
+    {LabelKey::radioTestNothing, "Nulla risponde su {address}: {program} è in esecuzione?"},
 };
 
 const char* const kFeatures[] = {

@@ -767,6 +767,16 @@ const LabelEntry kEntries[] = {
     {LabelKey::keyTestRefused, "Beaconwebがこのキーを拒否しました"},
     {LabelKey::snackKeyRefused, "BeaconwebがこのAPIキーを拒否しました。キー全体がコピーされているか確認してください。"},
     {LabelKey::snackKeyTestOffline, "Beaconwebに接続できなかったため、キーはテストされていません。インターネット接続を確認して、もう一度お試しください。"},
+    {LabelKey::radioStatusOff, "オフ"},
+    {LabelKey::radioStatusConnecting, "{address} の {program} に接続しています…"},
+    {LabelKey::radioStatusConnected, "{address} の {program} に接続しました。"},
+    {LabelKey::radioStatusUnreachable, "{address} の {program} が応答しません。起動していますか？再試行します。"},
+    {LabelKey::radioStatusLost, "{address} の {program} との接続が切れました。再接続しています。"},
+    {LabelKey::radioStatusNoAnswer, "{address} の {program} が応答しなくなりました。再接続しています。"},
+    {LabelKey::radioStatusRefused, "{program} がコマンド {command} を拒否しました（Hamlib エラー {code}）。"},
+    {LabelKey::radioTestRig, "{address} の {program} が応答しました：無線機 {model}。"},
+    {LabelKey::radioTestRotator, "{address} の {program} が応答しました：ローテーター {model}。"},
+    {LabelKey::radioTestNothing, "{address} では何も応答しません。{program} は起動していますか？"},
 };
 
 const char* const kFeatures[] = {

@@ -767,6 +767,16 @@ const LabelEntry kEntries[] = {
     {LabelKey::keyTestRefused, "O Beaconweb recusou esta chave"},
     {LabelKey::snackKeyRefused, "O Beaconweb recusou esta chave de API: verifique se foi copiada por inteiro."},
     {LabelKey::snackKeyTestOffline, "Não foi possível contactar o Beaconweb, por isso a chave não foi testada. Verifique a ligação à internet e tente de novo."},
+    {LabelKey::radioStatusOff, "Desligado"},
+    {LabelKey::radioStatusConnecting, "A ligar a {program} em {address}…"},
+    {LabelKey::radioStatusConnected, "Ligado a {program} em {address}."},
+    {LabelKey::radioStatusUnreachable, "{program} não responde em {address}: está em execução? Nova tentativa em breve."},
+    {LabelKey::radioStatusLost, "A ligação a {program} em {address} perdeu-se; a restabelecer."},
+    {LabelKey::radioStatusNoAnswer, "{program} em {address} deixou de responder; a restabelecer a ligação."},
+    {LabelKey::radioStatusRefused, "{program} recusou o comando {command} (erro Hamlib {code})."},
+    {LabelKey::radioTestRig, "{program} em {address} respondeu: rádio {model}."},
+    {LabelKey::radioTestRotator, "{program} em {address} respondeu: rotor {model}."},
+    {LabelKey::radioTestNothing, "Nada responde em {address}: o {program} está em execução?"},
 };
 
 const char* const kFeatures[] = {

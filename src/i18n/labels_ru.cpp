@@ -767,6 +767,16 @@ const LabelEntry kEntries[] = {
     {LabelKey::keyTestRefused, "Beaconweb отклонил этот ключ"},
     {LabelKey::snackKeyRefused, "Beaconweb отклонил этот API-ключ: проверьте, что он скопирован целиком."},
     {LabelKey::snackKeyTestOffline, "Не удалось связаться с Beaconweb, поэтому ключ не проверен. Проверьте подключение к интернету и повторите попытку."},
+    {LabelKey::radioStatusOff, "Выкл."},
+    {LabelKey::radioStatusConnecting, "Подключение к {program} по адресу {address}…"},
+    {LabelKey::radioStatusConnected, "Подключено к {program} по адресу {address}."},
+    {LabelKey::radioStatusUnreachable, "{program} не отвечает по адресу {address}: он запущен? Повторная попытка."},
+    {LabelKey::radioStatusLost, "Соединение с {program} по адресу {address} потеряно; переподключение."},
+    {LabelKey::radioStatusNoAnswer, "{program} по адресу {address} перестал отвечать; переподключение."},
+    {LabelKey::radioStatusRefused, "{program} отклонил команду {command} (ошибка Hamlib {code})."},
+    {LabelKey::radioTestRig, "{program} по адресу {address} ответил: радиостанция {model}."},
+    {LabelKey::radioTestRotator, "{program} по адресу {address} ответил: поворотное устройство {model}."},
+    {LabelKey::radioTestNothing, "По адресу {address} ничего не отвечает: {program} запущен?"},
 };
 
 const char* const kFeatures[] = {

@@ -767,6 +767,16 @@ const LabelEntry kEntries[] = {
     {LabelKey::keyTestRefused, "Beaconweb 拒绝了此密钥"},
     {LabelKey::snackKeyRefused, "Beaconweb 拒绝了此 API 密钥：请检查是否完整复制。"},
     {LabelKey::snackKeyTestOffline, "无法连接 Beaconweb，因此未测试该密钥。请检查网络连接后重试。"},
+    {LabelKey::radioStatusOff, "关闭"},
+    {LabelKey::radioStatusConnecting, "正在连接 {address} 上的 {program}…"},
+    {LabelKey::radioStatusConnected, "已连接 {address} 上的 {program}。"},
+    {LabelKey::radioStatusUnreachable, "{address} 上的 {program} 没有响应：它在运行吗？将重试。"},
+    {LabelKey::radioStatusLost, "与 {address} 上的 {program} 的连接已断开，正在重新连接。"},
+    {LabelKey::radioStatusNoAnswer, "{address} 上的 {program} 不再响应，正在重新连接。"},
+    {LabelKey::radioStatusRefused, "{program} 拒绝了命令 {command}（Hamlib 错误 {code}）。"},
+    {LabelKey::radioTestRig, "{address} 上的 {program} 已响应：电台 {model}。"},
+    {LabelKey::radioTestRotator, "{address} 上的 {program} 已响应：旋转器 {model}。"},
+    {LabelKey::radioTestNothing, "{address} 上没有任何响应：{program} 在运行吗？"},
 };
 
 const char* const kFeatures[] = {
