@@ -530,7 +530,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoListFilterSatellite, "تصفية حسب القمر"},
     {LabelKey::qsoListFromDate, "من تاريخ"},
     {LabelKey::qsoListToDate, "إلى تاريخ"},
-    {LabelKey::qsoListDateHint, "dd/mm/yyyy"},
+    {LabelKey::qsoListDateHint, "DD/MM/YYYY"},
     {LabelKey::qsoListPickDate, "اختر تاريخًا"},
     {LabelKey::qsoListLoading, "جارٍ قراءة سجلك…"},
     {LabelKey::qsoListMenuTooltip, "استيراد وتصدير ومسح"},

@@ -530,7 +530,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoListFilterSatellite, "Satellit filtern"},
     {LabelKey::qsoListFromDate, "Datum von"},
     {LabelKey::qsoListToDate, "Datum bis"},
-    {LabelKey::qsoListDateHint, "tt/mm/jjjj"},
+    {LabelKey::qsoListDateHint, "TT.MM.JJJJ"},
     {LabelKey::qsoListPickDate, "Datum auswählen"},
     {LabelKey::qsoListLoading, "Log wird gelesen…"},
     {LabelKey::qsoListMenuTooltip, "Importieren, exportieren und leeren"},

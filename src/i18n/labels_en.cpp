@@ -530,7 +530,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoListFilterSatellite, "Filter Satellite"},
     {LabelKey::qsoListFromDate, "From Date"},
     {LabelKey::qsoListToDate, "To Date"},
-    {LabelKey::qsoListDateHint, "dd/mm/yyyy"},
+    {LabelKey::qsoListDateHint, "MM/DD/YYYY"},
     {LabelKey::qsoListPickDate, "Choose a date"},
     {LabelKey::qsoListLoading, "Reading your log…"},
     {LabelKey::qsoListMenuTooltip, "Import, export and clear"},

@@ -530,7 +530,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoListFilterSatellite, "Filtrar por satélite"},
     {LabelKey::qsoListFromDate, "Fecha inicial"},
     {LabelKey::qsoListToDate, "Fecha final"},
-    {LabelKey::qsoListDateHint, "dd/mm/aaaa"},
+    {LabelKey::qsoListDateHint, "DD/MM/AAAA"},
     {LabelKey::qsoListPickDate, "Elegir una fecha"},
     {LabelKey::qsoListLoading, "Leyendo tu registro…"},
     {LabelKey::qsoListMenuTooltip, "Importar, exportar y vaciar"},

@@ -530,7 +530,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoListFilterSatellite, "Filtrer par satellite"},
     {LabelKey::qsoListFromDate, "Date de début"},
     {LabelKey::qsoListToDate, "Date de fin"},
-    {LabelKey::qsoListDateHint, "jj/mm/aaaa"},
+    {LabelKey::qsoListDateHint, "JJ/MM/AAAA"},
     {LabelKey::qsoListPickDate, "Choisir une date"},
     {LabelKey::qsoListLoading, "Lecture de votre journal…"},
     {LabelKey::qsoListMenuTooltip, "Importer, exporter et vider"},

@@ -530,7 +530,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoListFilterSatellite, "Filtra per satellite"},
     {LabelKey::qsoListFromDate, "Data iniziale"},
     {LabelKey::qsoListToDate, "Data finale"},
-    {LabelKey::qsoListDateHint, "gg/mm/aaaa"},
+    {LabelKey::qsoListDateHint, "GG/MM/AAAA"},
     {LabelKey::qsoListPickDate, "Scegli una data"},
     {LabelKey::qsoListLoading, "Lettura del registro…"},
     {LabelKey::qsoListMenuTooltip, "Importa, esporta e svuota"},

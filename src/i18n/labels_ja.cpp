@@ -530,7 +530,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoListFilterSatellite, "衛星で絞り込み"},
     {LabelKey::qsoListFromDate, "開始日"},
     {LabelKey::qsoListToDate, "終了日"},
-    {LabelKey::qsoListDateHint, "dd/mm/yyyy"},
+    {LabelKey::qsoListDateHint, "YYYY/MM/DD"},
     {LabelKey::qsoListPickDate, "日付を選択"},
     {LabelKey::qsoListLoading, "ログを読み込んでいます…"},
     {LabelKey::qsoListMenuTooltip, "インポート・エクスポート・消去"},

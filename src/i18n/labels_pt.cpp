@@ -530,7 +530,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoListFilterSatellite, "Filtrar por satélite"},
     {LabelKey::qsoListFromDate, "Data inicial"},
     {LabelKey::qsoListToDate, "Data final"},
-    {LabelKey::qsoListDateHint, "dd/mm/aaaa"},
+    {LabelKey::qsoListDateHint, "DD/MM/AAAA"},
     {LabelKey::qsoListPickDate, "Escolher uma data"},
     {LabelKey::qsoListLoading, "A ler o seu log…"},
     {LabelKey::qsoListMenuTooltip, "Importar, exportar e limpar"},

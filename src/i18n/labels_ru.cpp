@@ -530,7 +530,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoListFilterSatellite, "Фильтр по спутнику"},
     {LabelKey::qsoListFromDate, "Дата от"},
     {LabelKey::qsoListToDate, "Дата до"},
-    {LabelKey::qsoListDateHint, "дд/мм/гггг"},
+    {LabelKey::qsoListDateHint, "ДД.ММ.ГГГГ"},
     {LabelKey::qsoListPickDate, "Выберите дату"},
     {LabelKey::qsoListLoading, "Чтение журнала…"},
     {LabelKey::qsoListMenuTooltip, "Импорт, экспорт и очистка"},

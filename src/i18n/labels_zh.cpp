@@ -530,7 +530,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::qsoListFilterSatellite, "按卫星筛选"},
     {LabelKey::qsoListFromDate, "起始日期"},
     {LabelKey::qsoListToDate, "截止日期"},
-    {LabelKey::qsoListDateHint, "dd/mm/yyyy"},
+    {LabelKey::qsoListDateHint, "YYYY/MM/DD"},
     {LabelKey::qsoListPickDate, "选择日期"},
     {LabelKey::qsoListLoading, "正在读取日志…"},
     {LabelKey::qsoListMenuTooltip, "导入、导出和清空"},

@@ -1,5 +1,6 @@
 #include "qso/qso_record.h"
 
+#include "i18n/date_forms.h"
 #include "qso/qso_log_json.h"
 
 #include <QJsonValue>
@@ -330,11 +331,11 @@ QDateTime QsoRecord::getQsoDateTime() const {
 }
 
 QString QsoRecord::getFormattedDate() const {
+    // In the chosen language's short form, as the rest of the window shows dates; as stored when
+    // it is no date.
     const QString& d = m_fields.qsoDate;
-    if (d.size() != 8) {
-        return d;
-    }
-    return d.mid(6, 2) + QLatin1Char('/') + d.mid(4, 2) + QLatin1Char('/') + d.left(4);
+    const QDate date = QDate::fromString(d, QStringLiteral("yyyyMMdd"));
+    return d.size() == 8 && date.isValid() ? dates::shown(date) : d;
 }
 
 QString QsoRecord::getFormattedTime() const {

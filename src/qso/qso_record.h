@@ -100,7 +100,7 @@ public:
     std::optional<qint64> contactDateTimeMs() const;
     // The same instant as milliseconds since the epoch (the sort key of the log).
     qint64 qsoDateTimeMs() const;
-    // "DD/MM/YYYY" for an eight-character date, otherwise the date as stored.
+    // An eight-character date in the chosen language's short form, otherwise the date as stored.
     QString getFormattedDate() const;
     // "HH:MM:SS" for a six-character time without colons, otherwise as stored.
     QString getFormattedTime() const;

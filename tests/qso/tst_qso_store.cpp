@@ -1,6 +1,7 @@
 // The contact record, the log file's reader and writer, and the log store:
 // fallbacks, backup rotation, the write queue and survival of a killed writer.
 
+#include "core/global_data.h"
 #include "core/serial_queue.h"
 #include "fakes/fake_platform.h"
 #include "fakes/run_task.h"
@@ -18,6 +19,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -205,27 +207,51 @@ private Q_SLOTS:
     }
 
     void formattedDateAndTime_data() {
+        QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("date");
         QTest::addColumn<QString>("time");
         QTest::addColumn<QString>("shownDate");
         QTest::addColumn<QString>("shownTime");
-        QTest::newRow("stored forms") << "20250501"
+        // The date as the language writes it; the time always on the 24-hour clock.
+        QTest::newRow("stored forms") << "en"
+                                      << "20250501"
                                       << "101559"
-                                      << "01/05/2025"
+                                      << "05/01/2025"
                                       << "10:15:59";
-        QTest::newRow("others unchanged") << "2025051"
+        QTest::newRow("stored forms, German") << "de"
+                                              << "20250501"
+                                              << "101559"
+                                              << "01.05.2025"
+                                              << "10:15:59";
+        QTest::newRow("stored forms, Japanese") << "ja"
+                                                << "20250501"
+                                                << "101559"
+                                                << "2025/05/01"
+                                                << "10:15:59";
+        QTest::newRow("others unchanged") << "en"
+                                          << "2025051"
                                           << "10:15"
                                           << "2025051"
                                           << "10:15";
-        QTest::newRow("six with colon unchanged") << ""
+        QTest::newRow("no such day unchanged") << "en"
+                                               << "20250230"
+                                               << "1015"
+                                               << "20250230"
+                                               << "1015";
+        QTest::newRow("six with colon unchanged") << "en"
+                                                  << ""
                                                   << "10:15:"
                                                   << ""
                                                   << "10:15:";
     }
 
     void formattedDateAndTime() {
+        QFETCH(QString, language);
         QFETCH(QString, date);
         QFETCH(QString, time);
+        const QString before = GlobalData::languageCode;
+        GlobalData::languageCode = language;
+        const auto restore = qScopeGuard([&before] { GlobalData::languageCode = before; });
         const QsoRecord r = makeQso(QStringLiteral("X"), date, time);
         QTEST(r.getFormattedDate(), "shownDate");
         QTEST(r.getFormattedTime(), "shownTime");
