@@ -49,6 +49,23 @@ inline constexpr QLatin1String lastApiKey("last_api_key");
 inline constexpr QLatin1String usedApiKeysToday("used_api_keys_today");
 inline constexpr QLatin1String settingsSaveInFlight("settings_save_in_flight");
 inline constexpr QLatin1String settingsAtomicSnapshot("settings_atomic_snapshot");
+// Radio and rotator control through Hamlib's rigctld / rotctld.
+inline constexpr QLatin1String rigEnabled("rig_enabled");
+inline constexpr QLatin1String rigHost("rig_host");
+inline constexpr QLatin1String rigPort("rig_port");
+inline constexpr QLatin1String rigVfoMode("rig_vfo_mode");             // "split" or "second_vfo"
+inline constexpr QLatin1String rigStepSsbHz("rig_step_ssb_hz");
+inline constexpr QLatin1String rigStepFmHz("rig_step_fm_hz");
+inline constexpr QLatin1String rigLinearMode("rig_linear_mode");       // "constant_on_satellite" or "downlink_fixed"
+inline constexpr QLatin1String rotatorEnabled("rotator_enabled");
+inline constexpr QLatin1String rotatorHost("rotator_host");
+inline constexpr QLatin1String rotatorPort("rotator_port");
+inline constexpr QLatin1String rotatorAzimuthRange("rotator_azimuth_range"); // "360", "450" or "flip"
+inline constexpr QLatin1String rotatorParkAzimuth("rotator_park_azimuth");
+inline constexpr QLatin1String rotatorParkElevation("rotator_park_elevation");
+inline constexpr QLatin1String rotatorStepDeg("rotator_step_deg");
+// JSON object: satellite name -> {downlink_hz, uplink_hz, downlink_offset_hz, uplink_offset_hz}.
+inline constexpr QLatin1String radioCorrections("radio_corrections");
 // Desktop only: the main window's size and position between runs.
 inline constexpr QLatin1String windowGeometry("window_geometry");
 

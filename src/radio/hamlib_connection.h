@@ -25,9 +25,11 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <qcoro/qcorotask.h>
+
+#include <coroutine>
 #include <deque>
 #include <functional>
-#include <coroutine>
 
 namespace radio {
 
@@ -90,7 +92,7 @@ public:
     // Sends `command` (without '+' and newline, e.g. "\\set_freq 145900000"). While not connected
     // the handler is called at once with "unreachable"; the handler may be empty.
     void send(const QByteArray& command, ReplyHandler handler = {});
-    // Commands sent and not yet answered.
+    // Commands sent and not yet answered. Destroying the connection drops them unanswered.
     int pending() const { return static_cast<int>(m_queue.size()); }
 
     // co_await connection.request("\\get_freq") inside a QCoro task.
@@ -99,7 +101,8 @@ public:
         QByteArray command;
         DaemonReply reply;
         bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<> handle);
+        // Does not suspend when the answer is known at once (not connected).
+        bool await_suspend(std::coroutine_handle<> handle);
         DaemonReply await_resume() { return std::move(reply); }
     };
     Request request(const QByteArray& command) { return Request{this, command, {}}; }
@@ -107,6 +110,11 @@ public:
     // For texts: "127.0.0.1:4532".
     QString addressText() const;
     const QString& program() const { return m_program; }
+
+protected:
+    // "Test": asks dump_caps (opening a connection for it when off) and says in one sentence
+    // what answered ("radio Hamlib Dummy", with `answered`) or why nothing did.
+    QCoro::Task<StatusMessage> runTest(LabelKey answered);
 
 Q_SIGNALS:
     void stateChanged();
@@ -146,7 +154,7 @@ private:
     int m_firstBackOffMs = 1000;
     int m_maxBackOffMs = 30000;
     int m_backOffMs = 1000;
-    bool m_everConnected = false;
+    QString m_refusedCommand; // the status names this refusal until the command succeeds
 };
 
 } // namespace radio

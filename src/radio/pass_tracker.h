@@ -20,6 +20,7 @@
 #include "radio/transponders.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
@@ -87,8 +88,8 @@ public:
     void setSettings(const RadioSettings& settings);
     const RadioSettings& settings() const { return m_settings; }
 
-    // Starts the one-second tick (the first at once) and the daemons that are on; stop() parks
-    // nothing and sends nothing more.
+    // Starts the one-second tick (the first at once) and the daemons that are on; stop() closes
+    // both connections and sends nothing more (the antenna stays where it is).
     void start();
     void stop();
     bool isRunning() const { return m_timer.isActive(); }
@@ -113,7 +114,7 @@ private:
     void updatePosition(double now);
     void updateRadio(double now);
     void updateRotator(double now);
-    void readDial(double now);
+    void sendFrequencies(double now);
     void publish();
     DopplerInput dopplerInput() const;
 
@@ -140,13 +141,12 @@ private:
     // What the daemons were last told, and when.
     std::optional<RadioFrequencies> m_sentRadio;
     double m_lastRigSend = -1e18;
-    double m_lastDialRead = -1e18;
     bool m_dialReadPending = false;
-    bool m_modeSetForPass = false;
-    double m_modePassAos = -1;
+    double m_modePassAos = -1; // the pass whose mode and tone were set
     std::optional<AntennaPosition> m_sentAntenna;
     double m_lastRotatorSend = -1e18;
-    bool m_parked = false;
+    bool m_positionReadPending = false;
+    bool m_parkDue = false; // a pass was followed and the antenna is not home yet
 
     LiveState m_state;
 };

@@ -23,13 +23,16 @@ public:
     void setVfoMode(VfoMode mode) { m_vfoMode = mode; }
     VfoMode vfoMode() const { return m_vfoMode; }
 
-    // Receiver on the main VFO (A), transmitter as the VFO mode says. Split mode turns split on
-    // once per connection, before the first transmit frequency.
+    // Receiver on the main VFO, transmitter as the VFO mode says: split turns split on once per
+    // connection (set_split_vfo 1 VFOB) and sets the transmit frequency with set_split_freq; the
+    // second VFO is selected (set_vfo Sub), set and left again (set_vfo Main), as satellite radios
+    // with two receivers name them. Each `done` gets the first failure of its commands, else the
+    // last answer.
     void setDownlink(double hz, ReplyHandler done = {});
     void setUplink(double hz, ReplyHandler done = {});
     // Mode on both sides ("USB", "LSB", "FM", "CW"), passband left to the radio.
     void setModes(const QString& downlinkMode, const QString& uplinkMode, ReplyHandler done = {});
-    // CTCSS encoder tone for the transmitter, Hz (67.0 -> "670").
+    // CTCSS encoder tone for the transmitter, Hz (67.0 -> "670"), with the encoder switched on.
     void setCtcssTone(double hz, ReplyHandler done = {});
     // The receiver's dial, Hz; none when it did not answer.
     void readDownlink(std::function<void(std::optional<double>)> done);
@@ -46,7 +49,9 @@ public:
     static QByteArray setSplitFrequencyCommand(double hz);
 
 private:
-    void ensureVfoSetup(ReplyHandler next);
+    // Sends the commands in order; `done` as described above.
+    void sendAll(const QList<QByteArray>& commands, ReplyHandler done);
+    void onSubVfo(QList<QByteArray> commands, ReplyHandler done);
 
     VfoMode m_vfoMode = VfoMode::split;
     bool m_splitOn = false;
