@@ -9,31 +9,31 @@
 #include "i18n/globallables.h"
 #include "live/ui/live_sky_plot.h"
 #include "orbit/element_store.h"
-#include "orbit/pass_finder.h"
-#include "orbit/satellite_model.h"
 #include "passes/ui/pass_card.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
 #include "platform/preferences_store.h"
+#include "radio/doppler.h"
 #include "settings/settings_rules.h"
-#include "shell/app_snackbar.h"
 #include "shell/app_icon.h"
+#include "shell/app_snackbar.h"
 #include "shell/app_style.h"
 #include "shell/theme_colors.h"
+#include "shell/wrapping_check_box.h"
 
 #include <QBoxLayout>
+#include <QComboBox>
+#include <QDial>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHash>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
-#include <QTimer>
 
 #include <cmath>
 
 namespace {
-constexpr double kSearchSeconds = 24 * 3600;
-constexpr double kPathStepSeconds = 10;
 // From this width the sky plot stands beside the figures instead of above them.
 constexpr int kWideFrom = 760;
 
@@ -51,9 +51,9 @@ QString isolated(const QString& text) {
 QString clockText(double seconds) {
     const qint64 whole = std::max<qint64>(0, static_cast<qint64>(std::ceil(seconds)));
     const qint64 h = whole / 3600;
-    const qint64 m = whole / 60 % 60;
-    const qint64 s = whole % 60;
-    const QString ms = QStringLiteral("%1:%2").arg(m, 2, 10, QLatin1Char('0')).arg(s, 2, 10, QLatin1Char('0'));
+    const QString ms = QStringLiteral("%1:%2")
+                           .arg(whole / 60 % 60, 2, 10, QLatin1Char('0'))
+                           .arg(whole % 60, 2, 10, QLatin1Char('0'));
     return isolated(h > 0 ? QString::number(h) + QLatin1Char(':') + ms : ms);
 }
 
@@ -62,31 +62,73 @@ QString localTime(double unixSeconds) {
         .toLocalTime()
         .toString(QStringLiteral("HH:mm:ss"));
 }
+
+// "145.800 000 MHz": to the hertz, grouped as a dial shows it.
+QString megahertz(double hz) {
+    QString text = QString::number(std::round(hz) / 1e6, 'f', 6);
+    text.insert(text.size() - 3, QLatin1Char(' '));
+    return isolated(text + QStringLiteral(" MHz"));
+}
+
+// "+3.210 kHz"
+QString kilohertz(double hz) {
+    return isolated((hz >= 0 ? QStringLiteral("+") : QString()) + QString::number(hz / 1000.0, 'f', 3) +
+                    QStringLiteral(" kHz"));
+}
+
+// Where the antenna points in the sky, from what the rotator reports: a flipped position
+// (elevation past 90) looks the other way, and a 0-450 azimuth past 360 is the same direction.
+LiveSkyPlot::SkyPoint skyOf(const radio::AntennaPosition& antenna) {
+    double azimuth = antenna.azimuthDeg;
+    double elevation = antenna.elevationDeg;
+    if (elevation > 90) {
+        azimuth += 180;
+        elevation = 180 - elevation;
+    }
+    azimuth = std::fmod(std::fmod(azimuth, 360.0) + 360.0, 360.0);
+    return {azimuth, elevation};
+}
+
+radio::RadioSettings storedSettings(const LiveServices& services) {
+    const PreferencesStore* store = services.settings != nullptr ? services.settings->storeIfOpen() : nullptr;
+    return store != nullptr ? radio::loadRadioSettings(*store) : radio::RadioSettings{};
+}
+
+const Clock& clockOf(const LiveServices& services) {
+    static const SystemClock system;
+    return services.platform != nullptr && services.platform->clock != nullptr ? *services.platform->clock
+                                                                               : system;
+}
 } // namespace
 
 LivePassWindow::LivePassWindow(LiveServices services, Target target, QWidget* parent)
-    : QWidget(parent, Qt::Window),
-      m_services(services),
-      m_target(std::move(target)),
-      m_model(std::make_unique<orbit::SatelliteModel>(m_target.elements)),
-      m_site(m_target.observer) {
+    : QWidget(parent, Qt::Window)
+    , m_services(services)
+    , m_target(std::move(target))
+    , m_tracker(clockOf(m_services)) {
     setObjectName(QStringLiteral("livePassWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(AppIcon::icon());
     resize(520, 900);
     build();
-    m_timer = new QTimer(this);
-    m_timer->setInterval(1000);
-    m_timer->setTimerType(Qt::CoarseTimer);
-    connect(m_timer, &QTimer::timeout, this, &LivePassWindow::tick);
-    m_timer->start();
     connect(&ThemeNotifier::instance(), &ChangeNotifier::changed, this, &LivePassWindow::applyTheme);
+    connect(&m_tracker, &radio::PassTracker::updated, this, &LivePassWindow::showState);
     retranslate();
     applyTheme();
-    tick();
+
+    // Radio and rotator control start switched off in the window: the operator switches them on
+    // for the pass at hand.
+    radio::RadioSettings settings = storedSettings(m_services);
+    settings.rig.enabled = false;
+    settings.rotator.enabled = false;
+    m_tracker.setSatellite(m_target.satellite, m_target.elements);
+    m_tracker.setObserver(m_target.observer);
+    m_tracker.setSettings(settings);
+    m_tracker.start();
 }
 
 LivePassWindow::~LivePassWindow() {
+    m_tracker.stop();
     auto& windows = openWindows();
     const auto it = windows.find(m_target.satellite);
     if (it != windows.end() && (it->isNull() || it->data() == this)) {
@@ -129,20 +171,55 @@ LivePassWindow* LivePassWindow::open(LiveServices services, const QString& satel
                                                   {{"sat", name}}));
         return nullptr;
     }
-    auto* window =
-        new LivePassWindow(services, Target{name, stored->set, {where->latitude, where->longitude, heightKm}});
+    auto* window = new LivePassWindow(
+        services, Target{name, stored->set, {where->latitude, where->longitude, heightKm}});
     openWindows().insert(name, window);
-    window->show();
+    window->QWidget::show();
     return window;
 }
 
-std::optional<double> LivePassWindow::aosUtc() const {
-    return m_pass ? std::optional<double>(m_pass->aos) : std::nullopt;
+void LivePassWindow::tick() {
+    m_tracker.tick();
 }
 
-std::optional<double> LivePassWindow::losUtc() const {
-    return m_pass ? std::optional<double>(m_pass->los) : std::nullopt;
+void LivePassWindow::setRadioControl(bool on) {
+    radio::RadioSettings settings = m_tracker.settings();
+    settings.rig = storedSettings(m_services).rig;
+    settings.rig.enabled = on;
+    if (on) {
+        for (const QPointer<LivePassWindow>& other : std::as_const(openWindows())) {
+            if (other && other != this && other->m_tracker.settings().rig.enabled) {
+                other->setRadioControl(false);
+            }
+        }
+    }
+    applySettings(settings);
 }
+
+void LivePassWindow::setRotatorControl(bool on) {
+    const radio::RadioSettings stored = storedSettings(m_services);
+    radio::RadioSettings settings = m_tracker.settings();
+    settings.rotator = stored.rotator;
+    settings.azimuthRange = stored.azimuthRange;
+    settings.parkAzimuthDeg = stored.parkAzimuthDeg;
+    settings.parkElevationDeg = stored.parkElevationDeg;
+    settings.rotator.enabled = on;
+    if (on) {
+        for (const QPointer<LivePassWindow>& other : std::as_const(openWindows())) {
+            if (other && other != this && other->m_tracker.settings().rotator.enabled) {
+                other->setRotatorControl(false);
+            }
+        }
+    }
+    applySettings(settings);
+}
+
+void LivePassWindow::applySettings(radio::RadioSettings settings) {
+    m_tracker.setSettings(settings);
+    showState(m_tracker.state());
+}
+
+// ---- building ----
 
 void LivePassWindow::build() {
     auto* outer = new QVBoxLayout(this);
@@ -156,33 +233,35 @@ void LivePassWindow::build() {
     page->setContentsMargins(16, 16, 16, 16);
     page->setSpacing(10);
 
-    m_title = new QLabel(content);
-    m_title->setObjectName(QStringLiteral("liveSatellite"));
-    m_title->setTextFormat(Qt::PlainText);
-    AppStyle::setTextRole(m_title, 22, QFont::Bold, true);
+    const auto label = [content](const char* name, double size, int weight, bool title = false) {
+        auto* text = new QLabel(content);
+        text->setObjectName(QString::fromLatin1(name));
+        text->setTextFormat(Qt::PlainText);
+        text->setWordWrap(true);
+        AppStyle::setTextRole(text, size, weight, title);
+        return text;
+    };
+    m_title = label("liveSatellite", 22, QFont::Bold, true);
     page->addWidget(m_title);
-    m_countdown = new QLabel(content);
-    m_countdown->setObjectName(QStringLiteral("liveCountdown"));
-    m_countdown->setTextFormat(Qt::PlainText);
-    m_countdown->setWordWrap(true);
-    AppStyle::setTextRole(m_countdown, 18, QFont::DemiBold);
+    m_countdown = label("liveCountdown", 18, QFont::DemiBold);
     page->addWidget(m_countdown);
-    m_passTimes = new QLabel(content);
-    m_passTimes->setObjectName(QStringLiteral("livePassTimes"));
-    m_passTimes->setTextFormat(Qt::PlainText);
-    m_passTimes->setWordWrap(true);
-    AppStyle::setTextRole(m_passTimes, 13);
+    m_passTimes = label("livePassTimes", 13, QFont::Normal);
     page->addWidget(m_passTimes);
 
     m_columns = new QBoxLayout(QBoxLayout::TopToBottom);
     m_columns->setSpacing(16);
     m_plot = new LiveSkyPlot(content);
     m_columns->addWidget(m_plot, 1);
-    auto* figures = new QWidget(content);
-    m_valuesGrid = new QGridLayout(figures);
-    m_valuesGrid->setContentsMargins(0, 0, 0, 0);
-    m_valuesGrid->setHorizontalSpacing(12);
-    m_valuesGrid->setVerticalSpacing(6);
+
+    auto* side = new QWidget(content);
+    auto* sideColumn = new QVBoxLayout(side);
+    sideColumn->setContentsMargins(0, 0, 0, 0);
+    sideColumn->setSpacing(12);
+    auto* figures = new QWidget(side);
+    auto* grid = new QGridLayout(figures);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(6);
     int row = 0;
     for (auto [value, name] : {std::pair{&m_azimuth, "liveAzimuth"}, std::pair{&m_elevation, "liveElevation"},
                                std::pair{&m_range, "liveRange"}, std::pair{&m_rangeRate, "liveRangeRate"},
@@ -195,24 +274,110 @@ void LivePassWindow::build() {
         value->value = new QLabel(figures);
         value->value->setObjectName(QString::fromLatin1(name));
         value->value->setTextFormat(Qt::PlainText);
+        value->value->setWordWrap(true);
         value->value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         AppStyle::setTextRole(value->value, 15, QFont::Bold);
         value->caption->setBuddy(value->value);
-        m_valuesGrid->addWidget(value->caption, row, 0);
-        m_valuesGrid->addWidget(value->value, row, 1);
+        grid->addWidget(value->caption, row, 0, Qt::AlignTop);
+        grid->addWidget(value->value, row, 1, Qt::AlignTop);
         ++row;
     }
-    m_valuesGrid->setColumnStretch(1, 1);
-    m_valuesGrid->setRowStretch(row, 1);
-    m_columns->addWidget(figures, 1);
+    grid->setColumnStretch(1, 1);
+    sideColumn->addWidget(figures);
+    sideColumn->addWidget(buildFrequencies(side));
+    sideColumn->addWidget(buildControl(side));
+    sideColumn->addStretch();
+    m_columns->addWidget(side, 1);
     page->addLayout(m_columns);
     page->addStretch();
+}
+
+QWidget* LivePassWindow::buildFrequencies(QWidget* parent) {
+    m_linear = new QWidget(parent);
+    m_linear->setObjectName(QStringLiteral("liveLinear"));
+    auto* column = new QVBoxLayout(m_linear);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    m_correctionCaption = new QLabel(m_linear);
+    m_correctionCaption->setWordWrap(true);
+    AppStyle::setTextRole(m_correctionCaption, 14, QFont::DemiBold);
+    m_correction = new QComboBox(m_linear);
+    m_correction->setObjectName(QStringLiteral("liveCorrection"));
+    m_correction->addItem(QString(), static_cast<int>(radio::LinearMode::constantOnSatellite));
+    m_correction->addItem(QString(), static_cast<int>(radio::LinearMode::downlinkFixed));
+    AppStyle::setTextRole(m_correction, 14);
+    m_correctionCaption->setBuddy(m_correction);
+    connect(m_correction, &QComboBox::activated, this, [this](int index) {
+        radio::RadioSettings settings = m_tracker.settings();
+        settings.linearMode = static_cast<radio::LinearMode>(m_correction->itemData(index).toInt());
+        applySettings(settings);
+    });
+    column->addWidget(m_correctionCaption);
+    column->addWidget(m_correction);
+
+    m_tuningCaption = new QLabel(m_linear);
+    m_tuningCaption->setWordWrap(true);
+    AppStyle::setTextRole(m_tuningCaption, 14, QFont::DemiBold);
+    column->addWidget(m_tuningCaption);
+    auto* knobRow = new QHBoxLayout();
+    m_tuning = new QDial(m_linear);
+    m_tuning->setObjectName(QStringLiteral("liveTuning"));
+    m_tuning->setFixedSize(88, 88);
+    m_tuning->setNotchesVisible(true);
+    m_tuning->setWrapping(false);
+    m_tuning->setSingleStep(1);
+    m_tuning->setPageStep(10);
+    m_tuning->setFocusPolicy(Qt::StrongFocus);
+    m_tuningCaption->setBuddy(m_tuning);
+    connect(m_tuning, &QDial::valueChanged, this, &LivePassWindow::onTuning);
+    m_tuningValue = new QLabel(m_linear);
+    m_tuningValue->setObjectName(QStringLiteral("liveTuningValue"));
+    m_tuningValue->setTextFormat(Qt::PlainText);
+    m_tuningValue->setWordWrap(true);
+    AppStyle::setTextRole(m_tuningValue, 14);
+    knobRow->addWidget(m_tuning);
+    knobRow->addWidget(m_tuningValue, 1);
+    column->addLayout(knobRow);
+    return m_linear;
+}
+
+QWidget* LivePassWindow::buildControl(QWidget* parent) {
+    auto* box = new QWidget(parent);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    const auto status = [box](const char* name) {
+        auto* text = new QLabel(box);
+        text->setObjectName(QString::fromLatin1(name));
+        text->setTextFormat(Qt::PlainText);
+        text->setWordWrap(true);
+        text->setContentsMargins(28, 0, 0, 6);
+        AppStyle::setTextRole(text, 13);
+        return text;
+    };
+    m_radio = new WrappingCheckBox(box);
+    m_radio->setObjectName(QStringLiteral("liveRadioControl"));
+    AppStyle::setTextRole(m_radio, 14, QFont::DemiBold);
+    connect(m_radio, &QCheckBox::clicked, this, &LivePassWindow::setRadioControl);
+    m_radioStatus = status("liveRadioStatus");
+    m_rotator = new WrappingCheckBox(box);
+    m_rotator->setObjectName(QStringLiteral("liveRotatorControl"));
+    AppStyle::setTextRole(m_rotator, 14, QFont::DemiBold);
+    connect(m_rotator, &QCheckBox::clicked, this, &LivePassWindow::setRotatorControl);
+    m_rotatorStatus = status("liveRotatorStatus");
+    m_antenna = status("liveAntenna");
+    column->addWidget(m_radio);
+    column->addWidget(m_radioStatus);
+    column->addWidget(m_rotator);
+    column->addWidget(m_rotatorStatus);
+    column->addWidget(m_antenna);
+    return box;
 }
 
 void LivePassWindow::placeForWidth() {
     const bool wide = width() >= kWideFrom;
     m_columns->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-    // A wide window keeps the plot within its column; a narrow one lets it take the width.
+    // Beside the figures the plot keeps to its half; above them it takes the width.
     m_plot->setMaximumWidth(wide ? width() / 2 : QWIDGETSIZE_MAX);
 }
 
@@ -229,8 +394,7 @@ void LivePassWindow::changeEvent(QEvent* event) {
 }
 
 void LivePassWindow::retranslate() {
-    const QString code = GlobalData::languageCode;
-    setLayoutDirection(labels::isRtlLang(code) ? Qt::RightToLeft : Qt::LeftToRight);
+    setLayoutDirection(labels::isRtlLang(GlobalData::languageCode) ? Qt::RightToLeft : Qt::LeftToRight);
     setWindowTitle(labels::trArgs(LabelKey::liveWindowTitle, {{"satellite", m_target.satellite}}));
     m_title->setText(m_target.satellite);
     m_plot->setAccessibleName(labels::tr(LabelKey::liveSkyPlot));
@@ -244,106 +408,176 @@ void LivePassWindow::retranslate() {
         value->caption->setText(labels::tr(key));
         value->value->setAccessibleName(labels::tr(key));
     }
-    const double now = nowSeconds();
-    showCountdown(now);
-    showPosition(now);
+    m_correctionCaption->setText(labels::tr(LabelKey::liveCorrection));
+    m_correction->setItemText(0, labels::tr(LabelKey::liveConstantOnSatellite));
+    m_correction->setItemText(1, labels::tr(LabelKey::liveDownlinkFixed));
+    m_correction->setAccessibleName(labels::tr(LabelKey::liveCorrection));
+    m_tuningCaption->setText(labels::tr(LabelKey::liveTuning));
+    m_tuning->setAccessibleName(labels::tr(LabelKey::liveTuning));
+    m_radio->setText(labels::tr(LabelKey::liveRadioControl));
+    m_rotator->setText(labels::tr(LabelKey::liveRotatorControl));
+    showState(m_tracker.state());
 }
 
 void LivePassWindow::applyTheme() {
     QPalette colours = palette();
     colours.setColor(QPalette::Window, ThemeColors::scaffoldBackground());
     colours.setColor(QPalette::WindowText, ThemeColors::bodyTextColor());
+    colours.setColor(QPalette::Text, ThemeColors::bodyTextColor());
     setPalette(colours);
     setAutoFillBackground(true);
     m_plot->update();
 }
 
-double LivePassWindow::nowSeconds() const {
-    return static_cast<double>(nowUtcOr(m_services.platform != nullptr ? m_services.platform->clock : nullptr)
-                                   .toMSecsSinceEpoch()) /
-           1000.0;
+// ---- what the tracker says ----
+
+void LivePassWindow::showState(const radio::LiveState& state) {
+    showPass(state);
+    showCountdown(state);
+    showPosition(state);
+    showFrequencies(state);
+    showControl(state);
 }
 
-void LivePassWindow::tick() {
-    const double now = nowSeconds();
-    if (!m_pass || now > m_pass->los) {
-        // Once the shown pass has set, the countdown runs to the next one.
-        m_afterLos = m_afterLos || (m_pass && now > m_pass->los);
-        findPass(now);
-    }
-    showCountdown(now);
-    showPosition(now);
-}
-
-void LivePassWindow::findPass(double now) {
-    if (now < m_searchedUntil && !m_pass) {
-        return;
-    }
-    orbit::PassSearchOptions options;
-    options.trackStepSeconds = kPathStepSeconds;
-    const orbit::PassSearch found = orbit::findPasses(*m_model, m_site, now, now + kSearchSeconds, options);
-    m_pass.reset();
-    for (const orbit::SatellitePass& pass : found.passes) {
-        if (pass.los > now) {
-            m_pass = std::make_unique<orbit::SatellitePass>(pass);
-            break;
+void LivePassWindow::showPass(const radio::LiveState& state) {
+    if (state.phase == radio::PassPhase::noPass) {
+        if (m_shownAos >= 0) {
+            m_plot->clearPass();
+            m_shownAos = -1;
         }
-    }
-    if (!m_pass) {
-        // Nothing within a day: look again in an hour, not every second.
-        m_searchedUntil = now + 3600;
-        m_plot->clearPass();
+        m_passTimes->clear();
         return;
     }
+    const orbit::SatellitePass& pass = state.pass;
+    if (pass.aos == m_shownAos) {
+        return;
+    }
+    m_afterLos = m_afterLos || (m_shownAos >= 0 && pass.aos > m_shownAos);
+    m_shownAos = pass.aos;
     QList<LiveSkyPlot::SkyPoint> path;
-    path.reserve(m_pass->track.size());
-    for (const orbit::PassPoint& point : std::as_const(m_pass->track)) {
+    path.reserve(pass.track.size());
+    for (const orbit::PassPoint& point : pass.track) {
         path.append({point.azimuthDeg, point.elevationDeg});
     }
-    QList<LiveSkyPlot::SkyPoint> minutes;
-    for (double t = m_pass->aos + 60; t < m_pass->los; t += 60) {
-        if (const auto look = m_model->lookFrom(m_site, t)) {
-            minutes.append({look->azimuthDeg, look->elevationDeg});
-        }
-    }
-    m_plot->setPass(std::move(path), std::move(minutes));
+    m_plot->setPass(std::move(path), LiveSkyPlot::minuteMarks(pass.track, pass.aos, pass.los));
     m_passTimes->setText(labels::trArgs(
-        LabelKey::livePassTimes, {{"aos", isolated(localTime(m_pass->aos))},
-                                  {"los", isolated(localTime(m_pass->los))},
-                                  {"max", isolated(passtexts::elevationShown(m_pass->maxElevationDeg))}}));
+        LabelKey::livePassTimes, {{"aos", isolated(localTime(pass.aos))},
+                                  {"los", isolated(localTime(pass.los))},
+                                  {"max", isolated(passtexts::elevationShown(pass.maxElevationDeg))}}));
 }
 
-void LivePassWindow::showCountdown(double now) {
-    if (!m_pass) {
-        m_countdown->setText(labels::tr(LabelKey::liveNoPass));
-        m_passTimes->clear();
-    } else if (now < m_pass->aos) {
-        m_countdown->setText(labels::trArgs(m_afterLos ? LabelKey::liveNextPassIn : LabelKey::liveAosIn,
-                                            {{"time", clockText(m_pass->aos - now)}}));
-    } else {
+void LivePassWindow::showCountdown(const radio::LiveState& state) {
+    QString text;
+    switch (state.countdownTarget) {
+    case radio::CountdownTarget::none:
+        text = labels::tr(LabelKey::liveNoPass);
+        break;
+    case radio::CountdownTarget::aos:
+        text = labels::trArgs(m_afterLos ? LabelKey::liveNextPassIn : LabelKey::liveAosIn,
+                              {{"time", clockText(state.countdownSeconds)}});
+        break;
+    case radio::CountdownTarget::los:
         m_afterLos = false;
-        m_countdown->setText(labels::trArgs(LabelKey::liveLosIn, {{"time", clockText(m_pass->los - now)}}));
+        text = labels::trArgs(LabelKey::liveLosIn, {{"time", clockText(state.countdownSeconds)}});
+        break;
     }
-    m_countdown->setAccessibleName(m_countdown->text());
+    m_countdown->setText(text);
+    m_countdown->setAccessibleName(text);
 }
 
-void LivePassWindow::showPosition(double now) {
-    const std::optional<orbit::LookAngles> look = m_model->lookFrom(m_site, now);
-    const orbit::SatellitePosition where = m_model->positionAt(now);
-    if (!look || where.error != orbit::Sgp4Error::none) {
+void LivePassWindow::showPosition(const radio::LiveState& state) {
+    if (!state.hasPosition) {
         for (Value* value : {&m_azimuth, &m_elevation, &m_range, &m_rangeRate, &m_altitude, &m_locator}) {
             value->value->setText(labels::tr(LabelKey::notAvailable));
         }
         m_plot->setSatellite(std::nullopt);
         return;
     }
-    m_azimuth.value->setText(isolated(passtexts::azimuthShown(look->azimuthDeg)));
-    m_elevation.value->setText(isolated(QString::number(look->elevationDeg, 'f', 1) + QStringLiteral("°")));
-    m_range.value->setText(isolated(QString::number(look->rangeKm, 'f', 0) + QStringLiteral(" km")));
+    m_azimuth.value->setText(isolated(passtexts::azimuthShown(state.azimuthDeg)));
+    m_elevation.value->setText(isolated(QString::number(state.elevationDeg, 'f', 1) + QStringLiteral("°")));
+    m_range.value->setText(isolated(QString::number(state.rangeKm, 'f', 0) + QStringLiteral(" km")));
     m_rangeRate.value->setText(
-        isolated(QString::number(look->rangeRateKmPerS, 'f', 3) + QStringLiteral(" km/s")));
-    m_altitude.value->setText(isolated(QString::number(where.subPoint.altitudeKm, 'f', 0) + QStringLiteral(" km")));
-    m_locator.value->setText(GridConverter::latLngToMaidenhead(
-        GeoPoint{where.subPoint.latitudeDeg, where.subPoint.longitudeDeg}, 6));
-    m_plot->setSatellite(LiveSkyPlot::SkyPoint{look->azimuthDeg, look->elevationDeg});
+        isolated(QString::number(state.rangeRateKmPerS, 'f', 3) + QStringLiteral(" km/s")));
+    m_altitude.value->setText(isolated(QString::number(state.altitudeKm, 'f', 0) + QStringLiteral(" km")));
+    m_locator.value->setText(state.subSatelliteLocator);
+    m_plot->setSatellite(LiveSkyPlot::SkyPoint{state.azimuthDeg, state.elevationDeg});
+}
+
+void LivePassWindow::showFrequencies(const radio::LiveState& state) {
+    if (!state.transponder) {
+        m_downlink.value->setText(labels::tr(LabelKey::notAvailable));
+        m_uplink.value->setText(labels::tr(LabelKey::notAvailable));
+        m_linear->setVisible(false);
+        return;
+    }
+    const radio::Transponder& transponder = *state.transponder;
+    m_downlink.value->setText(
+        labels::trArgs(LabelKey::liveFrequencyShift,
+                       {{"frequency", megahertz(state.radio.downlinkHz)},
+                        {"shift", kilohertz(state.radio.downlinkHz - state.downlinkAtSatelliteHz)}}));
+    m_uplink.value->setText(
+        labels::trArgs(LabelKey::liveFrequencyShift,
+                       {{"frequency", megahertz(state.radio.uplinkHz)},
+                        {"shift", kilohertz(state.radio.uplinkHz - state.uplinkAtSatelliteHz)}}));
+    const bool linear = transponder.kind == radio::TransponderKind::linear;
+    m_linear->setVisible(linear);
+    if (!linear) {
+        return;
+    }
+    const int mode = static_cast<int>(m_tracker.settings().linearMode);
+    if (m_correction->currentData().toInt() != mode) {
+        const QSignalBlocker block(m_correction);
+        m_correction->setCurrentIndex(m_correction->findData(mode));
+    }
+    // The knob turns across the downlink passband as the satellite sends it.
+    const int steps =
+        static_cast<int>((transponder.downlinkHighHz - transponder.downlinkLowHz) / kTuningStepHz);
+    const double atSatellite = state.downlinkAtSatelliteHz;
+    const int position =
+        static_cast<int>(std::lround((atSatellite - transponder.downlinkLowHz) / kTuningStepHz));
+    {
+        const QSignalBlocker block(m_tuning);
+        m_tuning->setRange(0, std::max(steps, 1));
+        if (m_tuning->value() != position && !m_tuning->isSliderDown()) {
+            m_tuning->setValue(position);
+        }
+        m_dialValue = m_tuning->value();
+    }
+    const QString offset = kilohertz(atSatellite - transponder.downlinkCentreHz());
+    m_tuningValue->setText(labels::trArgs(LabelKey::liveTuningValue,
+                                          {{"frequency", megahertz(atSatellite)}, {"offset", offset}}));
+    m_tuning->setAccessibleDescription(m_tuningValue->text());
+}
+
+void LivePassWindow::onTuning(int value) {
+    const int delta = value - m_dialValue;
+    m_dialValue = value;
+    if (delta != 0) {
+        m_tracker.tune(static_cast<double>(delta) * kTuningStepHz);
+        showState(m_tracker.state());
+    }
+}
+
+void LivePassWindow::showControl(const radio::LiveState& state) {
+    const QString code = GlobalData::languageCode;
+    m_radio->setChecked(state.rigEnabled);
+    m_rotator->setChecked(state.rotatorEnabled);
+    m_radioStatus->setText(state.rigStatus.text(code));
+    m_rotatorStatus->setText(state.rotatorStatus.text(code));
+    m_radio->setAccessibleDescription(m_radioStatus->text());
+    m_rotator->setAccessibleDescription(m_rotatorStatus->text());
+    if (state.rotatorEnabled && state.antenna) {
+        const LiveSkyPlot::SkyPoint sky = skyOf(*state.antenna);
+        m_plot->setAntenna(sky);
+        m_antenna->setText(labels::trArgs(
+            LabelKey::liveAntennaAt,
+            {{"azimuth", isolated(QString::number(state.antenna->azimuthDeg, 'f', 1) + QStringLiteral("°"))},
+             {"elevation",
+              isolated(QString::number(state.antenna->elevationDeg, 'f', 1) + QStringLiteral("°"))}}));
+        m_antenna->setVisible(true);
+    } else {
+        m_plot->setAntenna(std::nullopt);
+        m_antenna->clear();
+        m_antenna->setVisible(false);
+    }
 }

@@ -10,6 +10,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr double kMargin = 26; // room for the compass letters outside the horizon
@@ -44,8 +45,30 @@ LiveSkyPlot::LiveSkyPlot(QWidget* parent)
 }
 
 QPointF LiveSkyPlot::project(const SkyPoint& point, const QPointF& centre, double radius) {
-    return EnlargedCompassPainter::pointFor(point.azimuthDeg, std::clamp(point.elevationDeg, 0.0, 90.0), centre,
-                                            radius);
+    return EnlargedCompassPainter::pointFor(point.azimuthDeg, std::clamp(point.elevationDeg, 0.0, 90.0),
+                                            centre, radius);
+}
+
+QList<LiveSkyPlot::SkyPoint> LiveSkyPlot::minuteMarks(const QList<orbit::PassPoint>& track, double aos,
+                                                      double los) {
+    QList<SkyPoint> marks;
+    int i = 0;
+    for (double t = aos + 60; t < los; t += 60) {
+        while (i + 1 < track.size() && track[i + 1].time < t) {
+            ++i;
+        }
+        if (i + 1 >= track.size() || track[i].time > t) {
+            break;
+        }
+        const orbit::PassPoint& a = track[i];
+        const orbit::PassPoint& b = track[i + 1];
+        const double span = b.time - a.time;
+        const double f = span > 0 ? (t - a.time) / span : 0;
+        const double turn = std::fmod(b.azimuthDeg - a.azimuthDeg + 540.0, 360.0) - 180.0;
+        const double azimuth = std::fmod(a.azimuthDeg + f * turn + 360.0, 360.0);
+        marks.append({azimuth, a.elevationDeg + f * (b.elevationDeg - a.elevationDeg)});
+    }
+    return marks;
 }
 
 void LiveSkyPlot::setPass(QList<SkyPoint> path, QList<SkyPoint> minuteMarks) {
@@ -121,8 +144,8 @@ void LiveSkyPlot::paintEvent(QPaintEvent*) {
     painter.setPen(colours.letters);
     for (int quarter = 0; quarter < 4; ++quarter) {
         const QPointF at = EnlargedCompassPainter::pointFor(90.0 * quarter, 0, c, r + kMargin / 2);
-        painter.drawText(QRectF(at.x() - kMargin, at.y() - kMargin / 2, 2 * kMargin, kMargin), Qt::AlignCenter,
-                         passtexts::pointShown(2 * quarter));
+        painter.drawText(QRectF(at.x() - kMargin, at.y() - kMargin / 2, 2 * kMargin, kMargin),
+                         Qt::AlignCenter, passtexts::pointShown(2 * quarter));
     }
 
     if (m_pathLine.size() > 1) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "orbit/pass_finder.h"
+
 #include <QList>
 #include <QPointF>
 #include <QPolygonF>
@@ -35,6 +37,9 @@ public:
     int pathPointCount() const { return static_cast<int>(m_path.size()); }
     int minuteMarkCount() const { return static_cast<int>(m_minutes.size()); }
 
+    // The points of `track` (times UTC seconds) at each whole minute after `aos` and before `los`,
+    // interpolated between the track's samples the short way round in azimuth.
+    static QList<SkyPoint> minuteMarks(const QList<orbit::PassPoint>& track, double aos, double los);
     // Where a point of the sky lands in a disc of `radius` around `centre`.
     static QPointF project(const SkyPoint& point, const QPointF& centre, double radius);
 
