@@ -759,7 +759,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::liveTuningValue, "{frequency} على القمر الصناعي، {offset} عن منتصف نطاق المرور"},
     {LabelKey::liveRadioControl, "التحكم في جهاز الراديو (rigctld)"},
     {LabelKey::liveRotatorControl, "التحكم في دوّار الهوائي (rotctld)"},
-    {LabelKey::liveFrequencyShift, "{frequency} (دوبلر {shift})"},
+    {LabelKey::liveDopplerShift, "دوبلر {shift}"},
     {LabelKey::liveAntennaAt, "الهوائي عند السمت {azimuth} والارتفاع {elevation}"},
     {LabelKey::sectionRadio, "الراديو ودوّار الهوائي"},
     {LabelKey::settingRadioEnabled, "التحكم في الراديو عبر rigctld عند فتح العرض المباشر"},

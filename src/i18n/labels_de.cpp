@@ -759,7 +759,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::liveTuningValue, "{frequency} am Satelliten, {offset} von der Mitte des Durchlassbereichs"},
     {LabelKey::liveRadioControl, "Funkgerät steuern (rigctld)"},
     {LabelKey::liveRotatorControl, "Rotor steuern (rotctld)"},
-    {LabelKey::liveFrequencyShift, "{frequency} (Doppler {shift})"},
+    {LabelKey::liveDopplerShift, "Doppler {shift}"},
     {LabelKey::liveAntennaAt, "Antenne bei Azimut {azimuth}, Elevation {elevation}"},
     {LabelKey::sectionRadio, "Funkgerät und Rotor"},
     {LabelKey::settingRadioEnabled, "Funkgerät über rigctld steuern, wenn eine Live-Ansicht öffnet"},

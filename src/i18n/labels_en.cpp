@@ -759,7 +759,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::liveTuningValue, "{frequency} on the satellite, {offset} from the passband centre"},
     {LabelKey::liveRadioControl, "Control the radio (rigctld)"},
     {LabelKey::liveRotatorControl, "Control the rotator (rotctld)"},
-    {LabelKey::liveFrequencyShift, "{frequency} (Doppler {shift})"},
+    {LabelKey::liveDopplerShift, "Doppler {shift}"},
     {LabelKey::liveAntennaAt, "Antenna at azimuth {azimuth}, elevation {elevation}"},
     {LabelKey::sectionRadio, "Radio and Rotator"},
     {LabelKey::settingRadioEnabled, "Control the radio through rigctld when a live view opens"},

@@ -759,7 +759,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::liveTuningValue, "{frequency} en el satélite, {offset} respecto al centro de la banda de paso"},
     {LabelKey::liveRadioControl, "Controlar la radio (rigctld)"},
     {LabelKey::liveRotatorControl, "Controlar el rotor (rotctld)"},
-    {LabelKey::liveFrequencyShift, "{frequency} (Doppler {shift})"},
+    {LabelKey::liveDopplerShift, "Doppler {shift}"},
     {LabelKey::liveAntennaAt, "Antena en acimut {azimuth}, elevación {elevation}"},
     {LabelKey::sectionRadio, "Radio y rotor"},
     {LabelKey::settingRadioEnabled, "Controlar la radio con rigctld al abrir una vista en directo"},

@@ -759,7 +759,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::liveTuningValue, "{frequency} sur le satellite, {offset} par rapport au centre de la bande passante"},
     {LabelKey::liveRadioControl, "Piloter la radio (rigctld)"},
     {LabelKey::liveRotatorControl, "Piloter le rotor (rotctld)"},
-    {LabelKey::liveFrequencyShift, "{frequency} (Doppler {shift})"},
+    {LabelKey::liveDopplerShift, "Doppler {shift}"},
     {LabelKey::liveAntennaAt, "Antenne à l’azimut {azimuth}, élévation {elevation}"},
     {LabelKey::sectionRadio, "Radio et rotor"},
     {LabelKey::settingRadioEnabled, "Piloter la radio via rigctld à l’ouverture d’une vue en direct"},

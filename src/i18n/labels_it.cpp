@@ -759,7 +759,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::liveTuningValue, "{frequency} sul satellite, {offset} dal centro della banda passante"},
     {LabelKey::liveRadioControl, "Controlla la radio (rigctld)"},
     {LabelKey::liveRotatorControl, "Controlla il rotore (rotctld)"},
-    {LabelKey::liveFrequencyShift, "{frequency} (Doppler {shift})"},
+    {LabelKey::liveDopplerShift, "Doppler {shift}"},
     {LabelKey::liveAntennaAt, "Antenna ad azimut {azimuth}, elevazione {elevation}"},
     {LabelKey::sectionRadio, "Radio e rotore"},
     {LabelKey::settingRadioEnabled, "Controlla la radio tramite rigctld quando si apre una vista in diretta"},

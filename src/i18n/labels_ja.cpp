@@ -759,7 +759,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::liveTuningValue, "衛星上で {frequency}、通過帯域の中心から {offset}"},
     {LabelKey::liveRadioControl, "無線機を制御（rigctld）"},
     {LabelKey::liveRotatorControl, "ローテーターを制御（rotctld）"},
-    {LabelKey::liveFrequencyShift, "{frequency}（ドップラー {shift}）"},
+    {LabelKey::liveDopplerShift, "ドップラー {shift}"},
     {LabelKey::liveAntennaAt, "アンテナは方位角 {azimuth}、仰角 {elevation}"},
     {LabelKey::sectionRadio, "無線機とローテーター"},
     {LabelKey::settingRadioEnabled, "ライブ表示を開いたら rigctld で無線機を制御"},

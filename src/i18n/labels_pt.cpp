@@ -759,7 +759,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::liveTuningValue, "{frequency} no satélite, {offset} em relação ao centro da banda passante"},
     {LabelKey::liveRadioControl, "Controlar o rádio (rigctld)"},
     {LabelKey::liveRotatorControl, "Controlar o rotor (rotctld)"},
-    {LabelKey::liveFrequencyShift, "{frequency} (Doppler {shift})"},
+    {LabelKey::liveDopplerShift, "Doppler {shift}"},
     {LabelKey::liveAntennaAt, "Antena no azimute {azimuth}, elevação {elevation}"},
     {LabelKey::sectionRadio, "Rádio e rotor"},
     {LabelKey::settingRadioEnabled, "Controlar o rádio com o rigctld ao abrir uma vista em direto"},

@@ -759,7 +759,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::liveTuningValue, "{frequency} на спутнике, {offset} от центра полосы"},
     {LabelKey::liveRadioControl, "Управлять радиостанцией (rigctld)"},
     {LabelKey::liveRotatorControl, "Управлять поворотным устройством (rotctld)"},
-    {LabelKey::liveFrequencyShift, "{frequency} (Доплер {shift})"},
+    {LabelKey::liveDopplerShift, "Доплер {shift}"},
     {LabelKey::liveAntennaAt, "Антенна: азимут {azimuth}, угол места {elevation}"},
     {LabelKey::sectionRadio, "Радиостанция и поворотное устройство"},
     {LabelKey::settingRadioEnabled, "Управлять радиостанцией через rigctld при открытии живого обзора"},

@@ -759,7 +759,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::liveTuningValue, "卫星上 {frequency}，距通带中心 {offset}"},
     {LabelKey::liveRadioControl, "控制电台（rigctld）"},
     {LabelKey::liveRotatorControl, "控制天线转台（rotctld）"},
-    {LabelKey::liveFrequencyShift, "{frequency}（多普勒 {shift}）"},
+    {LabelKey::liveDopplerShift, "多普勒 {shift}"},
     {LabelKey::liveAntennaAt, "天线位于方位角 {azimuth}、仰角 {elevation}"},
     {LabelKey::sectionRadio, "电台与天线转台"},
     {LabelKey::settingRadioEnabled, "打开实时视图时通过 rigctld 控制电台"},

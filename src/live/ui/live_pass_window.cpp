@@ -18,6 +18,7 @@
 #include "shell/app_icon.h"
 #include "shell/app_snackbar.h"
 #include "shell/app_style.h"
+#include "shell/master_page.h"
 #include "shell/theme_colors.h"
 #include "shell/wrapping_check_box.h"
 
@@ -89,6 +90,12 @@ LiveSkyPlot::SkyPoint skyOf(const radio::AntennaPosition& antenna) {
     return {azimuth, elevation};
 }
 
+// Shows `text` in the direction of the chosen language, whatever its first word: a number or a
+// satellite's name alone then still sits at the start of a right-to-left line.
+void put(QLabel* label, const QString& text) {
+    label->setText(labels::directed(text, GlobalData::languageCode));
+}
+
 radio::RadioSettings storedSettings(const LiveServices& services) {
     const PreferencesStore* store = services.settings != nullptr ? services.settings->storeIfOpen() : nullptr;
     return store != nullptr ? radio::loadRadioSettings(*store) : radio::RadioSettings{};
@@ -116,11 +123,10 @@ LivePassWindow::LivePassWindow(LiveServices services, Target target, QWidget* pa
     retranslate();
     applyTheme();
 
-    // Radio and rotator control start switched off in the window: the operator switches them on
-    // for the pass at hand.
+    // The settings say whether a live view drives the radio and the rotator; one window at a time does.
     radio::RadioSettings settings = storedSettings(m_services);
-    settings.rig.enabled = false;
-    settings.rotator.enabled = false;
+    settings.rig.enabled = settings.rig.enabled && !drivenElsewhere(&radio::RadioSettings::rig);
+    settings.rotator.enabled = settings.rotator.enabled && !drivenElsewhere(&radio::RadioSettings::rotator);
     m_tracker.setSatellite(m_target.satellite, m_target.elements);
     m_tracker.setObserver(m_target.observer);
     m_tracker.setSettings(settings);
@@ -183,34 +189,37 @@ void LivePassWindow::tick() {
 }
 
 void LivePassWindow::setRadioControl(bool on) {
-    radio::RadioSettings settings = m_tracker.settings();
-    settings.rig = storedSettings(m_services).rig;
-    settings.rig.enabled = on;
-    if (on) {
-        for (const QPointer<LivePassWindow>& other : std::as_const(openWindows())) {
-            if (other && other != this && other->m_tracker.settings().rig.enabled) {
-                other->setRadioControl(false);
-            }
-        }
-    }
-    applySettings(settings);
+    setControl(&radio::RadioSettings::rig, on);
 }
 
 void LivePassWindow::setRotatorControl(bool on) {
-    const radio::RadioSettings stored = storedSettings(m_services);
-    radio::RadioSettings settings = m_tracker.settings();
-    settings.rotator = stored.rotator;
-    settings.azimuthRange = stored.azimuthRange;
-    settings.parkAzimuthDeg = stored.parkAzimuthDeg;
-    settings.parkElevationDeg = stored.parkElevationDeg;
-    settings.rotator.enabled = on;
+    setControl(&radio::RadioSettings::rotator, on);
+}
+
+bool LivePassWindow::drivenElsewhere(radio::DaemonAddress radio::RadioSettings::*daemon) const {
+    for (const QPointer<LivePassWindow>& other : std::as_const(openWindows())) {
+        if (other && other != this && (other->m_tracker.settings().*daemon).enabled) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void LivePassWindow::setControl(radio::DaemonAddress radio::RadioSettings::*daemon, bool on) {
     if (on) {
         for (const QPointer<LivePassWindow>& other : std::as_const(openWindows())) {
-            if (other && other != this && other->m_tracker.settings().rotator.enabled) {
-                other->setRotatorControl(false);
+            if (other && other != this && (other->m_tracker.settings().*daemon).enabled) {
+                other->setControl(daemon, false);
             }
         }
     }
+    // The stored addresses, steps and limits as they are now, with this window's own choices.
+    const radio::RadioSettings& current = m_tracker.settings();
+    radio::RadioSettings settings = storedSettings(m_services);
+    settings.linearMode = current.linearMode;
+    settings.rig.enabled = current.rig.enabled;
+    settings.rotator.enabled = current.rotator.enabled;
+    (settings.*daemon).enabled = on;
     applySettings(settings);
 }
 
@@ -225,7 +234,8 @@ void LivePassWindow::build() {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     QScrollArea* scroll = AppStyle::verticalScrollArea(this);
-    outer->addWidget(scroll);
+    // The main window's gradient, so the two windows side by side look like one program.
+    outer->addWidget(new Background(scroll, this));
     auto* content = new QWidget(scroll);
     content->setObjectName(QStringLiteral("liveContent"));
     scroll->setWidget(content);
@@ -251,7 +261,7 @@ void LivePassWindow::build() {
     m_columns = new QBoxLayout(QBoxLayout::TopToBottom);
     m_columns->setSpacing(16);
     m_plot = new LiveSkyPlot(content);
-    m_columns->addWidget(m_plot, 1);
+    m_columns->addWidget(m_plot, 1, Qt::AlignTop);
 
     auto* side = new QWidget(content);
     auto* sideColumn = new QVBoxLayout(side);
@@ -377,8 +387,10 @@ QWidget* LivePassWindow::buildControl(QWidget* parent) {
 void LivePassWindow::placeForWidth() {
     const bool wide = width() >= kWideFrom;
     m_columns->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-    // Beside the figures the plot keeps to its half; above them it takes the width.
+    // Beside the figures the plot keeps to its half of the width and to the window's height; above
+    // them it leaves room for the first figures.
     m_plot->setMaximumWidth(wide ? width() / 2 : QWIDGETSIZE_MAX);
+    m_plot->setMaximumHeight(wide ? std::max(240, height() - 150) : std::max(240, height() * 9 / 20));
 }
 
 void LivePassWindow::resizeEvent(QResizeEvent* event) {
@@ -396,7 +408,7 @@ void LivePassWindow::changeEvent(QEvent* event) {
 void LivePassWindow::retranslate() {
     setLayoutDirection(labels::isRtlLang(GlobalData::languageCode) ? Qt::RightToLeft : Qt::LeftToRight);
     setWindowTitle(labels::trArgs(LabelKey::liveWindowTitle, {{"satellite", m_target.satellite}}));
-    m_title->setText(m_target.satellite);
+    put(m_title, m_target.satellite);
     m_plot->setAccessibleName(labels::tr(LabelKey::liveSkyPlot));
     const std::pair<Value*, LabelKey> captions[] = {
         {&m_azimuth, LabelKey::liveAzimuth},   {&m_elevation, LabelKey::liveElevation},
@@ -426,7 +438,7 @@ void LivePassWindow::applyTheme() {
     colours.setColor(QPalette::Text, ThemeColors::bodyTextColor());
     setPalette(colours);
     setAutoFillBackground(true);
-    m_plot->update();
+    update();
 }
 
 // ---- what the tracker says ----
@@ -460,10 +472,10 @@ void LivePassWindow::showPass(const radio::LiveState& state) {
         path.append({point.azimuthDeg, point.elevationDeg});
     }
     m_plot->setPass(std::move(path), LiveSkyPlot::minuteMarks(pass.track, pass.aos, pass.los));
-    m_passTimes->setText(labels::trArgs(
-        LabelKey::livePassTimes, {{"aos", isolated(localTime(pass.aos))},
-                                  {"los", isolated(localTime(pass.los))},
-                                  {"max", isolated(passtexts::elevationShown(pass.maxElevationDeg))}}));
+    put(m_passTimes, labels::trArgs(LabelKey::livePassTimes,
+                                    {{"aos", isolated(localTime(pass.aos))},
+                                     {"los", isolated(localTime(pass.los))},
+                                     {"max", isolated(passtexts::elevationShown(pass.maxElevationDeg))}}));
 }
 
 void LivePassWindow::showCountdown(const radio::LiveState& state) {
@@ -481,7 +493,7 @@ void LivePassWindow::showCountdown(const radio::LiveState& state) {
         text = labels::trArgs(LabelKey::liveLosIn, {{"time", clockText(state.countdownSeconds)}});
         break;
     }
-    m_countdown->setText(text);
+    put(m_countdown, text);
     m_countdown->setAccessibleName(text);
 }
 
@@ -493,32 +505,31 @@ void LivePassWindow::showPosition(const radio::LiveState& state) {
         m_plot->setSatellite(std::nullopt);
         return;
     }
-    m_azimuth.value->setText(isolated(passtexts::azimuthShown(state.azimuthDeg)));
-    m_elevation.value->setText(isolated(QString::number(state.elevationDeg, 'f', 1) + QStringLiteral("°")));
-    m_range.value->setText(isolated(QString::number(state.rangeKm, 'f', 0) + QStringLiteral(" km")));
-    m_rangeRate.value->setText(
+    put(m_azimuth.value, isolated(passtexts::azimuthShown(state.azimuthDeg)));
+    put(m_elevation.value, isolated(QString::number(state.elevationDeg, 'f', 1) + QStringLiteral("°")));
+    put(m_range.value, isolated(QString::number(state.rangeKm, 'f', 0) + QStringLiteral(" km")));
+    put(m_rangeRate.value,
         isolated(QString::number(state.rangeRateKmPerS, 'f', 3) + QStringLiteral(" km/s")));
-    m_altitude.value->setText(isolated(QString::number(state.altitudeKm, 'f', 0) + QStringLiteral(" km")));
-    m_locator.value->setText(state.subSatelliteLocator);
+    put(m_altitude.value, isolated(QString::number(state.altitudeKm, 'f', 0) + QStringLiteral(" km")));
+    put(m_locator.value, state.subSatelliteLocator);
     m_plot->setSatellite(LiveSkyPlot::SkyPoint{state.azimuthDeg, state.elevationDeg});
 }
 
 void LivePassWindow::showFrequencies(const radio::LiveState& state) {
     if (!state.transponder) {
-        m_downlink.value->setText(labels::tr(LabelKey::notAvailable));
-        m_uplink.value->setText(labels::tr(LabelKey::notAvailable));
+        put(m_downlink.value, labels::tr(LabelKey::notAvailable));
+        put(m_uplink.value, labels::tr(LabelKey::notAvailable));
         m_linear->setVisible(false);
         return;
     }
     const radio::Transponder& transponder = *state.transponder;
-    m_downlink.value->setText(
-        labels::trArgs(LabelKey::liveFrequencyShift,
-                       {{"frequency", megahertz(state.radio.downlinkHz)},
-                        {"shift", kilohertz(state.radio.downlinkHz - state.downlinkAtSatelliteHz)}}));
-    m_uplink.value->setText(
-        labels::trArgs(LabelKey::liveFrequencyShift,
-                       {{"frequency", megahertz(state.radio.uplinkHz)},
-                        {"shift", kilohertz(state.radio.uplinkHz - state.uplinkAtSatelliteHz)}}));
+    // The frequency on its own line, the shift below it: a narrow window never breaks either.
+    const auto shown = [](double radioHz, double satelliteHz) {
+        return megahertz(radioHz) + QLatin1Char('\n') +
+               labels::trArgs(LabelKey::liveDopplerShift, {{"shift", kilohertz(radioHz - satelliteHz)}});
+    };
+    put(m_downlink.value, shown(state.radio.downlinkHz, state.downlinkAtSatelliteHz));
+    put(m_uplink.value, shown(state.radio.uplinkHz, state.uplinkAtSatelliteHz));
     const bool linear = transponder.kind == radio::TransponderKind::linear;
     m_linear->setVisible(linear);
     if (!linear) {
@@ -544,8 +555,8 @@ void LivePassWindow::showFrequencies(const radio::LiveState& state) {
         m_dialValue = m_tuning->value();
     }
     const QString offset = kilohertz(atSatellite - transponder.downlinkCentreHz());
-    m_tuningValue->setText(labels::trArgs(LabelKey::liveTuningValue,
-                                          {{"frequency", megahertz(atSatellite)}, {"offset", offset}}));
+    put(m_tuningValue, labels::trArgs(LabelKey::liveTuningValue,
+                                      {{"frequency", megahertz(atSatellite)}, {"offset", offset}}));
     m_tuning->setAccessibleDescription(m_tuningValue->text());
 }
 
@@ -560,20 +571,22 @@ void LivePassWindow::onTuning(int value) {
 
 void LivePassWindow::showControl(const radio::LiveState& state) {
     const QString code = GlobalData::languageCode;
-    m_radio->setChecked(state.rigEnabled);
-    m_rotator->setChecked(state.rotatorEnabled);
-    m_radioStatus->setText(state.rigStatus.text(code));
-    m_rotatorStatus->setText(state.rotatorStatus.text(code));
+    // The switches show what the operator chose, which the tracker takes at its next step.
+    m_radio->setChecked(m_tracker.settings().rig.enabled);
+    m_rotator->setChecked(m_tracker.settings().rotator.enabled);
+    put(m_radioStatus, state.rigStatus.text(code));
+    put(m_rotatorStatus, state.rotatorStatus.text(code));
     m_radio->setAccessibleDescription(m_radioStatus->text());
     m_rotator->setAccessibleDescription(m_rotatorStatus->text());
     if (state.rotatorEnabled && state.antenna) {
         const LiveSkyPlot::SkyPoint sky = skyOf(*state.antenna);
         m_plot->setAntenna(sky);
-        m_antenna->setText(labels::trArgs(
-            LabelKey::liveAntennaAt,
-            {{"azimuth", isolated(QString::number(state.antenna->azimuthDeg, 'f', 1) + QStringLiteral("°"))},
-             {"elevation",
-              isolated(QString::number(state.antenna->elevationDeg, 'f', 1) + QStringLiteral("°"))}}));
+        put(m_antenna,
+            labels::trArgs(LabelKey::liveAntennaAt,
+                           {{"azimuth", isolated(QString::number(state.antenna->azimuthDeg, 'f', 1) +
+                                                 QStringLiteral("°"))},
+                            {"elevation", isolated(QString::number(state.antenna->elevationDeg, 'f', 1) +
+                                                   QStringLiteral("°"))}}));
         m_antenna->setVisible(true);
     } else {
         m_plot->setAntenna(std::nullopt);

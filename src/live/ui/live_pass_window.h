@@ -78,6 +78,9 @@ private:
     void showControl(const radio::LiveState& state);
     void onTuning(int value);
     void applySettings(radio::RadioSettings settings);
+    void setControl(radio::DaemonAddress radio::RadioSettings::*daemon, bool on);
+    // Another open window drives this daemon.
+    bool drivenElsewhere(radio::DaemonAddress radio::RadioSettings::*daemon) const;
 
     LiveServices m_services;
     Target m_target;
