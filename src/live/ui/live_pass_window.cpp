@@ -313,6 +313,9 @@ QWidget* LivePassWindow::buildFrequencies(QWidget* parent) {
     AppStyle::setTextRole(m_correctionCaption, 14, QFont::DemiBold);
     m_correction = new QComboBox(m_linear);
     m_correction->setObjectName(QStringLiteral("liveCorrection"));
+    // A long choice is cut short in a narrow window rather than widen it; the open list shows it whole.
+    m_correction->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_correction->setMinimumContentsLength(12);
     m_correction->addItem(QString(), static_cast<int>(radio::LinearMode::constantOnSatellite));
     m_correction->addItem(QString(), static_cast<int>(radio::LinearMode::downlinkFixed));
     AppStyle::setTextRole(m_correction, 14);

@@ -51,6 +51,10 @@ RadioSettingsPanel::RadioSettingsPanel(QWidget* parent)
         AppStyle::setTextRole(*caption, 13, QFont::DemiBold);
         auto* box = new QComboBox(this);
         box->setObjectName(QString::fromLatin1(name));
+        // A long choice is cut short in a narrow window rather than widen the form; the open list
+        // shows it whole.
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(12);
         AppStyle::setTextRole(box, 14);
         for (int i = 0; i < items; ++i) {
             box->addItem(QString(), i);
@@ -65,21 +69,15 @@ RadioSettingsPanel::RadioSettingsPanel(QWidget* parent)
     m_rigEnabled = check("settingRadioEnabled");
     body->addWidget(daemonRow(m_rigHost, m_rigPort, &m_rigTest, &m_rigAnswer, "rig"));
     m_vfo = combo("settingVfoMode", &m_vfoCaption, 2);
-    auto* steps = new QHBoxLayout();
-    steps->setSpacing(10);
-    m_stepSsb = addField(steps, "stepSsbField");
-    m_stepFm = addField(steps, "stepFmField");
-    body->addLayout(steps);
+    m_stepSsb = addField(body, "stepSsbField");
+    m_stepFm = addField(body, "stepFmField");
     body->addWidget(settings_page_detail::divider(this));
 
     m_rotatorEnabled = check("settingRotatorEnabled");
     body->addWidget(daemonRow(m_rotatorHost, m_rotatorPort, &m_rotatorTest, &m_rotatorAnswer, "rot"));
     m_range = combo("settingAzimuthRange", &m_rangeCaption, 3);
-    auto* park = new QHBoxLayout();
-    park->setSpacing(10);
-    m_parkAzimuth = addField(park, "parkAzimuthField");
-    m_parkElevation = addField(park, "parkElevationField");
-    body->addLayout(park);
+    m_parkAzimuth = addField(body, "parkAzimuthField");
+    m_parkElevation = addField(body, "parkElevationField");
 
     connect(m_rigTest, &QPushButton::clicked, this, [this] { spawn(testRig()); });
     connect(m_rotatorTest, &QPushButton::clicked, this, [this] { spawn(testRotator()); });
@@ -109,6 +107,8 @@ RadioSettingsPanel::Field RadioSettingsPanel::addField(QLayout* into, const char
     field.error->setWordWrap(true);
     AppStyle::setTextRole(field.error, 12, QFont::DemiBold);
     field.error->hide();
+    // A message goes once the field is edited; the next save checks it again.
+    connect(field.edit, &QLineEdit::textEdited, field.error, &QLabel::hide);
     column->addWidget(field.caption);
     column->addWidget(field.edit);
     column->addWidget(field.error);
@@ -123,14 +123,15 @@ QWidget* RadioSettingsPanel::daemonRow(Field& host, Field& port, QPushButton** t
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
+    // The host on its own line and the port beside the Test button below it: at a large text
+    // scale in a narrow window nothing has to scroll sideways.
+    const QByteArray name(prefix);
+    host = addField(column, name + "HostField");
     auto* row = new QHBoxLayout();
     row->setSpacing(10);
-    const QByteArray name(prefix);
-    host = addField(row, name + "HostField");
     port = addField(row, name + "PortField");
     port.edit->setValidator(new QIntValidator(0, kPortMax, port.edit));
-    port.edit->setMaximumWidth(110);
-    row->setStretch(0, 1);
+    port.edit->setMaximumWidth(120);
     *test = new WrappingButton(block);
     (*test)->setObjectName(QString::fromLatin1(name + "Test"));
     (*test)->setCursor(Qt::PointingHandCursor);
@@ -140,6 +141,7 @@ QWidget* RadioSettingsPanel::daemonRow(Field& host, Field& port, QPushButton** t
     testColumn->addStretch();
     testColumn->addWidget(*test);
     row->addLayout(testColumn);
+    row->addStretch();
     column->addLayout(row);
     *answer = new QLabel(block);
     (*answer)->setObjectName(QString::fromLatin1(name + "TestAnswer"));
@@ -285,7 +287,8 @@ QCoro::Task<void> runTest(QPointer<RadioSettingsPanel> self, QPushButton* button
     auto client = std::make_unique<Client>();
     client->setAddress(host, port);
     const radio::StatusMessage result = co_await client->test();
-    client.reset();
+    // The answer may come from inside the client's own socket handler: it goes once that returns.
+    client.release()->deleteLater();
     if (!self) {
         co_return;
     }
