@@ -17,6 +17,8 @@ PACKAGES=(
   # an independent orbit library for the N2YO stand-in
   at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi python3-dbus python3-pytest
   python3-skyfield python3-sgp4 xdotool openbox
+  # Hamlib's network daemons with their dummy radio and rotator, for the radio control tests
+  libhamlib-utils
   # the package and its checks
   dpkg-dev file desktop-file-utils appstream lintian
 )

@@ -53,10 +53,11 @@ inline constexpr QLatin1String settingsAtomicSnapshot("settings_atomic_snapshot"
 inline constexpr QLatin1String rigEnabled("rig_enabled");
 inline constexpr QLatin1String rigHost("rig_host");
 inline constexpr QLatin1String rigPort("rig_port");
-inline constexpr QLatin1String rigVfoMode("rig_vfo_mode");             // "split" or "second_vfo"
+inline constexpr QLatin1String rigVfoMode("rig_vfo_mode"); // "split" or "second_vfo"
 inline constexpr QLatin1String rigStepSsbHz("rig_step_ssb_hz");
 inline constexpr QLatin1String rigStepFmHz("rig_step_fm_hz");
-inline constexpr QLatin1String rigLinearMode("rig_linear_mode");       // "constant_on_satellite" or "downlink_fixed"
+inline constexpr QLatin1String
+    rigLinearMode("rig_linear_mode"); // "constant_on_satellite" or "downlink_fixed"
 inline constexpr QLatin1String rotatorEnabled("rotator_enabled");
 inline constexpr QLatin1String rotatorHost("rotator_host");
 inline constexpr QLatin1String rotatorPort("rotator_port");

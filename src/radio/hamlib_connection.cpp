@@ -41,7 +41,8 @@ QString StatusMessage::text(const QString& languageCode) const {
 }
 
 HamlibConnection::HamlibConnection(QString program, QObject* parent)
-    : QObject(parent), m_program(std::move(program)) {
+    : QObject(parent)
+    , m_program(std::move(program)) {
     m_retryTimer.setSingleShot(true);
     m_replyTimer.setSingleShot(true);
     connect(&m_retryTimer, &QTimer::timeout, this, &HamlibConnection::openSocket);
@@ -135,6 +136,7 @@ void HamlibConnection::openSocket() {
 }
 
 void HamlibConnection::onConnected() {
+    m_replyTimer.stop(); // it guarded the connection; writeNext() starts it again for a command
     m_backOffMs = m_firstBackOffMs;
     m_refusedCommand.clear();
     setState(State::connected);
@@ -221,8 +223,7 @@ void HamlibConnection::finishFront(DaemonReply reply) {
     const QString name = commandName(done.command);
     if (reply.outcome == DaemonReply::Outcome::refused) {
         m_refusedCommand = name;
-        setStatus(LabelKey::radioStatusRefused,
-                  {{"command", name}, {"code", QString::number(reply.code)}});
+        setStatus(LabelKey::radioStatusRefused, {{"command", name}, {"code", QString::number(reply.code)}});
     } else if (!m_refusedCommand.isEmpty() && m_refusedCommand == name) {
         m_refusedCommand.clear();
         setStatus(LabelKey::radioStatusConnected);

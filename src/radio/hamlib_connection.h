@@ -43,7 +43,8 @@ struct DaemonReply {
     };
     Outcome outcome = Outcome::unreachable;
     int code = 0; // the RPRT code
-    QList<QPair<QString, QString>> values; // "Key: value" lines in order; a line without ": " has an empty key
+    QList<QPair<QString, QString>>
+        values; // "Key: value" lines in order; a line without ": " has an empty key
 
     bool ok() const { return outcome == Outcome::done; }
     // The first value of `key` ("Frequency"), or the first value when `key` is empty.

@@ -24,7 +24,9 @@ double nowSeconds(const Clock& clock) {
 
 } // namespace
 
-PassTracker::PassTracker(const Clock& clock, QObject* parent) : QObject(parent), m_clock(clock) {
+PassTracker::PassTracker(const Clock& clock, QObject* parent)
+    : QObject(parent)
+    , m_clock(clock) {
     m_timer.setInterval(1000);
     m_timer.setTimerType(Qt::CoarseTimer);
     connect(&m_timer, &QTimer::timeout, this, &PassTracker::tick);
@@ -67,6 +69,9 @@ void PassTracker::setMinElevationDeg(double degrees) {
 
 void PassTracker::setSettings(const RadioSettings& settings) {
     const bool correctionsChanged = settings.corrections != m_settings.corrections;
+    if (settings.linearMode != m_settings.linearMode) {
+        m_spotChosen = false; // the spot is a satellite frequency in one mode, a dial in the other
+    }
     m_settings = settings;
     m_rig.setVfoMode(settings.vfoMode);
     m_rig.setAddress(settings.rig.host, static_cast<quint16>(settings.rig.port));
@@ -104,7 +109,15 @@ void PassTracker::stop() {
 }
 
 void PassTracker::tune(double deltaHz) {
+    chooseInitialSpot();
     setSpot(m_spotHz + deltaHz);
+}
+
+void PassTracker::chooseInitialSpot() {
+    if (m_transponder && !m_spotChosen) {
+        m_spotHz = initialSpot(*m_transponder, m_settings.linearMode, m_correction.downlinkHz);
+        m_spotChosen = true;
+    }
 }
 
 void PassTracker::setSpot(double spotHz) {
@@ -147,10 +160,7 @@ void PassTracker::tick() {
         publish();
         return;
     }
-    if (m_transponder && !m_spotChosen) {
-        m_spotHz = initialSpot(*m_transponder, m_settings.linearMode, m_correction.downlinkHz);
-        m_spotChosen = true;
-    }
+    chooseInitialSpot();
     findPass(now);
     updatePosition(now);
     updateRadio(now);
@@ -172,7 +182,8 @@ void PassTracker::findPass(double now) {
     orbit::PassSearchOptions options;
     options.minElevationDeg = m_minElevationDeg;
     options.trackStepSeconds = kTrackStepSeconds;
-    const orbit::PassSearch search = orbit::findPasses(m_model, m_site, now, now + kSearchWindowSeconds, options);
+    const orbit::PassSearch search =
+        orbit::findPasses(m_model, m_site, now, now + kSearchWindowSeconds, options);
     const orbit::SatellitePass* next = nullptr;
     for (const orbit::SatellitePass& candidate : search.passes) {
         if (candidate.los > now) {
@@ -205,8 +216,9 @@ void PassTracker::findPass(double now) {
 void PassTracker::updatePosition(double now) {
     const orbit::SatellitePosition where = m_model.positionAt(now);
     const std::optional<orbit::LookAngles> look =
-        where.error == orbit::Sgp4Error::none ? std::optional<orbit::LookAngles>(m_site.look(where.earthFixed))
-                                              : std::nullopt;
+        where.error == orbit::Sgp4Error::none
+            ? std::optional<orbit::LookAngles>(m_site.look(where.earthFixed))
+            : std::nullopt;
     m_state.hasPosition = look.has_value();
     if (look) {
         m_state.azimuthDeg = look->azimuthDeg;
@@ -278,7 +290,8 @@ void PassTracker::updateRadio(double now) {
             return;
         }
         m_dialReadPending = false;
-        const double step = m_transponder->kind == TransponderKind::fm ? m_settings.stepFmHz : m_settings.stepSsbHz;
+        const double step =
+            m_transponder->kind == TransponderKind::fm ? m_settings.stepFmHz : m_settings.stepSsbHz;
         if (dial && m_sentRadio && std::fabs(*dial - std::round(expected)) > step) {
             m_spotHz = spotFromDial(dopplerInput(), *dial, m_state.rangeRateKmPerS);
             m_sentRadio->downlinkHz = *dial;
@@ -292,7 +305,8 @@ void PassTracker::updateRadio(double now) {
 }
 
 void PassTracker::sendFrequencies(double now) {
-    const double step = m_transponder->kind == TransponderKind::fm ? m_settings.stepFmHz : m_settings.stepSsbHz;
+    const double step =
+        m_transponder->kind == TransponderKind::fm ? m_settings.stepFmHz : m_settings.stepSsbHz;
     const RadioFrequencies wanted = m_state.radio;
     const bool first = !m_sentRadio;
     RadioFrequencies sent = m_sentRadio.value_or(wanted);

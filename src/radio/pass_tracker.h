@@ -54,9 +54,9 @@ struct LiveState {
 
     PassPhase phase = PassPhase::noPass;
     CountdownTarget countdownTarget = CountdownTarget::none;
-    double countdownTime = 0;     // the instant counted down to
-    double countdownSeconds = 0;  // from `time` to it, >= 0
-    orbit::SatellitePass pass;    // the pass in progress or coming (phase != noPass)
+    double countdownTime = 0;    // the instant counted down to
+    double countdownSeconds = 0; // from `time` to it, >= 0
+    orbit::SatellitePass pass;   // the pass in progress or coming (phase != noPass)
 
     std::optional<Transponder> transponder; // none: no frequencies known for this satellite
     double spotHz = 0;                      // see DopplerInput::spotHz
@@ -110,6 +110,7 @@ Q_SIGNALS:
     void updated(const radio::LiveState& state);
 
 private:
+    void chooseInitialSpot();
     void findPass(double now);
     void updatePosition(double now);
     void updateRadio(double now);

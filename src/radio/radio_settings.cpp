@@ -19,7 +19,8 @@ int portOr(const PreferencesStore& store, QLatin1String key, int fallback) {
     return port >= 1 && port <= 65535 ? static_cast<int>(port) : fallback;
 }
 
-double clampedDouble(const PreferencesStore& store, QLatin1String key, double fallback, double low, double high) {
+double clampedDouble(const PreferencesStore& store, QLatin1String key, double fallback, double low,
+                     double high) {
     const double value = store.doubleOr(key, fallback);
     return std::isfinite(value) ? std::clamp(value, low, high) : fallback;
 }
@@ -45,7 +46,8 @@ double offsetHz(const QJsonValue& value) {
 
 QMap<QString, SatelliteCorrection> readCorrections(const PreferencesStore& store) {
     QMap<QString, SatelliteCorrection> out;
-    const QJsonDocument doc = QJsonDocument::fromJson(store.stringOr(prefkeys::radioCorrections, QString()).toUtf8());
+    const QJsonDocument doc =
+        QJsonDocument::fromJson(store.stringOr(prefkeys::radioCorrections, QString()).toUtf8());
     const QJsonObject all = doc.object();
     for (auto it = all.begin(); it != all.end(); ++it) {
         const QJsonObject row = it.value().toObject();
@@ -107,8 +109,9 @@ RadioSettings loadRadioSettings(const PreferencesStore& store) {
     s.rig.enabled = store.boolOr(prefkeys::rigEnabled, false);
     s.rig.host = hostOr(store, prefkeys::rigHost, s.rig.host);
     s.rig.port = portOr(store, prefkeys::rigPort, RadioSettings::kDefaultRigPort);
-    s.vfoMode = store.stringOr(prefkeys::rigVfoMode, QString()) == QLatin1String("second_vfo") ? VfoMode::secondVfo
-                                                                                                : VfoMode::split;
+    s.vfoMode = store.stringOr(prefkeys::rigVfoMode, QString()) == QLatin1String("second_vfo")
+                    ? VfoMode::secondVfo
+                    : VfoMode::split;
     s.stepSsbHz = clampedDouble(store, prefkeys::rigStepSsbHz, s.stepSsbHz, 1, 10000);
     s.stepFmHz = clampedDouble(store, prefkeys::rigStepFmHz, s.stepFmHz, 1, 10000);
     s.linearMode = store.stringOr(prefkeys::rigLinearMode, QString()) == QLatin1String("downlink_fixed")
@@ -145,9 +148,10 @@ void saveRadioSettings(PreferencesStore& store, const RadioSettings& s) {
     store.setBool(prefkeys::rotatorEnabled, s.rotator.enabled);
     store.setString(prefkeys::rotatorHost, s.rotator.host);
     store.setInt(prefkeys::rotatorPort, s.rotator.port);
-    store.setString(prefkeys::rotatorAzimuthRange, s.azimuthRange == AzimuthRange::range450 ? QStringLiteral("450")
-                                                   : s.azimuthRange == AzimuthRange::flip   ? QStringLiteral("flip")
-                                                                                            : QStringLiteral("360"));
+    store.setString(prefkeys::rotatorAzimuthRange,
+                    s.azimuthRange == AzimuthRange::range450 ? QStringLiteral("450")
+                    : s.azimuthRange == AzimuthRange::flip   ? QStringLiteral("flip")
+                                                             : QStringLiteral("360"));
     store.setDouble(prefkeys::rotatorParkAzimuth, s.parkAzimuthDeg);
     store.setDouble(prefkeys::rotatorParkElevation, s.parkElevationDeg);
     store.setDouble(prefkeys::rotatorStepDeg, s.rotatorStepDeg);

@@ -53,9 +53,7 @@ struct SatelliteCorrection {
     double downlinkOffsetHz = 0;
     double uplinkOffsetHz = 0;
 
-    bool isEmpty() const {
-        return !downlinkHz && !uplinkHz && downlinkOffsetHz == 0 && uplinkOffsetHz == 0;
-    }
+    bool isEmpty() const { return !downlinkHz && !uplinkHz && downlinkOffsetHz == 0 && uplinkOffsetHz == 0; }
     bool operator==(const SatelliteCorrection&) const = default;
 };
 

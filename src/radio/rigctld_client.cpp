@@ -22,7 +22,8 @@ std::optional<double> frequencyOf(const DaemonReply& reply, const QString& key) 
 
 } // namespace
 
-RigctldClient::RigctldClient(QObject* parent) : HamlibConnection(QStringLiteral("rigctld"), parent) {
+RigctldClient::RigctldClient(QObject* parent)
+    : HamlibConnection(QStringLiteral("rigctld"), parent) {
     connect(this, &HamlibConnection::stateChanged, this, [this] {
         if (!isConnected()) {
             m_splitOn = false;

@@ -15,7 +15,8 @@ double wrap360(double degrees) {
 } // namespace
 
 RotatorPlan::RotatorPlan(const QList<TrackPoint>& track, AzimuthRange range, AntennaPosition park)
-    : m_range(range), m_park(park) {
+    : m_range(range)
+    , m_park(park) {
     if (track.isEmpty()) {
         return;
     }
@@ -30,23 +31,15 @@ RotatorPlan::RotatorPlan(const QList<TrackPoint>& track, AzimuthRange range, Ant
     const auto [lowIt, highIt] = std::minmax_element(unwrapped.begin(), unwrapped.end());
     m_crossesNorth = *lowIt < 0 || *highIt >= 360;
 
-    if (m_crossesNorth && range == AzimuthRange::range450) {
-        // Shift the run so that it fits 0-450; the part past 360 is then the part just east of
-        // north, told to the rotator with 360 added.
-        for (const double shift : {0.0, 360.0}) {
-            if (*lowIt + shift >= 0 && *highIt + shift <= 450) {
-                double highestLifted = -1;
-                double lowestKept = 360;
-                for (const double u : unwrapped) {
-                    const double command = u + shift;
-                    if (command >= 360) {
-                        highestLifted = std::max(highestLifted, command - 360);
-                    } else {
-                        lowestKept = std::min(lowestKept, command);
-                    }
-                }
-                m_add360Below = (highestLifted + lowestKept) / 2;
-                break;
+    if (range == AzimuthRange::range450) {
+        // Place the run where it fits 0-450, or else where the least of it falls outside.
+        double bestCut = 1e9;
+        for (const double shift : {0.0, 360.0, -360.0}) {
+            const double cut = std::max(0.0, -(*lowIt + shift)) + std::max(0.0, *highIt + shift - 450);
+            if (cut < bestCut) {
+                bestCut = cut;
+                m_runLowDeg = *lowIt + shift;
+                m_runHighDeg = *highIt + shift;
             }
         }
     }
@@ -60,14 +53,23 @@ AntennaPosition RotatorPlan::follow(double azimuthDeg, double elevationDeg) cons
     if (m_flipped) {
         az = wrap360(az + 180);
         el = 180 - el;
-    } else if (m_add360Below >= 0 && az < m_add360Below) {
-        az += 360;
+    } else if (m_range == AzimuthRange::range450) {
+        // Of az - 360, az and az + 360, the one on the pass's run (or nearest to it).
+        auto away = [this](double a) { return std::max({0.0, m_runLowDeg - a, a - m_runHighDeg}); };
+        double best = az;
+        for (const double candidate : {az - 360, az + 360}) {
+            if (away(candidate) < away(best)) {
+                best = candidate;
+            }
+        }
+        az = std::clamp(best, 0.0, 450.0);
     }
     return AntennaPosition{az, el};
 }
 
 double travelDeg(const AntennaPosition& from, const AntennaPosition& to) {
-    return std::max(std::fabs(from.azimuthDeg - to.azimuthDeg), std::fabs(from.elevationDeg - to.elevationDeg));
+    return std::max(std::fabs(from.azimuthDeg - to.azimuthDeg),
+                    std::fabs(from.elevationDeg - to.elevationDeg));
 }
 
 } // namespace radio

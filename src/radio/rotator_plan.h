@@ -5,6 +5,8 @@
 // that crosses north is followed: a 0-360 rotator has its stop at north and swings round; a
 // 0-450 rotator runs on past north; a flip rotator (elevation to 180) points the other way with
 // the elevation tilted over the top.
+// A pass is never followed by swinging the antenna round: where a 0-450 rotator cannot hold a
+// whole pass, it waits at its end stop while the satellite is low.
 //
 // Angles are degrees; azimuths from true north through east, as the rotator is told them.
 
@@ -38,7 +40,7 @@ public:
     // This pass is followed flipped (azimuth turned by 180, elevation 180 - elevation).
     bool flipped() const { return m_flipped; }
     // This pass is followed with azimuths past 360 (0-450 rotators).
-    bool beyond360() const { return m_add360Below >= 0; }
+    bool beyond360() const { return m_range == AzimuthRange::range450 && m_runHighDeg > 360; }
 
     // Before AOS: the AOS direction at elevation 0, as the rotator is told it.
     AntennaPosition preposition() const { return m_preposition; }
@@ -50,8 +52,11 @@ private:
     AzimuthRange m_range = AzimuthRange::range360;
     bool m_crossesNorth = false;
     bool m_flipped = false;
-    // 0-450 plan: azimuths below this get 360 added; negative when none do.
-    double m_add360Below = -1;
+    // 0-450 plan: the pass's azimuths as one continuous run, as the rotator is told them. A run
+    // that does not fit 0-450 (a long pass starting just west of north) is placed where the
+    // least of it is cut off at an end, and the antenna waits there instead of swinging round.
+    double m_runLowDeg = 0;
+    double m_runHighDeg = 360;
     AntennaPosition m_preposition;
     AntennaPosition m_park;
 };

@@ -17,7 +17,8 @@ std::optional<AntennaPosition> positionOf(const DaemonReply& reply) {
 
 } // namespace
 
-RotctldClient::RotctldClient(QObject* parent) : HamlibConnection(QStringLiteral("rotctld"), parent) {}
+RotctldClient::RotctldClient(QObject* parent)
+    : HamlibConnection(QStringLiteral("rotctld"), parent) {}
 
 QByteArray RotctldClient::setPositionCommand(const AntennaPosition& position) {
     return QByteArrayLiteral("\\set_pos ") + QByteArray::number(position.azimuthDeg, 'f', 2) + ' ' +
@@ -29,7 +30,8 @@ void RotctldClient::setPosition(const AntennaPosition& position, ReplyHandler do
 }
 
 void RotctldClient::readPosition(std::function<void(std::optional<AntennaPosition>)> done) {
-    send(QByteArrayLiteral("\\get_pos"), [done = std::move(done)](const DaemonReply& reply) { done(positionOf(reply)); });
+    send(QByteArrayLiteral("\\get_pos"),
+         [done = std::move(done)](const DaemonReply& reply) { done(positionOf(reply)); });
 }
 
 QCoro::Task<std::optional<AntennaPosition>> RotctldClient::getPosition() {

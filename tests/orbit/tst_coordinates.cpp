@@ -5,6 +5,10 @@
 #include "orbit_test_classes.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QTest>
 
 #include <cmath>
@@ -95,6 +99,52 @@ private Q_SLOTS:
             QVERIFY2(std::fabs(now->rangeRateKmPerS - (after->rangeKm - before->rangeKm)) < 1e-3,
                      qPrintable(QString::number(now->rangeRateKmPerS)));
         }
+    }
+
+    // Against Skyfield, an independent implementation of the same model and frames: the range
+    // rate that Doppler correction rests on agrees to 1 cm/s (15 mHz at 435 MHz; 2 mm/s measured)
+    // over a day of the ISS and of RS-44, from two stations, at whole and fractional seconds.
+    void rangeRateAgreesWithSkyfield() {
+        const QString python = QStringLiteral(KESTROVA_SYSTEM_PYTHON);
+        const QString script = QStringLiteral(KESTROVA_TEST_SOURCES "/orbit/range_rate_skyfield.py");
+        double worst = 0;
+        for (const int norad : {25544, 44909}) {
+            const SatelliteModel sat = sample(norad);
+            for (const Geodetic& station : {Geodetic{60.2, 24.9, 0.05}, Geodetic{-33.9, 151.2, 0}}) {
+                QJsonArray times;
+                for (double t = kEpoch; t < kEpoch + 86400; t += 997.25) {
+                    times.append(t);
+                }
+                QProcess reference;
+                reference.start(python, {script});
+                if (!reference.waitForStarted(5000)) {
+                    QSKIP("python3 is not available for the Skyfield reference");
+                }
+                const QJsonObject job{{QStringLiteral("line1"), sat.elements().line1},
+                                      {QStringLiteral("line2"), sat.elements().line2},
+                                      {QStringLiteral("lat"), station.latitudeDeg},
+                                      {QStringLiteral("lon"), station.longitudeDeg},
+                                      {QStringLiteral("alt_m"), station.altitudeKm * 1000},
+                                      {QStringLiteral("times"), times}};
+                reference.write(QJsonDocument(job).toJson());
+                reference.closeWriteChannel();
+                QVERIFY(reference.waitForFinished(60000));
+                if (reference.exitCode() == 77) {
+                    QSKIP("Skyfield is not installed (Debian package python3-skyfield)");
+                }
+                QCOMPARE(reference.exitCode(), 0);
+                const QList<QByteArray> lines = reference.readAllStandardOutput().trimmed().split('\n');
+                QCOMPARE(lines.size(), times.size());
+                const ObserverSite site(station);
+                for (qsizetype i = 0; i < lines.size(); ++i) {
+                    const auto look = sat.lookFrom(site, times[i].toDouble());
+                    QVERIFY(look.has_value());
+                    worst = std::max(worst, std::fabs(look->rangeRateKmPerS - lines[i].toDouble()) * 1000);
+                }
+            }
+        }
+        qInfo("largest range-rate difference from Skyfield: %.3g m/s", worst);
+        QVERIFY2(worst < 1e-2, qPrintable(QString::number(worst) + QStringLiteral(" m/s")));
     }
 
     // From the edge of the footprint the satellite stands on the horizon (within the spherical
