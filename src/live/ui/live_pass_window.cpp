@@ -109,7 +109,7 @@ const Clock& clockOf(const LiveServices& services) {
 } // namespace
 
 LivePassWindow::LivePassWindow(LiveServices services, Target target, QWidget* parent)
-    : QWidget(parent, Qt::Window)
+    : QMainWindow(parent)
     , m_services(services)
     , m_target(std::move(target))
     , m_tracker(clockOf(m_services)) {
@@ -180,7 +180,7 @@ LivePassWindow* LivePassWindow::open(LiveServices services, const QString& satel
     auto* window = new LivePassWindow(
         services, Target{name, stored->set, {where->latitude, where->longitude, heightKm}});
     openWindows().insert(name, window);
-    window->QWidget::show();
+    window->show();
     return window;
 }
 
@@ -231,9 +231,13 @@ void LivePassWindow::applySettings(radio::RadioSettings settings) {
 // ---- building ----
 
 void LivePassWindow::build() {
-    auto* outer = new QVBoxLayout(this);
+    // A main window of its own, so that the desktop and a screen reader list it beside the
+    // program's main window.
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+    auto* outer = new QVBoxLayout(central);
     outer->setContentsMargins(0, 0, 0, 0);
-    QScrollArea* scroll = AppStyle::verticalScrollArea(this);
+    QScrollArea* scroll = AppStyle::verticalScrollArea(central);
     // The main window's gradient, so the two windows side by side look like one program.
     outer->addWidget(new Background(scroll, this));
     auto* content = new QWidget(scroll);
@@ -397,12 +401,12 @@ void LivePassWindow::placeForWidth() {
 }
 
 void LivePassWindow::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
+    QMainWindow::resizeEvent(event);
     placeForWidth();
 }
 
 void LivePassWindow::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
+    QMainWindow::changeEvent(event);
     if (event->type() == QEvent::LanguageChange && m_title != nullptr) {
         retranslate();
     }
@@ -420,8 +424,8 @@ void LivePassWindow::retranslate() {
         {&m_downlink, LabelKey::liveDownlink}, {&m_uplink, LabelKey::liveUplink},
     };
     for (const auto& [value, key] : captions) {
+        // The figure is read as it stands, after its caption (the caption is its buddy).
         value->caption->setText(labels::tr(key));
-        value->value->setAccessibleName(labels::tr(key));
     }
     m_correctionCaption->setText(labels::tr(LabelKey::liveCorrection));
     m_correction->setItemText(0, labels::tr(LabelKey::liveConstantOnSatellite));

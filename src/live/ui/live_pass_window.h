@@ -6,8 +6,8 @@
 #include "orbit/element_set.h"
 #include "radio/pass_tracker.h"
 
+#include <QMainWindow>
 #include <QString>
-#include <QWidget>
 
 #include <optional>
 
@@ -24,7 +24,7 @@ class QLabel;
 // on linear transponders, and the switches of radio and rotator control with what the daemons
 // answered. A window of its own that can stay open beside the main window; one per satellite.
 // Everything shown comes from the window's pass tracker, once a second.
-class LivePassWindow : public QWidget {
+class LivePassWindow : public QMainWindow {
     Q_OBJECT
 public:
     struct Target {
