@@ -3,6 +3,7 @@
 // and how it looks.
 
 #include "core/global_data.h"
+#include "core/notifiers.h"
 #include "core/preference_keys.h"
 #include "fakes/local_elements.h"
 #include "fakes/run_task.h"
@@ -215,6 +216,23 @@ private Q_SLOTS:
         QVERIFY(rs44->findChild<QCheckBox*>(QStringLiteral("liveRadioControl"))->isChecked());
         QVERIFY(!iss->findChild<QCheckBox*>(QStringLiteral("liveRadioControl"))->isChecked());
         QVERIFY(!textOf(rs44, "liveRadioStatus").isEmpty());
+    }
+
+    // A language or look saved in the settings reaches an open window at once.
+    void followsTheLanguageSaved() {
+        LivePassWindow* window = LivePassWindow::open(services(), QStringLiteral("ISS"), kHome, nullptr);
+        QVERIFY(window != nullptr);
+        GlobalData::languageCode = QStringLiteral("de");
+        ThemeNotifier::instance().notify();
+        QCOMPARE(window->windowTitle(), QStringLiteral("Überflug live: ISS"));
+        QCOMPARE(window->layoutDirection(), Qt::LeftToRight);
+        QVERIFY2(textOf(window, "liveCountdown").startsWith(QStringLiteral("AOS in ")) ||
+                     textOf(window, "liveCountdown").startsWith(QStringLiteral("LOS in ")),
+                 qPrintable(textOf(window, "liveCountdown")));
+        GlobalData::languageCode = QStringLiteral("ar");
+        ThemeNotifier::instance().notify();
+        QCOMPARE(window->layoutDirection(), Qt::RightToLeft);
+        QVERIFY(plain(textOf(window, "liveCountdown")).contains(QStringLiteral("بعد")));
     }
 
     // Without an element set, or without a station, no window opens.

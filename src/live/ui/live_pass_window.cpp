@@ -118,7 +118,11 @@ LivePassWindow::LivePassWindow(LiveServices services, Target target, QWidget* pa
     setWindowIcon(AppIcon::icon());
     resize(520, 900);
     build();
-    connect(&ThemeNotifier::instance(), &ChangeNotifier::changed, this, &LivePassWindow::applyTheme);
+    // Save All sends this after a change of language or look too: the open window follows at once.
+    connect(&ThemeNotifier::instance(), &ChangeNotifier::changed, this, [this] {
+        retranslate();
+        applyTheme();
+    });
     connect(&m_tracker, &radio::PassTracker::updated, this, &LivePassWindow::showState);
     retranslate();
     applyTheme();
