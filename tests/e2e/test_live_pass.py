@@ -161,6 +161,7 @@ def test_live_view_drives_the_dummy_radio_and_rotator(kestrova, standins, daemon
         time.sleep(2)
     assert gap <= 5 and abs(el - sat_el) <= 5, ((az, el), (sat_az, sat_el))
     assert user.wait_text("Antenna at azimuth ")
+    user.screenshot("live_view_tracking")
 
     # Switched off, the radio is no longer told anything.
     user.press(role_name="check box", name_is="Control the radio (rigctld)")
