@@ -7,12 +7,11 @@
 #include "platform/clock.h"
 #include "radio/doppler.h"
 #include "radio/pass_tracker.h"
+#include "radio/radio_samples.h"
 #include "radio/rigctld_client.h"
 #include "radio/rotator_plan.h"
 #include "radio/rotctld_client.h"
 #include "radio/transponders.h"
-
-#include <QFile>
 
 #include <benchmark/benchmark.h>
 
@@ -20,19 +19,11 @@ using namespace radio;
 
 namespace {
 
-constexpr double kEpoch = 1709208000.0; // 2024-02-29T12:00:00Z, epoch of the sample sets
+using radio_samples::kEpoch;
 
 std::optional<orbit::ElementSet> rs44() {
-    QFile file(QStringLiteral(KESTROVA_TEST_FIXTURES "/orbit/amateur_sample.tle"));
-    if (!file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
-    }
-    for (const orbit::ElementSet& set : orbit::parseElementText(QString::fromLatin1(file.readAll())).sets) {
-        if (set.noradId == 44909) {
-            return set;
-        }
-    }
-    return std::nullopt;
+    const orbit::ElementSet set = radio_samples::sampleSet(44909);
+    return set.noradId == 44909 ? std::optional<orbit::ElementSet>(set) : std::nullopt;
 }
 
 class SteppingClock final : public Clock {
@@ -51,7 +42,7 @@ static void BM_RadioControlTick(benchmark::State& state) {
         return;
     }
     const orbit::SatelliteModel model(*set);
-    const orbit::ObserverSite site(orbit::Geodetic{60.2, 24.9, 0.05});
+    const orbit::ObserverSite site(radio_samples::kStation);
     const Transponder transponder = *transponderFor(QStringLiteral("RS-44"));
     const DopplerInput input{transponder, LinearMode::constantOnSatellite, transponder.downlinkCentreHz(), 0,
                              0};
@@ -85,7 +76,7 @@ static void BM_RadioPassTrackerTick(benchmark::State& state) {
     SteppingClock clock;
     PassTracker tracker(clock);
     tracker.setSatellite(QStringLiteral("RS-44"), *set);
-    tracker.setObserver(orbit::Geodetic{60.2, 24.9, 0.05});
+    tracker.setObserver(radio_samples::kStation);
     tracker.tick();
     for (auto _ : state) {
         clock.ms += 1000;

@@ -77,6 +77,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--seconds", type=float, default=180)
     parser.add_argument("--binary", help="the kestrova binary (default: the debug build)")
+    parser.add_argument("--daemons-off", action="store_true",
+                        help="the same pass with radio and rotator control off, to see what control adds")
     args = parser.parse_args()
     if args.binary:
         os.environ["KESTROVA_BIN"] = str(Path(args.binary).resolve())
@@ -90,8 +92,8 @@ def main():
         standins = Standins(orbits.fleet(iss_aos_in_minutes=1)).start()
         program = Program(desktop, root / "home", standins)
         try:
-            prefs = returning_user(rig_enabled=True, rig_host="127.0.0.1", rig_port=rig_port,
-                                   rotator_enabled=True, rotator_host="127.0.0.1", rotator_port=rot_port,
+            prefs = returning_user(rig_enabled=not args.daemons_off, rig_host="127.0.0.1", rig_port=rig_port,
+                                   rotator_enabled=not args.daemons_off, rotator_host="127.0.0.1", rotator_port=rot_port,
                                    rotator_azimuth_range="450")
             prefs.update({"sat_" + name: name == "ISS" for name, _ in orbits.catalogue()})
             program.write_preferences(prefs)
@@ -120,8 +122,9 @@ def main():
             desktop.stop()
         shutil.rmtree(root, ignore_errors=True)
     ok = cpu <= GOAL_MS_A_MINUTE
-    print("%-14s %14s %14s  %s" % ("scene", "cpu ms/min", "wake-ups/s", "goal"))
-    print("%-14s %14.0f %14.1f  %s (<= %.0f ms/min)" % ("pass tracked", cpu, wakeups, "met" if ok else "MISSED",
+    print("%-16s %14s %14s  %s" % ("scene", "cpu ms/min", "wake-ups/s", "goal"))
+    scene = "pass, no control" if args.daemons_off else "pass tracked"
+    print("%-16s %14.0f %14.1f  %s (<= %.0f ms/min)" % (scene, cpu, wakeups, "met" if ok else "MISSED",
                                                         GOAL_MS_A_MINUTE))
     print("the dummies were last told: %s" % "; ".join(told))
     return 0 if ok else 1

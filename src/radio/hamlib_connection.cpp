@@ -125,6 +125,7 @@ void HamlibConnection::openSocket() {
     }
     m_socket = new QTcpSocket(this);
     m_buffer.clear();
+    m_partial = DaemonReply{};
     connect(m_socket, &QTcpSocket::connected, this, &HamlibConnection::onConnected);
     connect(m_socket, &QTcpSocket::readyRead, this, &HamlibConnection::onReadyRead);
     connect(m_socket, &QTcpSocket::disconnected, this, &HamlibConnection::onSocketGone);
@@ -137,6 +138,7 @@ void HamlibConnection::openSocket() {
 
 void HamlibConnection::onConnected() {
     m_replyTimer.stop(); // it guarded the connection; writeNext() starts it again for a command
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_backOffMs = m_firstBackOffMs;
     m_refusedCommand.clear();
     setState(State::connected);
@@ -177,14 +179,24 @@ void HamlibConnection::send(const QByteArray& command, ReplyHandler handler) {
 }
 
 void HamlibConnection::writeNext() {
-    if (m_state != State::connected || m_queue.empty() || m_queue.front().written) {
+    if (m_state != State::connected) {
         return;
     }
-    Pending& front = m_queue.front();
-    front.written = true;
-    m_partial = DaemonReply{};
-    m_socket->write('+' + front.command + '\n');
-    m_replyTimer.start(m_replyTimeoutMs);
+    // Every waiting command goes out at once: the daemon reads line by line and answers in
+    // order, and one write and one read a tick keep the program asleep in between.
+    QByteArray out;
+    for (Pending& p : m_queue) {
+        if (!p.written) {
+            p.written = true;
+            out += '+' + p.command + '\n';
+        }
+    }
+    if (!out.isEmpty()) {
+        m_socket->write(out);
+        if (!m_replyTimer.isActive()) {
+            m_replyTimer.start(m_replyTimeoutMs);
+        }
+    }
 }
 
 void HamlibConnection::onReadyRead() {
@@ -218,6 +230,9 @@ void HamlibConnection::onReadyRead() {
 
 void HamlibConnection::finishFront(DaemonReply reply) {
     m_replyTimer.stop();
+    if (m_queue.size() > 1) {
+        m_replyTimer.start(m_replyTimeoutMs); // for the next answer
+    }
     Pending done = std::move(m_queue.front());
     m_queue.pop_front();
     const QString name = commandName(done.command);

@@ -10,10 +10,11 @@
 //   < Frequency: 145900000
 //   < RPRT 0
 //
-// Commands are sent one at a time in order. The connection is opened on demand; when it cannot
-// be opened, is closed by the daemon or stops answering, every waiting command fails and it is
-// opened again after a back-off (1 s, doubling up to 30 s). The state is told in one sentence
-// (a label key with its values) that a screen shows as it stands.
+// Commands are answered in the order they were sent; those waiting go out together. The
+// connection is opened on start(); when it cannot be opened, is closed by the daemon or stops
+// answering, every waiting command fails and it is opened again after a back-off (1 s, doubling
+// up to 30 s). The state is told in one sentence (a label key with its values) that a screen
+// shows as it stands.
 
 #include "i18n/label_key.h"
 

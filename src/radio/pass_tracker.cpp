@@ -296,11 +296,11 @@ void PassTracker::updateRadio(double now) {
             m_spotHz = spotFromDial(dopplerInput(), *dial, m_state.rangeRateKmPerS);
             m_sentRadio->downlinkHz = *dial;
             updatePosition(nowSeconds(m_clock));
+            publish(); // the operator tuned: show the new spot at once
         }
         if (m_rig.isConnected() && m_state.phase == PassPhase::inPass) {
             sendFrequencies(nowSeconds(m_clock));
         }
-        publish();
     });
 }
 
@@ -342,9 +342,8 @@ void PassTracker::updateRotator(double now) {
                 return;
             }
             m_positionReadPending = false;
-            if (position && position != m_state.antenna) {
-                m_state.antenna = position;
-                publish();
+            if (position) {
+                m_state.antenna = position; // shown with the next tick: one repaint a second
             }
         });
     }

@@ -8,8 +8,8 @@
 #include "orbit/element_set.h"
 #include "radio/doppler.h"
 #include "radio/pass_tracker.h"
+#include "radio_samples.h"
 
-#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -19,46 +19,38 @@
 #include <memory>
 
 using namespace radio;
+using namespace radio_samples;
 
 namespace {
-
-constexpr double kEpoch = 1709208000.0; // 2024-02-29T12:00:00Z
-const orbit::Geodetic kStation{60.2, 24.9, 0};
 
 // One of Hamlib's daemons with its dummy device, on a free loopback port.
 class Dummy {
 public:
     Dummy(const QString& program, QStringList extra = {})
         : m_program(program)
-        , m_extra(std::move(extra)) {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        m_port = probe.serverPort();
-    }
+        , m_extra(std::move(extra)) {}
     ~Dummy() { kill(); }
 
     static bool available(const QString& program) {
         return !QStandardPaths::findExecutable(program).isEmpty();
     }
 
+    // Started on a free port, or on the same port again after kill(). A port found free can be
+    // taken by another program (another test's daemon) before ours binds it; ours then exits at
+    // once, and another port is tried.
     bool start() {
-        m_process = std::make_unique<QProcess>();
-        m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process->start(m_program, QStringList{QStringLiteral("-m"), QStringLiteral("1"),
-                                                QStringLiteral("-T"), QStringLiteral("127.0.0.1"),
-                                                QStringLiteral("-t"), QString::number(m_port)} +
-                                        m_extra);
-        if (!m_process->waitForStarted(5000)) {
-            return false;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (m_port == 0 || (attempt > 0 && !m_keepPort)) {
+                QTcpServer probe;
+                probe.listen(QHostAddress::LocalHost, 0);
+                m_port = probe.serverPort();
+            }
+            if (launch()) {
+                m_keepPort = true;
+                return true;
+            }
         }
-        // Listening once a connection is taken.
-        return QTest::qWaitFor(
-            [this] {
-                QTcpSocket socket;
-                socket.connectToHost(QHostAddress::LocalHost, m_port);
-                return socket.waitForConnected(200);
-            },
-            5000);
+        return false;
     }
     void kill() {
         if (m_process) {
@@ -70,24 +62,41 @@ public:
     quint16 port() const { return m_port; }
 
 private:
+    bool launch() {
+        m_process = std::make_unique<QProcess>();
+        m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process->start(m_program, QStringList{QStringLiteral("-m"), QStringLiteral("1"),
+                                                QStringLiteral("-T"), QStringLiteral("127.0.0.1"),
+                                                QStringLiteral("-t"), QString::number(m_port)} +
+                                        m_extra);
+        if (!m_process->waitForStarted(5000)) {
+            return false;
+        }
+        // Ours listens once a connection is taken while it still runs.
+        const bool listening = QTest::qWaitFor(
+            [this] {
+                if (m_process->state() != QProcess::Running) {
+                    return true;
+                }
+                QTcpSocket socket;
+                socket.connectToHost(QHostAddress::LocalHost, m_port);
+                return socket.waitForConnected(200);
+            },
+            5000);
+        QTest::qWait(50);
+        if (listening && m_process->state() == QProcess::Running) {
+            return true;
+        }
+        kill();
+        return false;
+    }
+
     QString m_program;
     QStringList m_extra;
     quint16 m_port = 0;
+    bool m_keepPort = false; // started once: a restart takes the same port
     std::unique_ptr<QProcess> m_process;
 };
-
-orbit::ElementSet sampleSet(int noradId) {
-    QFile file(QStringLiteral(KESTROVA_TEST_FIXTURES "/orbit/amateur_sample.tle"));
-    if (file.open(QIODevice::ReadOnly)) {
-        for (const orbit::ElementSet& set :
-             orbit::parseElementText(QString::fromLatin1(file.readAll())).sets) {
-            if (set.noradId == noradId) {
-                return set;
-            }
-        }
-    }
-    return {};
-}
 
 // The first pass of the sample set after its epoch that `wanted` accepts.
 template <typename Wanted>
@@ -111,10 +120,6 @@ bool crossesNorth(const orbit::SatellitePass& pass) {
     return RotatorPlan(points, AzimuthRange::range450, {}).crossesNorth();
 }
 
-void setClock(FakeClock& clock, double unixSeconds) {
-    clock.set(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(unixSeconds * 1000)), Qt::UTC));
-}
-
 // A second client of the same daemon, to read what the device was told.
 template <typename Client>
 std::unique_ptr<Client> probeOf(quint16 port) {
@@ -131,6 +136,16 @@ QString ask(HamlibConnection& client, const char* command, const QString& key = 
     const DaemonReply reply = runTask(
         [&]() -> QCoro::Task<DaemonReply> { co_return co_await client.request(QByteArray(command)); }());
     return reply.ok() ? reply.value(key) : QStringLiteral("<%1>").arg(reply.code);
+}
+
+QString why(const PassTracker& tracker) {
+    const LiveState& s = tracker.state();
+    return QStringLiteral("phase %1, rig: %2 (%3 pending), aos %4, now %5")
+        .arg(int(s.phase))
+        .arg(s.rigStatus.text(QStringLiteral("en")))
+        .arg(const_cast<PassTracker&>(tracker).rig().pending())
+        .arg(s.pass.aos, 0, 'f', 1)
+        .arg(s.time, 0, 'f', 1);
 }
 
 bool settled(PassTracker& tracker) {
@@ -277,7 +292,7 @@ private Q_SLOTS:
         Dummy rig(QStringLiteral("rigctld"));
         QVERIFY(rig.start());
         FakeClock clock;
-        setClock(clock, pass->aos - 30);
+        clock.set(utcAt(pass->aos - 30));
         const RadioSettings settings = rigOn(rig.port());
         const std::unique_ptr<PassTracker> started =
             startedTracker(clock, QStringLiteral("RS-44"), 44909, settings);
@@ -290,7 +305,7 @@ private Q_SLOTS:
         QCOMPARE(ask(*probe, "\\get_freq", QStringLiteral("Frequency")), QStringLiteral("145000000"));
         QCOMPARE(ask(*probe, "\\get_mode", QStringLiteral("Mode")), QStringLiteral("FM"));
 
-        setClock(clock, pass->aos + 90);
+        clock.set(utcAt(pass->aos + 90));
         tracker.tick();
         QVERIFY(settled(tracker));
         const LiveState& s = tracker.state();
@@ -298,8 +313,7 @@ private Q_SLOTS:
         QCOMPARE(s.countdownTarget, CountdownTarget::los);
         const double down = runTask(probe->getDownlink()).value_or(0);
         const double up = runTask(probe->getUplink()).value_or(0);
-        QVERIFY2(std::fabs(down - s.radio.downlinkHz) <= 1,
-                 qPrintable(QString::number(down - s.radio.downlinkHz)));
+        QVERIFY2(std::fabs(down - s.radio.downlinkHz) <= 1, qPrintable(why(tracker)));
         QVERIFY2(std::fabs(up - s.radio.uplinkHz) <= 1, qPrintable(QString::number(up - s.radio.uplinkHz)));
         // ... and those are the Doppler-corrected passband centre (the pass starts there).
         const Transponder t = *transponderFor(QStringLiteral("RS-44"));
@@ -316,7 +330,7 @@ private Q_SLOTS:
         const double upBefore = up;
         const qint64 dial = std::llround(down) + 3000;
         QCOMPARE(ask(*probe, QByteArray("\\set_freq " + QByteArray::number(dial)).constData()), QString());
-        setClock(clock, pass->aos + 91);
+        clock.set(utcAt(pass->aos + 91));
         tracker.tick();
         QVERIFY(settled(tracker));
         // A second of the pass moves the Doppler by less than 100 Hz.
@@ -339,7 +353,7 @@ private Q_SLOTS:
         Dummy rig(QStringLiteral("rigctld"));
         QVERIFY(rig.start());
         FakeClock clock;
-        setClock(clock, pass->aos - 5);
+        clock.set(utcAt(pass->aos - 5));
         const RadioSettings settings = rigOn(rig.port());
         const std::unique_ptr<PassTracker> started =
             startedTracker(clock, QStringLiteral("SO-50"), 27607, settings);
@@ -349,7 +363,7 @@ private Q_SLOTS:
         QCOMPARE(ask(*probe, "\\get_ctcss_tone", QStringLiteral("CTCSS Tone")), QStringLiteral("0"));
 
         for (const double after : {1.0, 60.0, 61.0, 62.0}) {
-            setClock(clock, pass->aos + after);
+            clock.set(utcAt(pass->aos + after));
             tracker.tick();
             QVERIFY(settled(tracker));
             const LiveState& s = tracker.state();
@@ -361,6 +375,7 @@ private Q_SLOTS:
             QVERIFY2(std::fabs(up - s.radio.uplinkHz) < settings.stepFmHz + 1,
                      qPrintable(QString::number(after)));
             if (after == 1.0) {
+                QVERIFY2(std::fabs(down - s.radio.downlinkHz) <= 1, qPrintable(why(tracker)));
                 // The first command of the pass is exact.
                 QVERIFY(std::fabs(down - s.radio.downlinkHz) <= 1);
                 QVERIFY(std::fabs(down - downlinkAtStation(436.795e6, s.rangeRateKmPerS)) <= 1);
@@ -390,7 +405,7 @@ private Q_SLOTS:
                       : QStringList{});
         QVERIFY(rot.start());
         FakeClock clock;
-        setClock(clock, pass->aos - 120);
+        clock.set(utcAt(pass->aos - 120));
         RadioSettings settings;
         settings.rotator = DaemonAddress{QStringLiteral("127.0.0.1"), rot.port(), true};
         settings.azimuthRange = range;
@@ -419,7 +434,7 @@ private Q_SLOTS:
             }
         }
         QVERIFY(after != nullptr);
-        setClock(clock, after->time);
+        clock.set(utcAt(after->time));
         tracker.tick();
         QVERIFY(settled(tracker));
         const AntennaPosition told = *tracker.state().antennaTarget;
@@ -436,7 +451,7 @@ private Q_SLOTS:
         settings.parkAzimuthDeg = std::max(0.0, told.azimuthDeg - 20);
         settings.parkElevationDeg = told.elevationDeg > 90 ? 150 : 10;
         tracker.setSettings(settings);
-        setClock(clock, pass->los + 5);
+        clock.set(utcAt(pass->los + 5));
         tracker.tick();
         QVERIFY(settled(tracker));
         QCOMPARE(tracker.state().phase, PassPhase::beforeAos); // the next pass
@@ -454,7 +469,7 @@ private Q_SLOTS:
         Dummy rig(QStringLiteral("rigctld"));
         QVERIFY(rig.start());
         FakeClock clock;
-        setClock(clock, pass->aos + 60);
+        clock.set(utcAt(pass->aos + 60));
         const RadioSettings settings = rigOn(rig.port());
         const std::unique_ptr<PassTracker> started =
             startedTracker(clock, QStringLiteral("RS-44"), 44909, settings);
@@ -468,7 +483,7 @@ private Q_SLOTS:
                              .arg(rig.port()) ||
                      said.startsWith(QStringLiteral("rigctld does not answer at 127.0.0.1:")),
                  qPrintable(said));
-        setClock(clock, pass->aos + 120);
+        clock.set(utcAt(pass->aos + 120));
         tracker.tick(); // the view keeps going without the radio
         QCOMPARE(tracker.state().phase, PassPhase::inPass);
         QVERIFY(tracker.state().radio.downlinkHz > 435e6);
@@ -476,7 +491,7 @@ private Q_SLOTS:
         QVERIFY(rig.start());
         QVERIFY(QTest::qWaitFor([&] { return tracker.rig().isConnected(); }, 5000));
         QCOMPARE(tracker.state().rigStatus.key, LabelKey::radioStatusConnected);
-        setClock(clock, pass->aos + 121);
+        clock.set(utcAt(pass->aos + 121));
         tracker.tick();
         QVERIFY(settled(tracker));
         auto probe = probeOf<RigctldClient>(rig.port());

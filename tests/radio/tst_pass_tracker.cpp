@@ -5,9 +5,9 @@
 #include "geo/grid_converter.h"
 #include "orbit/element_set.h"
 #include "radio/pass_tracker.h"
+#include "radio_samples.h"
 #include "radio_test_classes.h"
 
-#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -15,39 +15,17 @@
 
 using namespace radio;
 
-namespace {
-
-constexpr double kEpoch = 1709208000.0; // 2024-02-29T12:00:00Z
-const orbit::Geodetic kStation{60.2, 24.9, 0};
-
-orbit::ElementSet sample(int noradId) {
-    QFile file(QStringLiteral(KESTROVA_TEST_FIXTURES "/orbit/amateur_sample.tle"));
-    if (file.open(QIODevice::ReadOnly)) {
-        for (const orbit::ElementSet& set :
-             orbit::parseElementText(QString::fromLatin1(file.readAll())).sets) {
-            if (set.noradId == noradId) {
-                return set;
-            }
-        }
-    }
-    return {};
-}
-
-void setClock(FakeClock& clock, double unixSeconds) {
-    clock.set(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(unixSeconds * 1000)), Qt::UTC));
-}
-
-} // namespace
+using namespace radio_samples;
 
 class TestPassTracker : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void countdownThroughAPass() {
         FakeClock clock;
-        setClock(clock, kEpoch);
+        clock.set(utcAt(kEpoch));
         PassTracker tracker(clock);
         QSignalSpy updates(&tracker, &PassTracker::updated);
-        tracker.setSatellite(QStringLiteral("SO-50"), sample(27607));
+        tracker.setSatellite(QStringLiteral("SO-50"), sampleSet(27607));
         tracker.setObserver(kStation);
         tracker.tick();
         QCOMPARE(updates.size(), 1);
@@ -58,7 +36,7 @@ private Q_SLOTS:
         QVERIFY(tracker.state().elevationDeg < 0);
 
         const double mid = first.maxTime;
-        setClock(clock, mid);
+        clock.set(utcAt(mid));
         tracker.tick();
         const LiveState& s = tracker.state();
         QCOMPARE(s.phase, PassPhase::inPass);
@@ -71,7 +49,7 @@ private Q_SLOTS:
         QVERIFY(s.transponder && s.transponder->kind == TransponderKind::fm);
         QVERIFY(std::fabs(s.radio.downlinkHz - 436.795e6) < 50); // no Doppler to speak of overhead
 
-        setClock(clock, first.los + 1);
+        clock.set(utcAt(first.los + 1));
         tracker.tick();
         QCOMPARE(tracker.state().phase, PassPhase::beforeAos);
         QVERIFY(tracker.state().pass.aos > first.los);
@@ -83,9 +61,9 @@ private Q_SLOTS:
     // other way.
     void tuningKnob() {
         FakeClock clock;
-        setClock(clock, kEpoch);
+        clock.set(utcAt(kEpoch));
         PassTracker tracker(clock);
-        tracker.setSatellite(QStringLiteral("RS-44"), sample(44909));
+        tracker.setSatellite(QStringLiteral("RS-44"), sampleSet(44909));
         tracker.setObserver(kStation);
         tracker.tune(1000); // before the first tick: from the centre
         const Transponder& t = *tracker.state().transponder;

@@ -3,9 +3,9 @@
 #include "orbit/element_set.h"
 #include "orbit/pass_finder.h"
 #include "radio/rotator_plan.h"
+#include "radio_samples.h"
 #include "radio_test_classes.h"
 
-#include <QFile>
 #include <QTest>
 
 #include <cmath>
@@ -120,7 +120,7 @@ private Q_SLOTS:
                 continue; // RS-44, AO-7
             }
             const orbit::SatelliteModel model(set);
-            const double start = 1709208000.0;
+            const double start = radio_samples::kEpoch;
             const orbit::PassSearch search =
                 orbit::findPasses(model, site, start, start + 2 * 86400, {0, 10});
             for (const orbit::SatellitePass& pass : search.passes) {
