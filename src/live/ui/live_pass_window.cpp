@@ -96,6 +96,14 @@ void put(QLabel* label, const QString& text) {
     label->setText(labels::directed(text, GlobalData::languageCode));
 }
 
+// A description that changed: every change is an event to a screen reader (and over the
+// accessibility bus), so the same sentence is not set again each second.
+void describe(QWidget* widget, const QString& text) {
+    if (widget->accessibleDescription() != text) {
+        widget->setAccessibleDescription(text);
+    }
+}
+
 radio::RadioSettings storedSettings(const LiveServices& services) {
     const PreferencesStore* store = services.settings != nullptr ? services.settings->storeIfOpen() : nullptr;
     return store != nullptr ? radio::loadRadioSettings(*store) : radio::RadioSettings{};
@@ -505,7 +513,6 @@ void LivePassWindow::showCountdown(const radio::LiveState& state) {
         break;
     }
     put(m_countdown, text);
-    m_countdown->setAccessibleName(text);
 }
 
 void LivePassWindow::showPosition(const radio::LiveState& state) {
@@ -568,7 +575,7 @@ void LivePassWindow::showFrequencies(const radio::LiveState& state) {
     const QString offset = kilohertz(atSatellite - transponder.downlinkCentreHz());
     put(m_tuningValue, labels::trArgs(LabelKey::liveTuningValue,
                                       {{"frequency", megahertz(atSatellite)}, {"offset", offset}}));
-    m_tuning->setAccessibleDescription(m_tuningValue->text());
+    describe(m_tuning, m_tuningValue->text());
 }
 
 void LivePassWindow::onTuning(int value) {
@@ -587,8 +594,8 @@ void LivePassWindow::showControl(const radio::LiveState& state) {
     m_rotator->setChecked(m_tracker.settings().rotator.enabled);
     put(m_radioStatus, state.rigStatus.text(code));
     put(m_rotatorStatus, state.rotatorStatus.text(code));
-    m_radio->setAccessibleDescription(m_radioStatus->text());
-    m_rotator->setAccessibleDescription(m_rotatorStatus->text());
+    describe(m_radio, m_radioStatus->text());
+    describe(m_rotator, m_rotatorStatus->text());
     if (state.rotatorEnabled && state.antenna) {
         const LiveSkyPlot::SkyPoint sky = skyOf(*state.antenna);
         m_plot->setAntenna(sky);
