@@ -131,6 +131,7 @@ ShellHooks makeShellHooks(const Platform& platform, Services& services) {
         pageServices.amsat = &services.amsat;
         pageServices.settings = &services.settings;
         pageServices.platform = &platform;
+        pageServices.live = {&services.elements, &platform, &services.settings};
         pageServices.counterBar = [&services](QWidget* parent) {
             return new ApiHitCounterBar(&services.apiHitCounter, parent);
         };
@@ -150,6 +151,7 @@ ShellHooks makeShellHooks(const Platform& platform, Services& services) {
         pageServices.aprsLookup = &services.aprsLookup;
         pageServices.shareSheet = platform.shareSheet;
         pageServices.paths = platform.paths;
+        pageServices.live = {&services.elements, &platform, &services.settings};
         return new GridLocatorPage(pageServices, parent);
     };
     hooks.destinations[1] = [passScreenServices](QWidget* parent) {

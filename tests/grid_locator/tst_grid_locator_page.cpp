@@ -25,6 +25,7 @@
 #include "grid_locator/ui/grid_locator_page.h"
 #include "grid_locator/ui/satellite_tracker.h"
 #include "i18n/globallables.h"
+#include "live/ui/live_pass_window.h"
 #include "map/tile_fetcher.h"
 #include "map/ui/map_view.h"
 #include "n2yo/api_hit_counter.h"
@@ -103,6 +104,7 @@ struct MapHarness {
             s.satellites = satellites.get();
             s.apiHitCounter = &counter;
             s.clock = &fake.clock;
+            s.live = {local.elements.get(), &fake.platform, &settings};
             return page = new GridLocatorPage(s, parent);
         };
         app = std::make_unique<MyApp>(hooks, &store());
@@ -453,6 +455,17 @@ void TestGridLocatorPage::trackingFromTheOrbitEngine() {
     QCOMPARE(tracker->groundTrackPoints(), 540);
     QVERIFY(tracker->groundTrackLayer().count() >= 1);
     QVERIFY(h.n2yo.requests().isEmpty());
+
+    // Beside the selected satellite: its live view, seen from where the map puts the operator.
+    auto* live = h.page->findChild<QToolButton*>(QStringLiteral("open_live_view"));
+    QVERIFY(!live->isHidden());
+    QCOMPARE(live->accessibleName(), QStringLiteral("Live view of ISS"));
+    live->click();
+    QPointer<LivePassWindow> window = LivePassWindow::windowOf(QStringLiteral("ISS"));
+    QVERIFY(window != nullptr);
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->target().observer.latitudeDeg, h.page->observer()->latitude);
+    delete window.data();
 
     // Hidden by the shell, tracking rests; shown again, it goes on.
     h.app->shell()->setCurrentIndex(1);

@@ -78,7 +78,23 @@ bool mayEqualEnglish(const QString& code, const QString& key) {
                                            QStringLiteral("aprsTypeATV"),
                                            QStringLiteral("aprsTypeIGate"),
                                            QStringLiteral("aprsTypeEOC")};
-    return anywhere.contains(key) || reviewed.value(code).contains(key);
+    // The live view's and the radio settings' words that these languages write as English does,
+    // and a range in figures alone.
+    static const QHash<QString, QSet<QString>> live = {
+        {QStringLiteral("es"), {QStringLiteral("liveDopplerShift")}},
+        {QStringLiteral("fr"),
+         {QStringLiteral("liveAltitude"), QStringLiteral("liveDopplerShift"),
+          QStringLiteral("settingDaemonPort")}},
+        {QStringLiteral("de"),
+         {QStringLiteral("liveElevation"), QStringLiteral("liveDownlink"), QStringLiteral("liveUplink"),
+          QStringLiteral("liveAosIn"), QStringLiteral("liveLosIn"), QStringLiteral("liveDopplerShift"),
+          QStringLiteral("settingDaemonPort")}},
+        {QStringLiteral("pt"), {QStringLiteral("liveAltitude"), QStringLiteral("liveDopplerShift")}},
+        {QStringLiteral("it"),
+         {QStringLiteral("liveDownlink"), QStringLiteral("liveUplink"), QStringLiteral("liveDopplerShift")}},
+    };
+    return anywhere.contains(key) || reviewed.value(code).contains(key) || live.value(code).contains(key) ||
+           key == QLatin1String("settingRange360");
 }
 
 QStringList placeholders(const QString& text) {

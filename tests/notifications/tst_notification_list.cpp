@@ -422,6 +422,18 @@ private Q_SLOTS:
         QCOMPARE(rig.page->notifications().size(), 2);
     }
 
+    // Each card's live view button asks for its own alert's satellite; without its orbital
+    // elements on this computer the screen says so instead of opening an empty window.
+    void liveButtonAsksForTheAlertsSatellite() {
+        Rig rig;
+        rig.store({alert("ISS", at(10, 0)), alert("AO-91", at(11, 0))});
+        QVERIFY(rig.open());
+        rig.page->cardAt(1)->findChild<QToolButton*>("notifLive")->click();
+        QTRY_COMPARE(rig.snack(),
+                     QStringLiteral("No orbital elements of AO-91 on this computer yet: search its "
+                                    "passes once while online, then open the live view."));
+    }
+
     void clearsAllAfterConfirming_data() {
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("reported");

@@ -566,7 +566,9 @@ private Q_SLOTS:
         h.store().putRaw(prefkeys::collapsibleQsoList, false);
         h.store().putRaw(prefkeys::satellite(QStringLiteral("ISS")), false);
         h.store().putRaw(prefkeys::aprsCallsign, QStringLiteral("QX9ZZZ-9"));
+        h.store().putRaw(prefkeys::rigPort, 4600);
         QVERIFY(h.open());
+        QCOMPARE(h.field(QStringLiteral("rigPortField"))->text(), QStringLiteral("4600"));
         QTest::keyClicks(h.field(QStringLiteral("emailField")), QStringLiteral("x"));
         QSignalSpy aprs(&AprsCallsignChangedNotifier::instance(), &ChangeNotifier::changed);
 
@@ -589,6 +591,8 @@ private Q_SLOTS:
         QCOMPARE(h.store().raw(prefkeys::languageCode).toString(), QStringLiteral("de"));
         QCOMPARE(h.find<QToolButton>(QStringLiteral("languagePicker"))->text(), QStringLiteral("Deutsch"));
         QCOMPARE(h.store().raw(prefkeys::collapsibleQsoList), QVariant(false));
+        QCOMPARE(h.field(QStringLiteral("rigPortField"))->text(), QStringLiteral("4532"));
+        QCOMPARE(h.store().raw(prefkeys::rigPort).toInt(), 4532);
         QVERIFY(!h.store().contains(prefkeys::settingsAtomicSnapshot));
         QCOMPARE(aprs.size(), 1);
     }
@@ -632,6 +636,92 @@ private Q_SLOTS:
         h.save();
         QCOMPARE(aprs.size(), 1);
         QCOMPARE(GlobalData::aprsCallsign, QStringLiteral("QX9ZZZ-90"));
+    }
+
+    // The radio panel shows what is stored and saves what was edited with the rest.
+    void radioSettingsShownAndSaved() {
+        Harness h;
+        h.store().putRaw(prefkeys::rigHost, QStringLiteral("192.0.2.7"));
+        h.store().putRaw(prefkeys::rotatorAzimuthRange, QStringLiteral("450"));
+        h.store().putRaw(prefkeys::rotatorParkAzimuth, 400.0);
+        QVERIFY(h.open());
+        QCOMPARE(h.field(QStringLiteral("rigHostField"))->text(), QStringLiteral("192.0.2.7"));
+        QCOMPARE(h.field(QStringLiteral("rotPortField"))->text(), QStringLiteral("4533"));
+        QCOMPARE(h.field(QStringLiteral("parkAzimuthField"))->text(), QStringLiteral("400"));
+        QVERIFY(!h.saveAll()->isEnabled());
+        h.box(QStringLiteral("settingRotatorEnabled"))->click();
+        QLineEdit* step = h.field(QStringLiteral("stepFmField"));
+        step->selectAll();
+        QTest::keyClicks(step, QStringLiteral("250"));
+        QVERIFY(h.saveAll()->isEnabled());
+        h.save();
+        QCOMPARE(h.snack(), QStringLiteral("Settings saved successfully!"));
+        QCOMPARE(h.store().raw(prefkeys::rotatorEnabled), QVariant(true));
+        QCOMPARE(h.store().raw(prefkeys::rigStepFmHz).toDouble(), 250.0);
+        QCOMPARE(h.store().raw(prefkeys::rigHost).toString(), QStringLiteral("192.0.2.7"));
+        QCOMPARE(h.store().raw(prefkeys::rotatorParkAzimuth).toDouble(), 400.0);
+    }
+
+    // A wrong radio field stops the save, says why under the field and takes the focus.
+    void radioFieldCheckedOnSave_data() {
+        QTest::addColumn<QString>("fieldName");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        const QString host = QStringLiteral("Enter the computer the daemon runs on, such as 127.0.0.1");
+        QTest::newRow("empty host") << "rigHostField"
+                                    << "" << host;
+        QTest::newRow("host with a space") << "rotHostField"
+                                           << "my pc" << host;
+        QTest::newRow("port 0") << "rotPortField"
+                                << "0"
+                                << "Enter a number from 1 to 65535";
+        QTest::newRow("step 0") << "stepSsbField"
+                                << "0"
+                                << "Enter a number from 1 to 10000";
+        QTest::newRow("step in words") << "stepFmField"
+                                       << "ten"
+                                       << "Enter a number from 1 to 10000";
+        QTest::newRow("park past 360 on a 0-360 rotator") << "parkAzimuthField"
+                                                          << "400"
+                                                          << "Enter a number from 0 to 360";
+        QTest::newRow("park over the top without flip") << "parkElevationField"
+                                                        << "120"
+                                                        << "Enter a number from 0 to 90";
+    }
+    void radioFieldCheckedOnSave() {
+        QFETCH(QString, fieldName);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        Harness h;
+        QVERIFY(h.open());
+        QLineEdit* edit = h.field(fieldName);
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, typed);
+        h.save();
+        auto* error = h.find<QLabel>(fieldName + QStringLiteral("Error"));
+        QVERIFY(error->isVisibleTo(h.page));
+        QCOMPARE(error->text(), message);
+        QVERIFY(h.store().writeLog().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), edit);
+        QTest::keyClick(edit, Qt::Key_1);
+        QVERIFY(!error->isVisibleTo(h.page));
+    }
+
+    // Test asks the daemon at the address typed, not the one stored, and says what answered.
+    void daemonTestSaysWhatAnswered() {
+        Harness h;
+        QVERIFY(h.open());
+        QLineEdit* port = h.field(QStringLiteral("rigPortField"));
+        port->selectAll();
+        QTest::keyClicks(port, QStringLiteral("9"));
+        auto* answer = h.find<QLabel>(QStringLiteral("rigTestAnswer"));
+        h.find<QPushButton>(QStringLiteral("rigTest"))->click();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            answer->isVisible() && answer->text().contains(QStringLiteral("127.0.0.1:9")), 10000);
+        QVERIFY2(answer->text().contains(QStringLiteral("rigctld")), qPrintable(answer->text()));
+        QTRY_VERIFY(h.find<QPushButton>(QStringLiteral("rigTest"))->isEnabled());
+        QVERIFY(!h.store().contains(prefkeys::rigPort)); // a test stores nothing
     }
 
     void keyTestStates() {

@@ -18,6 +18,7 @@
 #include "grid_locator/ui/map_markers.h"
 #include "grid_locator/ui/satellite_tracker.h"
 #include "i18n/globallables.h"
+#include "live/ui/live_pass_window.h"
 #include "map/tile_fetcher.h"
 #include "map/ui/map_view.h"
 #include "passes/ui/pass_card.h"
@@ -240,6 +241,11 @@ GridLocatorPage::GridLocatorPage(GridLocatorServices services, QWidget* parent)
     m_toggleGroundTrack = addButton("toggle_ground_track", [this] {
         if (m_tracker != nullptr) {
             m_tracker->toggleGroundTrack();
+        }
+    });
+    m_openLive = addButton("open_live_view", [this] {
+        if (m_tracker != nullptr && !m_tracker->selected().isEmpty()) {
+            LivePassWindow::open(m_services.live, m_tracker->selected(), observer(), this);
         }
     });
     m_toggleGrid = addButton("toggle_grid", [this] { toggleGrid(); });
@@ -973,6 +979,11 @@ void GridLocatorPage::refreshButtons() {
     setButtonIcon(m_toggleGroundTrack, QStringLiteral("timeline"), trackShown ? onColour : iconColour);
     m_toggleGroundTrack->setToolTip(
         labels::tr(trackShown ? LabelKey::mapTipGroundTrackOff : LabelKey::mapTipGroundTrackOn));
+    m_openLive->setVisible(tracking && !m_tracker->selected().isEmpty());
+    setButtonIcon(m_openLive, QStringLiteral("track_changes"), iconColour);
+    m_openLive->setToolTip(m_tracker != nullptr
+                               ? labels::trArgs(LabelKey::mapTipOpenLive, {{"sat", m_tracker->selected()}})
+                               : QString());
     setButtonIcon(m_toggleGrid, m_gridShown ? QStringLiteral("grid_on") : QStringLiteral("grid_off"),
                   iconColour);
     m_toggleGrid->setToolTip(labels::tr(m_gridShown ? LabelKey::mapTipHideGrid : LabelKey::mapTipShowGrid) +

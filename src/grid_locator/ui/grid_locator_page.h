@@ -2,6 +2,7 @@
 
 #include "geo/geo_point.h"
 #include "grid_locator/grid_overlay.h"
+#include "live/ui/live_services.h"
 #include "map/geo_bounds.h"
 #include "map/ui/map_layers.h"
 #include "map/ui/night_layer.h"
@@ -55,6 +56,7 @@ struct GridLocatorServices {
     AprsLocationLookup* aprsLookup = nullptr;
     ShareSheet* shareSheet = nullptr;
     Paths* paths = nullptr;
+    LiveServices live; // the live view of the selected satellite
 };
 
 // The map destination: the world map with the Maidenhead grid, the home location, the operator's
@@ -173,6 +175,7 @@ private:
     QWidget* m_buttons = nullptr;
     QToolButton* m_toggleTracking = nullptr;
     QToolButton* m_toggleGroundTrack = nullptr;
+    QToolButton* m_openLive = nullptr;
     QToolButton* m_toggleGrid = nullptr;
     QToolButton* m_toggleNight = nullptr;
     QToolButton* m_enterGrid = nullptr;

@@ -10,6 +10,7 @@
 #include "core/settings_manager.h"
 #include "i18n/date_forms.h"
 #include "i18n/globallables.h"
+#include "live/ui/live_pass_window.h"
 #include "notifications/notification_service.h"
 #include "passes/ui/azimuth_compass.h"
 #include "passes/ui/compass_dialog.h"
@@ -256,6 +257,11 @@ NotificationCard::NotificationCard(const ScheduledNotification& alert, Conflict 
         }
     }
     if (!options.utc) {
+        QToolButton* live =
+            AppStyle::iconButton(QStringLiteral("track_changes"), labels::tr(LabelKey::liveOpen),
+                                 QStringLiteral("notifLive"), this);
+        connect(live, &QToolButton::clicked, this, &NotificationCard::liveRequested);
+        top->addWidget(live);
         QToolButton* remove =
             AppStyle::iconButton(QStringLiteral("delete_outline"), labels::tr(LabelKey::btnDelete),
                                  QStringLiteral("notifDelete"), this);
@@ -574,6 +580,7 @@ NotificationCard* NotificationListPage::makeCard(int row) {
     connect(card, &NotificationCard::deleteRequested, this,
             [this, rowOf] { spawn(deleteNotification(rowOf())); });
     connect(card, &NotificationCard::compassRequested, this, [this, rowOf] { openCompass(rowOf()); });
+    connect(card, &NotificationCard::liveRequested, this, [this, rowOf] { openLive(rowOf()); });
     return card;
 }
 
@@ -742,6 +749,13 @@ void NotificationListPage::openCompass(int row) {
         auto* dialog = CompassDialog::showFor(pass, *self->m_services.platform, self);
         dialog->setObjectName(QStringLiteral("notifCompassDialog"));
     }(self, alert));
+}
+
+void NotificationListPage::openLive(int row) {
+    if (row < 0 || row >= notifications().size()) {
+        return;
+    }
+    LivePassWindow::open(m_services.live, notifications()[row].satelliteName, std::nullopt, this);
 }
 
 // ---- cancelling ----

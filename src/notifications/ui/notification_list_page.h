@@ -1,6 +1,7 @@
 #pragma once
 
 #include "amsat/amsat_status_service.h"
+#include "live/ui/live_services.h"
 #include "notifications/notification_exports.h"
 #include "notifications/notification_model.h"
 
@@ -35,10 +36,11 @@ struct NotificationListServices {
     const Platform* platform = nullptr;  // clock, temporary folder, share sheet
     // The daily request gauge shown in the bar; none when empty.
     std::function<QWidget*(QWidget* parent)> counterBar;
+    LiveServices live; // the live view of an alert's satellite
 };
 
 // One alert as a card: satellite, elevation, quality, date and countdown chips with the activity
-// dot and the delete button; the path compass, AOS, LOS and duration columns; the service
+// dot, the live view and the delete buttons; the path compass, AOS, LOS and duration columns; the service
 // frequencies; and a left edge coloured by how it clashes with the alert before it.
 class NotificationCard : public QFrame {
     Q_OBJECT
@@ -61,6 +63,7 @@ public:
 Q_SIGNALS:
     void deleteRequested();
     void compassRequested();
+    void liveRequested();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -113,6 +116,8 @@ public:
     QCoro::Task<void> shareViaEmail();
     QCoro::Task<void> exportNotificationsAsImage();
     void openCompass(int row);
+    // The live window of the satellite of the alert in `row`, seen from the home location.
+    void openLive(int row);
     // One step of the countdown (the timer runs it every second): drops and cancels alerts whose
     // pass ended more than 5 s ago, else refreshes the countdown texts in place.
     void tick();

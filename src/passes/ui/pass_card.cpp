@@ -331,6 +331,10 @@ PassCard::PassCard(int number, PassRecord pass, const QString& fallbackName, Con
                              QStringLiteral("passDetails"), this);
     connect(details, &QToolButton::clicked, this, &PassCard::detailsClicked);
     top->addWidget(details, 0, Qt::AlignTop);
+    QToolButton* live = AppStyle::iconButton(QStringLiteral("track_changes"), labels::tr(LabelKey::liveOpen),
+                                             QStringLiteral("passLive"), this);
+    connect(live, &QToolButton::clicked, this, &PassCard::liveClicked);
+    top->addWidget(live, 0, Qt::AlignTop);
     column->addLayout(top);
 
     // Second line: path, AOS, LOS, date and duration.

@@ -15,8 +15,8 @@ class QLabel;
 class QToolButton;
 
 // One pass of the list: number, satellite, maximum elevation, quality and the time until AOS on
-// the first line with the bell, the activity dot, the calendar and the details buttons; the path
-// compass, AOS, LOS, date and duration on the second; the satellite's frequencies below.
+// the first line with the bell, the activity dot, the calendar, the details and the live view buttons; the
+// path compass, AOS, LOS, date and duration on the second; the satellite's frequencies below.
 class PassCard : public QFrame {
     Q_OBJECT
 public:
@@ -44,6 +44,7 @@ Q_SIGNALS:
     void calendarClicked();
     void detailsClicked();
     void compassClicked();
+    void liveClicked();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

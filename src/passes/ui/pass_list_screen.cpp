@@ -9,6 +9,7 @@
 #include "core/preference_keys.h"
 #include "core/settings_manager.h"
 #include "i18n/globallables.h"
+#include "live/ui/live_pass_window.h"
 #include "n2yo/api_hit_counter.h"
 #include "notifications/notification_service.h"
 #include "notifications/notification_settings_manager.h"
@@ -626,6 +627,7 @@ PassCard* PassListScreen::makeCard(int index, const QDateTime& nowUtc) {
     connect(card, &PassCard::calendarClicked, this, [this, pass] { spawn(exportCalendar(pass)); });
     connect(card, &PassCard::detailsClicked, this, [this, index] { openDetails(index); });
     connect(card, &PassCard::compassClicked, this, [this, index] { openCompass(index); });
+    connect(card, &PassCard::liveClicked, this, [this, index] { openLive(index); });
     return card;
 }
 
@@ -1029,4 +1031,13 @@ void PassListScreen::openCompass(int index) {
     compass.light = passes::passLight(pass);
     compass.path = passes::skyPath(pass, compass.light);
     CompassDialog::showFor(compass, *m_services.platform, window());
+}
+
+void PassListScreen::openLive(int index) {
+    if (index < 0 || index >= m_state.passes.size()) {
+        return;
+    }
+    const QString satellite = passes::satelliteNameOr(m_state.passes.at(index), fallbackSatellite());
+    LivePassWindow::open(LiveServices{m_services.elements, m_services.platform, m_services.settings},
+                         satellite, GridConverter::parseLocation(locationText()), this);
 }

@@ -205,6 +205,8 @@ private:
     QCoro::Task<void> shareExport(QString path, QString subject, QString text, LabelKey dismissed);
     void openDetails(int index);
     void openCompass(int index);
+    // The live window of the pass's satellite, seen from the form's location.
+    void openLive(int index);
     PassCard* makeCard(int index, const QDateTime& nowUtc);
     void createCardsUpTo(int count);
 

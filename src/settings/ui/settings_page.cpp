@@ -12,6 +12,7 @@
 #include "platform/preferences_store.h"
 #include "settings/settings_rules.h"
 #include "settings/ui/settings_page_detail.h"
+#include "settings/ui/settings_radio_panel.h"
 #include "settings/ui/settings_widgets.h"
 #include "shell/app_style.h"
 #include "shell/icon_font.h"
@@ -152,6 +153,10 @@ void SettingsPage::buildForm() {
     columns->addSection(buildDefaultValues(), Column::first);
     columns->addSection(buildSatellites(), Column::second);
     columns->addSection(buildAdvanced(), Column::first);
+    m_radioPanel = new RadioSettingsPanel(m_form);
+    m_panels.append(m_radioPanel);
+    connect(m_radioPanel, &RadioSettingsPanel::changed, this, &SettingsPage::markChanged);
+    columns->addSection(m_radioPanel, Column::second);
     m_reset = new WrappingButton(m_form);
     m_reset->setObjectName(QStringLiteral("btnResetSettings"));
     m_reset->setCursor(Qt::PointingHandCursor);
@@ -287,6 +292,7 @@ void SettingsPage::retranslate() {
     m_panels[0]->setTitle(labels::tr(LabelKey::sectionDefaultValues));
     m_panels[1]->setTitle(labels::tr(LabelKey::sectionSatellites));
     m_panels[2]->setTitle(labels::tr(LabelKey::sectionAdvanced));
+    m_radioPanel->retranslate();
     m_callsignCaption->setText(labels::tr(LabelKey::settingCallsign));
     m_gridCaption->setText(labels::tr(LabelKey::settingDefaultGrid));
     m_emailCaption->setText(labels::tr(LabelKey::settingEmail));

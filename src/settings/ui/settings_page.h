@@ -29,6 +29,7 @@ class QStackedWidget;
 class QToolButton;
 class QPushButton;
 class QVBoxLayout;
+class RadioSettingsPanel;
 class SaveAllButton;
 class SettingsManager;
 class SettingsPanel;
@@ -251,6 +252,9 @@ private:
     QPushButton* m_randomTip = nullptr;
     QToolButton* m_tipsInfo = nullptr;
     QPushButton* m_reset = nullptr;
+
+    // Radio and rotator
+    RadioSettingsPanel* m_radioPanel = nullptr;
 
     SaveAllButton* m_saveAll = nullptr;
 };

@@ -13,10 +13,12 @@
 #include "settings/settings_rules.h"
 #include "settings/ui/settings_dialogs.h"
 #include "settings/ui/settings_page_detail.h"
+#include "settings/ui/settings_radio_panel.h"
 #include "shell/app_snackbar.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 
 #include <QComboBox>
 
@@ -75,6 +77,7 @@ QCoro::Task<void> SettingsPage::loadSettings() {
         m_stationHeight->setText(std::isfinite(height) && height != 0 ? QString::number(height) : QString());
         m_callsign->setText(store->stringOr(prefkeys::defaultCallsign, QString()));
         m_n2yoKey->setText(store->stringOr(prefkeys::n2yoApiKey, QString()));
+        m_radioPanel->load(radio::loadRadioSettings(*store));
         s.minPassAngle = SettingsRules::clampMinPassAngle(store->doubleOr(prefkeys::minPassAngle, 0.0));
         s.minutesBefore = minutesBefore;
         for (auto& [name, on] : s.satelliteSelections) {
@@ -95,6 +98,12 @@ QCoro::Task<void> SettingsPage::loadSettings() {
 
 QCoro::Task<void> SettingsPage::saveSettings() {
     if (m_state.isLoading || !validateForm()) {
+        co_return;
+    }
+    const std::optional<radio::RadioSettings> radioSettings = m_radioPanel->edited();
+    if (!radioSettings) {
+        m_scroll->ensureWidgetVisible(
+            m_radioPanel->focusWidget() != nullptr ? m_radioPanel->focusWidget() : m_radioPanel, 50, 80);
         co_return;
     }
     QPointer<SettingsPage> self(this);
@@ -172,6 +181,7 @@ QCoro::Task<void> SettingsPage::saveSettings() {
         GlobalData::isDarkMode = in.darkMode;
         store->setDouble(prefkeys::fontScale, in.fontScale);
         GlobalData::fontScale = in.fontScale;
+        radio::saveRadioSettings(*store, *radioSettings);
         co_await settings.setLanguageCode(in.languageCode);
         co_await settings.endAtomicSave();
     } catch (const std::exception& error) {
@@ -250,6 +260,10 @@ QCoro::Task<void> SettingsPage::resetToDefaults() {
         entry.second = true;
     }
     syncWidgets();
+    // The daemons' defaults; the frequency corrections of each satellite are kept.
+    radio::RadioSettings radioDefaults;
+    radioDefaults.corrections = m_radioPanel->loaded().corrections;
+    m_radioPanel->load(radioDefaults);
 
     QString failure;
     try {
@@ -281,6 +295,7 @@ QCoro::Task<void> SettingsPage::resetToDefaults() {
         GlobalData::isDarkMode = false;
         store->setDouble(prefkeys::fontScale, 1.0);
         GlobalData::fontScale = 1.0;
+        radio::saveRadioSettings(*store, radioDefaults);
     } catch (const std::exception& error) {
         failure = errorText(LabelKey::snackErrorResettingSettings, error);
     }
