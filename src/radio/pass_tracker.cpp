@@ -197,8 +197,12 @@ void PassTracker::findPass(double now) {
     if (next == nullptr) {
         m_state.phase = PassPhase::noPass;
         m_state.pass = orbit::SatellitePass{};
+        m_state.shadow.clear();
         m_plan = RotatorPlan();
         return;
+    }
+    if (m_state.pass.aos != next->aos || m_state.pass.los != next->los) {
+        m_state.shadow = orbit::shadowIntervals(m_model, next->aos, next->los);
     }
     m_state.pass = *next;
     m_state.phase = PassPhase::beforeAos;

@@ -10,6 +10,7 @@
 // Times are UTC seconds since 1970-01-01T00:00Z; angles degrees; distances km; frequencies Hz.
 
 #include "orbit/coordinates.h"
+#include "orbit/earth_shadow.h"
 #include "orbit/pass_finder.h"
 #include "orbit/satellite_model.h"
 #include "radio/doppler.h"
@@ -54,9 +55,10 @@ struct LiveState {
 
     PassPhase phase = PassPhase::noPass;
     CountdownTarget countdownTarget = CountdownTarget::none;
-    double countdownTime = 0;    // the instant counted down to
-    double countdownSeconds = 0; // from `time` to it, >= 0
-    orbit::SatellitePass pass;   // the pass in progress or coming (phase != noPass)
+    double countdownTime = 0;            // the instant counted down to
+    double countdownSeconds = 0;         // from `time` to it, >= 0
+    orbit::SatellitePass pass;           // the pass in progress or coming (phase != noPass)
+    QList<orbit::ShadowInterval> shadow; // the pass's stays in the Earth's shadow
 
     std::optional<Transponder> transponder; // none: no frequencies known for this satellite
     double spotHz = 0;                      // see DopplerInput::spotHz

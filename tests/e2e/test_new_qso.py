@@ -76,7 +76,7 @@ def test_keyboard_entry_is_saved_listed_and_stored(kestrova):
     user.press(role_name="push button", name_is="View LIST")
     user.find(role_name="label", name_is="QSO List (1)")
     card = user.find(role_name="table cell", name_has="QX1ABC")
-    for part in ("ISS", "Grid: JN48", "Date: 15/03/2024", "Time: 14:30:00", "Mode: FM"):
+    for part in ("ISS", "Grid: JN48", "Date: 03/15/2024", "Time: 14:30:00", "Mode: FM"):
         assert part in a11y.name(card), a11y.name(card)
 
 

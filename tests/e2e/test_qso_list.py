@@ -56,11 +56,11 @@ IMPORTS = [
     pytest.param([], IMPORT_ADIF, "other_logger.adi", "3 QSOs imported successfully (1 skipped)", {
         "QX2AAA": ("SO-50", "Grid: FN31pr", "Time: 12:03"),
         "QX3BBB": ("ISS", "Time: 18:15:30"),
-        "QX4CCC": ("RS-44", "Date: 03/05/2024", "Grid: KP20le45")}, id="adif-of-another-logger"),
+        "QX4CCC": ("RS-44", "Date: 05/03/2024", "Grid: KP20le45")}, id="adif-of-another-logger"),
     # QX1ABC is in the log already.
     pytest.param(LOG[:1], IMPORT_JSON, "kestrova_export.json", "2 QSOs imported successfully (1 duplicate ignored)", {
         "QX6EEE": ("AO-91", "Time: 16:04:05", "Grid: JO62qm"),
-        "QX7FFF": ("SO-50", "Date: 11/06/2024", "Grid: KN04")}, id="json-of-this-program"),
+        "QX7FFF": ("SO-50", "Date: 06/11/2024", "Grid: KN04")}, id="json-of-this-program"),
 ]
 
 

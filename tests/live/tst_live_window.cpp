@@ -12,6 +12,7 @@
 #include "geo/grid_converter.h"
 #include "live/ui/live_pass_window.h"
 #include "live/ui/live_sky_plot.h"
+#include "orbit/earth_shadow.h"
 #include "orbit/pass_finder.h"
 #include "orbit/satellite_model.h"
 #include "radio/doppler.h"
@@ -145,6 +146,54 @@ private Q_SLOTS:
         QVERIFY2(plain(textOf(window, "liveCountdown")).startsWith(QStringLiteral("Next pass in ")),
                  qPrintable(textOf(window, "liveCountdown")));
         QVERIFY(window->tracker().state().pass.aos > pass.los);
+    }
+
+    // The part of a pass in the Earth's shadow is marked on the path and drawn apart, joined to the
+    // sunlit part: the passes of a day are walked until one crosses the shadow's edge.
+    void shadowPartOfThePath() {
+        const orbit::SatellitePass first = firstPass(QStringLiteral("ISS"), 25544);
+        setClock(first.aos - 60);
+        LivePassWindow* window =
+            LivePassWindow::open(services(), QStringLiteral("iss"), std::nullopt, nullptr);
+        QVERIFY(window != nullptr);
+        const orbit::SatelliteModel model(m_local->elements->elementsFor(25544)->set);
+        auto* plot = window->findChild<LiveSkyPlot*>();
+        bool crossed = false;
+        for (int pass = 0; pass < 16 && !crossed; ++pass) {
+            window->tick();
+            const radio::LiveState& state = window->tracker().state();
+            QCOMPARE(plot->path().size(), state.pass.track.size());
+            int shadowed = 0;
+            for (qsizetype i = 0; i < state.pass.track.size(); ++i) {
+                const double time = state.pass.track.at(i).time;
+                // Points within two seconds of an edge may fall either side of it.
+                const bool nearEdge =
+                    std::any_of(state.shadow.cbegin(), state.shadow.cend(), [time](const auto& s) {
+                        return std::abs(time - s.enter) < 2 || std::abs(time - s.leave) < 2;
+                    });
+                if (!nearEdge) {
+                    QCOMPARE(plot->path().at(i).shadowed,
+                             orbit::illuminationAt(model, time) != orbit::Illumination::sunlit);
+                }
+                shadowed += plot->path().at(i).shadowed ? 1 : 0;
+            }
+            if (shadowed > 0 && shadowed < state.pass.track.size()) {
+                crossed = true;
+                QVERIFY(!plot->shadowLines().isEmpty());
+                QVERIFY(!plot->sunlitLines().isEmpty());
+                // Pieces meet: every piece after the first starts where another ends.
+                QList<QPointF> ends;
+                for (const QPolygonF& line : plot->sunlitLines() + plot->shadowLines()) {
+                    ends.append(line.constLast());
+                }
+                for (const QPolygonF& line : plot->shadowLines()) {
+                    QVERIFY(ends.contains(line.constFirst()) ||
+                            line.constFirst() == plot->sunlitLines().first().constFirst());
+                }
+            }
+            setClock(state.pass.los + 30);
+        }
+        QVERIFY2(crossed, "no pass of the day crossed the shadow's edge");
     }
 
     // Minute marks follow the path the short way round: a pass crossing north stays near north.

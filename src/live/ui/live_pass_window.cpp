@@ -32,6 +32,7 @@
 #include <QPointer>
 #include <QScrollArea>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -488,7 +489,11 @@ void LivePassWindow::showPass(const radio::LiveState& state) {
     QList<LiveSkyPlot::SkyPoint> path;
     path.reserve(pass.track.size());
     for (const orbit::PassPoint& point : pass.track) {
-        path.append({point.azimuthDeg, point.elevationDeg});
+        const bool shadowed =
+            std::any_of(state.shadow.cbegin(), state.shadow.cend(), [&point](const auto& stay) {
+                return point.time >= stay.enter && point.time <= stay.leave;
+            });
+        path.append({point.azimuthDeg, point.elevationDeg, shadowed});
     }
     m_plot->setPass(std::move(path), LiveSkyPlot::minuteMarks(pass.track, pass.aos, pass.los));
     put(m_passTimes, labels::trArgs(LabelKey::livePassTimes,

@@ -108,11 +108,26 @@ void LiveSkyPlot::rebuild() {
     const QRectF area = rect();
     m_centre = area.center();
     m_radius = std::max(0.0, std::min(area.width(), area.height()) / 2 - kMargin);
-    m_pathLine.clear();
-    m_pathLine.reserve(m_path.size());
+    // Cut where the light changes; each piece starts where the last ended, so the path stays whole.
+    m_sunlitLines.clear();
+    m_shadowLines.clear();
+    QPolygonF piece;
+    bool pieceShadowed = false;
+    const auto closePiece = [&] {
+        if (piece.size() >= 2) {
+            (pieceShadowed ? m_shadowLines : m_sunlitLines).append(piece);
+        }
+    };
     for (const SkyPoint& point : std::as_const(m_path)) {
-        m_pathLine.append(project(point, m_centre, m_radius));
+        const QPointF at = project(point, m_centre, m_radius);
+        if (!piece.isEmpty() && point.shadowed != pieceShadowed) {
+            closePiece();
+            piece = QPolygonF{piece.constLast()};
+        }
+        pieceShadowed = point.shadowed;
+        piece.append(at);
     }
+    closePiece();
     m_minuteDots.clear();
     m_minuteDots.reserve(m_minutes.size());
     for (const SkyPoint& point : std::as_const(m_minutes)) {
@@ -148,9 +163,16 @@ void LiveSkyPlot::paintEvent(QPaintEvent*) {
                          Qt::AlignCenter, passtexts::pointShown(2 * quarter));
     }
 
-    if (m_pathLine.size() > 1) {
-        painter.setPen(QPen(colours.path, 3.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.drawPolyline(m_pathLine);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(colours.path, 3.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    for (const QPolygonF& line : std::as_const(m_sunlitLines)) {
+        painter.drawPolyline(line);
+    }
+    // In the shadow as the pass compass draws it.
+    painter.setPen(QPen(QColor::fromRgba(EnlargedCompassPainter::kShadowPathColour), 3.0, Qt::DashLine,
+                        Qt::FlatCap, Qt::RoundJoin));
+    for (const QPolygonF& line : std::as_const(m_shadowLines)) {
+        painter.drawPolyline(line);
     }
     painter.setPen(Qt::NoPen);
     painter.setBrush(colours.minute);

@@ -13,13 +13,14 @@
 // centre, north up and east right (in every language: it is a map of the sky, not text). It draws
 // the whole path, a dot for every minute since AOS, the satellite where it is now and, when a
 // rotator reports, where the antenna points. Angles are degrees: azimuth clockwise from true
-// north, elevation above the horizon.
+// north, elevation above the horizon. The part of the path in the Earth's shadow is dashed.
 class LiveSkyPlot : public QWidget {
     Q_OBJECT
 public:
     struct SkyPoint {
         double azimuthDeg = 0;
         double elevationDeg = 0;
+        bool shadowed = false; // in the Earth's shadow: that part of the path is drawn dashed
     };
 
     explicit LiveSkyPlot(QWidget* parent = nullptr);
@@ -35,7 +36,11 @@ public:
     const std::optional<SkyPoint>& satellite() const { return m_satellite; }
     const std::optional<SkyPoint>& antenna() const { return m_antenna; }
     int pathPointCount() const { return static_cast<int>(m_path.size()); }
+    const QList<SkyPoint>& path() const { return m_path; }
     int minuteMarkCount() const { return static_cast<int>(m_minutes.size()); }
+    // The path as drawn: its pieces in sunlight and in the shadow, each continuing the last.
+    const QList<QPolygonF>& sunlitLines() const { return m_sunlitLines; }
+    const QList<QPolygonF>& shadowLines() const { return m_shadowLines; }
 
     // The points of `track` (times UTC seconds) at each whole minute after `aos` and before `los`,
     // interpolated between the track's samples the short way round in azimuth.
@@ -64,6 +69,7 @@ private:
     // Worked out when the size or the pass changes, not at every paint.
     QPointF m_centre;
     double m_radius = 0;
-    QPolygonF m_pathLine;
+    QList<QPolygonF> m_sunlitLines;
+    QList<QPolygonF> m_shadowLines;
     QList<QPointF> m_minuteDots;
 };
