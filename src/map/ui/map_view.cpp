@@ -98,16 +98,27 @@ void MapView::layerChanged(const MapDamage* damage) {
     const QPointF origin = MapCamera::project(m_camera.centre(), zoom) -
                            QPointF(m_camera.viewport().width() / 2.0, m_camera.viewport().height() / 2.0);
     const double reach = damage->reach + 1.0;
-    const QRectF screen =
-        QRectF(damage->world.left() * scale - origin.x(), damage->world.top() * scale - origin.y(),
-               damage->world.width() * scale, damage->world.height() * scale)
-            .adjusted(-reach, -reach, reach, reach);
+    const QRectF at(damage->world.left() * scale - origin.x(), damage->world.top() * scale - origin.y(),
+                    damage->world.width() * scale, damage->world.height() * scale);
+    const QRectF screen = damage->around.isEmpty()
+                              ? at.adjusted(-reach, -reach, reach, reach)
+                              : damage->around.translated(at.topLeft()).adjusted(-1, -1, 1, 1);
     // Every copy of it round the world that reaches into the view.
     const double world = MapCamera::worldSize(zoom);
     const int first = static_cast<int>(std::ceil(-screen.right() / world));
     const int last = static_cast<int>(std::floor((width() - screen.left()) / world));
     for (int turn = first; turn <= last && turn - first < 64; ++turn) {
-        const QRect part = screen.translated(turn * world, 0).toAlignedRect() & rect();
+        // Widened to a grid of whole cells: the parts of hundreds of changes then join into a few
+        // dozen boxes instead of splitting into thousands of slivers.
+        const QRect exact = screen.translated(turn * world, 0).toAlignedRect();
+        const auto down = [](int v) {
+            return v >= 0 ? v / kDamageCell * kDamageCell
+                          : -((-v + kDamageCell - 1) / kDamageCell) * kDamageCell;
+        };
+        const QRect part =
+            QRect(QPoint(down(exact.left()), down(exact.top())),
+                  QPoint(down(exact.right()) + kDamageCell - 1, down(exact.bottom()) + kDamageCell - 1)) &
+            rect();
         if (!part.isEmpty()) {
             update(part);
         }
@@ -229,11 +240,14 @@ QList<MapView::TileDraw> MapView::tileDraws() const {
     return draws;
 }
 
-void MapView::paintTiles(QPainter& painter, const QList<TileDraw>& tiles) const {
+void MapView::paintTiles(QPainter& painter, const QList<TileDraw>& tiles, const QRectF& area) const {
     // Scaled tiles are smoothed only when the scale is far from 1, where it shows.
     const bool exact = std::abs(tileGrid().tileSize - MapCamera::kTileSize) < 0.5;
     painter.setRenderHint(QPainter::SmoothPixmapTransform, !exact);
     for (const TileDraw& tile : tiles) {
+        if (!tile.target.intersects(area)) {
+            continue;
+        }
         if (tile.source.size() == tile.target.size()) {
             painter.drawImage(tile.target.topLeft(), tile.image);
         } else {
@@ -248,6 +262,10 @@ void MapView::paintMap(QPainter& painter) {
 }
 
 void MapView::paintMap(QPainter& painter, const QRect& dirty) {
+    paintMap(painter, QRegion(dirty));
+}
+
+void MapView::paintMap(QPainter& painter, const QRegion& dirty) {
     camera();
     const qreal ratio = painter.device()->devicePixelRatioF();
     const QFont font = painter.font();
@@ -262,9 +280,14 @@ void MapView::paintMap(QPainter& painter, const QRect& dirty) {
             }
         }
     }
-    const auto frame = [this, &tiles, &overlayAt](QPainter& band) {
+    // The parts of the view that changed, when not all of it did.
+    std::optional<QRegion> only;
+    const auto frame = [this, &tiles, &overlayAt, &only](QPainter& band) {
+        if (only) {
+            band.setClipRegion(*only);
+        }
         band.fillRect(rect(), m_background);
-        paintTiles(band, tiles);
+        paintTiles(band, tiles, paintedArea(band, m_camera));
         band.setRenderHint(QPainter::Antialiasing, true);
         if (overlayAt) {
             band.drawImage(QPointF(*overlayAt), m_overlay);
@@ -290,18 +313,36 @@ void MapView::paintMap(QPainter& painter, const QRect& dirty) {
             m_frameWhole = false;
         }
         // The rest of the frame last drawn still holds: every change since asked for its own part.
-        QRect area(QPoint(0, 0), pixels);
-        if (m_frameWhole && !overlayAt && dirty != rect()) {
-            const QRectF scaled(dirty.x() * ratio, dirty.y() * ratio, dirty.width() * ratio,
-                                dirty.height() * ratio);
-            area &= scaled.toAlignedRect();
+        // Parts scattered over the view (markers that moved a pixel each) are drawn in one pass
+        // held to them, not as the whole box around them.
+        const QRect whole(QPoint(0, 0), pixels);
+        const auto toDevice = [ratio, &whole](const QRect& r) {
+            return QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio)
+                       .toAlignedRect() &
+                   whole;
+        };
+        if (!m_frameWhole || overlayAt || dirty == QRegion(rect())) {
+            FrameBands::paint(m_frame, whole, font, m_frameBalance, frame);
+        } else if (dirty.rectCount() <= kMaxSeparateParts) {
+            for (const QRect& part : dirty) {
+                FrameBands::paint(m_frame, toDevice(part), font, m_frameBalance, frame);
+            }
+        } else {
+            only = dirty;
+            FrameBands::paint(m_frame, toDevice(dirty.boundingRect()), font, m_frameBalance, frame);
         }
-        FrameBands::paint(m_frame, area, font, m_frameBalance, frame);
         m_frameWhole = true;
         // Opaque throughout (the background is filled first): copied, not blended.
         painter.save();
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(QPointF(0, 0), m_frame);
+        // The widget's own painter keeps the rest of what it showed; another gets the whole frame.
+        if (painter.device() == this && dirty.rectCount() <= kMaxSeparateParts) {
+            for (const QRect& part : dirty) {
+                painter.drawImage(part, m_frame, toDevice(part));
+            }
+        } else {
+            painter.drawImage(QPointF(0, 0), m_frame);
+        }
         painter.restore();
     }
     if (!m_attribution.isEmpty()) {
@@ -405,7 +446,7 @@ void MapView::paintEvent(QPaintEvent* event) {
         updateWantedTiles();
     }
     QPainter painter(this);
-    paintMap(painter, event->rect());
+    paintMap(painter, event->region());
 }
 
 void MapView::resizeEvent(QResizeEvent* event) {
