@@ -681,6 +681,16 @@ void SatelliteTracker::rebuildMarkers(bool all) {
     const bool details = m_zoom >= 4;
     // The screen's font, which the map draws its markers with.
     const LabelFonts fonts = labelFonts(m_context != nullptr ? m_context->font() : QFont(), size);
+    // Every label is measured at every cycle for the collisions, and its text seldom changes.
+    if (m_labelSizes.size() > 4 * m_enabled.size() + 64) {
+        m_labelSizes.clear();
+    }
+    const QString fontKey = fonts.bold.key() + QLatin1Char('|') + fonts.small.key() + QLatin1Char('|');
+    const auto measured = [this, &fonts, &fontKey](const QStringList& lines) {
+        const QString key = fontKey + lines.join(u'\n');
+        const auto known = m_labelSizes.constFind(key);
+        return known != m_labelSizes.cend() ? *known : *m_labelSizes.insert(key, labelSize(fonts, lines));
+    };
 
     // The selected satellite last, so that it is drawn over the others.
     QStringList order;
@@ -718,7 +728,7 @@ void SatelliteTracker::rebuildMarkers(bool all) {
     for (const QString& name : std::as_const(byPriority)) {
         const TrackedPosition position = m_positions.value(name);
         QStringList lines = satelliteLabelLines(position, details);
-        const QSizeF label = labelSize(fonts, lines);
+        const QSizeF label = measured(lines);
         const QPointF at = MapCamera::project(position.position, m_zoom);
         const QRectF box(at.x() - label.width() / 2, at.y() + discTop(size) + size.disc + 3, label.width(),
                          label.height());
@@ -758,7 +768,7 @@ void SatelliteTracker::rebuildMarkers(bool all) {
         MapMarker marker;
         marker.point = position.position;
         // The marker is drawn into a picture of its box: the box holds the whole label.
-        const QSizeF label = labelSize(fonts, lines);
+        const QSizeF label = measured(lines);
         marker.size = markerBoxSize(label, size);
         marker.ink = satelliteInk(marker.size, label, size);
         marker.look = look;

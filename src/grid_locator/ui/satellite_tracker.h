@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSizeF>
 #include <QStringList>
 
 #include <qcoro/qcorotask.h>
@@ -187,6 +188,8 @@ private:
         QString look;
     };
     QList<DrawnMarker> m_drawnMarkers;
+    QHash<QString, QSizeF> m_labelSizes; // by fonts and text
+
     // What the arrow and the ground track were last drawn for.
     QString m_arrowDrawnFor;
     QString m_groundTrackDrawnFor;

@@ -16,6 +16,23 @@
 #include <utility>
 
 namespace {
+// Qt's raster engine hands a fill or copy of about a hundred rows or more, drawn from a thread
+// outside its pool, to that pool in pieces and waits for them: for the small parts of a repaint that
+// is a dozen thread wake-ups where drawing them here costs less.
+constexpr int kStripeRows = 64; // device pixels
+
+// The rectangles of `region` cut into stripes that the raster engine draws on this thread.
+QList<QRect> stripes(const QRegion& region, qreal ratio) {
+    const int rows = std::max(1, static_cast<int>(kStripeRows / ratio));
+    QList<QRect> cut;
+    for (const QRect& part : region) {
+        for (int top = part.top(); top <= part.bottom(); top += rows) {
+            cut.append(QRect(part.left(), top, part.width(), std::min(rows, part.bottom() + 1 - top)));
+        }
+    }
+    return cut;
+}
+
 // Pointer travel below which a press and release is a click, not a drag.
 constexpr double kClickSlop = 4.0;
 // Zoom levels per wheel notch, and per key press.
@@ -324,7 +341,7 @@ void MapView::paintMap(QPainter& painter, const QRegion& dirty) {
         if (!m_frameWhole || overlayAt || dirty == QRegion(rect())) {
             FrameBands::paint(m_frame, whole, font, m_frameBalance, frame);
         } else if (dirty.rectCount() <= kMaxSeparateParts) {
-            for (const QRect& part : dirty) {
+            for (const QRect& part : stripes(dirty, ratio)) {
                 FrameBands::paint(m_frame, toDevice(part), font, m_frameBalance, frame);
             }
         } else {
@@ -332,12 +349,16 @@ void MapView::paintMap(QPainter& painter, const QRegion& dirty) {
             FrameBands::paint(m_frame, toDevice(dirty.boundingRect()), font, m_frameBalance, frame);
         }
         m_frameWhole = true;
-        // Opaque throughout (the background is filled first): copied, not blended.
+        // Opaque throughout (the background is filled first), so blending it is a copy; the
+        // raster engine's plain blend of a picture onto the screen is its fast one, where a copy
+        // mode sends every row through its generic path and threads.
         painter.save();
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
         // The widget's own painter keeps the rest of what it showed; another gets the whole frame.
-        if (painter.device() == this && dirty.rectCount() <= kMaxSeparateParts) {
-            for (const QRect& part : dirty) {
+        if (painter.device() == this) {
+            for (const QRect& part : stripes(dirty, ratio)) {
+                // Held to one rectangle of the repaint: through its many-sided clip the raster
+                // engine cuts every row into pieces and hands them to its threads.
+                painter.setClipRect(part);
                 painter.drawImage(part, m_frame, toDevice(part));
             }
         } else {

@@ -64,7 +64,7 @@ public:
     // The grid (logical pixels) that changed parts are widened to.
     static constexpr int kDamageCell = 8;
     // Up to this many parts of a repaint are drawn one by one; more, in one pass held to them.
-    static constexpr int kMaxSeparateParts = 64;
+    static constexpr int kMaxSeparateParts = 128;
 
     QSize sizeHint() const override { return {800, 600}; }
 
