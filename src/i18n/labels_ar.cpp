@@ -723,6 +723,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiElementsTooOld, "العناصر المدارية أقدم من أن تُحسب بها الممرات هنا: {list}. اتصل بالإنترنت وابحث مجددًا لجلب عناصر حديثة."},
     {LabelKey::settingStationHeight, "ارتفاع المحطة (بالمتر فوق سطح البحر)"},
     {LabelKey::ruleInvalidHeight, "أدخل ارتفاع المحطة بالمتر فوق سطح البحر، من -500 إلى 8900"},
+    {LabelKey::trackServicesUnreachable, "تعذّر الوصول إلى خدمات الأقمار الصناعية: تحقّق من الاتصال بالإنترنت. ما زالت الخريطة والشبكة والدبابيس تعمل."},
 };
 
 const char* const kFeatures[] = {

@@ -723,6 +723,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiElementsTooOld, "Bahnelemente zu alt für hier berechnete Überflüge: {list}. Verbinden Sie sich mit dem Internet und suchen Sie erneut, um aktuelle zu laden."},
     {LabelKey::settingStationHeight, "Stationshöhe (Meter über dem Meeresspiegel)"},
     {LabelKey::ruleInvalidHeight, "Geben Sie die Stationshöhe in Metern über dem Meeresspiegel ein, von -500 bis 8900"},
+    {LabelKey::trackServicesUnreachable, "Die Satellitendienste sind nicht erreichbar: Prüfen Sie die Internetverbindung. Karte, Gitter und Markierungen funktionieren weiterhin."},
 };
 
 const char* const kFeatures[] = {

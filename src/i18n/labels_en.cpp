@@ -723,6 +723,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiElementsTooOld, "Orbital elements too old for passes computed here: {list}. Connect to the internet and search again to fetch fresh ones."},
     {LabelKey::settingStationHeight, "Station height (metres above sea level)"},
     {LabelKey::ruleInvalidHeight, "Enter the station’s height in metres above sea level, from -500 to 8900"},
+    {LabelKey::trackServicesUnreachable, "The satellite services cannot be reached: check the internet connection. The map, the grid and pins still work."},
 };
 
 const char* const kFeatures[] = {

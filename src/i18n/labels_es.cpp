@@ -723,6 +723,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiElementsTooOld, "Elementos orbitales demasiado antiguos para calcular pases aquí: {list}. Conéctese a internet y busque de nuevo para obtener otros actuales."},
     {LabelKey::settingStationHeight, "Altura de la estación (metros sobre el nivel del mar)"},
     {LabelKey::ruleInvalidHeight, "Introduzca la altura de la estación en metros sobre el nivel del mar, de -500 a 8900"},
+    {LabelKey::trackServicesUnreachable, "No se puede acceder a los servicios de satélites: comprueba la conexión a internet. El mapa, la cuadrícula y los marcadores siguen funcionando."},
 };
 
 const char* const kFeatures[] = {

@@ -723,6 +723,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiElementsTooOld, "Éléments orbitaux trop anciens pour calculer les passages ici : {list}. Connectez-vous à Internet et relancez la recherche pour en obtenir de récents."},
     {LabelKey::settingStationHeight, "Altitude de la station (mètres au-dessus du niveau de la mer)"},
     {LabelKey::ruleInvalidHeight, "Saisissez l’altitude de la station en mètres au-dessus du niveau de la mer, de -500 à 8900"},
+    {LabelKey::trackServicesUnreachable, "Les services satellites sont injoignables : vérifiez la connexion internet. La carte, la grille et les repères fonctionnent toujours."},
 };
 
 const char* const kFeatures[] = {

@@ -723,6 +723,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiElementsTooOld, "Elementi orbitali troppo vecchi per calcolare qui i passaggi: {list}. Collegati a Internet e cerca di nuovo per scaricarne di aggiornati."},
     {LabelKey::settingStationHeight, "Altezza della stazione (metri sul livello del mare)"},
     {LabelKey::ruleInvalidHeight, "Inserisci l’altezza della stazione in metri sul livello del mare, da -500 a 8900"},
+    {LabelKey::trackServicesUnreachable, "I servizi dei satelliti non sono raggiungibili: controlla la connessione a internet. La mappa, la griglia e i segnaposto funzionano ancora."},
 };
 
 const char* const kFeatures[] = {

@@ -723,6 +723,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiElementsTooOld, "ここでパスを計算するには軌道要素が古すぎます: {list}。インターネットに接続してもう一度検索すると、新しい要素を取得します。"},
     {LabelKey::settingStationHeight, "局の標高（海抜メートル）"},
     {LabelKey::ruleInvalidHeight, "局の標高を海抜メートルで入力してください（-500〜8900）"},
+    {LabelKey::trackServicesUnreachable, "衛星サービスに接続できません。インターネット接続を確認してください。地図、グリッド、ピンは引き続き使えます。"},
 };
 
 const char* const kFeatures[] = {

@@ -723,6 +723,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiElementsTooOld, "Elementos orbitais antigos demais para calcular passagens aqui: {list}. Ligue-se à internet e pesquise de novo para obter outros atuais."},
     {LabelKey::settingStationHeight, "Altitude da estação (metros acima do nível do mar)"},
     {LabelKey::ruleInvalidHeight, "Introduza a altitude da estação em metros acima do nível do mar, de -500 a 8900"},
+    {LabelKey::trackServicesUnreachable, "Não é possível acessar os serviços de satélites: verifique a conexão com a internet. O mapa, a grade e os marcadores continuam funcionando."},
 };
 
 const char* const kFeatures[] = {

@@ -723,6 +723,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiElementsTooOld, "Элементы орбит слишком старые для расчёта пролётов здесь: {list}. Подключитесь к интернету и повторите поиск, чтобы загрузить свежие."},
     {LabelKey::settingStationHeight, "Высота станции (метры над уровнем моря)"},
     {LabelKey::ruleInvalidHeight, "Введите высоту станции в метрах над уровнем моря, от -500 до 8900"},
+    {LabelKey::trackServicesUnreachable, "Спутниковые службы недоступны: проверьте подключение к интернету. Карта, сетка и метки по-прежнему работают."},
 };
 
 const char* const kFeatures[] = {

@@ -723,6 +723,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::multiElementsTooOld, "以下卫星的轨道根数太旧，无法在本机计算过境：{list}。请连接互联网后重新搜索以获取新的根数。"},
     {LabelKey::settingStationHeight, "电台海拔高度（米）"},
     {LabelKey::ruleInvalidHeight, "请输入电台的海拔高度（米），范围 -500 至 8900"},
+    {LabelKey::trackServicesUnreachable, "无法连接卫星服务：请检查网络连接。地图、网格和图钉仍可使用。"},
 };
 
 const char* const kFeatures[] = {

@@ -439,7 +439,10 @@ QCoro::Task<void> SatelliteTracker::updateSatellitePositions() {
         ++m_failures;
         if (m_positions.isEmpty() && m_failures > kMaxFailures && !m_noSatellitesWarned) {
             m_noSatellitesWarned = true;
-            AppSnackBar::info(m_context, labels::tr(LabelKey::trackNoSatellites));
+            // Offline, the settings and the key are not what is wrong.
+            AppSnackBar::info(m_context, labels::tr(m_services.fetcher->serviceUnreachable()
+                                                        ? LabelKey::trackServicesUnreachable
+                                                        : LabelKey::trackNoSatellites));
             co_await setTracking(false);
             co_return;
         }
