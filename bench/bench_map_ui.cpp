@@ -33,6 +33,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 namespace {
 // 500 squares in the view around `centre`: every other one of a block of 4-character squares.
 QList<QsoRecord> squaresAround(const GeoPoint& centre) {
@@ -219,47 +221,71 @@ static void BM_TrackingTick77(benchmark::State& state) {
 }
 BENCHMARK(BM_TrackingTick77)->Arg(3)->Arg(8)->ArgName("zoom")->Unit(benchmark::kMillisecond);
 
+namespace {
+// The map screen over the fleet, shown at a size, with the operator at `at`, tiles from a local
+// server; `ready` is false (and the benchmark skipped) when it did not load.
+struct TrackingScreen {
+    FleetRig rig;
+    FakeLocationProvider location;
+    FakeTileServer server;
+    TileFetcher tiles{server.fetcherOptions()};
+    GridHuntersManager hunters;
+    std::unique_ptr<GridLocatorPage> page;
+
+    bool open(benchmark::State& state, const QSize& size, const GeoPoint& at) {
+        if (!rig.ready(state)) {
+            return false;
+        }
+        location.fix = LocationFix{at.latitude, at.longitude, 10};
+        GridLocatorServices services;
+        services.settings = &rig.settings;
+        services.hunters = &hunters;
+        services.location = &location;
+        services.tiles = &tiles;
+        services.satellites = rig.local.fetcher.get();
+        services.apiHitCounter = &rig.counter;
+        services.clock = &rig.fake.clock;
+        page = std::make_unique<GridLocatorPage>(services);
+        page->resize(size);
+        page->show();
+        if (!waitUntil([&] {
+                return !page->isLoading() && page->mapView()->isReady() && page->currentLocation();
+            })) {
+            state.SkipWithError("the map did not load");
+            return false;
+        }
+        return true;
+    }
+    // The camera there, once every tile in view is in.
+    bool look(benchmark::State& state, const GeoPoint& centre, double zoom) {
+        page->mapView()->moveCamera(centre, zoom);
+        Q_EMIT page->mapView()->moveEnded();
+        if (!waitUntil([&] { return tiles.inFlight() == 0 && tiles.memoryBytesUsed() > 0; }, 40000)) {
+            state.SkipWithError("no tiles");
+            return false;
+        }
+        return true;
+    }
+};
+} // namespace
+
 // One frame of the map at 1600 x 1000 while the 77 satellites are tracked: markers, footprints and
 // the selected satellite's ground track and arrow over the tiles (arg 1: frames of a drag).
 static void BM_MapFrameTracking77(benchmark::State& state) {
-    FleetRig rig;
-    if (!rig.ready(state)) {
+    TrackingScreen screen;
+    if (!screen.open(state, {1600, 1300}, {48.1, 11.6})) {
         return;
     }
-    FakeLocationProvider location;
-    location.fix = LocationFix{48.1, 11.6, 10};
-    FakeTileServer server;
-    TileFetcher tiles(server.fetcherOptions());
-    GridHuntersManager hunters;
-    GridLocatorServices services;
-    services.settings = &rig.settings;
-    services.hunters = &hunters;
-    services.location = &location;
-    services.tiles = &tiles;
-    services.satellites = rig.local.fetcher.get();
-    services.apiHitCounter = &rig.counter;
-    services.clock = &rig.fake.clock;
-    GridLocatorPage page(services);
-    page.resize(1600, 1300);
-    page.show();
-    if (!waitUntil(
-            [&] { return !page.isLoading() && page.mapView()->isReady() && page.currentLocation(); })) {
-        state.SkipWithError("the map did not load");
-        return;
-    }
-    SatelliteTracker* tracker = page.tracker();
+    SatelliteTracker* tracker = screen.page->tracker();
     runTask(tracker->setTracking(true));
     tracker->toggleGroundTrack();
     if (!waitUntil([&] { return tracker->groundTrackPoints() > 0; })) {
         state.SkipWithError("no ground track");
         return;
     }
-    MapView* view = page.mapView();
+    MapView* view = screen.page->mapView();
     view->resize(1600, 1000);
-    view->moveCamera({30, 10}, 2.0);
-    Q_EMIT view->moveEnded();
-    if (!waitUntil([&] { return tiles.inFlight() == 0 && tiles.memoryBytesUsed() > 0; }, 40000)) {
-        state.SkipWithError("no tiles");
+    if (!screen.look(state, {30, 10}, 2.0)) {
         return;
     }
     QImage image(view->size(), QImage::Format_ARGB32_Premultiplied);
@@ -271,6 +297,39 @@ BENCHMARK(BM_MapFrameTracking77)
     ->Arg(0)
     ->Arg(1)
     ->ArgName("drag")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+
+// One cycle of live tracking on the shown map at zoom 3 (1180 x 728, the map's part of a 1280 x 800
+// desktop) with the repaint it causes: the satellites' motion of a cycle (arg, ms), the positions,
+// the layers and the parts of the view drawn again. The whole program's processor time per cycle,
+// times the cycles in a minute, is what a minute of tracking costs.
+static void BM_TrackingCycleRepaint77(benchmark::State& state) {
+    TrackingScreen screen;
+    const GeoPoint home{48.8, 11.6};
+    if (!screen.open(state, {1180, 728}, home)) {
+        return;
+    }
+    SatelliteTracker* tracker = screen.page->tracker();
+    runTask(tracker->setTracking(true));
+    // Switching on zooms to the selected satellite; the view of the measurement comes after.
+    if (!screen.look(state, home, 3.0)) {
+        return;
+    }
+    waitUntil([] { return false; }, 300); // the first frames
+    const qint64 stepMs = state.range(0);
+    for (auto _ : state) {
+        screen.rig.fake.clock.advanceMs(stepMs);
+        runTask(tracker->updateSatellitePositions());
+        QCoreApplication::sendPostedEvents(); // the repaint
+    }
+    state.counters["satellites"] = static_cast<double>(tracker->positions().size());
+    runTask(tracker->setTracking(false));
+}
+BENCHMARK(BM_TrackingCycleRepaint77)
+    ->Arg(800)
+    ->ArgName("stepMs")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime();

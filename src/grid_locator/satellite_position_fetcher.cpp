@@ -410,6 +410,8 @@ QCoro::Task<std::optional<TrackedPosition>> SatellitePositionFetcher::fromN2yo(Q
     }
     m_inFlight.remove(name);
     const qint64 doneMs = m_clock.nowMs();
+    m_unreachable = result.failure == HttpFailure::timeout || result.failure == HttpFailure::hostNotFound ||
+                    result.failure == HttpFailure::unreachable;
     if (result.failure != HttpFailure::none) {
         noteFailure(name, doneMs);
         co_return std::nullopt;

@@ -80,6 +80,9 @@ public:
     bool apiEnabled() const { return m_apiEnabled; }
     // Positions requests in the last 60 minutes.
     int requestsInLastHour() const;
+    // Whether the last positions request that ended found no way to its service (no connection, an
+    // unknown name, no answer in time), as against an answer that said no.
+    bool serviceUnreachable() const { return m_unreachable; }
 
 private:
     struct Buffer {
@@ -112,6 +115,7 @@ private:
     };
     QHash<QString, Wait> m_waits; // satellites not to be asked again before a time
     bool m_refreshingElements = false;
+    bool m_unreachable = false;
     std::deque<qint64> m_requestTimesMs; // positions requests of the last hour
     struct CachedModel {
         QString line1;

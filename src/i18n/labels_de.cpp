@@ -830,6 +830,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::settingParkElevation, "Park-Elevation (°)"},
     {LabelKey::ruleNumberRange, "Geben Sie eine Zahl von {min} bis {max} ein"},
     {LabelKey::ruleDaemonHost, "Geben Sie den Rechner ein, auf dem der Dienst läuft, etwa 127.0.0.1"},
+    {LabelKey::trackServicesUnreachable, "Die Satellitendienste sind nicht erreichbar: Prüfen Sie die Internetverbindung. Karte, Gitter und Markierungen funktionieren weiterhin."},
 };
 
 const char* const kFeatures[] = {

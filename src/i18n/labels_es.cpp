@@ -830,6 +830,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::settingParkElevation, "Elevación de reposo (°)"},
     {LabelKey::ruleNumberRange, "Introduzca un número de {min} a {max}"},
     {LabelKey::ruleDaemonHost, "Introduzca el equipo en el que se ejecuta el servicio, por ejemplo 127.0.0.1"},
+    {LabelKey::trackServicesUnreachable, "No se puede acceder a los servicios de satélites: comprueba la conexión a internet. El mapa, la cuadrícula y los marcadores siguen funcionando."},
 };
 
 const char* const kFeatures[] = {

@@ -830,6 +830,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::settingParkElevation, "Élévation de parking (°)"},
     {LabelKey::ruleNumberRange, "Saisissez un nombre de {min} à {max}"},
     {LabelKey::ruleDaemonHost, "Saisissez l’ordinateur sur lequel tourne le service, par exemple 127.0.0.1"},
+    {LabelKey::trackServicesUnreachable, "Les services satellites sont injoignables : vérifiez la connexion internet. La carte, la grille et les repères fonctionnent toujours."},
 };
 
 const char* const kFeatures[] = {

@@ -830,6 +830,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::settingParkElevation, "パーク仰角（°）"},
     {LabelKey::ruleNumberRange, "{min}〜{max} の数値を入力してください"},
     {LabelKey::ruleDaemonHost, "デーモンが動くコンピューターを入力してください（例: 127.0.0.1）"},
+    {LabelKey::trackServicesUnreachable, "衛星サービスに接続できません。インターネット接続を確認してください。地図、グリッド、ピンは引き続き使えます。"},
 };
 
 const char* const kFeatures[] = {

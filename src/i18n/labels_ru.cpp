@@ -830,6 +830,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::settingParkElevation, "Угол места парковки (°)"},
     {LabelKey::ruleNumberRange, "Введите число от {min} до {max}"},
     {LabelKey::ruleDaemonHost, "Введите компьютер, на котором работает служба, например 127.0.0.1"},
+    {LabelKey::trackServicesUnreachable, "Спутниковые службы недоступны: проверьте подключение к интернету. Карта, сетка и метки по-прежнему работают."},
 };
 
 const char* const kFeatures[] = {

@@ -57,7 +57,8 @@ def test_many_satellites_says_what_failed(kestrova, standins):
     assert all(plain_sentence(t) for t in said) and names_the_link(said), said
 
 
-@pytest.mark.xfail(strict=True, reason="fault: offline, the map says to check the settings and the N2YO key")
+@pytest.mark.xfail(strict=True, reason="fault: offline, the map shows positions from the stored sets and never "
+                                       "says that the services cannot be reached")
 def test_map_says_what_failed(kestrova, standins):
     user = offline_user(kestrova, standins)
     user.go("Map")

@@ -170,6 +170,7 @@ private Q_SLOTS:
     void trackingRepaintsOnlyWhatMoved();
     void crowdedLabelsAreLeftOut();
     void homeGridIsTheObserverWithoutAFix();
+    void emptyCyclesSwitchTrackingOff_data();
     void emptyCyclesSwitchTrackingOff();
     void passWarningComesAndGoes();
     void nightSideIsRememberedAndMovesOn();
@@ -611,13 +612,26 @@ void TestGridLocatorPage::homeGridIsTheObserverWithoutAFix() {
     QVERIFY(!h.text("mapDistanceLine").isEmpty());
 }
 
+void TestGridLocatorPage::emptyCyclesSwitchTrackingOff_data() {
+    QTest::addColumn<bool>("reachable");
+    QTest::addColumn<LabelKey>("said");
+    // An answer that refuses points at the settings and the key; no way to the service, at the
+    // connection.
+    QTest::newRow("refused") << true << LabelKey::trackNoSatellites;
+    QTest::newRow("unreachable") << false << LabelKey::trackServicesUnreachable;
+}
+
 void TestGridLocatorPage::emptyCyclesSwitchTrackingOff() {
+    QFETCH(bool, reachable);
+    QFETCH(LabelKey, said);
     MapHarness h;
-    // No elements at all, and N2YO answering with errors: every cycle comes back empty.
+    // No elements at all, and N2YO answering with errors (or nothing listening): every cycle comes
+    // back empty.
     h.store().setString(prefkeys::n2yoApiKey, QStringLiteral("TESTKEY-123"));
     h.n2yo.setDefaultResponse(FakeHttpResponse::json("{}", 500));
-    h.satellites = std::make_unique<SatellitePositionFetcher>(
-        h.network, h.settings, h.fake.clock, nullptr, SatellitePositionFetcher::Options{h.n2yo.baseUrl()});
+    const QString base = reachable ? h.n2yo.baseUrl() : QStringLiteral("http://127.0.0.1:1");
+    h.satellites = std::make_unique<SatellitePositionFetcher>(h.network, h.settings, h.fake.clock, nullptr,
+                                                              SatellitePositionFetcher::Options{base});
     QVERIFY(h.open());
     SatelliteTracker* tracker = h.page->tracker();
     runTask(tracker->setTracking(true));
@@ -626,8 +640,8 @@ void TestGridLocatorPage::emptyCyclesSwitchTrackingOff() {
         runTask(tracker->updateSatellitePositions());
     }
     QVERIFY(!tracker->trackingOn());
-    QCOMPARE(h.snack(), QStringLiteral("No satellites. Check Settings or Validate N2YO API key."));
-    QVERIFY(!h.n2yo.requests().isEmpty());
+    QCOMPARE(h.snack(), labels::tr(said));
+    QCOMPARE(h.n2yo.requests().isEmpty(), !reachable);
 }
 
 void TestGridLocatorPage::passWarningComesAndGoes() {

@@ -29,7 +29,8 @@ AprsLayerController::AprsLayerController(AprsLayerServices services, QWidget* co
     };
     m_redraw = makeTimer(kRedrawMs, &AprsLayerController::redrawTick);
     m_pulseTimer = makeTimer(kPulseMs, [this] {
-        m_pulse += m_pulseDown ? -0.05 : 0.05;
+        // Seven steps each way: the same slow breath as finer steps, at half the repaints.
+        m_pulse += m_pulseDown ? -0.1 : 0.1;
         if (m_pulse <= 0.3) {
             m_pulse = 0.3;
             m_pulseDown = false;

@@ -52,7 +52,7 @@ public:
     ~AprsLayerController() override;
 
     static constexpr int kRedrawMs = 1000;
-    static constexpr int kPulseMs = 50;
+    static constexpr int kPulseMs = 100;
     static constexpr int kFamilyRefreshMs = 60000;
     // New packets are drawn together after this short wait, so a burst costs one redraw.
     static constexpr int kBatchMs = 200;

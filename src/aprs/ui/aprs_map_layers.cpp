@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace AprsSymbols {
 const QList<std::pair<QString, QString>>& table() {
@@ -155,7 +156,9 @@ QList<AprsStationLayer::Item> build(const QList<const AprsStation*>& stations, c
         item.kind = station->kind;
         item.selected = !selected.isEmpty() && station->callsign == selected;
         item.size = item.selected ? selectedSize : base;
-        item.opacity = item.selected ? 1.0 : station->opacityForAge(now);
+        // In steps of a hundredth (one in every 51 seconds of an hour's fading), so that a station
+        // drawn a second later looks the same and is not drawn again.
+        item.opacity = item.selected ? 1.0 : std::round(station->opacityForAge(now) * 100.0) / 100.0;
         if (item.selected) {
             chosen = std::move(item);
         } else {
@@ -207,9 +210,28 @@ void paint(QPainter& painter, const QRectF& box, const std::optional<QString>& i
 } // namespace AprsMarkerBuilder
 
 void AprsStationLayer::setItems(QList<Item> items) {
-    m_items = std::move(items);
+    // The layer is built again every second and after every packet, but most stations look as they
+    // did: only the places of those that changed are drawn again, while the drawing order stays.
+    bool sameOrder = items.size() == m_items.size();
+    for (qsizetype i = 0; sameOrder && i < items.size(); ++i) {
+        sameOrder = items.at(i).callsign == m_items.at(i).callsign;
+    }
+    const QList<Item> before = std::exchange(m_items, std::move(items));
     m_frame.clear();
-    changed();
+    if (!sameOrder) {
+        changed();
+        return;
+    }
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        const Item& was = before.at(i);
+        const Item& now = m_items.at(i);
+        if (was.world != now.world || was.icon != now.icon || was.kind != now.kind ||
+            was.selected != now.selected || was.size != now.size || was.opacity != now.opacity) {
+            // A sprite reaches `size` pixels from its point, with one for smoothing.
+            changed({QRectF(was.world, was.world), was.size + 1.0});
+            changed({QRectF(now.world, now.world), now.size + 1.0});
+        }
+    }
 }
 
 QString AprsStationLayer::spriteKey(const Item& item, qreal ratio) {
@@ -346,14 +368,29 @@ void AprsTrackLayer::build(const QList<const AprsStation*>& stations, const QStr
             track.joinsNext.append(std::abs(station->longitude - previousLongitude) <= 180.0);
             track.segments =
                 static_cast<int>(std::count(track.joinsNext.cbegin(), track.joinsNext.cend(), true));
+            track.bounds = track.world.boundingRect();
         }
         track.selected = !selected.isEmpty() && station->callsign == selected;
         segments += track.segments;
         tracks.insert(station->callsign, std::move(track));
     }
+    // Only the tracks that are new, gone or changed are drawn again (the selected one is 3 pixels
+    // wide).
+    const auto damage = [this](const Track& track) { changed({track.bounds, track.selected ? 2.5 : 1.5}); };
+    for (auto it = m_tracks.cbegin(); it != m_tracks.cend(); ++it) {
+        const auto now = tracks.constFind(it.key());
+        if (now == tracks.cend() || now->world != it->world || now->selected != it->selected) {
+            damage(*it);
+        }
+    }
+    for (auto it = tracks.cbegin(); it != tracks.cend(); ++it) {
+        const auto was = m_tracks.constFind(it.key());
+        if (was == m_tracks.cend() || was->world != it->world || was->selected != it->selected) {
+            damage(*it);
+        }
+    }
     m_tracks = std::move(tracks);
     m_segments = segments;
-    changed();
 }
 
 void AprsTrackLayer::paint(QPainter& painter, const MapCamera& camera) const {
@@ -362,11 +399,19 @@ void AprsTrackLayer::paint(QPainter& painter, const MapCamera& camera) const {
     std::array<std::array<QVarLengthArray<QLineF, 64>, kLevels + 1>, 2> buckets;
     const ScreenTransform transform(camera);
     const QRectF view = QRectF(QPointF(0, 0), camera.viewport()).adjusted(-4, -4, 4, 4);
+    // A repaint of small parts passes over every track for each part: the ones away from it cost
+    // only a look at their bounds.
+    const QRectF area = paintedArea(painter, camera).adjusted(-4, -4, 4, 4);
     for (const Track& track : m_tracks) {
         if (track.segments == 0) {
             continue;
         }
         const double turn = transform.turnFor(track.world.first().x());
+        if (!QRectF(transform.map(track.bounds.topLeft(), turn),
+                    transform.map(track.bounds.bottomRight(), turn))
+                 .intersects(area)) {
+            continue;
+        }
         auto& widths = buckets[track.selected ? 1 : 0];
         QPointF from = transform.map(track.world.first(), turn);
         int k = 0;

@@ -98,6 +98,7 @@ private:
         QDateTime lastHeard;
         qsizetype fixes = 0;
         QPolygonF world;       // zoom-0 points, oldest first
+        QRectF bounds;         // of `world`
         QList<bool> joinsNext; // whether point i and i+1 make a segment
         int segments = 0;
         bool selected = false;

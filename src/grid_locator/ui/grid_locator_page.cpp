@@ -233,6 +233,7 @@ GridLocatorPage::GridLocatorPage(GridLocatorServices services, QWidget* parent)
         if (m_tracker != nullptr && !m_tracker->updating()) {
             if (!m_tracker->trackingOn()) {
                 m_tracker->setObserver(observer(), m_qthText);
+                m_tracker->setVisibleBounds(m_bounds);
                 m_tracker->setZoom(m_zoom);
             }
             spawn(m_tracker->setTracking(!m_tracker->trackingOn()));
@@ -532,6 +533,7 @@ void GridLocatorPage::forceUpdateBoundsFromController() {
 void GridLocatorPage::afterProgrammaticMove() {
     forceUpdateBoundsFromController();
     if (m_tracker != nullptr) {
+        m_tracker->setVisibleBounds(m_bounds);
         m_tracker->setZoom(m_zoom);
     }
     m_aprs->setZoom(m_zoom);

@@ -21,15 +21,29 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <utility>
 
 namespace {
 // A ground track is fetched again after this long.
 constexpr qint64 kGroundTrackAgeSecs = 180;
+// A footprint is drawn again once its outline is this many device pixels from where it was drawn:
+// the 77 outlines run round most of the view when zoomed out, and each redraw repaints a strip all
+// along one of them; a marker, not its footprint, shows where a satellite is to the pixel.
+constexpr double kFootprintRedrawPixels = 2.0;
 // Footprints follow the zoom only when it moved this much (their outline width depends on it).
 constexpr double kFootprintZoomStep = 0.1;
-// Outline points drawn: one in this many of the footprint's.
-constexpr int kFootprintStride = 4;
+// Outline points drawn: one in this many of the footprint's bearings (4,320 round the circle), as
+// few as keep the outline within a fifth of a pixel of the true circle at the zoom: a footprint is a
+// hundred pixels round when zoomed out and every point costs each frame that draws it.
+int footprintStrideFor(double zoom, double altitudeKm) {
+    constexpr double kStrayPixels = 0.2;
+    // The radius on the screen, doubled for the stretch of the map away from the equator.
+    const double radius = 2 * tracking::footprintRadiusDeg(altitudeKm) / 360.0 * MapCamera::worldSize(zoom);
+    // A chord of a circle of radius r cut into n strays r (1 - cos(pi / n)) ~ r pi^2 / (2 n^2).
+    const double points = std::numbers::pi * std::sqrt(radius / (2 * kStrayPixels));
+    return std::clamp(static_cast<int>(CoordinateUtils::kCirclePoints / std::max(points, 1.0)), 4, 48);
+}
 
 struct MarkerSize {
     double disc;
@@ -119,6 +133,24 @@ QSizeF markerBoxSize(const QSizeF& label, const MarkerSize& size) {
     return {std::max(60 + size.disc, label.width() + 4), 2 * std::max((35 + size.disc) / 2, below)};
 }
 
+// Where a marker's disc and label (of size `label`, empty for none) go in its box.
+struct SatelliteGeometry {
+    QRectF disc;
+    QRectF label;
+};
+SatelliteGeometry satelliteGeometry(const QRectF& box, const QSizeF& label, const MarkerSize& size) {
+    const double d = size.disc;
+    const QRectF disc(box.center().x() - d / 2, box.center().y() + discTop(size), d, d);
+    return {disc, QRectF(QPointF(box.center().x() - label.width() / 2, disc.bottom() + 3), label)};
+}
+
+// The part of the box a marker draws on: the disc with its glow and outline, and the label.
+QRectF satelliteInk(const QSizeF& box, const QSizeF& label, const MarkerSize& size) {
+    const SatelliteGeometry at = satelliteGeometry(QRectF(QPointF(0, 0), box), label, size);
+    const QRectF disc = at.disc.adjusted(-9, -9, 9, 9); // three rings 2.5 pixels apart, and the pen
+    return label.isEmpty() ? disc : disc.united(at.label.adjusted(-1, -1, 1, 1));
+}
+
 // A satellite's marker: a disc with the satellite icon and a glow, and under it a label with the
 // label lines.
 void paintSatellite(QPainter& painter, const QRectF& box, const QString& name, const QStringList& lines,
@@ -127,7 +159,7 @@ void paintSatellite(QPainter& painter, const QRectF& box, const QString& name, c
     const quint32 own = tracking::satelliteColour(name);
     const QColor colour = QColor::fromRgba(shadowed ? tracking::shadowedColour(own) : own);
     const double d = size.disc;
-    const QRectF disc(box.center().x() - d / 2, box.center().y() + discTop(size), d, d);
+    const QRectF disc = satelliteGeometry(box, {}, size).disc;
     // The glow: a few widening rings fading out.
     const QColor glow = selected ? QColor(255, 235, 59) : colour;
     for (int ring = 3; ring >= 1; --ring) {
@@ -151,8 +183,7 @@ void paintSatellite(QPainter& painter, const QRectF& box, const QString& name, c
     const auto [bold, small] = labelFonts(painter.font(), size);
     const QFontMetricsF boldMetrics(bold);
     const QFontMetricsF smallMetrics(small);
-    const QSizeF labelBox = labelSize({bold, small}, lines);
-    const QRectF label(QPointF(box.center().x() - labelBox.width() / 2, disc.bottom() + 3), labelBox);
+    const QRectF label = satelliteGeometry(box, labelSize({bold, small}, lines), size).label;
     painter.setPen(selected ? QPen(QColor(255, 152, 0), 2) : QPen(Qt::white, 1));
     painter.setBrush(selected ? QColor::fromRgbF(1.0, 0.92, 0.23, 0.9)
                               : ThemeColors::withOpacity(colour.rgba(), 0.9));
@@ -175,6 +206,7 @@ SatelliteTracker::SatelliteTracker(SatelliteTrackerServices services, QWidget* c
     , m_services(services)
     , m_context(context) {
     m_poll = new QTimer(this);
+    m_poll->setSingleShot(true);
     m_poll->setInterval(kPollMs);
     connect(m_poll, &QTimer::timeout, this, [this] {
         spawn([](SatelliteTracker* self) -> QCoro::Task<void> {
@@ -182,6 +214,9 @@ SatelliteTracker::SatelliteTracker(SatelliteTrackerServices services, QWidget* c
             co_await self->reloadEnabled();
             if (*alive) {
                 co_await self->updateSatellitePositions();
+            }
+            if (*alive) {
+                self->scheduleNextCycle();
             }
         }(this));
     });
@@ -220,7 +255,7 @@ int SatelliteTracker::groundTrackPoints() const {
 }
 
 void SatelliteTracker::setObserver(const std::optional<GeoPoint>& current, const QString& homeText) {
-    // Taken in by the next cycle (within half a second): recomputing here would also feed the
+    // Taken in by the next cycle (within a second): recomputing here would also feed the
     // elevation filter an extra value for every position the map hears of.
     m_current = current;
     m_homeText = homeText;
@@ -234,6 +269,14 @@ void SatelliteTracker::setZoom(double zoom) {
     rebuildMarkers();
     rebuildFootprints(std::abs(zoom - m_footprintZoom) > kFootprintZoomStep);
     rebuildArrow();
+    // Closer in the markers cross pixels sooner than the cycle planned for the old zoom.
+    if (m_poll->isActive() && msUntilNextCycle() < m_poll->remainingTime()) {
+        m_poll->start(msUntilNextCycle());
+    }
+}
+
+void SatelliteTracker::setVisibleBounds(const std::optional<GeoBounds>& bounds) {
+    m_visible = bounds;
 }
 
 QCoro::Task<void> SatelliteTracker::reloadEnabled() {
@@ -296,6 +339,7 @@ QCoro::Task<void> SatelliteTracker::setTracking(bool on) {
         spawn(m_services.fetcher->refreshElements());
     }
     m_tracking = true;
+    m_previousPositions.clear();
     m_failures = 0;
     m_noSatellitesWarned = false;
     m_filter.reset();
@@ -304,7 +348,7 @@ QCoro::Task<void> SatelliteTracker::setTracking(bool on) {
     m_paused = false;
     Q_EMIT changed();
     stopTimers();
-    m_poll->start();
+    m_poll->start(kPollMs);
     m_groundTrackTimer->start();
     co_await updateSatellitePositions();
 }
@@ -333,7 +377,8 @@ void SatelliteTracker::resume() {
     }
     m_paused = false;
     if (m_tracking && !m_enabled.isEmpty()) {
-        m_poll->start();
+        m_previousPositions.clear(); // a speed over the pause says nothing
+        m_poll->start(kPollMs);
         m_groundTrackTimer->start();
         spawn(updateSatellitePositions());
     }
@@ -391,12 +436,15 @@ QCoro::Task<void> SatelliteTracker::updateSatellitePositions() {
         for (const TrackedPosition& position : cycle.positions) {
             m_predictor.addPosition(position);
         }
-        m_positions = cycle.positions;
+        m_previousPositions = std::exchange(m_positions, cycle.positions);
     } else if (!m_services.fetcher->refreshingElements()) {
         ++m_failures;
         if (m_positions.isEmpty() && m_failures > kMaxFailures && !m_noSatellitesWarned) {
             m_noSatellitesWarned = true;
-            AppSnackBar::info(m_context, labels::tr(LabelKey::trackNoSatellites));
+            // Offline, the settings and the key are not what is wrong.
+            AppSnackBar::info(m_context, labels::tr(m_services.fetcher->serviceUnreachable()
+                                                        ? LabelKey::trackServicesUnreachable
+                                                        : LabelKey::trackNoSatellites));
             co_await setTracking(false);
             co_return;
         }
@@ -519,12 +567,62 @@ double SatelliteTracker::pixelRatio() const {
     return m_context != nullptr ? m_context->devicePixelRatioF() : 1.0;
 }
 
-bool SatelliteTracker::movedAPixel(const GeoPoint& drawn, const GeoPoint& now, double stretch) const {
+double SatelliteTracker::pixelsMoved(const GeoPoint& drawn, const GeoPoint& now, double stretch) const {
     const double world = MapCamera::worldSize(m_zoom);
     QPointF moved = MapCamera::project(now, m_zoom) - MapCamera::project(drawn, m_zoom);
     moved.rx() -= std::round(moved.x() / world) * world; // across the antimeridian
-    const double pixels = std::max(std::abs(moved.x()), std::abs(moved.y())) * stretch * pixelRatio();
-    return !(pixels < 1.0);
+    return std::max(std::abs(moved.x()), std::abs(moved.y())) * stretch * pixelRatio();
+}
+
+int SatelliteTracker::msUntilNextCycle() const {
+    // Room for a timer that fires late and for a path that bends between two cycles.
+    constexpr double kSpeedMargin = 1.25;
+    double seconds = kLongestCycleMs / 1000.0;
+    // The view in world pixels at the zoom, with room for a marker's box.
+    std::optional<QRectF> view;
+    if (m_visible) {
+        constexpr double kMarkerRoom = 64;
+        view = QRectF(MapCamera::project({m_visible->north, m_visible->west}, m_zoom),
+                      MapCamera::project({m_visible->south, m_visible->east}, m_zoom))
+                   .normalized()
+                   .adjusted(-kMarkerRoom, -kMarkerRoom, kMarkerRoom, kMarkerRoom);
+    }
+    const double world = MapCamera::worldSize(m_zoom);
+    for (const DrawnMarker& drawn : m_drawnMarkers) {
+        if (view) {
+            QPointF at = MapCamera::project(drawn.point, m_zoom);
+            at.rx() += std::round((view->center().x() - at.x()) / world) * world; // the nearest copy
+            if (!view->contains(at)) {
+                continue;
+            }
+        }
+        const auto now = m_positions.constFind(drawn.name);
+        const auto before = m_previousPositions.constFind(drawn.name);
+        if (now == m_positions.cend()) {
+            continue;
+        }
+        if (before == m_previousPositions.cend()) {
+            seconds = std::min(seconds, kPollMs / 1000.0); // no speed known yet
+            continue;
+        }
+        const double elapsed = before->timestamp.msecsTo(now->timestamp) / 1000.0;
+        if (!(elapsed > 0)) {
+            seconds = std::min(seconds, kPollMs / 1000.0);
+            continue;
+        }
+        const double speed = pixelsMoved(before->position, now->position) / elapsed * kSpeedMargin;
+        const double left = std::max(0.0, 1.0 - pixelsMoved(drawn.point, now->position));
+        if (speed > 0) {
+            seconds = std::min(seconds, left / speed);
+        }
+    }
+    return std::clamp(static_cast<int>(seconds * 1000), kShortestCycleMs, kLongestCycleMs);
+}
+
+void SatelliteTracker::scheduleNextCycle() {
+    if (m_tracking && !m_paused && !m_enabled.isEmpty() && !m_poll->isActive()) {
+        m_poll->start(m_positions.isEmpty() ? kPollMs : msUntilNextCycle());
+    }
 }
 
 void SatelliteTracker::rebuildFootprints(bool all) {
@@ -556,16 +654,16 @@ void SatelliteTracker::rebuildFootprints(bool all) {
                 std::cos(qDegreesToRadians(std::min(85.0, std::abs(footprint.centre.latitude)))) /
                 std::cos(qDegreesToRadians(edge));
             if (std::abs(drawn->altitudeKm - footprint.altitudeKm) <= 1.0 &&
-                !movedAPixel(drawn->centre, footprint.centre, stretch)) {
+                pixelsMoved(drawn->centre, footprint.centre, stretch) < kFootprintRedrawPixels) {
                 footprint = *drawn;
                 continue;
             }
         }
-        // Every fourth bearing of the outline (a third of a degree apart) is drawn: the edge then
-        // strays from the true circle by about ten metres, far below a pixel at any zoom the map
-        // has.
+        // The stride of the zoom the footprints were made for: a moved outline keeps its number of
+        // points, so only the strip between the two is drawn again.
         footprint.world = projectSinesAtZoom0(CoordinateUtils::satelliteFootprintSines(
-            footprint.centre, footprint.altitudeKm, kFootprintStride));
+            footprint.centre, footprint.altitudeKm,
+            footprintStrideFor(sameSatellites ? m_footprintZoom : m_zoom, footprint.altitudeKm)));
         const quint32 colour = tracking::satelliteColour(footprint.name);
         const QColor fill = ThemeColors::withOpacity(colour, 0.15);
         const MapLineStyle border{ThemeColors::withOpacity(colour, 0.5), footprintWidth};
@@ -588,6 +686,16 @@ void SatelliteTracker::rebuildMarkers(bool all) {
     const bool details = m_zoom >= 4;
     // The screen's font, which the map draws its markers with.
     const LabelFonts fonts = labelFonts(m_context != nullptr ? m_context->font() : QFont(), size);
+    // Every label is measured at every cycle for the collisions, and its text seldom changes.
+    if (m_labelSizes.size() > 4 * m_enabled.size() + 64) {
+        m_labelSizes.clear();
+    }
+    const QString fontKey = fonts.bold.key() + QLatin1Char('|') + fonts.small.key() + QLatin1Char('|');
+    const auto measured = [this, &fonts, &fontKey](const QStringList& lines) {
+        const QString key = fontKey + lines.join(u'\n');
+        const auto known = m_labelSizes.constFind(key);
+        return known != m_labelSizes.cend() ? *known : *m_labelSizes.insert(key, labelSize(fonts, lines));
+    };
 
     // The selected satellite last, so that it is drawn over the others.
     QStringList order;
@@ -625,7 +733,7 @@ void SatelliteTracker::rebuildMarkers(bool all) {
     for (const QString& name : std::as_const(byPriority)) {
         const TrackedPosition position = m_positions.value(name);
         QStringList lines = satelliteLabelLines(position, details);
-        const QSizeF label = labelSize(fonts, lines);
+        const QSizeF label = measured(lines);
         const QPointF at = MapCamera::project(position.position, m_zoom);
         const QRectF box(at.x() - label.width() / 2, at.y() + discTop(size) + size.disc + 3, label.width(),
                          label.height());
@@ -660,14 +768,16 @@ void SatelliteTracker::rebuildMarkers(bool all) {
                                  .arg(size.text);
         if (sameOrder) {
             const DrawnMarker& drawn = m_drawnMarkers.at(i);
-            if (drawn.look == look && !movedAPixel(drawn.point, position.position)) {
+            if (drawn.look == look && pixelsMoved(drawn.point, position.position) < kRedrawPixels) {
                 continue;
             }
         }
         MapMarker marker;
         marker.point = position.position;
         // The marker is drawn into a picture of its box: the box holds the whole label.
-        marker.size = markerBoxSize(labelSize(fonts, lines), size);
+        const QSizeF label = measured(lines);
+        marker.size = markerBoxSize(label, size);
+        marker.ink = satelliteInk(marker.size, label, size);
         marker.look = look;
         marker.paint = [name, lines, selected, shadowed, size](QPainter& painter, const QRectF& box) {
             paintSatellite(painter, box, name, lines, selected, shadowed, size);

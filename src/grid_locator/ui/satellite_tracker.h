@@ -3,17 +3,20 @@
 // The map's live satellite layer: every enabled satellite at its sub-satellite point with a marker
 // and its footprint, and for the selected one its ground track, an arrow from the operator, its
 // distance, elevation and azimuth, and a blinking warning before its footprint reaches the operator.
-// Positions are asked for every half second; the fetcher decides where they come from.
+// Positions are asked for when the first marker is due to have moved a device pixel from where it is
+// drawn (at least once a second); the fetcher decides where they come from.
 
 #include "geo/geo_point.h"
 #include "grid_locator/iss_trajectory_predictor.h"
 #include "grid_locator/satellite_tracking.h"
+#include "map/geo_bounds.h"
 #include "map/ui/map_layers.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSizeF>
 #include <QStringList>
 
 #include <qcoro/qcorotask.h>
@@ -42,7 +45,16 @@ public:
     SatelliteTracker(SatelliteTrackerServices services, QWidget* context);
     ~SatelliteTracker() override;
 
+    // The first cycles, before the markers' speeds on the screen are known.
     static constexpr int kPollMs = 500;
+    // Bounds of the wait between two cycles: a marker zoomed in far crosses pixels faster than
+    // frames can follow, and the figures of the details panel stay at most a second old.
+    static constexpr int kShortestCycleMs = 20;
+    static constexpr int kLongestCycleMs = 1000;
+    // A marker is drawn again once it is this many device pixels from where it was drawn; the next
+    // cycle comes before any marker is a whole pixel off, so the ones drawn again together in one
+    // cycle are all that are at least half way there.
+    static constexpr double kRedrawPixels = 0.5;
     static constexpr int kGroundTrackRefreshMs = 300000;
     static constexpr int kBlinkMs = 500;
     // Empty cycles in a row after which tracking gives up.
@@ -70,6 +82,9 @@ public:
     // The camera's zoom, for marker and outline sizes; footprints are rebuilt when it moves by more
     // than 0.1.
     void setZoom(double zoom);
+    // The part of the world in view: markers outside it do not hurry the next cycle (near a pole a
+    // marker sweeps across the map's width in minutes).
+    void setVisibleBounds(const std::optional<GeoBounds>& bounds);
 
     // Switching on reloads the enabled satellites and starts the half-second poll.
     QCoro::Task<void> setTracking(bool on);
@@ -83,6 +98,9 @@ public:
 
     // One cycle: positions for every enabled satellite, then the drawing.
     QCoro::Task<void> updateSatellitePositions();
+    // How long (ms) the next cycle may wait: until the first marker would be a device pixel from
+    // where it is drawn, at the speed it crossed the screen since the cycle before.
+    int msUntilNextCycle() const;
     QCoro::Task<void> updateGroundTrack();
 
     // The details line of the selected satellite (empty when none).
@@ -106,8 +124,10 @@ private:
     void rebuildFootprints(bool all = false);
     void rebuildGroundTrack();
     void rebuildArrow();
-    // Whether a point drawn at `drawn` is a device pixel or more from `now` at the current zoom.
-    bool movedAPixel(const GeoPoint& drawn, const GeoPoint& now, double stretch = 1.0) const;
+    // How many device pixels a point drawn at `drawn` is from `now` at the current zoom (the larger
+    // of across and up).
+    double pixelsMoved(const GeoPoint& drawn, const GeoPoint& now, double stretch = 1.0) const;
+    void scheduleNextCycle();
     double pixelRatio() const;
     void calculateLookAngles();
     void checkPassAlert();
@@ -128,6 +148,7 @@ private:
 
     QStringList m_enabled;
     QHash<QString, TrackedPosition> m_positions;
+    QHash<QString, TrackedPosition> m_previousPositions; // of the cycle before, for speeds
     QString m_selected;
     bool m_tracking = false;
     bool m_updating = false;
@@ -147,6 +168,7 @@ private:
     std::optional<GeoPoint> m_current;
     QString m_homeText;
     double m_zoom = 3.0;
+    std::optional<GeoBounds> m_visible;
     double m_footprintZoom = -1;
 
     // Each footprint as last drawn, projected, in the layer's order; kept while its satellite has
@@ -166,6 +188,8 @@ private:
         QString look;
     };
     QList<DrawnMarker> m_drawnMarkers;
+    QHash<QString, QSizeF> m_labelSizes; // by fonts and text
+
     // What the arrow and the ground track were last drawn for.
     QString m_arrowDrawnFor;
     QString m_groundTrackDrawnFor;

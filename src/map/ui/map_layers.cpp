@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 QPolygonF projectAtZoom0(const QList<GeoPoint>& points) {
     QPolygonF world;
@@ -126,15 +127,114 @@ QPolygonF toPixelDetail(const QPolygonF& screen) {
     return kept;
 }
 
-bool visible(const QPolygonF& screen, const QRectF& area, double margin) {
-    return screen.boundingRect().adjusted(-margin, -margin, margin, margin).intersects(area);
+bool visible(const ScreenOutline& outline, const QRectF& area, double margin) {
+    return outline.inView && outline.bounds.adjusted(-margin, -margin, margin, margin).intersects(area);
 }
 
 // Smoothing reaches a pixel past a line's edge.
 double lineReach(const MapLineStyle& style) {
     return style.width / 2.0 + 1.0;
 }
+
+// The part of a closed outline inside `box` (Sutherland and Hodgman): the painter then fills a few
+// points where a small part of a frame is drawn, not the whole outline.
+QPolygonF clippedTo(const QPolygonF& outline, const QRectF& box) {
+    QPolygonF in = outline;
+    QPolygonF out;
+    const auto edge = [&](auto inside, auto cross) {
+        out.clear();
+        for (qsizetype i = 0; i < in.size(); ++i) {
+            const QPointF& a = in.at(i);
+            const QPointF& b = in.at((i + 1) % in.size());
+            if (inside(a)) {
+                out.append(a);
+                if (!inside(b)) {
+                    out.append(cross(a, b));
+                }
+            } else if (inside(b)) {
+                out.append(cross(a, b));
+            }
+        }
+        std::swap(in, out);
+    };
+    const auto atX = [](double x) {
+        return [x](const QPointF& a, const QPointF& b) {
+            return QPointF(x, a.y() + (b.y() - a.y()) * (x - a.x()) / (b.x() - a.x()));
+        };
+    };
+    const auto atY = [](double y) {
+        return [y](const QPointF& a, const QPointF& b) {
+            return QPointF(a.x() + (b.x() - a.x()) * (y - a.y()) / (b.y() - a.y()), y);
+        };
+    };
+    edge([&box](const QPointF& p) { return p.x() >= box.left(); }, atX(box.left()));
+    edge([&box](const QPointF& p) { return p.x() <= box.right(); }, atX(box.right()));
+    edge([&box](const QPointF& p) { return p.y() >= box.top(); }, atY(box.top()));
+    edge([&box](const QPointF& p) { return p.y() <= box.bottom(); }, atY(box.bottom()));
+    return in;
+}
+
+// Whether the outline comes near `area` (within the pixels a line lights beside it).
+bool outlineReaches(const ScreenOutline& outline, const QRectF& area) {
+    const QRectF near = area.adjusted(-2, -2, 2, 2);
+    return std::any_of(outline.runs.cbegin(), outline.runs.cend(),
+                       [&near](const QRectF& run) { return run.intersects(near); });
+}
+
+// Hands the runs of an outline that reach into `area` to the thin lines.
+void addRunsIn(ThinLines& thin, const ScreenOutline& outline, const QRectF& area, const QColor& colour,
+               bool closed) {
+    const qsizetype segments = closed ? outline.points.size() : outline.points.size() - 1;
+    const QRectF near = area.adjusted(-2, -2, 2, 2); // a line lights the pixels beside it
+    for (qsizetype run = 0; run < outline.runs.size(); ++run) {
+        if (outline.runs.at(run).intersects(near)) {
+            const qsizetype first = run * ScreenOutline::kRunPoints;
+            thin.addRun(outline.points, first, std::min(first + ScreenOutline::kRunPoints, segments), colour);
+        }
+    }
+}
 } // namespace
+
+namespace {
+// The outlines of `items` for the frame about to be drawn, unless they are made already.
+template <typename Item, typename Make>
+void prepareOutlines(FrameOutlines& frame, const MapCamera& camera, quint64 revision,
+                     const QList<Item>& items, Make outlineOf) {
+    if (frame.madeFor(camera, revision)) {
+        return;
+    }
+    frame.start(camera, revision);
+    for (const Item& item : items) {
+        frame.outlines().append(outlineOf(item));
+    }
+}
+} // namespace
+
+ScreenOutline screenOutline(const QPolygonF& worldAtZoom0, const QRectF& bounds, const MapCamera& camera,
+                            double reach, bool closed) {
+    ScreenOutline outline;
+    const QRectF view = QRectF(QPointF(0, 0), camera.viewport()).adjusted(-reach, -reach, reach, reach);
+    if (!screenBounds(worldAtZoom0, bounds, camera).intersects(view)) {
+        return outline;
+    }
+    outline.points = toPixelDetail(toScreen(worldAtZoom0, camera));
+    outline.bounds = outline.points.boundingRect();
+    outline.inView = outline.bounds.intersects(view);
+    if (!outline.inView) {
+        return outline;
+    }
+    const qsizetype count = outline.points.size();
+    const qsizetype segments = closed && count > 2 ? count : count - 1;
+    for (qsizetype first = 0; first < segments; first += ScreenOutline::kRunPoints) {
+        const qsizetype last = std::min(first + ScreenOutline::kRunPoints, segments);
+        QPolygonF run;
+        for (qsizetype i = first; i <= last; ++i) {
+            run.append(outline.points.at(i % count));
+        }
+        outline.runs.append(run.boundingRect());
+    }
+    return outline;
+}
 
 QRectF paintedArea(const QPainter& painter, const MapCamera& camera) {
     const QRectF view(QPointF(0, 0), camera.viewport());
@@ -166,6 +266,17 @@ void PolylineLayer::add(const QList<GeoPoint>& points, const MapLineStyle& style
     }
 }
 
+ScreenOutline PolylineLayer::outlineOf(const Line& line, const MapCamera& camera) const {
+    return screenOutline(line.world, line.bounds, camera, line.style.width + 1.0, false);
+}
+
+void PolylineLayer::prepare(const MapCamera& camera, const QFont& font, qreal ratio) {
+    Q_UNUSED(font)
+    Q_UNUSED(ratio)
+    prepareOutlines(m_frame, camera, revision(), m_lines,
+                    [this, &camera](const Line& line) { return outlineOf(line, camera); });
+}
+
 void PolylineLayer::paint(QPainter& painter, const MapCamera& camera) const {
     painter.setBrush(Qt::NoBrush);
     painter.setRenderHint(QPainter::Antialiasing, m_antialiased);
@@ -175,15 +286,19 @@ void PolylineLayer::paint(QPainter& painter, const MapCamera& camera) const {
     if (ThinLines::suits(painter)) {
         thin.emplace(painter);
     }
-    for (const Line& line : m_lines) {
+    const bool prepared = m_frame.madeFor(camera, revision());
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        const Line& line = m_lines.at(i);
         const double reach = line.style.width + 1.0;
         if (!screenBounds(line.world, line.bounds, camera)
                  .adjusted(-reach, -reach, reach, reach)
                  .intersects(area)) {
             continue;
         }
-        const QPolygonF screen = toPixelDetail(toScreen(line.world, camera));
-        if (!visible(screen, area, line.style.width)) {
+        const ScreenOutline made = prepared ? ScreenOutline() : outlineOf(line, camera);
+        const ScreenOutline& outline = prepared ? m_frame.outlines().at(i) : made;
+        const QPolygonF& screen = outline.points;
+        if (!visible(outline, area, line.style.width)) {
             continue;
         }
         // A straight line up or across without smoothing is a thin rectangle: far cheaper to fill
@@ -197,7 +312,7 @@ void PolylineLayer::paint(QPainter& painter, const MapCamera& camera) const {
             continue;
         }
         if (thin && line.style.width <= 2.0) {
-            thin->add(screen, thinColour(line.style), false);
+            addRunsIn(*thin, outline, area, thinColour(line.style), false);
             continue;
         }
         painter.setPen(linePen(line.style));
@@ -238,9 +353,46 @@ void PolygonLayer::replace(qsizetype index, const QPolygonF& worldAtZoom0, const
         return;
     }
     Shape& shape = m_shapes[index];
-    damage(shape);
-    shape = {worldAtZoom0, fill, border, worldAtZoom0.boundingRect()};
-    damage(shape);
+    const Shape before = std::exchange(shape, Shape{worldAtZoom0, fill, border, worldAtZoom0.boundingRect()});
+    if (before.world.size() != shape.world.size() || before.fill != shape.fill ||
+        before.border.colour != shape.border.colour || before.border.width != shape.border.width) {
+        damage(before);
+        damage(shape);
+        return;
+    }
+    // The same outline moved a little: point for point, what changed lies between the old edge and
+    // the new, so only boxes along the edge are drawn again, not the whole shape (a footprint is
+    // hundreds of pixels across, its move a pixel).
+    constexpr qsizetype kPointsPerBox = 4;
+    // A point the painter leaves out lies within half a pixel of one it draws.
+    const double reach = lineReach(shape.border) + 1.0;
+    const QPolygonF& now = shape.world;
+    const qsizetype count = now.size();
+    for (qsizetype first = 0; first < count; first += kPointsPerBox) {
+        QRectF box(now.at(first), now.at(first));
+        // Up to the first point of the next box: the edge between them is in this one.
+        for (qsizetype i = first; i <= std::min(first + kPointsPerBox, count); ++i) {
+            for (const QPolygonF* outline : {&before.world, &now}) {
+                const QPointF& p = outline->at(i % count);
+                box.setLeft(std::min(box.left(), p.x()));
+                box.setRight(std::max(box.right(), p.x()));
+                box.setTop(std::min(box.top(), p.y()));
+                box.setBottom(std::max(box.bottom(), p.y()));
+            }
+        }
+        changed({box, reach});
+    }
+}
+
+ScreenOutline PolygonLayer::outlineOf(const Shape& shape, const MapCamera& camera) const {
+    return screenOutline(shape.world, shape.bounds, camera, shape.border.width + 1.0, true);
+}
+
+void PolygonLayer::prepare(const MapCamera& camera, const QFont& font, qreal ratio) {
+    Q_UNUSED(font)
+    Q_UNUSED(ratio)
+    prepareOutlines(m_frame, camera, revision(), m_shapes,
+                    [this, &camera](const Shape& shape) { return outlineOf(shape, camera); });
 }
 
 void PolygonLayer::paint(QPainter& painter, const MapCamera& camera) const {
@@ -251,25 +403,40 @@ void PolygonLayer::paint(QPainter& painter, const MapCamera& camera) const {
     if (ThinLines::suits(painter)) {
         thin.emplace(painter);
     }
-    for (const Shape& shape : m_shapes) {
+    const bool prepared = m_frame.madeFor(camera, revision());
+    for (qsizetype i = 0; i < m_shapes.size(); ++i) {
+        const Shape& shape = m_shapes.at(i);
         const double reach = shape.border.width + 1.0;
         if (!screenBounds(shape.world, shape.bounds, camera)
                  .adjusted(-reach, -reach, reach, reach)
                  .intersects(area)) {
             continue;
         }
-        const QPolygonF screen = toPixelDetail(toScreen(shape.world, camera));
-        if (!visible(screen, area, shape.border.width)) {
+        const ScreenOutline made = prepared ? ScreenOutline() : outlineOf(shape, camera);
+        const ScreenOutline& outline = prepared ? m_frame.outlines().at(i) : made;
+        const QPolygonF& screen = outline.points;
+        if (!visible(outline, area, shape.border.width)) {
             continue;
         }
         // The fill of a large faint area gains nothing from smoothing; its outline does.
         painter.setRenderHint(QPainter::Antialiasing, false);
+        if (!outlineReaches(outline, area)) {
+            // A small part being drawn again (round a marker that moved) lies wholly inside or
+            // wholly outside most shapes: a rectangle is far cheaper than the whole outline.
+            if (screen.containsPoint(area.center(), Qt::OddEvenFill)) {
+                painter.fillRect(area, shape.fill);
+            }
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            continue;
+        }
         painter.setPen(Qt::NoPen);
         painter.setBrush(shape.fill);
-        painter.drawPolygon(screen);
+        // A pixel round the part keeps every pixel of it on the same side of the cut outline.
+        const QRectF around = area.adjusted(-1, -1, 1, 1);
+        painter.drawPolygon(around.contains(outline.bounds) ? screen : clippedTo(screen, around));
         painter.setRenderHint(QPainter::Antialiasing, true);
         if (shape.border.width > 0 && thin && shape.border.width <= 2.0) {
-            thin->add(screen, thinColour(shape.border), true);
+            addRunsIn(*thin, outline, area, thinColour(shape.border), true);
         } else if (shape.border.width > 0) {
             painter.setBrush(Qt::NoBrush);
             painter.setPen(linePen(shape.border));
@@ -291,8 +458,11 @@ QRectF markerBox(const MapMarker& marker, const MapCamera& camera) {
 
 void MarkerLayer::damage(const MapMarker& marker) {
     const QPointF at = MapCamera::project(marker.point, 0);
-    // Half the box's diagonal covers it, with a pixel for smoothing and rounding to whole pixels.
-    changed({QRectF(at, at), std::hypot(marker.size.width(), marker.size.height()) / 2.0 + 1.0});
+    // The part of its box drawn on, with a pixel for smoothing and rounding to whole pixels.
+    const QRectF box(QPointF(0, 0), marker.size);
+    const QRectF ink = marker.ink.isEmpty() ? box : marker.ink & box;
+    changed({QRectF(at, at), 0,
+             ink.translated(-marker.size.width() / 2.0, -marker.size.height() / 2.0).adjusted(-1, -1, 1, 1)});
 }
 
 void MarkerLayer::clear() {

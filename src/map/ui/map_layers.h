@@ -28,6 +28,9 @@ class QPainter;
 struct MapDamage {
     QRectF world;
     double reach = 0;
+    // For what is drawn at the point world.topLeft() at a fixed screen size: the box it covers, in
+    // logical pixels from that point (used instead of `reach` when not empty).
+    QRectF around{};
 };
 
 class MapLayer {
@@ -114,6 +117,47 @@ struct MapLineStyle {
     double width = 1.0; // logical pixels
 };
 
+// A line or outline where a frame puts it on the screen, at the detail a pixel shows, with the
+// bounds of each run of points: a frame drawn in many small parts then projects it once, and each
+// part draws only the runs that reach into it.
+struct ScreenOutline {
+    static constexpr qsizetype kRunPoints = 8;
+    QPolygonF points;
+    QRectF bounds;
+    QList<QRectF> runs; // run k: points k * kRunPoints up to the first of the next run
+    bool inView = false;
+};
+// The outline of `worldAtZoom0` (with `bounds`) for the camera; not in view when it stays `reach`
+// pixels or more outside it.
+ScreenOutline screenOutline(const QPolygonF& worldAtZoom0, const QRectF& bounds, const MapCamera& camera,
+                            double reach, bool closed);
+// The outlines of a layer for the frame being drawn, made once before the frame.
+class FrameOutlines {
+public:
+    bool madeFor(const MapCamera& camera, quint64 revision) const {
+        return m_made && m_revision == revision && m_zoom == camera.zoom() && m_centre == camera.centre() &&
+               m_viewport == camera.viewport();
+    }
+    void start(const MapCamera& camera, quint64 revision) {
+        m_made = true;
+        m_revision = revision;
+        m_zoom = camera.zoom();
+        m_centre = camera.centre();
+        m_viewport = camera.viewport();
+        m_outlines.clear();
+    }
+    QList<ScreenOutline>& outlines() { return m_outlines; }
+    const QList<ScreenOutline>& outlines() const { return m_outlines; }
+
+private:
+    bool m_made = false;
+    quint64 m_revision = 0;
+    double m_zoom = 0;
+    GeoPoint m_centre;
+    QSizeF m_viewport;
+    QList<ScreenOutline> m_outlines;
+};
+
 // Open lines, solid with round caps and joins.
 class PolylineLayer : public MapLayer {
 public:
@@ -126,6 +170,7 @@ public:
     void clear();
     void add(const QList<GeoPoint>& points, const MapLineStyle& style);
     int count() const { return static_cast<int>(m_lines.size()); }
+    void prepare(const MapCamera& camera, const QFont& font, qreal ratio) override;
     void paint(QPainter& painter, const MapCamera& camera) const override;
 
 private:
@@ -134,7 +179,9 @@ private:
         MapLineStyle style;
         QRectF bounds; // of `world`
     };
+    ScreenOutline outlineOf(const Line& line, const MapCamera& camera) const;
     QList<Line> m_lines;
+    FrameOutlines m_frame;
     bool m_antialiased = true;
 };
 
@@ -150,6 +197,7 @@ public:
     void replace(qsizetype index, const QPolygonF& worldAtZoom0, const QColor& fill,
                  const MapLineStyle& border);
     int count() const { return static_cast<int>(m_shapes.size()); }
+    void prepare(const MapCamera& camera, const QFont& font, qreal ratio) override;
     void paint(QPainter& painter, const MapCamera& camera) const override;
 
 private:
@@ -160,7 +208,9 @@ private:
         QRectF bounds; // of `world`
     };
     void damage(const Shape& shape);
+    ScreenOutline outlineOf(const Shape& shape, const MapCamera& camera) const;
     QList<Shape> m_shapes;
+    FrameOutlines m_frame;
 };
 
 // Things drawn at a point at a fixed screen size, centred on it.
@@ -174,6 +224,9 @@ struct MapMarker {
     // Markers that look the same (same look, same size) are drawn once into a picture that is laid
     // down at every frame; empty: drawn afresh each frame.
     QString look{};
+    // The part of the box the drawing covers (box coordinates), so that a move repaints only that;
+    // empty: all of the box.
+    QRectF ink{};
 };
 
 class MarkerLayer : public MapLayer {

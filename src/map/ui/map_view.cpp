@@ -16,6 +16,23 @@
 #include <utility>
 
 namespace {
+// Qt's raster engine hands a fill or copy of about a hundred rows or more, drawn from a thread
+// outside its pool, to that pool in pieces and waits for them: for the small parts of a repaint that
+// is a dozen thread wake-ups where drawing them here costs less.
+constexpr int kStripeRows = 64; // device pixels
+
+// The rectangles of `region` cut into stripes that the raster engine draws on this thread.
+QList<QRect> stripes(const QRegion& region, qreal ratio) {
+    const int rows = std::max(1, static_cast<int>(kStripeRows / ratio));
+    QList<QRect> cut;
+    for (const QRect& part : region) {
+        for (int top = part.top(); top <= part.bottom(); top += rows) {
+            cut.append(QRect(part.left(), top, part.width(), std::min(rows, part.bottom() + 1 - top)));
+        }
+    }
+    return cut;
+}
+
 // Pointer travel below which a press and release is a click, not a drag.
 constexpr double kClickSlop = 4.0;
 // Zoom levels per wheel notch, and per key press.
@@ -103,16 +120,27 @@ void MapView::layerChanged(const MapDamage* damage) {
     const QPointF origin = MapCamera::project(m_camera.centre(), zoom) -
                            QPointF(m_camera.viewport().width() / 2.0, m_camera.viewport().height() / 2.0);
     const double reach = damage->reach + 1.0;
-    const QRectF screen =
-        QRectF(damage->world.left() * scale - origin.x(), damage->world.top() * scale - origin.y(),
-               damage->world.width() * scale, damage->world.height() * scale)
-            .adjusted(-reach, -reach, reach, reach);
+    const QRectF at(damage->world.left() * scale - origin.x(), damage->world.top() * scale - origin.y(),
+                    damage->world.width() * scale, damage->world.height() * scale);
+    const QRectF screen = damage->around.isEmpty()
+                              ? at.adjusted(-reach, -reach, reach, reach)
+                              : damage->around.translated(at.topLeft()).adjusted(-1, -1, 1, 1);
     // Every copy of it round the world that reaches into the view.
     const double world = MapCamera::worldSize(zoom);
     const int first = static_cast<int>(std::ceil(-screen.right() / world));
     const int last = static_cast<int>(std::floor((width() - screen.left()) / world));
     for (int turn = first; turn <= last && turn - first < 64; ++turn) {
-        const QRect part = screen.translated(turn * world, 0).toAlignedRect() & rect();
+        // Widened to a grid of whole cells: the parts of hundreds of changes then join into a few
+        // dozen boxes instead of splitting into thousands of slivers.
+        const QRect exact = screen.translated(turn * world, 0).toAlignedRect();
+        const auto down = [](int v) {
+            return v >= 0 ? v / kDamageCell * kDamageCell
+                          : -((-v + kDamageCell - 1) / kDamageCell) * kDamageCell;
+        };
+        const QRect part =
+            QRect(QPoint(down(exact.left()), down(exact.top())),
+                  QPoint(down(exact.right()) + kDamageCell - 1, down(exact.bottom()) + kDamageCell - 1)) &
+            rect();
         if (!part.isEmpty()) {
             update(part);
         }
@@ -234,11 +262,14 @@ QList<MapView::TileDraw> MapView::tileDraws() const {
     return draws;
 }
 
-void MapView::paintTiles(QPainter& painter, const QList<TileDraw>& tiles) const {
+void MapView::paintTiles(QPainter& painter, const QList<TileDraw>& tiles, const QRectF& area) const {
     // Scaled tiles are smoothed only when the scale is far from 1, where it shows.
     const bool exact = std::abs(tileGrid().tileSize - MapCamera::kTileSize) < 0.5;
     painter.setRenderHint(QPainter::SmoothPixmapTransform, !exact);
     for (const TileDraw& tile : tiles) {
+        if (!tile.target.intersects(area)) {
+            continue;
+        }
         if (tile.source.size() == tile.target.size()) {
             painter.drawImage(tile.target.topLeft(), tile.image);
         } else {
@@ -253,6 +284,10 @@ void MapView::paintMap(QPainter& painter) {
 }
 
 void MapView::paintMap(QPainter& painter, const QRect& dirty) {
+    paintMap(painter, QRegion(dirty));
+}
+
+void MapView::paintMap(QPainter& painter, const QRegion& dirty) {
     syncViewport();
     const qreal ratio = painter.device()->devicePixelRatioF();
     const QFont font = painter.font();
@@ -267,9 +302,14 @@ void MapView::paintMap(QPainter& painter, const QRect& dirty) {
             }
         }
     }
-    const auto frame = [this, &tiles, &overlayAt](QPainter& band) {
+    // The parts of the view that changed, when not all of it did.
+    std::optional<QRegion> only;
+    const auto frame = [this, &tiles, &overlayAt, &only](QPainter& band) {
+        if (only) {
+            band.setClipRegion(*only);
+        }
         band.fillRect(rect(), m_background);
-        paintTiles(band, tiles);
+        paintTiles(band, tiles, paintedArea(band, m_camera));
         band.setRenderHint(QPainter::Antialiasing, true);
         if (overlayAt) {
             band.drawImage(QPointF(*overlayAt), m_overlay);
@@ -295,18 +335,40 @@ void MapView::paintMap(QPainter& painter, const QRect& dirty) {
             m_frameWhole = false;
         }
         // The rest of the frame last drawn still holds: every change since asked for its own part.
-        QRect area(QPoint(0, 0), pixels);
-        if (m_frameWhole && !overlayAt && dirty != rect()) {
-            const QRectF scaled(dirty.x() * ratio, dirty.y() * ratio, dirty.width() * ratio,
-                                dirty.height() * ratio);
-            area &= scaled.toAlignedRect();
+        // Parts scattered over the view (markers that moved a pixel each) are drawn in one pass
+        // held to them, not as the whole box around them.
+        const QRect whole(QPoint(0, 0), pixels);
+        const auto toDevice = [ratio, &whole](const QRect& r) {
+            return QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio)
+                       .toAlignedRect() &
+                   whole;
+        };
+        if (!m_frameWhole || overlayAt || dirty == QRegion(rect())) {
+            FrameBands::paint(m_frame, whole, font, m_frameBalance, frame);
+        } else if (dirty.rectCount() <= kMaxSeparateParts) {
+            for (const QRect& part : stripes(dirty, ratio)) {
+                FrameBands::paint(m_frame, toDevice(part), font, m_frameBalance, frame);
+            }
+        } else {
+            only = dirty;
+            FrameBands::paint(m_frame, toDevice(dirty.boundingRect()), font, m_frameBalance, frame);
         }
-        FrameBands::paint(m_frame, area, font, m_frameBalance, frame);
         m_frameWhole = true;
-        // Opaque throughout (the background is filled first): copied, not blended.
+        // Opaque throughout (the background is filled first), so blending it is a copy; the
+        // raster engine's plain blend of a picture onto the screen is its fast one, where a copy
+        // mode sends every row through its generic path and threads.
         painter.save();
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(QPointF(0, 0), m_frame);
+        // The widget's own painter keeps the rest of what it showed; another gets the whole frame.
+        if (painter.device() == this) {
+            for (const QRect& part : stripes(dirty, ratio)) {
+                // Held to one rectangle of the repaint: through its many-sided clip the raster
+                // engine cuts every row into pieces and hands them to its threads.
+                painter.setClipRect(part);
+                painter.drawImage(part, m_frame, toDevice(part));
+            }
+        } else {
+            painter.drawImage(QPointF(0, 0), m_frame);
+        }
         painter.restore();
     }
     if (!m_attribution.isEmpty()) {
@@ -410,7 +472,7 @@ void MapView::paintEvent(QPaintEvent* event) {
         updateWantedTiles();
     }
     QPainter painter(this);
-    paintMap(painter, event->rect());
+    paintMap(painter, event->region());
 }
 
 void MapView::resizeEvent(QResizeEvent* event) {

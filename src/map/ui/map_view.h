@@ -12,6 +12,7 @@
 #include <QColor>
 #include <QImage>
 #include <QList>
+#include <QRegion>
 #include <QWidget>
 
 #include <optional>
@@ -50,6 +51,7 @@ public:
     // The frame where `dirty` (logical pixels) asks: a widget's painter keeps the frame last drawn
     // and draws only that part of it again.
     void paintMap(QPainter& painter, const QRect& dirty);
+    void paintMap(QPainter& painter, const QRegion& dirty);
     // While the map is dragged, the layers are drawn once into a picture with a margin of this many
     // pixels around the view, and frames shift that picture instead of drawing every layer again.
     // It is drawn afresh when a layer changes, the zoom changes or the drag leaves the margin;
@@ -58,7 +60,11 @@ public:
     // How often the layers' picture was made (for tests and measurements).
     int overlayRenders() const { return m_overlayRenders; }
     // Changed parts of layers gathered for one repaint before it becomes a repaint of the whole.
-    static constexpr int kMaxDamages = 64;
+    static constexpr int kMaxDamages = 2048;
+    // The grid (logical pixels) that changed parts are widened to.
+    static constexpr int kDamageCell = 8;
+    // Up to this many parts of a repaint are drawn one by one; more, in one pass held to them.
+    static constexpr int kMaxSeparateParts = 128;
 
     QSize sizeHint() const override { return {800, 600}; }
 
@@ -110,7 +116,8 @@ private:
         QRectF target;
     };
     QList<TileDraw> tileDraws() const;
-    void paintTiles(QPainter& painter, const QList<TileDraw>& tiles) const;
+    // Only the tiles that reach into `area` (logical pixels).
+    void paintTiles(QPainter& painter, const QList<TileDraw>& tiles, const QRectF& area) const;
 
     MapCamera m_camera;
     TileFetcher* m_tiles;

@@ -101,15 +101,17 @@ void ThinLines::blendPixel(quint32* pixel, quint32 premultiplied, quint32 covera
 }
 
 void ThinLines::add(const QPolygonF& points, const QColor& colour, bool closed) {
+    addRun(points, 0, closed && points.size() > 2 ? points.size() : points.size() - 1, colour);
+}
+
+void ThinLines::addRun(const QPolygonF& points, qsizetype first, qsizetype last, const QColor& colour) {
     if (points.size() < 2 || colour.alpha() == 0 || m_width <= 0 || m_height <= 0) {
         return;
     }
     const quint32 premultiplied = qPremultiply(colour.rgba());
-    for (qsizetype i = 1; i < points.size(); ++i) {
-        segment(points[i - 1], points[i], premultiplied);
-    }
-    if (closed && points.size() > 2) {
-        segment(points.last(), points.first(), premultiplied);
+    const qsizetype count = points.size();
+    for (qsizetype i = std::max<qsizetype>(first, 0); i < std::min(last, count); ++i) {
+        segment(points[i], points[(i + 1) % count], premultiplied);
     }
 }
 

@@ -28,6 +28,9 @@ public:
     ThinLines& operator=(const ThinLines&) = delete;
 
     void add(const QPolygonF& points, const QColor& colour, bool closed);
+    // The segments from point `first` to point `last` only; a `last` of points.size() ends with the
+    // segment back to the first point.
+    void addRun(const QPolygonF& points, qsizetype first, qsizetype last, const QColor& colour);
     // Lays what was drawn onto the painter (when drawn aside) and clears the picture for the next use.
     void finish(QPainter& painter);
 
