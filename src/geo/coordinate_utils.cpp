@@ -136,9 +136,8 @@ void forEachCirclePoint(const GeoPoint& centre, double radiusMetres, int stride,
     const BearingTable& bearings = bearingTable();
     for (int i = 0;; i = std::min(i + stride, CoordinateUtils::kCirclePoints - 1)) {
         const double sinLat = sinLatC * cosDelta + cosLatC * sinDelta * bearings.cosTheta[i];
-        visit(sinLat,
-              centre.longitude * kDegToRad +
-                  std::atan2(bearings.sinTheta[i] * sinDelta * cosLatC, cosDelta - sinLatC * sinLat));
+        visit(sinLat, centre.longitude * kDegToRad +
+                          std::atan2(bearings.sinTheta[i] * sinDelta * cosLatC, cosDelta - sinLatC * sinLat));
         if (i == CoordinateUtils::kCirclePoints - 1) {
             break; // the first point again, which closes the ring
         }
@@ -205,8 +204,7 @@ QList<QList<GeoPoint>> CoordinateUtils::greatCircleSegments(const GeoPoint& from
             const double x = wa * a.x + wb * b.x;
             const double y = wa * a.y + wb * b.y;
             const double z = wa * a.z + wb * b.z;
-            path.append({std::atan2(z, std::sqrt(x * x + y * y)) * kRadToDeg,
-                         std::atan2(y, x) * kRadToDeg});
+            path.append({std::atan2(z, std::sqrt(x * x + y * y)) * kRadToDeg, std::atan2(y, x) * kRadToDeg});
         }
     }
 

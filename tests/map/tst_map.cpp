@@ -770,7 +770,8 @@ void TestMap::nightOutlinesFollowTheSun() {
     QVERIFY(night > 0 && twilight > 0 && day > 0);
     if (!shots::folder().isEmpty()) {
         layer.prepare(camera, QFont(), 1.0);
-        QVERIFY(shots::saveDrawn(QStringLiteral("map_night_") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'),
+        QVERIFY(shots::saveDrawn(QStringLiteral("map_night_") +
+                                     QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'),
                                  [&] {
                                      QImage image(1000, 700, QImage::Format_ARGB32_Premultiplied);
                                      image.fill(QColor(0x4D, 0x8F, 0xD1));

@@ -46,8 +46,8 @@
 #include <QStackedWidget>
 #include <QTcpServer>
 #include <QTest>
-#include <QVBoxLayout>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <memory>
 
