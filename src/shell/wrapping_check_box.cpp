@@ -13,7 +13,8 @@ constexpr Qt::Alignment kTextAlignment = Qt::AlignLeft | Qt::AlignTop;
 
 WrappingCheckBox::WrappingCheckBox(QWidget* parent)
     : QCheckBox(parent) {
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // Its height is what its width needs (heightForWidth): a fixed height would keep one line.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
 }

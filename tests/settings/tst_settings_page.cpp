@@ -25,6 +25,7 @@
 #include "shell/my_app.h"
 #include "shell/navigator.h"
 #include "shell/responsive_columns.h"
+#include "shell/wrapping_check_box.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -1042,6 +1043,33 @@ private Q_SLOTS:
             }
         }
         QVERIFY(shot >= (size.height() < 1000 ? 3 : 1));
+    }
+
+    // Long captions at a large scale wrap, and every line of them is shown: each switch gets the
+    // height its wrapped caption needs in a narrow window.
+    void wrappedSwitchCaptionsKeepEveryLine() {
+        Harness h;
+        shots::takeLook(h.store(), shots::kGermanLargeText);
+        h.store().putRaw(prefkeys::gridHuntingEnabled, true);
+        h.store().putRaw(prefkeys::aprsEnabled, true);
+        MyApp* app = h.openInShell(QSize(520, 900));
+        QVERIFY(app);
+        QStringList cut;
+        int wrapped = 0;
+        for (WrappingCheckBox* box : app->window()->findChildren<WrappingCheckBox*>()) {
+            if (!box->isVisible()) {
+                continue;
+            }
+            const int needed = box->heightForWidth(box->width());
+            wrapped += needed > box->sizeHint().height() ? 1 : 0;
+            if (box->height() < needed) {
+                cut.append(
+                    QStringLiteral("%1 (%2 of %3 px)").arg(box->objectName()).arg(box->height()).arg(needed));
+            }
+        }
+        QVERIFY(wrapped > 0); // the look makes some captions wrap, or this shows nothing
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
+        shots::resetLook();
     }
 
     // Scrolled to the end, the floating Save All covers no control: the last satellites and the
