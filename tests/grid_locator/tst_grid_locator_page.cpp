@@ -158,7 +158,7 @@ class TestGridLocatorPage : public QObject {
 private Q_SLOTS:
     void init() { shots::resetLook(); }
     void zoomButtonsStopAtTheLimits();
-    void controlsStayAtTheRightInArabic();
+    void controlsMirrorInArabic();
     void gridInputJumps_data();
     void gridInputJumps();
     void gridFollowsTheZoomAndTheWheel();
@@ -201,16 +201,23 @@ void TestGridLocatorPage::zoomButtonsStopAtTheLimits() {
              QStringLiteral("Current: ") + GridConverter::latLngToMaidenhead(h.page->centre(), 4));
 }
 
-void TestGridLocatorPage::controlsStayAtTheRightInArabic() {
-    // The map does not mirror, so neither do its buttons; the details panel does.
-    GlobalData::languageCode = QStringLiteral("ar");
-    MapHarness h;
-    QVERIFY(h.open());
-    auto* buttons = h.page->findChild<QWidget*>(QStringLiteral("mapButtons"));
-    const QRect map = h.page->mapView()->geometry();
-    QVERIFY2(buttons->geometry().right() > map.width() - 60, qPrintable(QString::number(buttons->x())));
-    QCOMPARE(h.page->layoutDirection(), Qt::RightToLeft);
-    QCOMPARE(h.page->mapView()->layoutDirection(), Qt::LeftToRight);
+void TestGridLocatorPage::controlsMirrorInArabic() {
+    // The map itself does not mirror (east stays right), but its controls do, as the rest of the
+    // window does: the buttons stand at the left in Arabic, at the right otherwise.
+    for (const auto& [language, atLeft] : {std::pair{"en", false}, std::pair{"ar", true}}) {
+        GlobalData::languageCode = QString::fromLatin1(language);
+        MapHarness h;
+        QVERIFY(h.open());
+        auto* buttons = h.page->findChild<QWidget*>(QStringLiteral("mapButtons"));
+        const QRect map = h.page->mapView()->geometry();
+        if (atLeft) {
+            QVERIFY2(buttons->geometry().left() < 60, qPrintable(QString::number(buttons->x())));
+        } else {
+            QVERIFY2(buttons->geometry().right() > map.width() - 60,
+                     qPrintable(QString::number(buttons->x())));
+        }
+        QCOMPARE(h.page->mapView()->layoutDirection(), Qt::LeftToRight);
+    }
 }
 
 void TestGridLocatorPage::gridInputJumps_data() {

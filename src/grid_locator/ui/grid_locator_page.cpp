@@ -1098,14 +1098,19 @@ void GridLocatorPage::placeOverlays() {
                                 : m_panel->sizeHint().height();
     m_panel->setGeometry(kPanelMargin, kPanelMargin, panelWidth, panelHeight);
     const QSize buttons = m_buttons->sizeHint();
-    // The map does not mirror in right-to-left languages, and neither do its controls: the buttons
-    // stay at the right, clear of the attribution at the bottom left.
-    const int x = area.width() - buttons.width() - kPanelMargin;
+    // The map itself does not mirror (east stays on the right), but its controls do, as the rest
+    // of the window: in a right-to-left language the buttons stand at the left and the APRS chips
+    // and station card at the right. The buttons end above the attribution at the bottom.
+    const bool mirrored = layoutDirection() == Qt::RightToLeft;
+    const int x = mirrored ? kPanelMargin : area.width() - buttons.width() - kPanelMargin;
     m_buttons->setGeometry(x, area.height() - buttons.height() - 3 * kPanelMargin, buttons.width(),
                            buttons.height());
-    // The APRS chips and the station card share the bottom edge with the attribution, left of the
+    // The APRS chips and the station card share the bottom edge with the attribution, beside the
     // buttons.
-    const int bottomWidth = std::max(0, x - 2 * kPanelMargin);
+    const int bottomWidth = std::max(0, area.width() - buttons.width() - 3 * kPanelMargin);
+    const auto leading = [&](int width) {
+        return mirrored ? area.width() - kPanelMargin - width : kPanelMargin;
+    };
     int bottom = area.height() - 3 * kPanelMargin;
     if (m_aprsCard->isVisibleTo(m_mapArea)) {
         const int cardWidth = std::min(bottomWidth, 440);
@@ -1113,13 +1118,13 @@ void GridLocatorPage::placeOverlays() {
             std::min(m_aprsCard->heightForWidth(cardWidth) > 0 ? m_aprsCard->heightForWidth(cardWidth)
                                                                : m_aprsCard->sizeHint().height(),
                      bottom - panelHeight - 2 * kPanelMargin);
-        m_aprsCard->setGeometry(kPanelMargin, bottom - cardHeight, cardWidth, std::max(0, cardHeight));
+        m_aprsCard->setGeometry(leading(cardWidth), bottom - cardHeight, cardWidth, std::max(0, cardHeight));
         bottom -= cardHeight + kPanelMargin;
     }
     if (m_aprsChips->isVisibleTo(m_mapArea)) {
         const QSize chips = m_aprsChips->sizeHint();
-        m_aprsChips->setGeometry(kPanelMargin, bottom - chips.height(), std::min(bottomWidth, chips.width()),
-                                 chips.height());
+        const int chipsWidth = std::min(bottomWidth, chips.width());
+        m_aprsChips->setGeometry(leading(chipsWidth), bottom - chips.height(), chipsWidth, chips.height());
     }
 }
 
