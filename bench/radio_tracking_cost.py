@@ -18,8 +18,6 @@ view or the daemons could not be brought up.
 import argparse
 import os
 import shutil
-import socket
-import subprocess
 import sys
 import tempfile
 import time
@@ -33,44 +31,10 @@ from harness.desktop import Desktop, Program  # noqa: E402
 from harness.standins import Standins  # noqa: E402
 from harness.user import User  # noqa: E402
 from harness import orbits  # noqa: E402
+from harness import hamlib  # noqa: E402
 from tracking_cost import measure, returning_user  # noqa: E402
 
 GOAL_MS_A_MINUTE = 300.0
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-def start_daemon(program, port):
-    binary = shutil.which(program)
-    if binary is None:
-        raise RuntimeError("%s is not installed (Debian package libhamlib-utils)" % program)
-    proc = subprocess.Popen([binary, "-m", "1", "-T", "127.0.0.1", "-t", str(port)],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    for _ in range(50):
-        try:
-            socket.create_connection(("127.0.0.1", port), timeout=0.2).close()
-            return proc
-        except OSError:
-            time.sleep(0.1)
-    proc.kill()
-    raise RuntimeError("%s did not start listening on port %d" % (program, port))
-
-
-def ask(port, command):
-    """One command in the daemons' extended form; the value lines of the answer."""
-    with socket.create_connection(("127.0.0.1", port), timeout=2) as s:
-        s.sendall(("+" + command + "\n").encode())
-        data = b""
-        while b"RPRT" not in data:
-            chunk = s.recv(4096)
-            if not chunk:
-                break
-            data += chunk
-    return [line for line in data.decode().splitlines()[1:] if not line.startswith("RPRT")]
 
 
 def main():
@@ -83,11 +47,11 @@ def main():
     if args.binary:
         os.environ["KESTROVA_BIN"] = str(Path(args.binary).resolve())
     root = Path(tempfile.mkdtemp(prefix="kestrova-radio-bench-"))
-    rig_port, rot_port = free_port(), free_port()
+    rig_port, rot_port = hamlib.free_port(), hamlib.free_port()
     daemons = []
     desktop = None
     try:
-        daemons = [start_daemon("rigctld", rig_port), start_daemon("rotctld", rot_port)]
+        daemons = [hamlib.start_dummy("rigctld", rig_port), hamlib.start_dummy("rotctld", rot_port)]
         desktop = Desktop(root / "desktop").start()
         standins = Standins(orbits.fleet(iss_aos_in_minutes=1)).start()
         program = Program(desktop, root / "home", standins)
@@ -110,7 +74,7 @@ def main():
         finally:
             program.stop()
             standins.stop()
-        told = ask(rig_port, "\\get_freq") + ask(rot_port, "\\get_pos")
+        told = hamlib.ask_extended(rig_port, "\\get_freq") + hamlib.ask_extended(rot_port, "\\get_pos")
     except RuntimeError as error:
         print("could not measure: %s" % error, file=sys.stderr)
         return 2

@@ -3,21 +3,13 @@ card, both daemons switched on in it, the frequencies and the antenna followed t
 as a radio and a rotator would be told them, and the daemons' Test in the settings."""
 
 import re
-import shutil
-import socket
 import subprocess
 import time
 
 import pytest
 
 from conftest import RETURNING_USER, only_satellites
-from harness import a11y, orbits
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
+from harness import a11y, hamlib, orbits
 
 
 @pytest.fixture
@@ -25,17 +17,8 @@ def daemons():
     """rigctld -m 1 and rotctld -m 1 (Hamlib's dummies) on free loopback ports: {name: port}."""
     started, ports = [], {}
     for program in ("rigctld", "rotctld"):
-        binary = shutil.which(program)
-        assert binary, "%s is missing: install libhamlib-utils (scripts/setup.sh)" % program
-        port = free_port()
-        started.append(subprocess.Popen([binary, "-m", "1", "-T", "127.0.0.1", "-t", str(port)],
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-        for _ in range(50):
-            try:
-                socket.create_connection(("127.0.0.1", port), timeout=0.2).close()
-                break
-            except OSError:
-                time.sleep(0.1)
+        port = hamlib.free_port()
+        started.append(hamlib.start_dummy(program, port))
         ports[program] = port
     yield ports
     for proc in started:
@@ -63,15 +46,7 @@ def ask_directly(port, command):
     """One command in the daemons' own extended protocol: its "Key: value" answers. (Hamlib's
     network client asks the split frequency of the VFO it thinks current, which on the dummy
     radio is not the one the split was set on.)"""
-    with socket.create_connection(("127.0.0.1", port), timeout=5) as s:
-        s.sendall(("+" + command + "\n").encode())
-        data = b""
-        while b"RPRT" not in data:
-            chunk = s.recv(4096)
-            if not chunk:
-                break
-            data += chunk
-    return [line.split(": ", 1)[1] for line in data.decode().splitlines() if ": " in line]
+    return [line.split(": ", 1)[1] for line in hamlib.ask_extended(port, command) if ": " in line]
 
 
 def value(user, caption):
@@ -182,7 +157,7 @@ def test_settings_test_buttons_name_what_answered(kestrova, daemons):
     answer = user.wait_text("rotctld at 127.0.0.1:%d answered: rotator " % rot, timeout=20)
     assert "Dummy" in answer, answer
     # Nothing listens on the port typed: the answer says so in one sentence.
-    closed = free_port()
+    closed = hamlib.free_port()
     field = user.find(role_name="text", name_is="rigctld port")
     a11y.focus(field)  # the keyboard's way there: the field may lie below the fold
     time.sleep(0.3)
