@@ -122,6 +122,7 @@ QVariant QsoListModel::data(const QModelIndex& index, int role) const {
             parts.append(label + u' ' + value);
         }
     }
+    parts.append(labels::trArgs(LabelKey::qsoCardAdded, {{"date", dates::shown(q.timestamp().date())}}));
     return parts.join(QStringLiteral(", "));
 }
 
@@ -403,7 +404,7 @@ QsoCardDelegate::CardHeader QsoCardDelegate::cardHeader(const QsoRecord& record,
                       chipWidth(QFontMetrics(satelliteChipFont()), record.satellite(), header.chipMax) + 8;
     header.addedWidth = std::max(0, lineWidth - chips);
     // Where "Added: 14/11/2026" does not fit beside long chips, the date alone is shown: a cut date
-    // tells nothing, and the card's spoken text still names it.
+    // tells nothing, and the card's spoken text names it in full.
     const QFontMetrics metrics(addedFont());
     const QString date = dates::shown(record.timestamp().date());
     const QString labelled = labels::trArgs(LabelKey::qsoCardAdded, {{"date", date}});
