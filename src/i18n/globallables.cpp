@@ -102,6 +102,13 @@ QString trArgs(LabelKey key, std::initializer_list<std::pair<const char*, QStrin
     return text;
 }
 
+QString quantity(const QString& numberAndUnit) {
+    if (!isRtlLang(GlobalData::languageCode) || numberAndUnit.isEmpty()) {
+        return numberAndUnit;
+    }
+    return QChar(0x2066) + numberAndUnit + QChar(0x2069);
+}
+
 bool isRtlLang(const QString& languageCode) {
     return languageCode == QLatin1String("ar");
 }

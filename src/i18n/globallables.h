@@ -37,6 +37,10 @@ bool isRtlLang(const QString& languageCode);
 // starts with a right-to-left mark, so its direction never depends on its first word.
 QString directed(const QString& text, const QString& languageCode);
 QStringList aboutFeaturesFor(const QString& languageCode);
+// A number with its unit ("250.0°", "145.880 MHz", "916.2 km") as one left-to-right run in a
+// right-to-left language, so Arabic words around it never split the unit from its number
+// ("°250.0", "MHz 145.880"); unchanged in the other languages.
+QString quantity(const QString& numberAndUnit);
 
 // The identifier of a key, e.g. "navOneSat".
 QString keyName(LabelKey key);

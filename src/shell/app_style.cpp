@@ -4,7 +4,9 @@
 #include "shell/icon_font.h"
 #include "shell/theme_colors.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QFocusEvent>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPainter>
@@ -130,7 +132,49 @@ public:
 };
 } // namespace
 
+namespace {
+// Watches every button's focus for the keyboard ring: style sheets cannot tell how the focus came.
+class KeyboardFocusMarker : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::FocusIn || type == QEvent::FocusOut) && watched->isWidgetType() &&
+            qobject_cast<QAbstractButton*>(watched) != nullptr) {
+            auto* button = static_cast<QWidget*>(watched);
+            bool keyboard = false;
+            if (type == QEvent::FocusIn) {
+                const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+                keyboard = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                           reason == Qt::ShortcutFocusReason ||
+                           (reason != Qt::MouseFocusReason &&
+                            button->window()->testAttribute(Qt::WA_KeyboardFocusChange));
+            }
+            if (button->property(kKeyboardFocusProperty).toBool() != keyboard) {
+                button->setProperty(kKeyboardFocusProperty, keyboard);
+                // A style sheet reads dynamic properties only when it polishes the widget.
+                button->style()->unpolish(button);
+                button->style()->polish(button);
+                button->update();
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+} // namespace
+
+void markKeyboardFocus() {
+    static KeyboardFocusMarker* marker = nullptr;
+    if (marker == nullptr && qApp != nullptr) {
+        marker = new KeyboardFocusMarker(qApp);
+        qApp->installEventFilter(marker);
+    }
+}
+
 void applyTheme() {
+    markKeyboardFocus();
     if (dynamic_cast<KestrovaStyle*>(QApplication::style()) == nullptr) {
         QApplication::setStyle(new KestrovaStyle());
     }
@@ -152,9 +196,10 @@ QString css(const QColor& color) {
         .arg(QString::number(color.alphaF(), 'f', 3));
 }
 QString barSheet(const QString& barName) {
-    return QStringLiteral("#%1 { background: %2; } "
-                          "#%1 QToolButton { border: none; border-radius: 6px; background: transparent; } "
-                          "#%1 QToolButton:hover, #%1 QToolButton:focus { background: %3; }")
+    return QStringLiteral(
+               "#%1 { background: %2; } "
+               "#%1 QToolButton { border: none; border-radius: 6px; background: transparent; } "
+               "#%1 QToolButton:hover, #%1 QToolButton[keyboardFocus=\"true\"] { background: %3; }")
         .arg(barName, css(ThemeColors::appBarColor()), css(ThemeColors::barButtonHoverColor()));
 }
 

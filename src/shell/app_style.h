@@ -49,9 +49,16 @@ QString shownCaption(const QString& text);
 // The width of the longest word of `text`: how narrow a wrapping caption can become.
 int widestWord(const QFontMetrics& metrics, const QString& text);
 
+// Set on a button while it holds a focus that came from the keyboard (Tab, Backtab, a shortcut,
+// or any focus change after keyboard navigation); false after a click. Style sheets match
+// `[keyboardFocus="true"]` where `:focus` would also ring a clicked button. applyTheme() starts it.
+inline constexpr const char* kKeyboardFocusProperty = "keyboardFocus";
+void markKeyboardFocus();
+
 // "#AARRGGBB"-free CSS colour text for style sheets.
 QString css(const QColor& color);
 // The style sheet of a top bar named `barName`: its background, and its buttons darkening it
-// while hovered or focused (a light panel there would swallow their white icons).
+// while hovered or focused from the keyboard (a light panel there would swallow their white
+// icons).
 QString barSheet(const QString& barName);
 } // namespace AppStyle

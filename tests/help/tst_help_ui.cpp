@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
 
@@ -165,6 +166,49 @@ private Q_SLOTS:
                         body->height() >= body->heightForWidth(body->width()),
                         qPrintable(QStringLiteral("tip %1 in %2 at %3").arg(tip.id).arg(code).arg(scale)));
                 }
+            }
+        }
+    }
+
+    // The same over the program's own window, whose style sheets and fonts reach the card only
+    // once it is shown: the text keeps its last line and the buttons stay inside the card.
+    void everyTipFitsOverTheWindow_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<double>("scale");
+        QTest::newRow("520x900, 1.4") << QSize(520, 900) << 1.4;
+        QTest::newRow("520x900, 1.0") << QSize(520, 900) << 1.0;
+        QTest::newRow("wide, 1.4") << QSize(1600, 1000) << 1.4;
+    }
+    void everyTipFitsOverTheWindow() {
+        QFETCH(QSize, window);
+        QFETCH(double, scale);
+        const auto restore = qScopeGuard([] {
+            GlobalData::fontScale = 1.0;
+            GlobalData::languageCode = QStringLiteral("en");
+            AppStyle::applyTheme();
+        });
+        for (const char* code : {"en", "de", "ja", "ar"}) {
+            GlobalData::fontScale = scale;
+            GlobalData::languageCode = QString::fromLatin1(code);
+            AppStyle::applyTheme();
+            FakePlatform fake;
+            TipsService tips(fake.preferences, fake.clock);
+            ShellHooks hooks;
+            MyApp app(hooks, &fake.preferences.store);
+            app.window()->resize(window);
+            app.show();
+            QVERIFY(QTest::qWaitForWindowExposed(app.window()));
+            for (const AppTip& tip : tips.tips()) {
+                auto* dialog = new TipDialog(tip, tips, app.window());
+                dialog->setAttribute(Qt::WA_DeleteOnClose);
+                dialog->show();
+                QVERIFY(QTest::qWaitForWindowExposed(dialog));
+                const auto* body = dialog->findChild<QLabel*>(QStringLiteral("tipBody"));
+                const auto* gotIt = dialog->findChild<QPushButton*>(QStringLiteral("tipGotIt"));
+                const QString where = QStringLiteral("tip %1 in %2").arg(tip.id).arg(QLatin1String(code));
+                QVERIFY2(body->height() >= body->heightForWidth(body->width()), qPrintable(where));
+                QVERIFY2(gotIt->geometry().bottom() < dialog->height(), qPrintable(where));
+                dialog->close();
             }
         }
     }

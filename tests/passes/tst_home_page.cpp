@@ -6,6 +6,7 @@
 #include "core/notifiers.h"
 #include "core/preference_keys.h"
 #include "core/settings_manager.h"
+#include "fakes/bidi_order.h"
 #include "fakes/fake_http_server.h"
 #include "fakes/fake_notification_scheduler.h"
 #include "fakes/fake_platform.h"
@@ -41,6 +42,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -639,6 +641,41 @@ private Q_SLOTS:
         }
         QCOMPARE(words, expected);
         QCOMPARE(passes::durationText(pass), QStringLiteral("10m 40s")); // the files' form
+    }
+
+    // In Arabic every number keeps its unit after it ("250.0°", "145.880 MHz"), on the card, in
+    // its details, on the compass and in the exported image, whatever Arabic words stand before it.
+    void numbersKeepTheirUnitsInArabic() {
+        GlobalData::languageCode = QStringLiteral("ar");
+        const auto english = qScopeGuard([] { GlobalData::languageCode = QStringLiteral("en"); });
+        Harness h;
+        h.n2yo.setDefaultResponse(
+            FakeHttpResponse::json(answer({passJson(h.fake.clock.nowUtc(), 3600, 640, 67.2)})));
+        QVERIFY(h.open());
+        h.page->setSatellite(QStringLiteral("ISS"));
+        h.request();
+        QCOMPARE(h.page->cards().size(), 1);
+        QStringList found = bidiorder::misplacedUnitsUnder(h.page->cards().first());
+        PassDetailsDialog details(1, h.page->state().passes.first(), QStringLiteral("ISS"), &h.fake.platform,
+                                  h.page);
+        details.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&details));
+        found += bidiorder::misplacedUnitsUnder(&details);
+        h.page->cards().first()->findChild<AzimuthCompass*>(QStringLiteral("passCompass"))->activated();
+        auto* compass = h.app->window()->findChild<CompassDialog*>();
+        QVERIFY(compass);
+        QVERIFY(QTest::qWaitForWindowExposed(compass));
+        found += bidiorder::misplacedUnitsUnder(compass);
+        delete compass;
+        PassSummarySheet::Data data;
+        data.satellite = QStringLiteral("ISS");
+        data.passes = h.page->state().passes;
+        data.alwaysInView = {passes::SatelliteInView{QStringLiteral("SO-50"), {156.3, 28.4}}};
+        data.localNow = h.now();
+        PassSummarySheet sheet(data);
+        sheet.adjustSize();
+        found += bidiorder::misplacedUnitsUnder(&sheet);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
     }
 
     // A language saved in the settings reaches the screen that is already open, cards and

@@ -684,7 +684,8 @@ private Q_SLOTS:
         CompassDialog dialog(issPass(), env.fakes.platform);
         QCOMPARE(dialog.layoutDirection(), language == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
         QCOMPARE(labelText(&dialog, "compassUplink"),
-                 labels::trArgs(LabelKey::compassUplink, {{"freq", QStringLiteral("145.990")}}));
+                 labels::trArgs(LabelKey::compassUplink,
+                                {{"freq", labels::quantity(QStringLiteral("145.990 MHz"))}}));
         QStringList found = uitexts::unexplainedTexts(&dialog, language, place);
         CompassExportCard card(issPass());
         found += uitexts::unexplainedTexts(&card, language, place);

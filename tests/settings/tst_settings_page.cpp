@@ -6,6 +6,7 @@
 #include "core/notifiers.h"
 #include "core/preference_keys.h"
 #include "core/settings_manager.h"
+#include "fakes/bidi_order.h"
 #include "fakes/fake_http_server.h"
 #include "fakes/fake_platform.h"
 #include "fakes/run_task.h"
@@ -526,6 +527,9 @@ private Q_SLOTS:
         QCOMPARE(h.page->layoutDirection(), Qt::RightToLeft);
         QCOMPARE(h.find<QPushButton>(QStringLiteral("btnResetSettings"))->text(),
                  labels::tr(LabelKey::btnResetSettings, QStringLiteral("ar")));
+        // Numbers keep their units after them on the mirrored page ("0°", not "°0").
+        const QStringList misplaced = bidiorder::misplacedUnitsUnder(h.page);
+        QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced.join(QLatin1Char('\n'))));
     }
 
     // At the largest text scale the language menu still holds every language, the last one too,

@@ -18,6 +18,7 @@
 #include "shell/master_page.h"
 #include "shell/my_app.h"
 #include "shell/navigator.h"
+#include "shell/placeholder_page.h"
 #include "shell/service_freq_row.h"
 #include "shell/startup.h"
 #include "shell/text_formatters.h"
@@ -204,6 +205,42 @@ private Q_SLOTS:
         QCOMPARE(app.window()->depth(), 1);
         QVERIFY(app.shell()->isVisible());
         QCOMPARE(app.shell()->currentIndex(), 2);
+    }
+
+    // A bar's button shows its focus background when the keyboard brought the focus there, not
+    // after a click: a clicked button looked as if it were still held.
+    void barButtonsShowTheFocusOnlyForTheKeyboard() {
+        AppStyle::applyTheme();
+        auto* field = new QLineEdit;
+        PushedPage page(QStringLiteral("FocusPage"), QStringLiteral("Focus"), field);
+        auto* button = new QToolButton;
+        button->setFocusPolicy(Qt::StrongFocus);
+        button->setFixedSize(40, 40);
+        page.addBarWidget(button);
+        page.resize(400, 300);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const auto shade = [button] {
+            return button->grab().toImage().pixelColor(button->width() / 2, button->height() / 2);
+        };
+        const QColor plain = shade();
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(button->hasFocus());
+        QTest::mouseMove(field); // the pointer leaves: no hover
+        QTRY_VERIFY(!button->underMouse());
+        QCOMPARE(shade(), plain);
+        field->setFocus(Qt::MouseFocusReason);
+        for (int i = 0; i < 5 && !button->hasFocus(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QVERIFY(button->hasFocus());
+        QVERIFY(shade() != plain);
+        // A click elsewhere and back on it: plain again.
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::mouseMove(field);
+        QTRY_VERIFY(!button->underMouse());
+        QCOMPARE(shade(), plain);
     }
 
     void mapHearsWhetherItIsInView() {

@@ -46,7 +46,7 @@ QHash<QString, QPointer<LivePassWindow>>& openWindows() {
 
 // A number with its unit as one left-to-right run, so a right-to-left line keeps "1234 km" whole.
 QString isolated(const QString& text) {
-    return QChar(0x2066) + text + QChar(0x2069);
+    return labels::quantity(text);
 }
 
 // "1:02:03" from an hour on, else "02:03".

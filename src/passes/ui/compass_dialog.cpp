@@ -88,7 +88,8 @@ QString serviceLabel(const QString& label) {
 }
 
 QString degrees(const std::optional<double>& value) {
-    return value ? QString::number(*value, 'f', 1) + QStringLiteral("°") : QStringLiteral("—");
+    return value ? labels::quantity(QString::number(*value, 'f', 1) + QStringLiteral("°"))
+                 : QStringLiteral("—");
 }
 
 // The name, the radio frequencies and where and when; `nameWidth` is the room the name has.
@@ -98,10 +99,14 @@ void addHeaderTexts(QVBoxLayout* column, QWidget* parent, const CompassPass& pas
     name->setText(name->fontMetrics().elidedText(pass.satelliteName, Qt::ElideRight, nameWidth));
     column->addWidget(name);
     if (const auto radio = SatelliteDefaultsData::getDefaults(pass.satelliteName)) {
-        column->addWidget(whiteLabel(labels::trArgs(LabelKey::compassUplink, {{"freq", radio->txFreq}}),
-                                     QStringLiteral("compassUplink"), 11, QFont::Normal, parent));
-        column->addWidget(whiteLabel(labels::trArgs(LabelKey::compassDownlink, {{"freq", radio->rxFreq}}),
-                                     QStringLiteral("compassDownlink"), 11, QFont::Normal, parent));
+        column->addWidget(
+            whiteLabel(labels::trArgs(LabelKey::compassUplink,
+                                      {{"freq", labels::quantity(radio->txFreq + QStringLiteral(" MHz"))}}),
+                       QStringLiteral("compassUplink"), 11, QFont::Normal, parent));
+        column->addWidget(
+            whiteLabel(labels::trArgs(LabelKey::compassDownlink,
+                                      {{"freq", labels::quantity(radio->rxFreq + QStringLiteral(" MHz"))}}),
+                       QStringLiteral("compassDownlink"), 11, QFont::Normal, parent));
     }
     const QString whereWhen = CompassDialog::whereWhenLine(pass.locationText, pass.aosTime, utc);
     if (!whereWhen.isEmpty()) {
@@ -134,7 +139,7 @@ QWidget* chartDisc(const CompassPass& pass, QWidget* parent) {
 
 void addServiceLines(QVBoxLayout* column, QWidget* parent, const QString& satelliteName) {
     for (const auto& [label, value] : SatelliteServiceFreqs::getEntries(satelliteName, true)) {
-        auto* line = whiteLabel(inLanguage(serviceLabel(label) + QLatin1Char(' ') + value),
+        auto* line = whiteLabel(inLanguage(serviceLabel(label) + QLatin1Char(' ') + labels::quantity(value)),
                                 QStringLiteral("compassService"), 12, QFont::Normal, parent);
         line->setAlignment(Qt::AlignCenter);
         column->addWidget(line);

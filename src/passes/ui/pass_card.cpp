@@ -203,11 +203,13 @@ QString azimuthShown(std::optional<double> azimuth) {
     if (!point) {
         return labels::tr(LabelKey::notAvailable);
     }
-    return QString::number(*azimuth, 'f', 1) + QStringLiteral("° ") + pointShown(*point);
+    return labels::quantity(QString::number(*azimuth, 'f', 1) + QStringLiteral("°")) + QLatin1Char(' ') +
+           pointShown(*point);
 }
 
 QString elevationShown(std::optional<double> elevation) {
-    return elevation ? passes::elevationText(elevation) : labels::tr(LabelKey::notAvailable);
+    return elevation ? labels::quantity(passes::elevationText(elevation))
+                     : labels::tr(LabelKey::notAvailable);
 }
 
 QString zoneShown(const std::optional<QDateTime>& time) {

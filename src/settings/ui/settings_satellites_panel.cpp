@@ -90,7 +90,8 @@ QWidget* SettingsPage::buildSatellites() {
 }
 
 void SettingsPage::updateAngleRow() {
-    const QString angle = QString::number(m_state.minPassAngle, 'f', 0) + QStringLiteral("°");
+    const QString angle =
+        labels::quantity(QString::number(m_state.minPassAngle, 'f', 0) + QStringLiteral("°"));
     m_angleCaption->setText(labels::trArgs(LabelKey::settingMinPassAngleValue, {{"angle", angle}}));
     const QSignalBlocker block(m_angleSlider);
     m_angleSlider->setValue(static_cast<int>(m_state.minPassAngle));
