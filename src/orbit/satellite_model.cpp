@@ -14,7 +14,7 @@ bool SatelliteModel::earthFixedPosition(double unixSeconds, Vec3& position) cons
     if (teme(unixSeconds, state) != Sgp4Error::none) {
         return false;
     }
-    const double g = gmstIau82(julianDate(unixSeconds));
+    const double g = gmstIau82AtUnix(unixSeconds);
     const double c = std::cos(g);
     const double s = std::sin(g);
     const Vec3& r = state.position;
@@ -28,7 +28,7 @@ SatellitePosition SatelliteModel::positionAt(double unixSeconds) const {
     if (out.error != Sgp4Error::none) {
         return out;
     }
-    out.earthFixed = temeToEarthFixed(out.teme, gmstIau82(julianDate(unixSeconds)));
+    out.earthFixed = temeToEarthFixed(out.teme, gmstIau82AtUnix(unixSeconds));
     out.subPoint = earthFixedToGeodetic(out.earthFixed.position);
     out.footprintKm = footprintRadiusKm(out.subPoint.altitudeKm);
     return out;
@@ -39,7 +39,7 @@ std::optional<LookAngles> SatelliteModel::lookFrom(const ObserverSite& site, dou
     if (teme(unixSeconds, state) != Sgp4Error::none) {
         return std::nullopt;
     }
-    return site.look(temeToEarthFixed(state, gmstIau82(julianDate(unixSeconds))));
+    return site.look(temeToEarthFixed(state, gmstIau82AtUnix(unixSeconds)));
 }
 
 } // namespace orbit

@@ -42,16 +42,29 @@ const char* sgp4ErrorText(Sgp4Error error) {
     return "unknown error";
 }
 
-double gmstIau82(double jdUt1) {
-    const double tut1 = (jdUt1 - 2451545.0) / 36525.0;
-    // seconds of time
-    double temp = -6.2e-6 * tut1 * tut1 * tut1 + 0.093104 * tut1 * tut1 +
-                  (876600.0 * 3600.0 + 8640184.812866) * tut1 + 67310.54841;
-    temp = std::fmod(temp * (kPi / 180.0) / 240.0, kTwoPi); // 240 s of time per degree
-    if (temp < 0.0) {
-        temp += kTwoPi;
+namespace {
+// `tut1`: Julian centuries of UT1 since J2000.
+double gmstOfCenturies(double tut1) {
+    // seconds of time, reduced to one day before the scaling to radians so that the angle keeps
+    // the digits of the time
+    double seconds = -6.2e-6 * tut1 * tut1 * tut1 + 0.093104 * tut1 * tut1 +
+                     (876600.0 * 3600.0 + 8640184.812866) * tut1 + 67310.54841;
+    seconds = std::fmod(seconds, 86400.0);
+    if (seconds < 0.0) {
+        seconds += 86400.0;
     }
-    return temp;
+    const double angle = seconds * (kTwoPi / 86400.0);
+    return angle < kTwoPi ? angle : 0.0;
+}
+} // namespace
+
+double gmstIau82(double jdUt1) {
+    return gmstOfCenturies((jdUt1 - 2451545.0) / 36525.0);
+}
+
+double gmstIau82AtUnix(double unixSeconds) {
+    constexpr double kJ2000Unix = 946728000.0; // 2000-01-01 12:00 UTC
+    return gmstOfCenturies((unixSeconds - kJ2000Unix) / (86400.0 * 36525.0));
 }
 
 Sgp4::Sgp4(const Sgp4Elements& el) {

@@ -111,5 +111,9 @@ private:
 
 // Greenwich mean sidereal time (IAU-82) of a UT1 Julian date, rad in [0, 2π).
 double gmstIau82(double jdUt1);
+// The same of a time in Unix seconds (UT1 taken as UTC). A Julian date held in one double
+// resolves only 40 µs, and the Earth turns 0.3 nrad in that, which moves a range rate seen at
+// a few hundred km by up to 0.1 mm/s; counted from J2000 in seconds it keeps 0.2 µs.
+double gmstIau82AtUnix(double unixSeconds);
 
 } // namespace orbit

@@ -86,7 +86,7 @@ SunPosition sunPosition(double unixSeconds) {
 Vec3 sunEarthFixed(double unixSeconds) {
     TemeState state;
     state.position = sunPosition(unixSeconds).teme;
-    return temeToEarthFixed(state, gmstIau82(julianDate(unixSeconds))).position;
+    return temeToEarthFixed(state, gmstIau82AtUnix(unixSeconds)).position;
 }
 
 Geodetic subSolarPoint(double unixSeconds) {

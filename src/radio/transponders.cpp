@@ -20,8 +20,11 @@ struct LinearRow {
 // Satellite Frequency Summary" (amsat.org) as of 2024, checked against the transponder lists that
 // satellite trackers ship. A pair given from high to low on one side and low to high on the other
 // is an inverting transponder. AO-7 switches between its two transponders every day; mode B is
-// the one listed first. Uplink sideband LSB and downlink USB on inverting transponders, USB on
-// both on the others, as satellite operators do.
+// the one listed first. HO-113's passband is CAMSAT's announcement at its launch (30 kHz, inverting,
+// centred on 145.870 and 435.180 MHz; Funkamateur, January 2022), as KLog's satellite list (2024)
+// has it too. Uplink sideband LSB and downlink USB on inverting transponders, USB on both on the
+// others, as satellite operators do. CAS-4A and CAS-4B are left out: their passbands are known,
+// but no list shows their transponders in use.
 constexpr LinearRow kLinear[] = {
     {"AO-7", 432.125, 432.175, 145.975, 145.925},           // mode B (U/V)
     {"AO-7", 145.850, 145.950, 29.400, 29.500},             // mode A (V/A)
@@ -31,6 +34,7 @@ constexpr LinearRow kLinear[] = {
     {"JO-97", 435.100, 435.120, 145.875, 145.855},          // U/V (JY1Sat)
     {"TO-108 (CAS-6)", 435.270, 435.290, 145.935, 145.915}, // U/V
     {"QO-100", 2400.050, 2400.300, 10489.550, 10489.800},   // narrow band, S/X, geostationary
+    {"HO-113 (XW-3)", 145.855, 145.885, 435.195, 435.165},  // V/U (CAS-9)
 };
 
 constexpr double kHzPerMhz = 1e6;

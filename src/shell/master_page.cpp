@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -160,12 +161,28 @@ Background::Background(QWidget* child, QWidget* parent)
     layout->addWidget(child);
 }
 
-void Background::paintEvent(QPaintEvent*) {
+void Background::paintEvent(QPaintEvent* event) {
+    const QColor start = ThemeColors::backgroundGradientStart();
+    const QColor end = ThemeColors::backgroundGradientEnd();
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (m_gradient.size() != pixels || m_gradient.devicePixelRatioF() != ratio || m_start != start.rgba() ||
+        m_end != end.rgba()) {
+        m_gradient = QPixmap(pixels);
+        m_gradient.setDevicePixelRatio(ratio);
+        QPainter fill(&m_gradient);
+        QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
+        gradient.setColorAt(0, start);
+        gradient.setColorAt(1, end);
+        fill.fillRect(rect(), gradient);
+        m_start = start.rgba();
+        m_end = end.rgba();
+    }
     QPainter painter(this);
-    QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
-    gradient.setColorAt(0, ThemeColors::backgroundGradientStart());
-    gradient.setColorAt(1, ThemeColors::backgroundGradientEnd());
-    painter.fillRect(rect(), gradient);
+    for (const QRect& part : event->region()) {
+        painter.drawPixmap(part, m_gradient,
+                           QRectF(QRectF(part).topLeft() * ratio, QSizeF(part.size()) * ratio));
+    }
 }
 
 MasterPage::MasterPage(ShellHooks hooks, QWidget* parent)

@@ -3,6 +3,7 @@
 #include "shell/shell_hooks.h"
 
 #include <QList>
+#include <QPixmap>
 #include <QWidget>
 
 class QLabel;
@@ -10,7 +11,9 @@ class QStackedWidget;
 class QToolButton;
 class NavItem;
 
-// Paints the window's diagonal gradient behind its one child.
+// Paints the window's diagonal gradient behind its one child. The gradient is drawn once per size
+// and look and then copied: every label that changes over it repaints the gradient beneath, and a
+// gradient filled anew spreads each such fill over a pool of threads.
 class Background : public QWidget {
     Q_OBJECT
 public:
@@ -18,6 +21,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    QPixmap m_gradient;
+    QRgb m_start = 0;
+    QRgb m_end = 0;
 };
 
 // The navigation shell: application bar, the six destinations kept alive in a

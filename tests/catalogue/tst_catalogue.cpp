@@ -165,7 +165,7 @@ private Q_SLOTS:
             << "SONATE-2" << row("FM", "67.0", "2M", "145.900", "70CM", "435.950");
         QTest::newRow("shared FM group, last")
             << "HYDRA-W" << row("FM", "67.0", "2M", "145.900", "70CM", "437.355");
-        QTest::newRow("microwave") << "QO-100" << row("SSB", "N/A", "13CM", "2400.100", "3CM", "10489.550");
+        QTest::newRow("microwave") << "QO-100" << row("SSB", "N/A", "13CM", "2400.050", "3CM", "10489.550");
         QTest::newRow("both TO-108 spellings are separate")
             << "TO-108" << row("FM", "67.0", "2M", "145.900", "70CM", "437.200");
         QTest::newRow("selectable without defaults") << "Foresail-1p" << std::optional<SatelliteDefaults>();

@@ -220,6 +220,60 @@ private Q_SLOTS:
 
     // A linear transponder offers the correction mode and the knob; its arrow keys move the spot
     // by the knob's step, and the knob follows when the spot moves another way.
+    // The sky is drawn once and kept; the markers repaint only the squares they leave and enter.
+    // A square left unpainted would leave a ghost of the satellite behind, and a kept sky that
+    // is not drawn again when the pass or the look changes would show the old one.
+    void skyKeptAndMarkersRepaintedWhereTheyMove() {
+        const QList<LiveSkyPlot::SkyPoint> east{{80, 0}, {90, 40}, {100, 0}};
+        const QList<LiveSkyPlot::SkyPoint> north{{330, 0}, {0, 70}, {30, 0}};
+        const auto drawn = [](const QList<LiveSkyPlot::SkyPoint>& path, bool dark) {
+            GlobalData::isDarkMode = dark;
+            LiveSkyPlot fresh;
+            fresh.resize(360, 360);
+            fresh.setPass(path, {});
+            fresh.setSatellite(LiveSkyPlot::SkyPoint{0, 90});
+            return fresh.grab().toImage();
+        };
+        LiveSkyPlot plot;
+        plot.resize(360, 360);
+        plot.setPass(east, {});
+        plot.setSatellite(LiveSkyPlot::SkyPoint{0, 90});
+        QCOMPARE(plot.grab().toImage(), drawn(east, false));
+        plot.setPass(north, {});
+        QCOMPARE(plot.grab().toImage(), drawn(north, false));
+        GlobalData::isDarkMode = true;
+        QCOMPARE(plot.grab().toImage(), drawn(north, true));
+        GlobalData::isDarkMode = false;
+
+        struct PaintSpy : QObject {
+            QRegion painted;
+            bool eventFilter(QObject*, QEvent* event) override {
+                if (event->type() == QEvent::Paint) {
+                    painted += static_cast<QPaintEvent*>(event)->region();
+                }
+                return false;
+            }
+        } spy;
+        plot.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&plot));
+        plot.installEventFilter(&spy);
+        const QPoint zenith = plot.rect().center();
+        // From the zenith out to the east, and back.
+        for (const LiveSkyPlot::SkyPoint to : {LiveSkyPlot::SkyPoint{90, 40}, LiveSkyPlot::SkyPoint{0, 90}}) {
+            spy.painted = QRegion();
+            plot.setSatellite(to);
+            QVERIFY(QTest::qWaitFor([&spy] { return !spy.painted.isEmpty(); }));
+            QVERIFY(spy.painted.contains(zenith));
+            QVERIFY2(spy.painted.boundingRect().width() < plot.width() / 2, "more than the marker's squares");
+        }
+        // Told the same place again, nothing is drawn.
+        spy.painted = QRegion();
+        plot.setSatellite(LiveSkyPlot::SkyPoint{0, 90});
+        QTest::qWait(50);
+        QVERIFY(spy.painted.isEmpty());
+        plot.removeEventFilter(&spy);
+    }
+
     void tuningKnobAtTheKeyboard() {
         LivePassWindow* window = LivePassWindow::open(services(), QStringLiteral("RS-44"), kHome, nullptr);
         QVERIFY(window != nullptr);

@@ -26,9 +26,12 @@ def main():
     sat = EarthSatellite(job["line1"], job["line2"], ts=ts)
     station = wgs84.latlon(job["lat"], job["lon"], elevation_m=job.get("alt_m", 0))
     for unix in job["times"]:
-        whole = int(unix // 1)
-        t = ts.from_datetime(datetime.fromtimestamp(whole, tz=timezone.utc))
-        t = ts.tt_jd(t.tt, (unix - whole) / 86400.0)
+        # The day from the calendar and the second of the day apart: a Julian date in one float
+        # resolves only 40 us, and near the closest approach the range rate changes by 0.1 m/s
+        # in a millisecond.
+        days = unix // 86400
+        day = datetime.fromtimestamp(days * 86400, tz=timezone.utc)
+        t = ts.utc(day.year, day.month, day.day, 0, 0, unix - days * 86400)
         rel = (sat - station).at(t)
         r = rel.position.km
         v = rel.velocity.km_per_s

@@ -102,8 +102,9 @@ private Q_SLOTS:
     }
 
     // Against Skyfield, an independent implementation of the same model and frames: the range
-    // rate that Doppler correction rests on agrees to 1 cm/s (15 mHz at 435 MHz; 2 mm/s measured)
-    // over a day of the ISS and of RS-44, from two stations, at whole and fractional seconds.
+    // rate that Doppler correction rests on agrees to 0.02 mm/s (0.03 mHz at 435 MHz) over a day
+    // of the ISS and of RS-44, from two stations, at whole and fractional seconds, and most
+    // closely sampled during the passes, where the range rate changes fastest.
     void rangeRateAgreesWithSkyfield() {
         const QString python = QStringLiteral(KESTROVA_SYSTEM_PYTHON);
         const QString script = QStringLiteral(KESTROVA_TEST_SOURCES "/orbit/range_rate_skyfield.py");
@@ -111,9 +112,16 @@ private Q_SLOTS:
         for (const int norad : {25544, 44909}) {
             const SatelliteModel sat = sample(norad);
             for (const Geodetic& station : {Geodetic{60.2, 24.9, 0.05}, Geodetic{-33.9, 151.2, 0}}) {
+                const ObserverSite site(station);
                 QJsonArray times;
                 for (double t = kEpoch; t < kEpoch + 86400; t += 997.25) {
                     times.append(t);
+                }
+                for (double t = kEpoch; t < kEpoch + 86400; t += 7.125) {
+                    const auto look = sat.lookFrom(site, t);
+                    if (look && look->elevationDeg > 0) {
+                        times.append(t);
+                    }
                 }
                 QProcess reference;
                 reference.start(python, {script});
@@ -135,7 +143,6 @@ private Q_SLOTS:
                 QCOMPARE(reference.exitCode(), 0);
                 const QList<QByteArray> lines = reference.readAllStandardOutput().trimmed().split('\n');
                 QCOMPARE(lines.size(), times.size());
-                const ObserverSite site(station);
                 for (qsizetype i = 0; i < lines.size(); ++i) {
                     const auto look = sat.lookFrom(site, times[i].toDouble());
                     QVERIFY(look.has_value());
@@ -144,7 +151,7 @@ private Q_SLOTS:
             }
         }
         qInfo("largest range-rate difference from Skyfield: %.3g m/s", worst);
-        QVERIFY2(worst < 1e-2, qPrintable(QString::number(worst) + QStringLiteral(" m/s")));
+        QVERIFY2(worst < 2e-5, qPrintable(QString::number(worst) + QStringLiteral(" m/s")));
     }
 
     // From the edge of the footprint the satellite stands on the horizon (within the spherical

@@ -140,8 +140,10 @@ private Q_SLOTS:
     }
 
     void transponderTable() {
-        // The passbands hold the catalogue's own frequencies of the same satellites (the two tables
-        // are kept apart; an edge typed wrong shows here).
+        // The passbands hold the catalogue's own frequencies of the same satellites, and those are
+        // a pair that the transponder joins: what is sent on the default uplink comes out on the
+        // default downlink (the two tables are kept apart; an edge or a default typed wrong shows
+        // here).
         for (const Transponder& t : linearTransponders()) {
             QVERIFY2(t.uplinkLowHz < t.uplinkHighHz && t.downlinkLowHz < t.downlinkHighHz,
                      qPrintable(t.satellite));
@@ -154,13 +156,19 @@ private Q_SLOTS:
             const double down = d->rxFreq.toDouble() * 1e6;
             QVERIFY2(up >= t.uplinkLowHz && up <= t.uplinkHighHz, qPrintable(t.satellite));
             QVERIFY2(down >= t.downlinkLowHz && down <= t.downlinkHighHz, qPrintable(t.satellite));
-            QCOMPARE(t.downlinkFor(t.uplinkFor(down)), down);
+            QVERIFY2(std::fabs(t.downlinkFor(up) - down) < 1, qPrintable(t.satellite));
         }
         const Transponder fo29 = linear("FO-29");
         QVERIFY(fo29.inverting);
         QCOMPARE(fo29.downlinkFor(145.900e6), 435.900e6);
         QCOMPARE(fo29.uplinkMode, QStringLiteral("LSB"));
         QVERIFY(!linear("QO-100").inverting);
+        const std::optional<Transponder> ho113 = transponderFor(QStringLiteral("HO-113 (XW-3)"));
+        QVERIFY(ho113.has_value());
+        QCOMPARE(ho113->kind, TransponderKind::linear);
+        QCOMPARE(ho113->downlinkFor(145.855e6), 435.195e6);
+        // A linear satellite without a tabled passband is not taken for an FM channel with a tone.
+        QVERIFY(!transponderFor(QStringLiteral("CAS-4A")).has_value());
 
         // FM from the catalogue's defaults, with its tone where it has one.
         const std::optional<Transponder> po101 = transponderFor(QStringLiteral("PO-101"));

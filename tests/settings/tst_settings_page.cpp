@@ -209,7 +209,7 @@ private Q_SLOTS:
         for (const SatelliteTypeInfo& type : SatelliteTypes::all()) {
             const auto count = std::count_if(
                 SatelliteData::selectableSatellites().begin(), SatelliteData::selectableSatellites().end(),
-                [&type](const QString& n) { return SatelliteTypes::has(n, type.type); });
+                [&type](const QString& n) { return SatelliteTypes::satellitePassesFilter(n, type.type); });
             if (count % 2 == 1 && count > 1) {
                 odd = type;
                 break;
@@ -222,7 +222,7 @@ private Q_SLOTS:
         const QStringList second = h.shownSatellites(1);
         QCOMPARE(first.size(), second.size() + 1);
         for (const QString& name : first + second) {
-            QVERIFY2(SatelliteTypes::has(name, odd->type), qPrintable(name));
+            QVERIFY2(SatelliteTypes::satellitePassesFilter(name, odd->type), qPrintable(name));
         }
         QVERIFY(chip->isSelectedFilter());
         QVERIFY(h.find<LegendChip>(QStringLiteral("legend_FM"))->isDimmed() ||

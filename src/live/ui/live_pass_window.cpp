@@ -301,7 +301,9 @@ void LivePassWindow::build() {
         value->value = new QLabel(figures);
         value->value->setObjectName(QString::fromLatin1(name));
         value->value->setTextFormat(Qt::PlainText);
-        value->value->setWordWrap(true);
+        // The frequencies with their shift may need two lines in a narrow window; the short figures
+        // never do, and a label that wraps works out its height for the width anew each second.
+        value->value->setWordWrap(value == &m_downlink || value == &m_uplink);
         value->value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         AppStyle::setTextRole(value->value, 15, QFont::Bold);
         value->caption->setBuddy(value->value);

@@ -7,6 +7,7 @@
 #include "shell/app_style.h"
 
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -82,14 +83,49 @@ void LiveSkyPlot::clearPass() {
     setPass({}, {});
 }
 
+QRect LiveSkyPlot::markerArea(const std::optional<SkyPoint>& position, double radius) const {
+    if (!position) {
+        return {};
+    }
+    const QPointF at = project(*position, m_centre, m_radius);
+    const double half = radius + 6; // the pen and the antenna's cross
+    return QRectF(at.x() - half, at.y() - half, 2 * half, 2 * half).toAlignedRect();
+}
+
+void LiveSkyPlot::moveMarker(std::optional<SkyPoint>& marker, const std::optional<SkyPoint>& position,
+                             double radius) {
+    const QRect before = markerArea(marker, radius);
+    marker = position;
+    const QRect after = markerArea(marker, radius);
+    if (before != after) {
+        update(QRegion(before) + QRegion(after));
+    } else if (!before.isNull()) {
+        // A move within the same square.
+        update(after);
+    }
+}
+
 void LiveSkyPlot::setSatellite(std::optional<SkyPoint> position) {
+    const auto visible = [](const std::optional<SkyPoint>& p) {
+        return p && p->elevationDeg >= 0 ? p : std::nullopt;
+    };
+    if (visible(position).has_value() == visible(m_satellite).has_value() && position && m_satellite &&
+        project(*position, m_centre, m_radius) == project(*m_satellite, m_centre, m_radius)) {
+        m_satellite = position;
+        return;
+    }
+    std::optional<SkyPoint> shown = visible(m_satellite);
+    moveMarker(shown, visible(position), kSatelliteRadius);
     m_satellite = position;
-    update();
 }
 
 void LiveSkyPlot::setAntenna(std::optional<SkyPoint> position) {
-    m_antenna = position;
-    update();
+    if (position && m_antenna &&
+        project(*position, m_centre, m_radius) == project(*m_antenna, m_centre, m_radius)) {
+        m_antenna = position;
+        return;
+    }
+    moveMarker(m_antenna, position, kAntennaRadius);
 }
 
 void LiveSkyPlot::resizeEvent(QResizeEvent* event) {
@@ -128,6 +164,7 @@ void LiveSkyPlot::rebuild() {
         piece.append(at);
     }
     closePiece();
+    m_skyValid = false;
     m_minuteDots.clear();
     m_minuteDots.reserve(m_minutes.size());
     for (const SkyPoint& point : std::as_const(m_minutes)) {
@@ -135,9 +172,49 @@ void LiveSkyPlot::rebuild() {
     }
 }
 
-void LiveSkyPlot::paintEvent(QPaintEvent*) {
-    const Palette colours = skyPalette();
+void LiveSkyPlot::paintEvent(QPaintEvent* event) {
+    const qreal ratio = devicePixelRatioF();
+    const QFont letters = AppStyle::textFont(13, QFont::Bold);
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (!m_skyValid || m_sky.size() != pixels || m_sky.devicePixelRatioF() != ratio ||
+        m_skyDark != GlobalData::isDarkMode || m_skyFont != letters) {
+        m_sky = QPixmap(pixels);
+        m_sky.setDevicePixelRatio(ratio);
+        m_sky.fill(Qt::transparent);
+        QPainter sky(&m_sky);
+        paintSky(sky);
+        m_skyValid = true;
+        m_skyDark = GlobalData::isDarkMode;
+        m_skyFont = letters;
+    }
     QPainter painter(this);
+    for (const QRect& part : event->region()) {
+        painter.drawPixmap(part, m_sky, QRectF(QRectF(part).topLeft() * ratio, QSizeF(part.size()) * ratio));
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    const Palette colours = skyPalette();
+    const QPointF c = m_centre;
+    const double r = m_radius;
+    if (m_antenna) {
+        const QPointF at = project(*m_antenna, c, r);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(colours.antenna, 2.5));
+        painter.drawEllipse(at, kAntennaRadius, kAntennaRadius);
+        painter.drawLine(at - QPointF(kAntennaRadius + 4, 0), at - QPointF(kAntennaRadius - 5, 0));
+        painter.drawLine(at + QPointF(kAntennaRadius - 5, 0), at + QPointF(kAntennaRadius + 4, 0));
+        painter.drawLine(at - QPointF(0, kAntennaRadius + 4), at - QPointF(0, kAntennaRadius - 5));
+        painter.drawLine(at + QPointF(0, kAntennaRadius - 5), at + QPointF(0, kAntennaRadius + 4));
+    }
+    if (m_satellite && m_satellite->elevationDeg >= 0) {
+        const QPointF at = project(*m_satellite, c, r);
+        painter.setPen(QPen(colours.disc, 2.0));
+        painter.setBrush(colours.satellite);
+        painter.drawEllipse(at, kSatelliteRadius, kSatelliteRadius);
+    }
+}
+
+void LiveSkyPlot::paintSky(QPainter& painter) const {
+    const Palette colours = skyPalette();
     painter.setRenderHint(QPainter::Antialiasing);
     const QPointF c = m_centre;
     const double r = m_radius;
@@ -154,8 +231,7 @@ void LiveSkyPlot::paintEvent(QPaintEvent*) {
     painter.drawLine(QPointF(c.x() - r, c.y()), QPointF(c.x() + r, c.y()));
     painter.drawLine(QPointF(c.x(), c.y() - r), QPointF(c.x(), c.y() + r));
 
-    QFont letters = AppStyle::textFont(13, QFont::Bold);
-    painter.setFont(letters);
+    painter.setFont(AppStyle::textFont(13, QFont::Bold));
     painter.setPen(colours.letters);
     for (int quarter = 0; quarter < 4; ++quarter) {
         const QPointF at = EnlargedCompassPainter::pointFor(90.0 * quarter, 0, c, r + kMargin / 2);
@@ -178,22 +254,5 @@ void LiveSkyPlot::paintEvent(QPaintEvent*) {
     painter.setBrush(colours.minute);
     for (const QPointF& dot : std::as_const(m_minuteDots)) {
         painter.drawEllipse(dot, kMinuteRadius, kMinuteRadius);
-    }
-
-    if (m_antenna) {
-        const QPointF at = project(*m_antenna, c, r);
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(colours.antenna, 2.5));
-        painter.drawEllipse(at, kAntennaRadius, kAntennaRadius);
-        painter.drawLine(at - QPointF(kAntennaRadius + 4, 0), at - QPointF(kAntennaRadius - 5, 0));
-        painter.drawLine(at + QPointF(kAntennaRadius - 5, 0), at + QPointF(kAntennaRadius + 4, 0));
-        painter.drawLine(at - QPointF(0, kAntennaRadius + 4), at - QPointF(0, kAntennaRadius - 5));
-        painter.drawLine(at + QPointF(0, kAntennaRadius - 5), at + QPointF(0, kAntennaRadius + 4));
-    }
-    if (m_satellite && m_satellite->elevationDeg >= 0) {
-        const QPointF at = project(*m_satellite, c, r);
-        painter.setPen(QPen(colours.disc, 2.0));
-        painter.setBrush(colours.satellite);
-        painter.drawEllipse(at, kSatelliteRadius, kSatelliteRadius);
     }
 }

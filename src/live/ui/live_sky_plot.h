@@ -2,7 +2,9 @@
 
 #include "orbit/pass_finder.h"
 
+#include <QFont>
 #include <QList>
+#include <QPixmap>
 #include <QPointF>
 #include <QPolygonF>
 #include <QWidget>
@@ -60,6 +62,11 @@ protected:
 
 private:
     void rebuild();
+    // The horizon, rings, letters, path and minute dots, drawn again only when they change: the
+    // markers move every second and repaint just the squares they leave and enter.
+    void paintSky(QPainter& painter) const;
+    QRect markerArea(const std::optional<SkyPoint>& position, double radius) const;
+    void moveMarker(std::optional<SkyPoint>& marker, const std::optional<SkyPoint>& position, double radius);
 
     QList<SkyPoint> m_path;
     QList<SkyPoint> m_minutes;
@@ -72,4 +79,8 @@ private:
     QList<QPolygonF> m_sunlitLines;
     QList<QPolygonF> m_shadowLines;
     QList<QPointF> m_minuteDots;
+    QPixmap m_sky;
+    bool m_skyValid = false;
+    bool m_skyDark = false;
+    QFont m_skyFont;
 };
