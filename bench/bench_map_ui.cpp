@@ -166,16 +166,13 @@ BENCHMARK(BM_MapFrameNightSide1600x1000)
 namespace {
 // A position fetcher over the fixture's element sets.
 struct LocalFleet : LocalElements {
-    QNetworkAccessManager network;
     std::unique_ptr<SatellitePositionFetcher> fetcher;
 
     bool load(FakePlatform& fake, SettingsManager& settings, ApiHitCounter& counter) {
         if (!LocalElements::load(fake, settings, counter, celestrak.baseUrl())) {
             return false;
         }
-        fetcher = std::make_unique<SatellitePositionFetcher>(
-            network, settings, fake.clock, elements.get(),
-            SatellitePositionFetcher::Options{celestrak.baseUrl()});
+        fetcher = std::make_unique<SatellitePositionFetcher>(n2yo.get(), fake.clock, elements.get());
         return true;
     }
 };

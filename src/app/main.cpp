@@ -18,6 +18,7 @@
 #include "i18n/globallables.h"
 #include "map/tile_fetcher.h"
 #include "n2yo/api_hit_counter.h"
+#include "n2yo/n2yo_service.h"
 #include "n2yo/ui/api_hit_counter_bar.h"
 #include "notifications/notification_service.h"
 #include "notifications/notification_settings_manager.h"
@@ -64,11 +65,11 @@ struct Services {
         , aprsLookup(network, *platform.clock,
                      AprsLocationLookup::Options{platform.endpoints.beaconwebApiBase})
         , autostart(Autostart::forThisUser())
-        , elements(*platform.paths, *platform.clock, platform.endpoints, settings, &apiHitCounter)
+        , n2yo(settings, &apiHitCounter, platform.endpoints)
+        , elements(*platform.paths, *platform.clock, platform.endpoints, &n2yo)
         , qsoStore(*platform.paths, *platform.clock)
         , tiles(tileOptions(platform))
-        , satellites(network, settings, *platform.clock, &elements,
-                     SatellitePositionFetcher::Options{platform.endpoints.n2yoApiBase}) {
+        , satellites(&n2yo, *platform.clock, &elements) {
         AmsatStatusService::setInstance(&amsat);
     }
 
@@ -83,6 +84,7 @@ struct Services {
     QNetworkAccessManager network;
     AprsLocationLookup aprsLookup;
     Autostart autostart;
+    N2YOService n2yo;             // element sets and the map's positions (pass screens have their own)
     orbit::ElementStore elements; // orbital elements for predictions on this computer
     QsoStorageManager qsoStore;
     GridHuntersManager hunters;

@@ -35,14 +35,19 @@ KESTROVA_NOTIFIER(NotificationsChangedNotifier)
 // Expired service events were removed.
 KESTROVA_NOTIFIER(ServiceEventsNotifier)
 
-// Grid-hunting settings or the QSO log changed: the worked-grids overlay reloads.
+// changed(): the grid-hunting settings changed. logChanged(): the QSO log changed (relayed from
+// the QSO store, whose own signals say how).
 class GridHuntersNotifier final : public ChangeNotifier {
+    Q_OBJECT
 public:
     static GridHuntersNotifier& instance() {
         static GridHuntersNotifier notifier;
         return notifier;
     }
     void notifySettingsChanged() { notify(); }
+    void notifyLogChanged() { Q_EMIT logChanged(); }
+Q_SIGNALS:
+    void logChanged();
 };
 
 #undef KESTROVA_NOTIFIER

@@ -1,23 +1,12 @@
 #include "grid_locator/satellite_position_fetcher.h"
 
 #include "catalogue/satellite_defaults.h"
-#include "core/error_sanitizer.h"
-#include "core/http_helpers.h"
-#include "core/preference_keys.h"
-#include "core/settings_manager.h"
 #include "geo/coordinate_utils.h"
 #include "n2yo/n2yo_service.h"
 #include "orbit/element_store.h"
 #include "orbit/local_predictions.h"
 #include "orbit/satellite_model.h"
 #include "platform/clock.h"
-#include "platform/preferences_store.h"
-
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QUrl>
 
 #include <cmath>
 #include <limits>
@@ -37,49 +26,21 @@ constexpr qint64 kBufferGraceMs = 5000;
 constexpr qint64 kFarthestSampleMs = 999999;
 constexpr double kFastestGroundSpeedKmS = 20;
 constexpr int kGroundTrackStepSecs = 10;
-// 300 samples of about 250 bytes each; anything far beyond that is no positions answer.
-constexpr qint64 kMaxBodyBytes = 1024 * 1024;
 
-std::optional<double> finiteNumber(const QJsonObject& object, const QString& key) {
-    const QJsonValue value = object.value(key);
-    if (!value.isDouble() || !std::isfinite(value.toDouble())) {
-        return std::nullopt;
-    }
-    return value.toDouble();
-}
-
-// The samples of a positions answer in order; elements that cannot be read are left out.
-QList<TrackedPosition> parsePositions(const QByteArray& body, const QString& name,
-                                      std::optional<double> previousLongitude) {
+// The samples of a positions answer as the map's positions.
+QList<TrackedPosition> trackedPositions(const QList<PositionSample>& answer, const QString& name,
+                                        std::optional<double> previousLongitude) {
     QList<TrackedPosition> samples;
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(safeHttpBody(body).toUtf8(), &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
-        return samples;
-    }
-    const QJsonValue list = document.object().value(QStringLiteral("positions"));
-    if (!list.isArray()) {
-        return samples;
-    }
     std::optional<GeoPoint> previousReported;
     qint64 previousSeconds = 0;
-    for (const QJsonValue& value : list.toArray()) {
-        const QJsonObject element = value.toObject();
-        const auto latitude = finiteNumber(element, QStringLiteral("satlatitude"));
-        const auto longitude = finiteNumber(element, QStringLiteral("satlongitude"));
-        const auto altitude = finiteNumber(element, QStringLiteral("sataltitude"));
-        const auto timestamp = finiteNumber(element, QStringLiteral("timestamp"));
-        if (!latitude || !longitude || !altitude || !timestamp || std::abs(*latitude) > 90 ||
-            std::abs(*longitude) > 180 || *timestamp != std::trunc(*timestamp) ||
-            std::abs(*timestamp) > 1e12) {
-            continue;
-        }
-        const qint64 seconds = static_cast<qint64>(*timestamp);
-        const GeoPoint reported{*latitude, *longitude};
+    for (const PositionSample& point : answer) {
+        const qint64 seconds = point.unixSeconds;
+        const GeoPoint reported{point.latitudeDeg, point.longitudeDeg};
         TrackedPosition sample;
         sample.name = name;
-        sample.position = {*latitude, CoordinateUtils::normalizeLongitude(previousLongitude, *longitude)};
-        sample.altitudeKm = tracking::usableAltitudeKm(*altitude);
+        sample.position = {point.latitudeDeg,
+                           CoordinateUtils::normalizeLongitude(previousLongitude, point.longitudeDeg)};
+        sample.altitudeKm = tracking::usableAltitudeKm(point.altitudeKm);
         sample.timestamp = QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
         sample.velocityKmS = tracking::circularSpeedKmS(sample.altitudeKm);
         // Ground speed from the reported points (not the held marker longitude), over the samples' own
@@ -175,14 +136,16 @@ std::optional<TrackedPosition> engineSample(const orbit::SatelliteModel& model, 
 }
 } // namespace
 
-SatellitePositionFetcher::SatellitePositionFetcher(QNetworkAccessManager& network, SettingsManager& settings,
-                                                   const Clock& clock, orbit::ElementStore* elements,
-                                                   Options options)
-    : m_network(network)
-    , m_settings(settings)
+SatellitePositionFetcher::SatellitePositionFetcher(N2YOService* n2yo, const Clock& clock,
+                                                   orbit::ElementStore* elements, Options options)
+    : m_n2yo(n2yo)
     , m_clock(clock)
     , m_elements(elements)
     , m_options(std::move(options)) {}
+
+SatellitePositionFetcher::SatellitePositionFetcher(N2YOService* n2yo, const Clock& clock,
+                                                   orbit::ElementStore* elements)
+    : SatellitePositionFetcher(n2yo, clock, elements, Options{}) {}
 
 SatellitePositionFetcher::~SatellitePositionFetcher() {
     *m_alive = false;
@@ -271,17 +234,10 @@ QCoro::Task<QString> SatellitePositionFetcher::apiKey(bool forceRefresh) {
         co_return QString(m_apiKeyCache);
     }
     const auto alive = m_alive;
-    QString key;
-    try {
-        PreferencesStore* store = co_await m_settings.initPrefs();
-        key = store->stringOr(prefkeys::n2yoApiKey, QString());
-    } catch (const std::exception&) {
-        key.clear(); // an unreadable store counts as no key
-    }
+    const QString key = m_n2yo ? co_await m_n2yo->apiKey() : QString();
     if (!*alive) {
         co_return key;
     }
-    rememberSecret(key);
     m_apiKeyCache = key;
     m_apiKeyReadAt = now;
     co_return key;
@@ -312,7 +268,8 @@ std::optional<TrackedPosition> SatellitePositionFetcher::fromEngine(const QStrin
 }
 
 QCoro::Task<SatellitePositionFetcher::Cycle>
-SatellitePositionFetcher::fetchCurrentPositions(QStringList names, QString observerText, bool forceRefresh) {
+SatellitePositionFetcher::fetchCurrentPositions(QStringList names, QString observerText, bool forceRefresh,
+                                                QObject* context) {
     const auto alive = m_alive;
     const QString key = co_await apiKey(forceRefresh);
     if (!*alive) {
@@ -355,7 +312,7 @@ SatellitePositionFetcher::fetchCurrentPositions(QStringList names, QString obser
         }
         // Each request starts here and runs to its first wait, so all of them are in flight together.
         auto requested = std::make_unique<bool>(false);
-        auto task = fromN2yo(name, *noradId, observer, key, forceRefresh, requested.get());
+        auto task = fromN2yo(name, *noradId, observer, key, forceRefresh, context, requested.get());
         pending.push_back(Pending{name, std::move(task), std::move(requested)});
     }
     for (Pending& each : pending) {
@@ -373,11 +330,10 @@ SatellitePositionFetcher::fetchCurrentPositions(QStringList names, QString obser
     co_return cycle;
 }
 
-QCoro::Task<std::optional<TrackedPosition>> SatellitePositionFetcher::fromN2yo(QString name, int noradId,
-                                                                               GeoPoint observer, QString key,
-                                                                               bool forceRefresh,
-                                                                               bool* requested) {
-    if (key.isEmpty() || !m_apiEnabled) {
+QCoro::Task<std::optional<TrackedPosition>>
+SatellitePositionFetcher::fromN2yo(QString name, int noradId, GeoPoint observer, QString key,
+                                   bool forceRefresh, QObject* context, bool* requested) {
+    if (key.isEmpty() || !m_apiEnabled || !m_n2yo) {
         co_return std::nullopt;
     }
     const QDateTime now = m_clock.nowUtc();
@@ -395,41 +351,38 @@ QCoro::Task<std::optional<TrackedPosition>> SatellitePositionFetcher::fromN2yo(Q
     m_inFlight.insert(name);
 
     const auto alive = m_alive;
-    const QString path = QStringLiteral("/rest/v1/satellite/positions/%1/%2/%3/0/%4/&apiKey=%5")
-                             .arg(noradId)
-                             .arg(N2YOService::coordinateText(observer.latitude),
-                                  N2YOService::coordinateText(observer.longitude))
-                             .arg(m_options.positionSeconds)
-                             .arg(QString::fromLatin1(QUrl::toPercentEncoding(key, "-._~")));
-    const QNetworkRequest request(QUrl(m_options.n2yoApiBase + path));
-    const std::chrono::milliseconds limit(m_options.timeoutMs);
-    const HttpResult result =
-        co_await httpGet(m_network, request, limit, kMaxBodyBytes, Redirects::sameOrigin);
+    const PositionsAnswer answer =
+        co_await m_n2yo->fetchPositions(noradId, observer, m_options.positionSeconds,
+                                        std::chrono::milliseconds(m_options.timeoutMs), context);
     if (!*alive) {
         co_return std::nullopt;
     }
     m_inFlight.remove(name);
+    *requested = answer.sent;
     const qint64 doneMs = m_clock.nowMs();
-    m_unreachable = result.failure == HttpFailure::timeout || result.failure == HttpFailure::hostNotFound ||
-                    result.failure == HttpFailure::unreachable;
-    if (result.failure != HttpFailure::none) {
+    if (!answer.sent) {
+        co_return std::nullopt; // the key went meanwhile
+    }
+    m_unreachable = answer.failure == HttpFailure::timeout || answer.failure == HttpFailure::hostNotFound ||
+                    answer.failure == HttpFailure::unreachable;
+    if (answer.failure != HttpFailure::none) {
         noteFailure(name, doneMs);
         co_return std::nullopt;
     }
-    if (result.status == 401 || result.status == 403) {
+    if (answer.status == 401 || answer.status == 403) {
         m_apiEnabled = false;
         m_buffers.clear();
         co_return std::nullopt;
     }
     // An answer that arrives after a refusal or a change of key belongs to no current cycle.
-    if (result.status != 200 || !m_apiEnabled || key != m_lastKey) {
-        if (result.status != 200) {
+    if (answer.status != 200 || !m_apiEnabled || key != m_lastKey) {
+        if (answer.status != 200) {
             noteFailure(name, doneMs);
         }
         co_return std::nullopt;
     }
     Buffer& buffer = m_buffers[name];
-    QList<TrackedPosition> samples = parsePositions(result.body, name, buffer.lastLongitude);
+    QList<TrackedPosition> samples = trackedPositions(answer.samples, name, buffer.lastLongitude);
     if (samples.isEmpty()) {
         noteFailure(name, doneMs);
         co_return std::nullopt;

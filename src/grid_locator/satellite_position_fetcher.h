@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -27,8 +28,7 @@
 #include <optional>
 
 class Clock;
-class QNetworkAccessManager;
-class SettingsManager;
+class N2YOService;
 namespace orbit {
 class ElementStore;
 }
@@ -36,7 +36,6 @@ class ElementStore;
 class SatellitePositionFetcher {
 public:
     struct Options {
-        QString n2yoApiBase;            // scheme and host of the N2YO REST API
         int positionSeconds = 300;      // seconds of positions per request (the service's maximum)
         int hourlyRequestCap = 600;     // positions requests in any 60 minutes
         int minuteRequestCap = 10;      // and in any minute, so the hour's budget is not spent at once
@@ -45,9 +44,11 @@ public:
         int timeoutMs = 10000;
     };
 
-    // `elements` may be null: then every satellite goes to N2YO.
-    SatellitePositionFetcher(QNetworkAccessManager& network, SettingsManager& settings, const Clock& clock,
-                             orbit::ElementStore* elements, Options options);
+    // `elements` may be null: then every satellite goes to N2YO; `n2yo` may be null: then only
+    // satellites with current elements have a position.
+    SatellitePositionFetcher(N2YOService* n2yo, const Clock& clock, orbit::ElementStore* elements,
+                             Options options);
+    SatellitePositionFetcher(N2YOService* n2yo, const Clock& clock, orbit::ElementStore* elements);
     ~SatellitePositionFetcher();
 
     struct Cycle {
@@ -56,8 +57,9 @@ public:
     };
     // The current position of every name. `observerText` is the home location text (locator or
     // "lat,lon"); without a usable one the observer is (0, 0). Forced: the key is read again and no
-    // buffer is used.
-    QCoro::Task<Cycle> fetchCurrentPositions(QStringList names, QString observerText, bool forceRefresh);
+    // buffer is used. `context` is the asking screen, for the request budget's warning.
+    QCoro::Task<Cycle> fetchCurrentPositions(QStringList names, QString observerText, bool forceRefresh,
+                                             QObject* context = nullptr);
 
     // The next stretch of the satellite's path: 90 minutes from the engine, or what N2YO's buffer
     // holds (at most 300 seconds) for a satellite without elements. None when neither has anything.
@@ -92,14 +94,14 @@ private:
     QCoro::Task<QString> apiKey(bool forceRefresh);
     std::optional<TrackedPosition> fromEngine(const QString& name, int noradId, const QDateTime& at) const;
     QCoro::Task<std::optional<TrackedPosition>> fromN2yo(QString name, int noradId, GeoPoint observer,
-                                                         QString key, bool forceRefresh, bool* requested);
+                                                         QString key, bool forceRefresh, QObject* context,
+                                                         bool* requested);
     bool underHourlyCap();
     // Whether the satellite may be asked of N2YO now (nothing in flight, no wait running).
     bool mayAsk(const QString& name, qint64 nowMs) const;
     void noteFailure(const QString& name, qint64 nowMs);
 
-    QNetworkAccessManager& m_network;
-    SettingsManager& m_settings;
+    QPointer<N2YOService> m_n2yo;
     const Clock& m_clock;
     orbit::ElementStore* m_elements;
     Options m_options;

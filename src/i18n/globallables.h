@@ -1,5 +1,7 @@
 #pragma once
 
+// globallables: the translated user texts, looked up by LabelKey in the chosen language.
+
 #include "i18n/label_key.h"
 
 #include <QString>

@@ -8,7 +8,7 @@
 #include "core/iso_time.h"
 #include "core/preference_keys.h"
 #include "core/settings_manager.h"
-#include "platform/clock.h"
+#include "n2yo/api_hit_counter.h"
 #include "platform/preferences_store.h"
 
 #include <QJsonArray>
@@ -82,6 +82,52 @@ QVariantList pair(double azimuth, double elevation) {
     return {azimuth, elevation};
 }
 
+std::optional<double> finiteNumber(const QJsonObject& object, const QString& key) {
+    const QJsonValue value = object.value(key);
+    if (!value.isDouble() || !std::isfinite(value.toDouble())) {
+        return std::nullopt;
+    }
+    return value.toDouble();
+}
+
+// The samples of a positions answer in order; elements that cannot be read are left out.
+QList<PositionSample> positionSamples(const QByteArray& body) {
+    QList<PositionSample> samples;
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(safeHttpBody(body).toUtf8(), &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+        return samples;
+    }
+    const QJsonValue list = document.object().value(QStringLiteral("positions"));
+    if (!list.isArray()) {
+        return samples;
+    }
+    for (const QJsonValue& value : list.toArray()) {
+        const QJsonObject element = value.toObject();
+        const auto latitude = finiteNumber(element, QStringLiteral("satlatitude"));
+        const auto longitude = finiteNumber(element, QStringLiteral("satlongitude"));
+        const auto altitude = finiteNumber(element, QStringLiteral("sataltitude"));
+        const auto timestamp = finiteNumber(element, QStringLiteral("timestamp"));
+        if (!latitude || !longitude || !altitude || !timestamp || std::abs(*latitude) > 90 ||
+            std::abs(*longitude) > 180 || *timestamp != std::trunc(*timestamp) ||
+            std::abs(*timestamp) > 1e12) {
+            continue;
+        }
+        samples.append({*latitude, *longitude, *altitude, static_cast<qint64>(*timestamp)});
+    }
+    return samples;
+}
+
+orbit::ElementSetAnswer elementFailure(orbit::ElementFetch outcome, QString detail) {
+    return {outcome, std::nullopt, std::move(detail)};
+}
+
+// The key as the last part of a path: characters that would end the path (?, #, /, spaces) are
+// escaped so a stray one cannot turn the request into another.
+QString keyPart(const QString& apiKey) {
+    return QStringLiteral("&apiKey=") + QString::fromLatin1(QUrl::toPercentEncoding(apiKey, "-._~"));
+}
+
 void setAll(PassRecord& record, std::initializer_list<const char*> keys, const QVariant& value) {
     for (const char* key : keys) {
         record.insert(QString::fromLatin1(key), value);
@@ -89,10 +135,11 @@ void setAll(PassRecord& record, std::initializer_list<const char*> keys, const Q
 }
 } // namespace
 
-N2YOService::N2YOService(SettingsManager& settings, const Clock& clock, Endpoints endpoints, QObject* parent)
+N2YOService::N2YOService(SettingsManager& settings, ApiHitCounter* counter, Endpoints endpoints,
+                         QObject* parent)
     : QObject(parent)
     , m_settings(settings)
-    , m_clock(clock)
+    , m_counter(counter)
     , m_endpoints(std::move(endpoints)) {}
 
 QString N2YOService::coordinateText(double value) {
@@ -105,30 +152,29 @@ QString N2YOService::coordinateText(double value) {
 
 QString N2YOService::radioPassesPath(int noradId, double latitude, double longitude, int days,
                                      int minElevation, const QString& apiKey, double altitudeMetres) {
-    // The key goes in as typed; characters that would end the path (?, #, /, spaces)
-    // are escaped so a stray one cannot turn the request into another.
     const qint64 altitude = std::isfinite(altitudeMetres) ? qRound64(altitudeMetres) : 0;
-    return QStringLiteral("/rest/v1/satellite/radiopasses/%1/%2/%3/%4/%5/%6/&apiKey=%7")
-        .arg(noradId)
-        .arg(coordinateText(latitude), coordinateText(longitude))
-        .arg(altitude)
-        .arg(days)
-        .arg(minElevation)
-        .arg(QString::fromLatin1(QUrl::toPercentEncoding(apiKey, "-._~")));
+    return QStringLiteral("/rest/v1/satellite/radiopasses/%1/%2/%3/%4/%5/%6/")
+               .arg(noradId)
+               .arg(coordinateText(latitude), coordinateText(longitude))
+               .arg(altitude)
+               .arg(days)
+               .arg(minElevation) +
+           keyPart(apiKey);
 }
 
-QCoro::Task<bool> N2YOService::hasApiKey() {
-    try {
-        PreferencesStore* store = co_await m_settings.initPrefs();
-        co_return !store->stringOr(prefkeys::n2yoApiKey, QString()).trimmed().isEmpty();
-    } catch (const std::exception&) {
-        co_return false;
-    }
+QString N2YOService::positionsPath(int noradId, GeoPoint observer, int seconds, const QString& apiKey) {
+    return QStringLiteral("/rest/v1/satellite/positions/%1/%2/%3/0/%4/")
+               .arg(noradId)
+               .arg(coordinateText(observer.latitude), coordinateText(observer.longitude))
+               .arg(seconds) +
+           keyPart(apiKey);
 }
 
-QCoro::Task<RadioPasses> N2YOService::fetchRadioPasses(int days, double latitude, double longitude,
-                                                       int minElevation, QString satelliteName,
-                                                       double altitudeMetres) {
+QString N2YOService::elementSetPath(int noradId, const QString& apiKey) {
+    return QStringLiteral("/rest/v1/satellite/tle/%1").arg(noradId) + keyPart(apiKey);
+}
+
+QCoro::Task<QString> N2YOService::apiKey() {
     QString key;
     try {
         PreferencesStore* store = co_await m_settings.initPrefs();
@@ -137,6 +183,122 @@ QCoro::Task<RadioPasses> N2YOService::fetchRadioPasses(int days, double latitude
         key.clear(); // an unreadable store counts as no key
     }
     rememberSecret(key);
+    co_return key;
+}
+
+QCoro::Task<bool> N2YOService::hasApiKey() {
+    const QString key = co_await apiKey();
+    co_return !key.trimmed().isEmpty();
+}
+
+QCoro::Task<std::optional<HttpResult>> N2YOService::get(QString path, std::chrono::milliseconds timeout,
+                                                        qint64 cap, QObject* context) {
+    QPointer<N2YOService> self(this);
+    if (m_counter) {
+        QPointer<ApiHitCounter> counter = m_counter;
+        co_await counter->checkAndResetIfNeeded();
+        if (counter) {
+            co_await counter->incrementAndCheck(context);
+        }
+        if (!self) {
+            co_return std::nullopt;
+        }
+    }
+    QNetworkRequest request(QUrl(m_endpoints.n2yoApiBase + path));
+    request.setRawHeader("User-Agent", appUserAgent());
+    HttpResult result = co_await httpGet(m_network, request, timeout, cap, Redirects::sameOrigin);
+    if (!self) {
+        co_return std::nullopt;
+    }
+    co_return result;
+}
+
+QCoro::Task<PositionsAnswer> N2YOService::fetchPositions(int noradId, GeoPoint observer, int seconds,
+                                                         std::chrono::milliseconds timeout,
+                                                         QObject* context) {
+    QPointer<N2YOService> self(this);
+    const QString key = co_await apiKey();
+    PositionsAnswer answer;
+    if (!self || key.isEmpty()) {
+        co_return answer;
+    }
+    answer.sent = true;
+    const std::optional<HttpResult> result =
+        co_await get(positionsPath(noradId, observer, seconds, key), timeout, kMaxPositionsBytes, context);
+    if (!result) {
+        answer.failure = HttpFailure::other;
+        co_return answer;
+    }
+    answer.failure = result->failure;
+    answer.status = result->status;
+    if (result->failure == HttpFailure::none && result->status == 200) {
+        answer.samples = positionSamples(result->body);
+    }
+    co_return answer;
+}
+
+QCoro::Task<orbit::ElementSetAnswer> N2YOService::elementSetOf(int noradId, QObject* context,
+                                                               std::chrono::milliseconds timeout) {
+    using orbit::ElementFetch;
+    QPointer<N2YOService> self(this);
+    const QString key = co_await apiKey();
+    if (!self || key.isEmpty()) {
+        co_return elementFailure(ElementFetch::noKey, QStringLiteral("no N2YO API key"));
+    }
+    const std::optional<HttpResult> result =
+        co_await get(elementSetPath(noradId, key), timeout, kMaxElementSetBytes, context);
+    if (!result) {
+        co_return elementFailure(ElementFetch::network, QStringLiteral("closed"));
+    }
+    if (auto problem = orbit::unreadableAnswer(*result, "N2YO", kMaxElementSetBytes)) {
+        co_return *problem;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(result->body, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+        co_return elementFailure(ElementFetch::malformed, QStringLiteral("N2YO answer is not a JSON object"));
+    }
+    const QJsonObject answer = document.object();
+    const QJsonObject info = answer.value(QStringLiteral("info")).toObject();
+    const QJsonValue satid = info.value(QStringLiteral("satid"));
+    if (!satid.isDouble() || satid.toDouble() != double(noradId)) {
+        co_return elementFailure(
+            ElementFetch::wrongSatellite,
+            QStringLiteral("asked for %1, N2YO answered for %2").arg(noradId).arg(satid.toDouble()));
+    }
+    const QString tle = answer.value(QStringLiteral("tle")).toString();
+    QStringList lines = tle.split(QLatin1Char('\n'));
+    for (QString& line : lines) {
+        if (line.endsWith(QLatin1Char('\r'))) {
+            line.chop(1);
+        }
+    }
+    if (lines.size() != 2) {
+        co_return elementFailure(
+            tle.trimmed().isEmpty() ? ElementFetch::malformed : ElementFetch::invalidSet,
+            QStringLiteral("N2YO element set for %1 has %2 lines").arg(noradId).arg(lines.size()));
+    }
+    orbit::ElementParse parsed =
+        orbit::parseElementSet(lines[0], lines[1], info.value(QStringLiteral("satname")).toString());
+    if (!parsed.set) {
+        co_return elementFailure(ElementFetch::invalidSet, parsed.detail);
+    }
+    if (parsed.set->noradId != noradId) {
+        co_return elementFailure(
+            ElementFetch::wrongSatellite,
+            QStringLiteral("asked for %1, the set is for %2").arg(noradId).arg(parsed.set->noradId));
+    }
+    co_return orbit::ElementSetAnswer{ElementFetch::fetched, std::move(parsed.set), QString()};
+}
+
+QCoro::Task<RadioPasses> N2YOService::fetchRadioPasses(int days, double latitude, double longitude,
+                                                       int minElevation, QString satelliteName,
+                                                       double altitudeMetres, QObject* context) {
+    QPointer<N2YOService> self(this);
+    const QString key = co_await apiKey();
+    if (!self) {
+        throw N2YOError("closed");
+    }
     if (key.isEmpty()) {
         throw N2YOError(kNoKey.toStdString());
     }
@@ -145,12 +307,13 @@ QCoro::Task<RadioPasses> N2YOService::fetchRadioPasses(int days, double latitude
         throw N2YOError(("NORAD ID not found for satellite: " + satelliteName).toStdString());
     }
 
-    const QUrl url(m_endpoints.n2yoApiBase +
-                   radioPassesPath(*noradId, latitude, longitude, days, minElevation, key, altitudeMetres));
-    QNetworkRequest request(url);
-    request.setRawHeader("User-Agent", appUserAgent());
-    const HttpResult result =
-        co_await httpGet(m_network, request, m_timeout, kMaxBodyBytes, Redirects::sameOrigin);
+    const std::optional<HttpResult> reply =
+        co_await get(radioPassesPath(*noradId, latitude, longitude, days, minElevation, key, altitudeMetres),
+                     m_timeout, kMaxBodyBytes, context);
+    if (!reply) {
+        throw N2YOError("closed");
+    }
+    const HttpResult& result = *reply;
     if (result.failure != HttpFailure::none) {
         throw N2YOError(networkFailureText(result.failure).toStdString());
     }

@@ -1,15 +1,10 @@
 #include "orbit/element_store.h"
 
-#include "core/error_sanitizer.h"
 #include "core/http_helpers.h"
 #include "core/iso_time.h"
-#include "core/preference_keys.h"
-#include "core/settings_manager.h"
-#include "n2yo/api_hit_counter.h"
 #include "platform/clock.h"
 #include "platform/durable_file.h"
 #include "platform/paths.h"
-#include "platform/preferences_store.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -31,59 +26,28 @@ QString sourceName(ElementSource source) {
     return source == ElementSource::n2yo ? QStringLiteral("n2yo") : QStringLiteral("celestrak");
 }
 
-// A body that is a web page rather than data: captive portals and error pages answer 200 too.
-bool looksLikeHtml(const QByteArray& body) {
-    const QByteArray head = body.left(512).trimmed().toLower();
-    return head.startsWith('<') || head.contains("<html") || head.contains("<!doctype");
-}
-
 ElementRefresh failure(ElementFetch outcome, QString detail) {
     return {outcome, 0, std::move(detail)};
 }
 
-std::optional<ElementRefresh> httpProblem(const HttpResult& result, const char* service, qint64 cap) {
-    switch (result.failure) {
-    case HttpFailure::none:
-        break;
-    case HttpFailure::tooLarge:
-        return failure(ElementFetch::tooLarge,
-                       QStringLiteral("%1 answer larger than %2 bytes").arg(QLatin1String(service)).arg(cap));
-    default:
-        return failure(ElementFetch::network,
-                       QStringLiteral("%1: %2").arg(QLatin1String(service), sanitiseError(result.detail)));
-    }
-    if (result.status != 200) {
-        return failure(ElementFetch::httpStatus,
-                       QStringLiteral("%1 HTTP %2").arg(QLatin1String(service)).arg(result.status));
-    }
-    if (looksLikeHtml(result.body)) {
-        return failure(ElementFetch::html,
-                       QStringLiteral("%1 answered with a web page").arg(QLatin1String(service)));
-    }
-    return std::nullopt;
+ElementRefresh failure(const ElementSetAnswer& answer) {
+    return failure(answer.outcome, answer.detail);
 }
 } // namespace
 
-ElementStore::ElementStore(Paths& paths, const Clock& clock, Endpoints endpoints, SettingsManager& settings,
-                           ApiHitCounter* counter, QObject* parent)
+ElementStore::ElementStore(Paths& paths, const Clock& clock, Endpoints endpoints, ElementSetService* n2yo,
+                           QObject* parent)
     : QObject(parent)
     , m_paths(paths)
     , m_clock(clock)
     , m_endpoints(std::move(endpoints))
-    , m_settings(settings)
-    , m_counter(counter)
+    , m_n2yo(n2yo)
     , m_network(new QNetworkAccessManager(this)) {}
 
 ElementStore::~ElementStore() = default;
 
 QString ElementStore::cachePath() const {
     return m_paths.documents() + QLatin1Char('/') + kCacheFile;
-}
-
-QString ElementStore::n2yoTlePath(int noradId, const QString& apiKey) {
-    return QStringLiteral("/rest/v1/satellite/tle/%1&apiKey=%2")
-        .arg(noradId)
-        .arg(QString::fromLatin1(QUrl::toPercentEncoding(apiKey, "-._~")));
 }
 
 std::optional<StoredElements> ElementStore::elementsFor(int noradId) {
@@ -147,8 +111,8 @@ QCoro::Task<ElementRefresh> ElementStore::refreshFromCelestrak() {
     if (!self) {
         co_return failure(ElementFetch::network, QStringLiteral("closed"));
     }
-    if (auto problem = httpProblem(result, "CelesTrak", kMaxCelestrakBytes)) {
-        co_return *problem;
+    if (auto problem = unreadableAnswer(result, "CelesTrak", kMaxCelestrakBytes)) {
+        co_return failure(*problem);
     }
     const ElementFile file = parseElementText(QString::fromLatin1(result.body));
     // Text without a single line 1 and 2 ("No GP data found") is no element file at all.
@@ -186,76 +150,28 @@ QCoro::Task<ElementRefresh> ElementStore::refreshFromN2yo(int noradId, QObject* 
         co_return failure(ElementFetch::notDue,
                           QStringLiteral("N2YO asked for %1 less than a day ago").arg(noradId));
     }
-    QPointer<ElementStore> self(this);
-    QString key;
-    try {
-        PreferencesStore* prefs = co_await m_settings.initPrefs();
-        key = prefs->stringOr(prefkeys::n2yoApiKey, QString());
-    } catch (const std::exception&) {
-        key.clear();
+    if (m_n2yo == nullptr) {
+        co_return failure(ElementFetch::noKey, QStringLiteral("N2YO is not set up"));
     }
+    QPointer<ElementStore> self(this);
+    const bool keyStored = co_await m_n2yo->hasApiKey();
     if (!self) {
         co_return failure(ElementFetch::network, QStringLiteral("closed"));
     }
-    rememberSecret(key);
-    if (key.isEmpty()) {
+    if (!keyStored) {
         co_return failure(ElementFetch::noKey, QStringLiteral("no N2YO API key"));
     }
     m_n2yoRequested.insert(noradId, m_clock.nowUtc());
     writeCache();
-    if (m_counter) {
-        co_await m_counter->incrementAndCheck(context);
-        if (!self) {
-            co_return failure(ElementFetch::network, QStringLiteral("closed"));
-        }
-    }
-    QNetworkRequest request(QUrl(m_endpoints.n2yoApiBase + n2yoTlePath(noradId, key)));
-    request.setRawHeader("User-Agent", appUserAgent());
-    const HttpResult result =
-        co_await httpGet(*m_network, request, m_timeout, kMaxN2yoBytes, Redirects::sameOrigin);
+    const ElementSetAnswer answer = co_await m_n2yo->elementSetOf(noradId, context, m_timeout);
     if (!self) {
         co_return failure(ElementFetch::network, QStringLiteral("closed"));
     }
-    if (auto problem = httpProblem(result, "N2YO", kMaxN2yoBytes)) {
-        co_return *problem;
-    }
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(result.body, &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
-        co_return failure(ElementFetch::malformed, QStringLiteral("N2YO answer is not a JSON object"));
-    }
-    const QJsonObject answer = document.object();
-    const QJsonObject info = answer.value(QStringLiteral("info")).toObject();
-    const QJsonValue satid = info.value(QStringLiteral("satid"));
-    if (!satid.isDouble() || satid.toDouble() != double(noradId)) {
-        co_return failure(
-            ElementFetch::wrongSatellite,
-            QStringLiteral("asked for %1, N2YO answered for %2").arg(noradId).arg(satid.toDouble()));
-    }
-    const QString tle = answer.value(QStringLiteral("tle")).toString();
-    QStringList lines = tle.split(QLatin1Char('\n'));
-    for (QString& line : lines) {
-        if (line.endsWith(QLatin1Char('\r'))) {
-            line.chop(1);
-        }
-    }
-    if (lines.size() != 2) {
-        co_return failure(
-            tle.trimmed().isEmpty() ? ElementFetch::malformed : ElementFetch::invalidSet,
-            QStringLiteral("N2YO element set for %1 has %2 lines").arg(noradId).arg(lines.size()));
-    }
-    const ElementParse parsed =
-        parseElementSet(lines[0], lines[1], info.value(QStringLiteral("satname")).toString());
-    if (!parsed.set) {
-        co_return failure(ElementFetch::invalidSet, parsed.detail);
-    }
-    if (parsed.set->noradId != noradId) {
-        co_return failure(
-            ElementFetch::wrongSatellite,
-            QStringLiteral("asked for %1, the set is for %2").arg(noradId).arg(parsed.set->noradId));
+    if (!answer.set) {
+        co_return failure(answer);
     }
     ElementRefresh done;
-    if (store(*parsed.set, ElementSource::n2yo)) {
+    if (store(*answer.set, ElementSource::n2yo)) {
         done.setsStored = 1;
     }
     writeCache();

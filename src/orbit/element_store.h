@@ -5,15 +5,14 @@
 //
 //  - CelesTrak's amateur group, no key, one request for all sets, at most every 2 hours:
 //      GET {celestrakBase}/NORAD/elements/gp.php?GROUP=amateur&FORMAT=tle
-//  - N2YO's TLE service with the operator's key, one satellite per request, each at most
-//    once a day and counted against the daily N2YO budget:
-//      GET {n2yoApiBase}/rest/v1/satellite/tle/{id}&apiKey={key}
-//      {"info":{"satid":25544,"satname":"SPACE STATION",...},"tle":"1 25544U ...\r\n2 25544 ..."}
+//  - N2YO's element-set service (an ElementSetService) with the operator's key, one satellite per
+//    request, each at most once a day.
 //
 // The limits hold across restarts (the times of the last requests are cached too).
 // The cache is written whole and replaced atomically; a damaged one is refused whole.
 
 #include "orbit/element_set.h"
+#include "orbit/element_set_service.h"
 #include "platform/endpoints.h"
 
 #include <QDateTime>
@@ -27,11 +26,9 @@
 #include <chrono>
 #include <optional>
 
-class ApiHitCounter;
 class Clock;
 class Paths;
 class QNetworkAccessManager;
-class SettingsManager;
 
 namespace orbit {
 
@@ -46,20 +43,7 @@ struct StoredElements {
     double ageDays(const QDateTime& nowUtc) const { return set.ageDays(nowUtc); }
 };
 
-// How one refresh ended. Screens map these to label keys; `detail` is for logs.
-enum class ElementFetch {
-    fetched,        // a new answer was read (see setsStored)
-    notDue,         // asked again within the limit: no request was sent
-    noKey,          // N2YO without an API key
-    network,        // no answer: time-out, no route, TLS
-    tooLarge,       // the body passed the size cap
-    httpStatus,     // an answer other than 200
-    html,           // a web page where element sets were expected (a portal, an error page)
-    malformed,      // not the expected JSON, or no readable set in it
-    wrongSatellite, // N2YO answered with another satellite
-    invalidSet,     // the set itself was refused (checksum, truncated line ...)
-};
-
+// How one refresh ended (ElementFetch says how each request ended).
 struct ElementRefresh {
     ElementFetch outcome = ElementFetch::fetched;
     int setsStored = 0;
@@ -74,13 +58,12 @@ public:
     // Sets whose epoch lies further ahead of the clock are refused (and ignored in the cache).
     static constexpr qint64 kMaxEpochAheadSecs = 24 * 3600;
     static constexpr std::chrono::milliseconds kTimeout{20000};
-    // The amateur group is about 100 kB; one N2YO answer a few hundred bytes.
+    // The amateur group is about 100 kB.
     static constexpr qint64 kMaxCelestrakBytes = 4 * 1024 * 1024;
-    static constexpr qint64 kMaxN2yoBytes = 64 * 1024;
 
-    // `counter` may be null (then N2YO requests go uncounted, as in tools and tests).
-    ElementStore(Paths& paths, const Clock& clock, Endpoints endpoints, SettingsManager& settings,
-                 ApiHitCounter* counter, QObject* parent = nullptr);
+    // `n2yo` answers single sets; null: none are asked for (as in tools and tests).
+    ElementStore(Paths& paths, const Clock& clock, Endpoints endpoints, ElementSetService* n2yo,
+                 QObject* parent = nullptr);
     ~ElementStore() override;
 
     // The newest set known for a satellite (loads the cache on first use).
@@ -97,8 +80,6 @@ public:
 
     QString cachePath() const;
     void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
-    // The request path after the base, key included (escaped so it cannot reshape the path).
-    static QString n2yoTlePath(int noradId, const QString& apiKey);
 
 Q_SIGNALS:
     // New sets were stored.
@@ -114,8 +95,7 @@ private:
     Paths& m_paths;
     const Clock& m_clock;
     Endpoints m_endpoints;
-    SettingsManager& m_settings;
-    QPointer<ApiHitCounter> m_counter;
+    ElementSetService* m_n2yo;
     QNetworkAccessManager* m_network = nullptr;
     std::chrono::milliseconds m_timeout = kTimeout;
     bool m_loaded = false;

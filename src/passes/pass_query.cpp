@@ -1,7 +1,6 @@
 #include "passes/pass_query.h"
 
 #include "catalogue/satellite_defaults.h"
-#include "n2yo/api_hit_counter.h"
 #include "n2yo/n2yo_service.h"
 #include "orbit/element_store.h"
 #include "orbit/pass_finder.h"
@@ -66,8 +65,9 @@ std::optional<ScheduledNotification> alertOfPass(const QList<ScheduledNotificati
 
 PassQuery::PassQuery(PassQueryServices services)
     : m_services(std::move(services)) {
-    if (m_services.settings != nullptr && m_services.clock != nullptr) {
-        m_n2yo = std::make_unique<N2YOService>(*m_services.settings, *m_services.clock, m_services.endpoints);
+    if (m_services.settings != nullptr) {
+        m_n2yo = std::make_unique<N2YOService>(*m_services.settings, m_services.apiHitCounter,
+                                               m_services.endpoints);
     }
 }
 
@@ -146,16 +146,6 @@ QCoro::Task<SatelliteAnswer> PassQuery::passesOf(QString satellite, PassRequest 
     QList<PassRecord> received;
     if (askN2yo) {
         try {
-            if (m_services.apiHitCounter != nullptr) {
-                co_await m_services.apiHitCounter->checkAndResetIfNeeded();
-                if (!asker) {
-                    co_return gone();
-                }
-                co_await m_services.apiHitCounter->incrementAndCheck(context);
-                if (!asker) {
-                    co_return gone();
-                }
-            }
             if (!m_n2yo) {
                 throw N2YOError("N2YO is not set up");
             }
@@ -174,7 +164,7 @@ QCoro::Task<SatelliteAnswer> PassQuery::passesOf(QString satellite, PassRequest 
             });
             const RadioPasses fetched = co_await m_n2yo->fetchRadioPasses(
                 window.requestDays, request.point.latitude, request.point.longitude, minElevation, satellite,
-                request.stationHeight);
+                request.stationHeight, context);
             received = fetched.passes;
             answer.unreadable = fetched.unreadable;
             answer.fromN2yo = true;

@@ -34,9 +34,9 @@ namespace passes {
 
 struct PassQueryServices {
     SettingsManager* settings = nullptr;     // N2YO's key; no N2YO when null
-    ApiHitCounter* apiHitCounter = nullptr;  // not counted when null
+    ApiHitCounter* apiHitCounter = nullptr;  // N2YO requests are not counted when null
     orbit::ElementStore* elements = nullptr; // no predictions on this computer when null
-    const Clock* clock = nullptr;            // no N2YO when null
+    const Clock* clock = nullptr;
     Endpoints endpoints;
 };
 

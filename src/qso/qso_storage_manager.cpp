@@ -1,6 +1,7 @@
 #include "qso/qso_storage_manager.h"
 
 #include "core/diagnostics_service.h"
+#include "core/notifiers.h"
 #include "platform/clock.h"
 #include "platform/durable_file.h"
 #include "platform/paths.h"
@@ -78,12 +79,35 @@ constexpr auto kWritePatience = std::chrono::milliseconds(15000);
 constexpr auto kReadPatience = std::chrono::milliseconds(5000);
 } // namespace
 
-QsoStorageManager::QsoStorageManager(Paths& paths, const Clock& clock)
-    : m_paths(paths)
+QsoStorageManager::QsoStorageManager(Paths& paths, const Clock& clock, QObject* parent)
+    : QObject(parent)
+    , m_paths(paths)
     , m_clock(clock)
     , m_temporarySuffix(
           kTmp + QLatin1Char('-') +
-          QString::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, u'0')) {}
+          QString::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, u'0')) {
+    // The one place where a change of the log reaches the screens that only need to know that it
+    // changed.
+    GridHuntersNotifier* notifier = &GridHuntersNotifier::instance();
+    const auto relay = [notifier] { notifier->notifyLogChanged(); };
+    connect(this, &QsoStorageManager::qsoAdded, notifier, relay);
+    connect(this, &QsoStorageManager::qsoUpdated, notifier, relay);
+    connect(this, &QsoStorageManager::qsoDeleted, notifier, relay);
+    connect(this, &QsoStorageManager::cleared, notifier, relay);
+    connect(this, &QsoStorageManager::imported, notifier, relay);
+}
+
+void QsoStorageManager::announce(const std::function<void()>& emitSignal) {
+    try {
+        emitSignal();
+    } catch (const std::exception& error) {
+        DiagnosticsService::recordUncaught(QString::fromUtf8(error.what()), QString(),
+                                           QStringLiteral("qso_changed"));
+    } catch (...) {
+        DiagnosticsService::recordUncaught(QStringLiteral("unknown error"), QString(),
+                                           QStringLiteral("qso_changed"));
+    }
+}
 
 QString QsoStorageManager::temporaryFilePath() const {
     return copyPath(m_temporarySuffix);
@@ -179,6 +203,7 @@ QsoStorageManager::Loaded QsoStorageManager::load(bool repair) {
 QCoro::Task<std::optional<QList<QsoRecord>>> QsoStorageManager::tryLoadQsos() {
     // Without the lock (a read-only folder, or another program holding it too long) the log is
     // still read, only left as it is.
+    ++m_loadsForCallers;
     const std::unique_ptr<QLockFile> lock = co_await lockLog(kReadPatience);
     co_return load(lock != nullptr).records;
 }
@@ -261,52 +286,60 @@ QCoro::Task<bool> QsoStorageManager::saveQso(QsoRecord record) {
     const bool saved = co_await rewrite([&record](QList<QsoRecord>& records) -> std::optional<QByteArray> {
         return qsojson::encodeLog(records, &record);
     });
-    if (saved && onQsoSaved) {
-        // The contact is on disk whatever the listener does; its failure is
-        // recorded, not reported as a failed save (that would invite a duplicate entry).
-        try {
-            onQsoSaved(record);
-        } catch (const std::exception& error) {
-            DiagnosticsService::recordUncaught(QString::fromUtf8(error.what()), QString(),
-                                               QStringLiteral("qso_saved"));
-        } catch (...) {
-            DiagnosticsService::recordUncaught(QStringLiteral("unknown error"), QString(),
-                                               QStringLiteral("qso_saved"));
-        }
+    if (saved) {
+        announce([&] { Q_EMIT qsoAdded(record); });
     }
     co_return saved;
 }
 
 QCoro::Task<bool> QsoStorageManager::updateQso(int index, QsoRecord record) {
-    return rewrite(
-        [index, record = std::move(record)](QList<QsoRecord>& records) -> std::optional<QByteArray> {
+    QList<QsoRecord> after;
+    const bool saved =
+        co_await rewrite([index, &record, &after](QList<QsoRecord>& records) -> std::optional<QByteArray> {
             if (index < 0 || index >= records.size()) {
                 return std::nullopt;
             }
             records[index] = record;
+            after = records;
             return qsojson::encodeLog(records);
         });
+    if (saved) {
+        announce([&] { Q_EMIT qsoUpdated(index, record, after); });
+    }
+    co_return saved;
 }
 
 QCoro::Task<bool> QsoStorageManager::deleteQso(int index) {
-    return rewrite([index](QList<QsoRecord>& records) -> std::optional<QByteArray> {
-        if (index < 0 || index >= records.size()) {
-            return std::nullopt;
-        }
-        records.removeAt(index);
-        return qsojson::encodeLog(records);
-    });
+    QList<QsoRecord> after;
+    const bool deleted =
+        co_await rewrite([index, &after](QList<QsoRecord>& records) -> std::optional<QByteArray> {
+            if (index < 0 || index >= records.size()) {
+                return std::nullopt;
+            }
+            records.removeAt(index);
+            after = records;
+            return qsojson::encodeLog(records);
+        });
+    if (deleted) {
+        announce([&] { Q_EMIT qsoDeleted(index, after); });
+    }
+    co_return deleted;
 }
 
 QCoro::Task<bool> QsoStorageManager::clearAll() {
-    return locked([this] { return doAtomicSave(QByteArrayLiteral("[]")); });
+    const bool done = co_await locked([this] { return doAtomicSave(QByteArrayLiteral("[]")); });
+    if (done) {
+        announce([&] { Q_EMIT cleared(); });
+    }
+    co_return done;
 }
 
 QCoro::Task<std::optional<int>> QsoStorageManager::importQsos(QList<QsoRecord> incoming) {
     int added = 0;
     bool nothingNew = false;
+    QList<QsoRecord> after;
     const bool written = co_await rewrite(
-        [&incoming, &added, &nothingNew](QList<QsoRecord>& records) -> std::optional<QByteArray> {
+        [&incoming, &added, &nothingNew, &after](QList<QsoRecord>& records) -> std::optional<QByteArray> {
             QSet<QString> keys;
             keys.reserve(records.size() + incoming.size());
             for (const QsoRecord& record : std::as_const(records)) {
@@ -325,9 +358,11 @@ QCoro::Task<std::optional<int>> QsoStorageManager::importQsos(QList<QsoRecord> i
                 return std::nullopt; // nothing new: nothing to write
             }
             sortNewestFirst(records);
+            after = records;
             return qsojson::encodeLog(records);
         });
     if (written) {
+        announce([&] { Q_EMIT imported(added, after); });
         co_return added;
     }
     // A write that failed is no import of duplicates: the caller must say the log was not written.

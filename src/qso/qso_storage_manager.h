@@ -5,6 +5,7 @@
 #include "qso/qso_record.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -30,9 +31,13 @@ class Paths;
 // "qso_log.json.lock" (a QLockFile) while it touches the files, so a second
 // program on the same folder waits for it instead of writing over it.
 // Nothing is kept in memory between operations.
-class QsoStorageManager : public ProcessWide<QsoStorageManager> {
+//
+// Each change, once on disk, is announced by its own signal (carrying what a listener needs to
+// follow it without reading the file again) and relayed to GridHuntersNotifier's logChanged.
+class QsoStorageManager : public QObject, public ProcessWide<QsoStorageManager> {
+    Q_OBJECT
 public:
-    QsoStorageManager(Paths& paths, const Clock& clock);
+    QsoStorageManager(Paths& paths, const Clock& clock, QObject* parent = nullptr);
 
     QString logFilePath() const;
     // Where this store writes a new log before renaming it over the main file; no other store
@@ -43,7 +48,7 @@ public:
     QCoro::Task<std::optional<QList<QsoRecord>>> tryLoadQsos();
     // As tryLoadQsos, with none as an empty list.
     QCoro::Task<QList<QsoRecord>> loadQsos();
-    // Adds the record in front and calls onQsoSaved once it is on disk.
+    // Adds the record in front.
     QCoro::Task<bool> saveQso(QsoRecord record);
     // `index` is a position in the list loadQsos returns; out of range → false, nothing written.
     QCoro::Task<bool> updateQso(int index, QsoRecord record);
@@ -54,10 +59,24 @@ public:
     // none when the log could not be read or written (then nothing was added).
     QCoro::Task<std::optional<int>> importQsos(QList<QsoRecord> records);
 
-    // Called with each record saveQso has written; whoever sets it last replaces the previous one.
-    std::function<void(const QsoRecord&)> onQsoSaved;
+    // How many times the log was read for a caller (tryLoadQsos, loadQsos); the reads inside a
+    // change are not counted.
+    int loadsForCallers() const { return m_loadsForCallers; }
+
+Q_SIGNALS:
+    // `log` is the whole log after the change, newest first.
+    void qsoAdded(const QsoRecord& record);
+    void qsoUpdated(int index, const QsoRecord& record, const QList<QsoRecord>& log);
+    void qsoDeleted(int index, const QList<QsoRecord>& log);
+    void cleared();
+    // `added` records were new (at least one).
+    void imported(int added, const QList<QsoRecord>& log);
 
 private:
+    // Emits one of the signals above; a listener that throws is recorded, and the change stays
+    // done (it is on disk: reporting a failure would invite a duplicate entry).
+    void announce(const std::function<void()>& emitSignal);
+
     struct Loaded {
         std::optional<QList<QsoRecord>> records;
         QString source; // the copy the records came from
@@ -86,4 +105,5 @@ private:
     const Clock& m_clock;
     QString m_temporarySuffix;
     SerialQueue m_queue;
+    int m_loadsForCallers = 0;
 };

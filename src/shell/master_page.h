@@ -1,5 +1,7 @@
 #pragma once
 
+// MasterPage is the window's navigation shell that holds the six destinations.
+
 #include "shell/shell_hooks.h"
 
 #include <QList>

@@ -2,6 +2,7 @@
 // stations, their filter, age and expiry, the heard-by stations, the station card and its share
 // image, the bulletins panel, and pictures of it all.
 
+#include "aprs/aprs_is_source.h"
 #include "aprs/aprs_location_lookup.h"
 #include "aprs/ui/aprs_layer_controller.h"
 #include "aprs/ui/aprs_map_layers.h"
@@ -38,6 +39,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextLayout>
+#include <QTimer>
 #include <QToolButton>
 
 #include <memory>
@@ -133,12 +135,31 @@ struct AprsHarness {
         button("aprs_toggle")->click();
         return QTest::qWaitFor([this] { return aprs().layerShown() && aprs().connected(); }, 5000);
     }
-    // Sends APRS-IS lines and waits until the drawing has taken them in.
+    // The source the layer reads from now; null when it is not connected.
+    AprsIsSource* source() {
+        for (AprsIsSource* each : aprs().findChildren<AprsIsSource*>()) {
+            if (each->isConnected()) {
+                return each;
+            }
+        }
+        return nullptr;
+    }
+    // Sends APRS-IS lines (each a station, a status or a bulletin) and waits until the source has
+    // read every one and the drawing has taken them in.
     void send(const QList<QByteArray>& lines) {
+        AprsIsSource* reader = source();
+        QVERIFY2(reader != nullptr, "no connection to send to");
+        QObject listening;
+        qsizetype read = 0;
+        QObject::connect(reader, &AprsIsSource::stationReceived, &listening, [&read] { ++read; });
+        QObject::connect(reader, &AprsIsSource::auxiliaryReceived, &listening, [&read] { ++read; });
         for (const QByteArray& line : lines) {
             aprsIs.sendLine(line);
         }
-        QTest::qWait(AprsLayerController::kBatchMs + 150);
+        QTRY_COMPARE(read, lines.size());
+        auto* batch = aprs().findChild<QTimer*>(QStringLiteral("aprsBatch"));
+        QVERIFY(batch != nullptr);
+        QTRY_VERIFY(!batch->isActive());
     }
     QStringList shownCallsigns() {
         QStringList calls;
@@ -227,7 +248,9 @@ void TestAprsLayer::secondClickWhileConnectingDoesNothing() {
     spawn(h.aprs().toggle());
     QTRY_VERIFY(h.aprs().layerShown());
     QVERIFY(h.aprsIs.waitForLogins(1));
-    QTest::qWait(200);
+    // A second connection would be on its way by now: over loopback one is made in a millisecond
+    // or two.
+    QTest::qWait(50);
     QCOMPARE(h.aprsIs.connectionCount(), 1);
     QVERIFY(h.aprs().layerShown());
     QCOMPARE(h.aprs().activeCallsign(), QStringLiteral("N0CALL-9"));
@@ -273,8 +296,9 @@ void TestAprsLayer::connectionEndKeepsTheStations() {
     QVERIFY(h.switchOn());
     h.send({kMobile});
     // A line of bytes that are not text is skipped: the connection goes on.
+    const int skipped = h.source()->skippedLines();
     h.aprsIs.sendRaw("N0CALL-9>APRS:>\xff\xfe\r\n");
-    QTest::qWait(100);
+    QTRY_COMPARE(h.source()->skippedLines(), skipped + 1);
     QVERIFY(h.aprs().connected());
     QVERIFY(h.snack().isEmpty());
 
@@ -394,7 +418,6 @@ void TestAprsLayer::mapClickClosesTheCardAndKeepsThePin() {
     QVERIFY(h.switchOn());
     h.send({kMobile});
     h.page->mapView()->moveCamera({63.05, 27.6}, 9);
-    QTest::qWait(50);
     // A click on the marker opens its card.
     QTest::mouseClick(h.page->mapView(), Qt::LeftButton, {}, h.markerAt(QStringLiteral("N0CALL-9")));
     QTRY_VERIFY(h.page->aprsCard()->isVisible());
@@ -478,7 +501,9 @@ void TestAprsLayer::heardByIsLookedUpOncePerStart() {
     QTRY_COMPARE(h.aprs().model().heardBy().size(), 1);
     h.fake.clock.set(kStart.addSecs(30));
     h.send({heard, heard});
-    QTest::qWait(200);
+    // A second lookup would be asked at once, on the packet: over loopback it reaches the stand-in
+    // within a few milliseconds.
+    QTest::qWait(100);
     QCOMPARE(lookupsOf(QStringLiteral("OH7RDA")), 1);
     QCOMPARE(h.aprs().model().heardBy().value(QStringLiteral("OH7RDA")).time, kStart.addSecs(30));
     QCOMPARE(h.aprs().heardByMarkerLayer().count(), 1);

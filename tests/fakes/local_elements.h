@@ -9,6 +9,7 @@
 #include "fakes/fake_platform.h"
 #include "fakes/run_task.h"
 #include "n2yo/api_hit_counter.h"
+#include "n2yo/n2yo_service.h"
 #include "orbit/element_store.h"
 
 #include <QFile>
@@ -17,6 +18,7 @@
 
 struct LocalElements {
     FakeHttpServer celestrak;
+    std::unique_ptr<N2YOService> n2yo;
     std::unique_ptr<orbit::ElementStore> elements;
 
     // False when the fixture cannot be read or the store refuses it. `n2yoBase` is where the store
@@ -35,8 +37,8 @@ struct LocalElements {
         Endpoints endpoints = Endpoints::defaults();
         endpoints.celestrakBase = celestrak.baseUrl();
         endpoints.n2yoApiBase = n2yoBase;
-        elements =
-            std::make_unique<orbit::ElementStore>(fake.paths, fake.clock, endpoints, settings, &counter);
+        n2yo = std::make_unique<N2YOService>(settings, &counter, endpoints);
+        elements = std::make_unique<orbit::ElementStore>(fake.paths, fake.clock, endpoints, n2yo.get());
         return runTask(elements->refreshFromCelestrak()).outcome == orbit::ElementFetch::fetched;
     }
 };

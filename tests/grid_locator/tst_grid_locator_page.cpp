@@ -29,6 +29,7 @@
 #include "map/tile_fetcher.h"
 #include "map/ui/map_view.h"
 #include "n2yo/api_hit_counter.h"
+#include "n2yo/n2yo_service.h"
 #include "orbit/element_store.h"
 #include "orbit/satellite_model.h"
 #include "qso/qso_storage_manager.h"
@@ -41,7 +42,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -75,7 +75,6 @@ struct MapHarness {
     ApiHitCounter counter{settings, fake.clock};
     FakeHttpServer n2yo;
     LocalElements local;
-    QNetworkAccessManager network;
     std::unique_ptr<SatellitePositionFetcher> satellites;
     GridLocatorPage* page = nullptr;
     std::unique_ptr<MyApp> app;
@@ -132,8 +131,7 @@ struct MapHarness {
             return false;
         }
         satellites =
-            std::make_unique<SatellitePositionFetcher>(network, settings, fake.clock, local.elements.get(),
-                                                       SatellitePositionFetcher::Options{n2yo.baseUrl()});
+            std::make_unique<SatellitePositionFetcher>(local.n2yo.get(), fake.clock, local.elements.get());
         return true;
     }
     // The window as map_<name>_<row>, once the tiles in view have come.
@@ -163,6 +161,8 @@ private Q_SLOTS:
     void gridInputJumps();
     void gridFollowsTheZoomAndTheWheel();
     void workedGridsFromTheLog();
+    void workedGridsFollowTheStore_data();
+    void workedGridsFollowTheStore();
     void failingProviderIsAskedLessOften();
     void firstFixOutcomes_data();
     void firstFixOutcomes();
@@ -365,6 +365,54 @@ void TestGridLocatorPage::workedGridsFromTheLog() {
     GridHuntersNotifier::instance().notifySettingsChanged();
     QVERIFY(QTest::qWaitFor([&] { return h.text("mapWorkedLine").isEmpty(); }));
     QVERIFY(h.hunters.workedGrids().isEmpty());
+}
+
+void TestGridLocatorPage::workedGridsFollowTheStore_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("worked");
+    QTest::newRow("added") << "add" << QStringList{"QF56", "PM95", "FN20"};
+    QTest::newRow("updated") << "update" << QStringList{"QF22", "FN20"};
+    QTest::newRow("deleted") << "delete" << QStringList{"FN20"};
+    QTest::newRow("imported") << "import" << QStringList{"IO91", "PM95", "FN20"};
+    QTest::newRow("cleared") << "clear" << QStringList{};
+}
+
+// Any change made through the store reaches the worked squares at once, from what the store
+// announces: the log is not read again for it.
+void TestGridLocatorPage::workedGridsFollowTheStore() {
+    QFETCH(QString, change);
+    QFETCH(QStringList, worked);
+    MapHarness h;
+    h.hunting(true);
+    QVERIFY(runTask(h.qsoStore.saveQso(contact(QStringLiteral("W1AW"), QStringLiteral("FN20")))));
+    QVERIFY(runTask(h.qsoStore.saveQso(contact(QStringLiteral("JA1ABC"), QStringLiteral("PM95")))));
+    QVERIFY(h.open());
+    QCOMPARE(h.hunters.workedGrids(), QStringList({"PM95", "FN20"}));
+    h.page->toggleGrid(); // the grid overlay says how many
+    const int reads = h.qsoStore.loadsForCallers();
+
+    bool done = false;
+    if (change == QLatin1String("add")) {
+        done = runTask(h.qsoStore.saveQso(contact(QStringLiteral("VK2ABC"), QStringLiteral("QF56"))));
+    } else if (change == QLatin1String("update")) {
+        done = runTask(h.qsoStore.updateQso(0, contact(QStringLiteral("JA1ABC"), QStringLiteral("QF22"))));
+    } else if (change == QLatin1String("delete")) {
+        done = runTask(h.qsoStore.deleteQso(0));
+    } else if (change == QLatin1String("import")) {
+        QsoRecord older = contact(QStringLiteral("G4XYZ"), QStringLiteral("IO91"));
+        // Newer than both: the import sorts it in front.
+        QsoFields fields = older.fields();
+        fields.timeOn = QStringLiteral("13:00");
+        done = runTask(h.qsoStore.importQsos({QsoRecord(fields, older.timestamp().addSecs(3600))}))
+                   .value_or(0) == 1;
+    } else {
+        done = runTask(h.qsoStore.clearAll());
+    }
+    QVERIFY(done);
+    QCOMPARE(h.hunters.workedGrids(), worked);
+    QCOMPARE(h.text("mapWorkedLine"),
+             worked.isEmpty() ? QString() : QStringLiteral("Worked Grids: %1").arg(worked.size()));
+    QCOMPARE(h.qsoStore.loadsForCallers(), reads);
 }
 
 void TestGridLocatorPage::failingProviderIsAskedLessOften() {
@@ -637,8 +685,10 @@ void TestGridLocatorPage::emptyCyclesSwitchTrackingOff() {
     h.store().setString(prefkeys::n2yoApiKey, QStringLiteral("TESTKEY-123"));
     h.n2yo.setDefaultResponse(FakeHttpResponse::json("{}", 500));
     const QString base = reachable ? h.n2yo.baseUrl() : QStringLiteral("http://127.0.0.1:1");
-    h.satellites = std::make_unique<SatellitePositionFetcher>(h.network, h.settings, h.fake.clock, nullptr,
-                                                              SatellitePositionFetcher::Options{base});
+    Endpoints endpoints = Endpoints::defaults();
+    endpoints.n2yoApiBase = base;
+    N2YOService service(h.settings, &h.counter, endpoints);
+    h.satellites = std::make_unique<SatellitePositionFetcher>(&service, h.fake.clock, nullptr);
     QVERIFY(h.open());
     SatelliteTracker* tracker = h.page->tracker();
     runTask(tracker->setTracking(true));

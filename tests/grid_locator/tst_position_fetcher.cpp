@@ -10,6 +10,7 @@
 #include "fakes/run_task.h"
 #include "geo/coordinate_utils.h"
 #include "grid_locator/satellite_position_fetcher.h"
+#include "n2yo/n2yo_service.h"
 #include "orbit/element_store.h"
 #include "orbit/satellite_model.h"
 #include "platform/endpoints.h"
@@ -18,7 +19,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
 #include <QTest>
 
 #include <memory>
@@ -54,14 +54,15 @@ struct Rig {
         fake.clock.set(kStart);
         fake.preferences.store.setString(prefkeys::n2yoApiKey, QStringLiteral("KEY-1"));
         server.setDefaultResponse(FakeHttpResponse{500, "Internal Server Error", {}, {}});
-        options.n2yoApiBase = server.baseUrl();
+        Endpoints endpoints = Endpoints::defaults();
+        endpoints.n2yoApiBase = server.baseUrl();
+        n2yo = std::make_unique<N2YOService>(settings, nullptr, endpoints);
         options.hourlyRequestCap = hourlyCap;
         options.timeoutMs = 1000;
         make();
     }
     void make() {
-        fetcher = std::make_unique<SatellitePositionFetcher>(network, settings, fake.clock, elements.get(),
-                                                             options);
+        fetcher = std::make_unique<SatellitePositionFetcher>(n2yo.get(), fake.clock, elements.get(), options);
     }
     // N2YO's real behaviour: `seconds` one-second samples from the current second on, moving north-east.
     void answerFromNow(int seconds = 300) {
@@ -86,8 +87,7 @@ struct Rig {
             {200, "OK", {{"Content-Type", "text/plain"}}, sets.isEmpty() ? file.readAll() : sets});
         Endpoints endpoints = Endpoints::defaults();
         endpoints.celestrakBase = celestrak.baseUrl();
-        elements =
-            std::make_unique<orbit::ElementStore>(fake.paths, fake.clock, endpoints, settings, nullptr);
+        elements = std::make_unique<orbit::ElementStore>(fake.paths, fake.clock, endpoints, nullptr);
         const bool stored = runTask(elements->refreshFromCelestrak()).setsStored > 0;
         make();
         return stored;
@@ -101,7 +101,7 @@ struct Rig {
     FakePlatform fake;
     SettingsManager settings{fake.preferences, fake.clock};
     FakeHttpServer server;
-    QNetworkAccessManager network;
+    std::unique_ptr<N2YOService> n2yo;
     SatellitePositionFetcher::Options options;
     std::unique_ptr<orbit::ElementStore> elements;
     std::unique_ptr<SatellitePositionFetcher> fetcher;
@@ -289,8 +289,8 @@ private Q_SLOTS:
         Endpoints endpoints = Endpoints::defaults();
         endpoints.celestrakBase = celestrak.baseUrl();
         rig.fake.clock.set(kIssEpoch.addDays(1));
-        rig.elements = std::make_unique<orbit::ElementStore>(rig.fake.paths, rig.fake.clock, endpoints,
-                                                             rig.settings, nullptr);
+        rig.elements =
+            std::make_unique<orbit::ElementStore>(rig.fake.paths, rig.fake.clock, endpoints, nullptr);
         rig.make();
 
         QCoro::Task<void> refresh = rig.fetcher->refreshElements();

@@ -1,4 +1,4 @@
-// The N2YO pass client against a local stand-in of the service.
+// The N2YO client against a local stand-in of the service.
 
 #include "core/error_sanitizer.h"
 #include "core/preference_keys.h"
@@ -6,6 +6,7 @@
 #include "fakes/fake_http_server.h"
 #include "fakes/fake_platform.h"
 #include "fakes/run_task.h"
+#include "n2yo/api_hit_counter.h"
 #include "n2yo/n2yo_service.h"
 
 #include <QFile>
@@ -25,7 +26,7 @@ struct Rig {
         fake.preferences.store.setString(prefkeys::n2yoApiKey, QStringLiteral("ABC-123"));
         Endpoints endpoints = Endpoints::defaults();
         endpoints.n2yoApiBase = server.baseUrl();
-        service = std::make_unique<N2YOService>(settings, fake.clock, endpoints);
+        service = std::make_unique<N2YOService>(settings, &counter, endpoints);
     }
     QList<PassRecord> fetch(const QString& satellite = QStringLiteral("ISS")) {
         return fetchAll(satellite).passes;
@@ -45,6 +46,7 @@ struct Rig {
 
     FakePlatform fake;
     SettingsManager settings{fake.preferences, fake.clock};
+    ApiHitCounter counter{settings, fake.clock};
     FakeHttpServer server;
     std::unique_ptr<N2YOService> service;
 };
@@ -70,6 +72,60 @@ private Q_SLOTS:
         runTask(rig.service->fetchRadioPasses(3, 25, 55.5, 10, QStringLiteral("RS-44"), 4200.4));
         QCOMPARE(rig.server.requests().last().target,
                  QByteArray("/rest/v1/satellite/radiopasses/44909/25.0/55.5/4200/3/10/&apiKey=ABC-123"));
+    }
+
+    // Every service reads the key in the same place, escapes it, says who asks and is counted once;
+    // without a key nothing is sent or counted.
+    void everyServiceSendsTheSameWay_data() {
+        QTest::addColumn<QString>("service");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QByteArray>("target");
+        QTest::newRow("radio passes") << "passes" << QByteArray(R"({"passes":[]})")
+                                      << QByteArray("/rest/v1/satellite/radiopasses/25544/25.0/55.5/0/3/10/"
+                                                    "&apiKey=a%2Fb%3Fc");
+        QTest::newRow("positions")
+            << "positions"
+            << QByteArray(
+                   R"({"positions":[{"satlatitude":1,"satlongitude":2,"sataltitude":420,"timestamp":5}]})")
+            << QByteArray("/rest/v1/satellite/positions/25544/25.0/55.5/0/300/&apiKey=a%2Fb%3Fc");
+        QTest::newRow("element set") << "elements" << QByteArray(R"({"info":{"satid":25544},"tle":""})")
+                                     << QByteArray("/rest/v1/satellite/tle/25544&apiKey=a%2Fb%3Fc");
+    }
+    void everyServiceSendsTheSameWay() {
+        QFETCH(QString, service);
+        QFETCH(QByteArray, answer);
+        QFETCH(QByteArray, target);
+        Rig rig;
+        rig.server.setDefaultResponse(FakeHttpResponse::json(answer));
+        const auto ask = [&rig, &service] {
+            if (service == QLatin1String("passes")) {
+                try {
+                    rig.fetch();
+                } catch (const N2YOError&) {
+                    return false;
+                }
+                return true;
+            }
+            if (service == QLatin1String("positions")) {
+                const PositionsAnswer positions =
+                    runTask(rig.service->fetchPositions(25544, GeoPoint{25, 55.5}, 300, 3s));
+                return positions.sent && positions.samples.size() == 1;
+            }
+            // An empty set is malformed, but it was asked for.
+            return runTask(rig.service->elementSetOf(25544, nullptr, 3s)).outcome ==
+                   orbit::ElementFetch::malformed;
+        };
+        rig.fake.preferences.store.setString(prefkeys::n2yoApiKey, QStringLiteral("a/b?c"));
+        QVERIFY(ask());
+        QCOMPARE(rig.server.requests().size(), 1);
+        QCOMPARE(rig.server.requests().first().target, target);
+        QVERIFY(rig.server.requests().first().header("User-Agent").startsWith("Kestrova/"));
+        QCOMPARE(runTask(rig.counter.getCurrentCount()), 1);
+
+        rig.fake.preferences.store.remove(prefkeys::n2yoApiKey);
+        QVERIFY(!ask());
+        QCOMPARE(rig.server.requests().size(), 1);
+        QCOMPARE(runTask(rig.counter.getCurrentCount()), 1);
     }
 
     void coordinateTexts_data() {
@@ -279,7 +335,7 @@ private Q_SLOTS:
                         QStringLiteral("No network connection. Connect to the internet and try again.")}}) {
             Endpoints endpoints = Endpoints::defaults();
             endpoints.n2yoApiBase = base;
-            N2YOService service(settings, fake.clock, endpoints);
+            N2YOService service(settings, nullptr, endpoints);
             try {
                 runTask(service.fetchRadioPasses(1, 0, 0, 0, QStringLiteral("ISS")));
                 QFAIL("the request should fail");

@@ -6,6 +6,7 @@
 #include "fakes/fake_platform.h"
 #include "fakes/run_task.h"
 #include "n2yo/api_hit_counter.h"
+#include "n2yo/n2yo_service.h"
 #include "orbit/element_store.h"
 #include "orbit_test_classes.h"
 
@@ -49,7 +50,8 @@ struct Rig {
     }
     // A new store over the same folder, as after a restart.
     void reopen() {
-        store = std::make_unique<ElementStore>(fake.paths, fake.clock, endpoints, settings, &counter);
+        n2yoService = std::make_unique<N2YOService>(settings, &counter, endpoints);
+        store = std::make_unique<ElementStore>(fake.paths, fake.clock, endpoints, n2yoService.get());
         store->setTimeout(std::chrono::milliseconds(3000));
     }
     ElementRefresh celestrak() { return runTask(store->refreshFromCelestrak()); }
@@ -60,6 +62,7 @@ struct Rig {
     ApiHitCounter counter{settings, fake.clock};
     FakeHttpServer server;
     Endpoints endpoints = Endpoints::defaults();
+    std::unique_ptr<N2YOService> n2yoService;
     std::unique_ptr<ElementStore> store;
 };
 } // namespace
@@ -169,7 +172,8 @@ private Q_SLOTS:
             << false << 200 << QByteArray(ElementStore::kMaxCelestrakBytes + 10, 'x')
             << ElementFetch::tooLarge;
         QTest::newRow("N2YO too large")
-            << true << 200 << QByteArray(ElementStore::kMaxN2yoBytes + 10, ' ') << ElementFetch::tooLarge;
+            << true << 200 << QByteArray(N2YOService::kMaxElementSetBytes + 10, ' ')
+            << ElementFetch::tooLarge;
     }
     void badAnswersAreRefused() {
         QFETCH(bool, n2yo);

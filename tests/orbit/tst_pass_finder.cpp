@@ -96,7 +96,7 @@ QList<Interval> scan(const SatelliteModel& sat, const ObserverSite& site, double
 PassRecord n2yoShapedRecord() {
     FakePlatform fake;
     SettingsManager settings(fake.preferences, fake.clock);
-    const N2YOService service(settings, fake.clock, Endpoints::defaults());
+    const N2YOService service(settings, nullptr, Endpoints::defaults());
     return *service.toPassRecord(QJsonObject{{QStringLiteral("startUTC"), 1709300000},
                                              {QStringLiteral("endUTC"), 1709300600},
                                              {QStringLiteral("maxUTC"), 1709300300},

@@ -214,8 +214,9 @@ private Q_SLOTS:
             Endpoints endpoints = Endpoints::defaults();
             endpoints.celestrakBase = celestrak.baseUrl();
             endpoints.n2yoApiBase = celestrak.baseUrl();
+            h.sets.n2yo = std::make_unique<N2YOService>(h.settings, &h.counter, endpoints);
             h.elements = std::make_unique<orbit::ElementStore>(h.fake.paths, h.fake.clock, endpoints,
-                                                               h.settings, &h.counter);
+                                                               h.sets.n2yo.get());
             QCOMPARE(runTask(h.elements->refreshFromCelestrak()).outcome, orbit::ElementFetch::fetched);
         } // the network goes
         h.fake.clock.set(h.fake.clock.nowUtc().addDays(daysLater));

@@ -2,6 +2,7 @@
 // fallbacks, backup rotation, the write queue and survival of a killed writer.
 
 #include "core/global_data.h"
+#include "core/notifiers.h"
 #include "core/serial_queue.h"
 #include "fakes/fake_platform.h"
 #include "fakes/run_task.h"
@@ -332,7 +333,8 @@ private Q_SLOTS:
         FakePlatform fake;
         QsoStorageManager store(fake.paths, fake.clock);
         QList<QsoRecord> saved;
-        store.onQsoSaved = [&saved](const QsoRecord& r) { saved.append(r); };
+        connect(&store, &QsoStorageManager::qsoAdded, this,
+                [&saved](const QsoRecord& r) { saved.append(r); });
         const QString main = store.logFilePath();
         QStringList mains;
         const QStringList days = {"20250503", "20250501", "20250505", "20250502"};
@@ -483,18 +485,34 @@ private Q_SLOTS:
     void updateAndDeleteUseLoadedPositions() {
         FakePlatform fake;
         QsoStorageManager store(fake.paths, fake.clock);
-        int callbacks = 0;
         for (const char* day : {"20250102", "20250101", "20250103"}) {
             QVERIFY(runTask(store.saveQso(makeQso(QStringLiteral("D") + day, day, "10:00"))));
         }
-        store.onQsoSaved = [&callbacks](const QsoRecord&) { ++callbacks; };
+        // Each change says what it did, with the log after it.
+        QStringList told;
+        connect(&store, &QsoStorageManager::qsoAdded, this, [&told](const QsoRecord&) { told << "added"; });
+        connect(&store, &QsoStorageManager::qsoUpdated, this,
+                [&told](int index, const QsoRecord& record, const QList<QsoRecord>& log) {
+                    told << QStringLiteral("updated %1 %2: %3")
+                                .arg(index)
+                                .arg(record.callsign(), callsigns(log).join(QLatin1Char(',')));
+                });
+        connect(
+            &store, &QsoStorageManager::qsoDeleted, this, [&told](int index, const QList<QsoRecord>& log) {
+                told
+                    << QStringLiteral("deleted %1: %2").arg(index).arg(callsigns(log).join(QLatin1Char(',')));
+            });
         // Loaded order: D20250103, D20250102, D20250101.
         const QsoRecord edited = makeQso("EDIT", "20250102", "10:00");
         QVERIFY(runTask(store.updateQso(1, edited)));
         QCOMPARE(callsigns(runTask(store.loadQsos())), QStringList({"D20250103", "EDIT", "D20250101"}));
         QVERIFY(runTask(store.deleteQso(2)));
         QCOMPARE(callsigns(runTask(store.loadQsos())), QStringList({"D20250103", "EDIT"}));
-        QCOMPARE(callbacks, 0);
+        // Out of range: nothing written, nothing told.
+        QVERIFY(!runTask(store.updateQso(5, edited)));
+        QVERIFY(!runTask(store.deleteQso(-1)));
+        QCOMPARE(told,
+                 QStringList({"updated 1 EDIT: D20250103,EDIT,D20250101", "deleted 2: D20250103,EDIT"}));
     }
 
     void importAddsOnlyNewContacts() {
@@ -509,13 +527,19 @@ private Q_SLOTS:
             makeQso("B", "20250103", "09:00:59"), // duplicate inside the file
             makeQso("C", "20241231", "23:59"),
         };
+        QStringList told;
+        connect(&store, &QsoStorageManager::imported, this, [&told](int added, const QList<QsoRecord>& log) {
+            told << QStringLiteral("%1: %2").arg(added).arg(callsigns(log).join(QLatin1Char(',')));
+        });
         QCOMPARE(runTask(store.importQsos(file)), std::optional(4));
         QCOMPARE(callsigns(runTask(store.loadQsos())), QStringList({"B", "A", "A", "a", "C"}));
+        QCOMPARE(told, QStringList{QStringLiteral("4: B,A,A,a,C")});
         const QString main = store.logFilePath();
         const QByteArray before = readBytes(main), bak1 = readBytes(main + ".bak1");
         QCOMPARE(runTask(store.importQsos(file)), std::optional(0));
         QCOMPARE(readBytes(main), before);
         QCOMPARE(readBytes(main + ".bak1"), bak1);
+        QCOMPARE(told.size(), 1); // nothing new, nothing told
         // The file itself is stored sorted after an import.
         QCOMPARE(callsigns(*qsojson::decodeLog(before, 0)), QStringList({"B", "A", "A", "a", "C"}));
     }
@@ -525,7 +549,10 @@ private Q_SLOTS:
         QsoStorageManager store(fake.paths, fake.clock);
         QVERIFY(runTask(store.saveQso(makeQso("A", "20250101", "10:00"))));
         const QByteArray log = readBytes(store.logFilePath());
+        int cleared = 0;
+        connect(&store, &QsoStorageManager::cleared, this, [&cleared] { ++cleared; });
         QVERIFY(runTask(store.clearAll()));
+        QCOMPARE(cleared, 1);
         QCOMPARE(readBytes(store.logFilePath()), QByteArray("[]"));
         QCOMPARE(readBytes(store.logFilePath() + ".bak1"), log);
         QCOMPARE(runTask(store.tryLoadQsos()), std::optional(QList<QsoRecord>()));
@@ -534,8 +561,11 @@ private Q_SLOTS:
     void failedTemporaryWriteChangesNothing() {
         FakePlatform fake;
         QsoStorageManager store(fake.paths, fake.clock);
+        // Every change that reached the disk, and only those, is relayed to the screens.
         int callbacks = 0;
-        store.onQsoSaved = [&callbacks](const QsoRecord&) { ++callbacks; };
+        QObject listener;
+        connect(&GridHuntersNotifier::instance(), &GridHuntersNotifier::logChanged, &listener,
+                [&callbacks] { ++callbacks; });
         QVERIFY(runTask(store.saveQso(makeQso("A", "20250101", "10:00"))));
         QVERIFY(runTask(store.saveQso(makeQso("B", "20250102", "10:00"))));
         const QString main = store.logFilePath();

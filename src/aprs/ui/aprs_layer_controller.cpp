@@ -43,6 +43,7 @@ AprsLayerController::AprsLayerController(AprsLayerServices services, QWidget* co
     m_family = makeTimer(kFamilyRefreshMs, [this] { spawn(seedFamily()); });
     m_batch = makeTimer(kBatchMs, &AprsLayerController::rebuild);
     m_batch->setSingleShot(true);
+    m_batch->setObjectName(QStringLiteral("aprsBatch"));
     m_stationMarkers.onClick = [this](const QString& callsign) { selectStation(callsign); };
 }
 

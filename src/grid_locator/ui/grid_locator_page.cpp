@@ -329,12 +329,15 @@ GridLocatorPage::GridLocatorPage(GridLocatorServices services, QWidget* parent)
                 }
                 previous = state;
             });
-    if (m_services.qsoStore != nullptr) {
-        m_services.qsoStore->onQsoSaved = [self = QPointer(this)](const QsoRecord& record) {
-            if (self) {
-                self->qsoSaved(record);
-            }
-        };
+    if (QsoStorageManager* qsos = m_services.qsoStore; qsos != nullptr) {
+        connect(qsos, &QsoStorageManager::qsoAdded, this, &GridLocatorPage::qsoSaved);
+        connect(qsos, &QsoStorageManager::qsoUpdated, this,
+                [this](int, const QsoRecord&, const QList<QsoRecord>& log) { qsoLogChanged(log); });
+        connect(qsos, &QsoStorageManager::qsoDeleted, this,
+                [this](int, const QList<QsoRecord>& log) { qsoLogChanged(log); });
+        connect(qsos, &QsoStorageManager::cleared, this, [this] { qsoLogChanged({}); });
+        connect(qsos, &QsoStorageManager::imported, this,
+                [this](int, const QList<QsoRecord>& log) { qsoLogChanged(log); });
     }
 
     // Over the map, once: raising them at every layout would repaint them and the map beneath
@@ -352,11 +355,7 @@ GridLocatorPage::GridLocatorPage(GridLocatorServices services, QWidget* parent)
     QTimer::singleShot(0, this, [this] { spawn(initializeMap()); });
 }
 
-GridLocatorPage::~GridLocatorPage() {
-    if (m_services.qsoStore != nullptr) {
-        m_services.qsoStore->onQsoSaved = nullptr;
-    }
-}
+GridLocatorPage::~GridLocatorPage() = default;
 
 QCoro::Task<void> GridLocatorPage::initializeMap() {
     QPointer self(this);
@@ -486,12 +485,27 @@ QCoro::Task<void> GridLocatorPage::reloadWorkedGrids() {
 }
 
 void GridLocatorPage::qsoSaved(const QsoRecord& record) {
-    GridHuntersManager* hunters = m_services.hunters;
-    if (hunters == nullptr || !hunters->huntingEnabled() || !hunters->showWorkedGrids()) {
+    if (m_services.hunters == nullptr || !m_services.hunters->huntingEnabled()) {
         return;
     }
-    hunters->addSavedQso(record);
+    m_services.hunters->addSavedQso(record);
+    workedGridsChanged();
+}
+
+void GridLocatorPage::qsoLogChanged(const QList<QsoRecord>& log) {
+    if (m_services.hunters == nullptr || !m_services.hunters->huntingEnabled()) {
+        return;
+    }
+    m_services.hunters->loadWorkedGrids(log);
+    workedGridsChanged();
+}
+
+// The view keeps every worked square in sight, as at start.
+void GridLocatorPage::workedGridsChanged() {
     rebuildWorkedGrids();
+    if (m_services.hunters->showWorkedGrids() && !m_services.hunters->workedGrids().isEmpty()) {
+        fitToWorkedGrids();
+    }
     refreshDetails();
 }
 

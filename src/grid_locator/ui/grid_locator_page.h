@@ -120,7 +120,11 @@ private:
     QCoro::Task<void> initializeMap();
     QCoro::Task<void> firstLocationFix();
     QCoro::Task<void> loadSettings(bool refit);
+    // Follows a change of the QSO store without reading the log: one saved contact, or the whole
+    // log after any other change.
     void qsoSaved(const QsoRecord& record);
+    void qsoLogChanged(const QList<QsoRecord>& log);
+    void workedGridsChanged();
 
     void onMapReady();
     void onMoveEnded();

@@ -416,15 +416,9 @@ QCoro::Task<void> SatelliteTracker::updateSatellitePositions() {
     }
     const bool force = m_positions.isEmpty();
     const SatellitePositionFetcher::Cycle cycle =
-        co_await m_services.fetcher->fetchCurrentPositions(m_enabled, m_homeText, force);
+        co_await m_services.fetcher->fetchCurrentPositions(m_enabled, m_homeText, force, m_context);
     if (!*alive) {
         co_return;
-    }
-    if (cycle.apiCallCount > 0 && m_services.counter != nullptr) {
-        co_await m_services.counter->incrementByAndCheck(m_context, cycle.apiCallCount);
-        if (!*alive) {
-            co_return;
-        }
     }
     m_updating = false;
     if (!m_tracking) {

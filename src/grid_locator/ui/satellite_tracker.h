@@ -34,7 +34,7 @@ class SettingsManager;
 struct SatelliteTrackerServices {
     SatellitePositionFetcher* fetcher = nullptr;
     SettingsManager* settings = nullptr;
-    ApiHitCounter* counter = nullptr; // requests are not counted when null
+    ApiHitCounter* counter = nullptr; // its day is checked every cycle (the fetcher counts); none when null
     const Clock* clock = nullptr;
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// HomePage is the "One Sat" screen (the first destination): the passes of one satellite.
+
 #include "passes/ui/pass_list_screen.h"
 
 class QToolButton;

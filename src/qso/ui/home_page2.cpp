@@ -255,7 +255,7 @@ void HomePage2::build() {
     connect(m_card, &QsoStatisticsCard::shareRequested, this, [this] { spawn(exportStatistics()); });
     connect(&ThemeNotifier::instance(), &ChangeNotifier::changed, this, [this] { retranslate(); });
     // A contact logged elsewhere (an import, a deletion in the list) changes the figures.
-    connect(&GridHuntersNotifier::instance(), &ChangeNotifier::changed, this,
+    connect(&GridHuntersNotifier::instance(), &GridHuntersNotifier::logChanged, this,
             [this] { spawn(loadStatistics()); });
     retranslate();
     updateButton();
@@ -500,9 +500,6 @@ QCoro::Task<void> HomePage2::save() {
         ok = co_await m_services.store->updateQso(*m_editIndex, m_record->copyWith(changes));
     }
     if (!self) {
-        if (ok) {
-            GridHuntersNotifier::instance().notify();
-        }
         co_return;
     }
     m_saving = false;
@@ -534,8 +531,6 @@ QCoro::Task<void> HomePage2::save() {
         m_fields[kCallsign].edit->setFocus();
     }
     updateButton();
-    // Reloads this screen's figures too.
-    GridHuntersNotifier::instance().notify();
     Q_EMIT saveFinished(true);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// HomePage2 is the "New QSO" screen: the form that logs or edits a contact, with the year in figures.
+
 #include "qso/qso_entry.h"
 #include "qso/qso_record.h"
 #include "qso/qso_statistics.h"

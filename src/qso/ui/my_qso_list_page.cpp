@@ -567,7 +567,6 @@ QCoro::Task<void> MyQsoListPage::pickDate(QLineEdit* field) {
 }
 
 void MyQsoListPage::afterChange() {
-    GridHuntersNotifier::instance().notify();
     spawn(load());
 }
 
