@@ -636,9 +636,32 @@ void TestGridLocatorPage::crowdedLabelsAreLeftOut() {
     for (const MapMarker& marker : markers) {
         QVERIFY(marker.toolTip.contains(marker.look.section(u'|', 0, 0)));
     }
+    // No label covers another label or another satellite's disc, but the selected satellite's.
+    const auto clear = [tracker] {
+        const QList<SatelliteTracker::LabelPlacement>& placements = tracker->labelPlacements();
+        for (const SatelliteTracker::LabelPlacement& one : placements) {
+            for (const SatelliteTracker::LabelPlacement& other : placements) {
+                if (one.label.isEmpty() || other.name == one.name) {
+                    continue;
+                }
+                if (other.label.intersects(one.label) ||
+                    (one.name != tracker->selected() && other.disc.intersects(one.label))) {
+                    qWarning() << one.name << "over" << other.name;
+                    return false;
+                }
+            }
+        }
+        return !placements.isEmpty();
+    };
+    QVERIFY(clear());
+    const qsizetype shown =
+        std::count_if(tracker->labelPlacements().cbegin(), tracker->labelPlacements().cend(),
+                      [](const auto& p) { return !p.label.isEmpty(); });
+    QCOMPARE(shown, farOut.size());
     // Closer in there is room for more of them.
     h.camera({30, 0}, 5);
     QTRY_VERIFY(labelled().size() > farOut.size());
+    QVERIFY(clear());
 }
 
 void TestGridLocatorPage::trackingRepaintsOnlyWhatMoved() {
