@@ -2,6 +2,7 @@
 
 #include "core/preference_keys.h"
 #include "geo/coordinate_utils.h"
+#include "geo/grid_converter.h"
 #include "platform/preferences_store.h"
 #include "qso/qso_record.h"
 
@@ -244,6 +245,40 @@ QList<WorkedGridMarker> GridHuntersManager::buildWorkedGridMarkers(bool overlayO
                         withOpacity(kMarkerRed, isClicked ? 1.0 : 0.85), isClicked});
     }
     return markers;
+}
+
+QList<WorkedSquareShade> GridHuntersManager::buildWorkedSquareShades(bool overlayOn,
+                                                                     const QString& clickedGrid) const {
+    QList<WorkedSquareShade> shades;
+    if (!wantsMarkers(overlayOn)) {
+        return shades;
+    }
+    const QString clicked = clickedGrid.toUpper();
+    shades.reserve(m_workedGrids.size());
+    for (const QString& square : m_workedGrids) {
+        const std::optional<GeoPoint>& centre = m_squares.constFind(packSquare(square))->centre;
+        if (!centre) {
+            continue;
+        }
+        // Squares are a degree of latitude by two of longitude, on whole (and even) degrees.
+        const double south = std::floor(centre->latitude);
+        const double west = 2.0 * std::floor(centre->longitude / 2.0);
+        const bool isClicked = square == clicked;
+        shades.append({square,
+                       {{south, west}, {south + 1.0, west}, {south + 1.0, west + 2.0}, {south, west + 2.0}},
+                       withOpacity(kMarkerRed, isClicked ? 0.5 : 0.38),
+                       isClicked ? withOpacity(kLinkOrange, 1.0) : withOpacity(kMarkerRed, 0.85),
+                       isClicked ? 2.5 : 1.5});
+    }
+    return shades;
+}
+
+QString GridHuntersManager::workedSquareAt(bool overlayOn, const GeoPoint& point) const {
+    if (!wantsMarkers(overlayOn)) {
+        return {};
+    }
+    const QString square = GridConverter::latLngToMaidenhead(point, 4);
+    return square.size() == 4 && m_squares.contains(packSquare(square)) ? square : QString();
 }
 
 QList<MapPolyline> GridHuntersManager::buildWorkedGridPolylines(const std::optional<GeoPoint>& from,

@@ -27,6 +27,15 @@ struct WorkedGridMarker {
     bool clicked;
 };
 
+// A worked square shaded on the map: its four corners, from the south-west one round.
+struct WorkedSquareShade {
+    QString square; // upper case, four characters
+    QList<GeoPoint> outline;
+    QRgb fill;          // ARGB
+    QRgb border;        // ARGB
+    double borderWidth; // logical pixels
+};
+
 // A line drawn on the map: one piece of a great-circle link or a circle outline.
 struct MapPolyline {
     QList<GeoPoint> points;
@@ -76,6 +85,10 @@ public:
     QList<MapPolyline> buildWorkedGridPolylines(const std::optional<GeoPoint>& from,
                                                 const QString& clickedGrid) const;
     QList<MapCircle> buildCoverageCircles(bool overlayOn, double zoom) const;
+    QList<WorkedSquareShade> buildWorkedSquareShades(bool overlayOn, const QString& clickedGrid) const;
+    // The worked square (upper case) that `point` lies in while the worked grids are drawn; empty
+    // when none.
+    QString workedSquareAt(bool overlayOn, const GeoPoint& point) const;
 
     // The details box of a clicked square, as numbers for the screen to word.
     struct ClickedDetails {

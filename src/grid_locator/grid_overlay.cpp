@@ -24,6 +24,9 @@ constexpr double kMaxViewDegrees = 1.0e6;
 
 constexpr double kMeridianLatLimit = 85.0;
 
+// The fields' level: the coarsest whose edges are drawn over a finer one.
+constexpr double kFieldLevelZoom = 3.0;
+
 // Positions along one axis as whole multiples of its step. Steps under a degree are 1/n of a
 // degree and are computed as k / n: 1/120 has no exact binary form, and k * (1/120.0) can land a
 // hair past +-180 and lose the edge line.
@@ -84,6 +87,32 @@ qint64 roundUpToMultiple(qint64 value, qint64 factor) {
     return (value + factor - 1) / factor * factor;
 }
 
+// The meridians and parallels of `level` inside the view: only those on the globe are visited,
+// whatever the width of the view.
+void appendLines(QList<GridLine>& lines, const GridLevel& level, double north, double south, double east,
+                 double west) {
+    const Axis lat(level.latStep);
+    const Axis lon(level.lonStep);
+    const double meridianFrom = std::max(std::floor(lon.index(west)), std::ceil(lon.index(-180.0)));
+    const double meridianTo = std::min(std::ceil(lon.index(east)), std::floor(lon.index(180.0)));
+    const double parallelFrom = std::max(std::floor(lat.index(south)), std::ceil(lat.index(-90.0)));
+    const double parallelTo = std::min(std::ceil(lat.index(north)), std::floor(lat.index(90.0)));
+    lines.reserve(lines.size() + static_cast<qsizetype>(std::max(0.0, meridianTo - meridianFrom + 1.0) +
+                                                        std::max(0.0, parallelTo - parallelFrom + 1.0)));
+    const double meridianSouth = std::max(south, -kMeridianLatLimit);
+    const double meridianNorth = std::min(north, kMeridianLatLimit);
+    for (double k = meridianFrom; k <= meridianTo; ++k) {
+        const double x = lon.at(k);
+        lines.append(GridLine{{meridianSouth, x}, {meridianNorth, x}});
+    }
+    const double parallelWest = std::max(west, -180.0);
+    const double parallelEast = std::min(east, 180.0);
+    for (double k = parallelFrom; k <= parallelTo; ++k) {
+        const double y = lat.at(k);
+        lines.append(GridLine{{y, parallelWest}, {y, parallelEast}});
+    }
+}
+
 } // namespace
 
 const GridLevel& gridLevelForZoom(double zoom) {
@@ -116,24 +145,16 @@ GridOverlay generateGridLines(const GeoBounds& bounds, double zoom) {
     const double firstLatK = std::floor(lat.index(south));
     const double lastLatK = std::ceil(lat.index(north));
 
-    // Lines: only those on the globe are visited, whatever the width of the view.
-    const double meridianFrom = std::max(firstLonK, std::ceil(lon.index(-180.0)));
-    const double meridianTo = std::min(lastLonK, std::floor(lon.index(180.0)));
-    const double parallelFrom = std::max(firstLatK, std::ceil(lat.index(-90.0)));
-    const double parallelTo = std::min(lastLatK, std::floor(lat.index(90.0)));
-    out.lines.reserve(static_cast<qsizetype>(std::max(0.0, meridianTo - meridianFrom + 1.0) +
-                                             std::max(0.0, parallelTo - parallelFrom + 1.0)));
-    const double meridianSouth = std::max(south, -kMeridianLatLimit);
-    const double meridianNorth = std::min(north, kMeridianLatLimit);
-    for (double k = meridianFrom; k <= meridianTo; ++k) {
-        const double x = lon.at(k);
-        out.lines.append(GridLine{{meridianSouth, x}, {meridianNorth, x}});
-    }
-    const double parallelWest = std::max(west, -180.0);
-    const double parallelEast = std::min(east, 180.0);
-    for (double k = parallelFrom; k <= parallelTo; ++k) {
-        const double y = lat.at(k);
-        out.lines.append(GridLine{{y, parallelWest}, {y, parallelEast}});
+    appendLines(out.lines, level, north, south, east, west);
+    // Each level up from this one to the fields adds its edges, a pixel heavier per level.
+    double width = level.lineWidth;
+    for (const GridLevel& coarser : kLevels) {
+        if (coarser.precision < level.precision && coarser.minZoom >= kFieldLevelZoom) {
+            width += 1.0;
+            GridEdges edges{&coarser, width, {}};
+            appendLines(edges.lines, coarser, north, south, east, west);
+            out.coarser.append(std::move(edges)); // drawn in this order: the coarsest on top
+        }
     }
 
     // Thinning: a checkerboard at skip 2, every skip-th row and column from 3 up.

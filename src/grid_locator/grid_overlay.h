@@ -37,15 +37,26 @@ struct GridLabel {
     QString text;    // its locator at the level's precision
 };
 
+// The edges of a coarser level drawn over the finer one, so that fields and squares still stand
+// out among subsquare lines: heavier the coarser they are.
+struct GridEdges {
+    const GridLevel* level = nullptr; // whose colour they take
+    double lineWidth = 0;             // logical pixels
+    QList<GridLine> lines;
+};
+
 struct GridOverlay {
     const GridLevel* level = nullptr; // null when empty
     QList<GridLine> lines;
     QList<GridLabel> labels;
+    // From the next coarser level up to the fields; empty while the fields (or a coarser frame)
+    // are the level. A line here also lies in `lines`: these are drawn over them.
+    QList<GridEdges> coarser;
 };
 
 // The lines and labels for a view: straight two-point lines clipped to the view (and to +-85 degrees
-// of latitude for the meridians), labels thinned so a view never holds more than its level allows.
-// Empty when a bound or the zoom is not a finite number.
+// of latitude for the meridians), labels thinned so a view never holds more than its level allows,
+// and the edges of the coarser levels. Empty when a bound or the zoom is not a finite number.
 GridOverlay generateGridLines(const GeoBounds& bounds, double zoom);
 
 // Characters of the locator shown for the camera centre at `zoom` (2, 4, 6 or 8).

@@ -148,9 +148,13 @@ def test_the_worked_square_is_marked_on_the_map(kestrova):
     view = user.find(role_name="filler", name_has="World map")
     x, y, w, h = a11y.extents(view)
     time.sleep(0.5)
-    red, green, blue = user.desktop.screenshot().rgb(x + w // 2, y + h // 2)
+    # The square is shaded all over, not only marked at its centre: most places within 60 px of
+    # its centre (a square is hundreds of pixels across at this zoom) are clearly red.
+    frame = user.desktop.screenshot()
     user.screenshot("worked")
-    assert red > 180 and green < 130 and blue < 130, "no worked-grid mark at the centre: %r" % ((red, green, blue),)
+    samples = [frame.rgb(x + w // 2 + dx, y + h // 2 + dy) for dx in range(-60, 61, 15) for dy in range(-60, 61, 15)]
+    reddish = [p for p in samples if p[0] - max(p[1], p[2]) > 20]  # the bare tiles are blue and green
+    assert len(reddish) * 10 >= len(samples) * 8, "the worked square is not shaded: %r" % (samples,)
 
     # A click on the mark names the square and who was worked there.
     a11y.click_at(user.display, x + w // 2, y + h // 2)

@@ -235,6 +235,49 @@ private Q_SLOTS:
                                      "JO22ei", "JO22ii"}));
     }
 
+    // Zoomed in, the edges of every coarser level up to the fields lie over the finer lines, a
+    // pixel heavier per level; the fields (and the frames wider still) have none over them.
+    void coarserEdges_data() {
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<QList<int>>("precisions");
+        QTest::addColumn<QList<double>>("widths");
+        QTest::newRow("2.5 frame") << 2.5 << QList<int>{} << QList<double>{};
+        QTest::newRow("3 fields") << 3.0 << QList<int>{} << QList<double>{};
+        QTest::newRow("5 squares") << 5.0 << QList<int>{2} << QList<double>{2.5};
+        QTest::newRow("9 subsquares") << 9.0 << QList<int>{4, 2} << QList<double>{2.0, 3.0};
+        QTest::newRow("12 extended") << 12.0 << QList<int>{6, 4, 2} << QList<double>{1.8, 2.8, 3.8};
+    }
+    void coarserEdges() {
+        QFETCH(double, zoom);
+        QFETCH(QList<int>, precisions);
+        QFETCH(QList<double>, widths);
+        // JO22's south-east corner (52 N, 6 E) in view, and the field edge at 50 N.
+        const GridOverlay grid = generateGridLines(box(49.5, 52.5, 5.5, 6.5), zoom);
+        QCOMPARE(grid.coarser.size(), precisions.size());
+        for (qsizetype i = 0; i < grid.coarser.size(); ++i) {
+            const GridEdges& edges = grid.coarser.at(i);
+            QCOMPARE(edges.level->precision, precisions.at(i));
+            QVERIFY(near(edges.lineWidth, widths.at(i)));
+            QVERIFY(edges.lineWidth > grid.level->lineWidth);
+            QList<double> meridians;
+            QList<double> parallels;
+            for (const GridLine& line : edges.lines) {
+                if (line.from.longitude == line.to.longitude) {
+                    meridians << line.from.longitude;
+                } else {
+                    parallels << line.from.latitude;
+                }
+            }
+            if (edges.level->precision == 4) {
+                QCOMPARE(meridians, (QList<double>{4, 6, 8}));
+                QCOMPARE(parallels, (QList<double>{49, 50, 51, 52, 53}));
+            } else if (edges.level->precision == 2) {
+                QCOMPARE(meridians, (QList<double>{0, 20}));
+                QCOMPARE(parallels, (QList<double>{40, 50, 60}));
+            }
+        }
+    }
+
     void thinning_data() {
         QTest::addColumn<double>("zoom");
         QTest::addColumn<GeoBounds>("view");

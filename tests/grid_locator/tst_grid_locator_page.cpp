@@ -48,6 +48,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -163,6 +164,7 @@ private Q_SLOTS:
     void workedGridsFromTheLog();
     void workedGridsFollowTheStore_data();
     void workedGridsFollowTheStore();
+    void gridLevelsAndWorkedSquaresAtZoom9();
     void failingProviderIsAskedLessOften();
     void firstFixOutcomes_data();
     void firstFixOutcomes();
@@ -413,6 +415,116 @@ void TestGridLocatorPage::workedGridsFollowTheStore() {
     QCOMPARE(h.text("mapWorkedLine"),
              worked.isEmpty() ? QString() : QStringLiteral("Worked Grids: %1").arg(worked.size()));
     QCOMPARE(h.qsoStore.loadsForCallers(), reads);
+namespace {
+// The map view as drawn now, once its tiles have come.
+QImage mapPicture(MapHarness& h) {
+    QTest::qWait(50);
+    if (!QTest::qWaitFor([&h] { return h.tiles->inFlight() == 0; }, 10000)) {
+        return {};
+    }
+    QTest::qWait(50);
+    return h.page->mapView()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// How many pixels wide a line straight up the picture at column `x` is: in each row, the columns
+// within 5 pixels of it that differ from the ground 12 pixels to its left; the median of the rows
+// (labels cross some of them).
+int lineWidthAt(const QImage& picture, int x, int fromY, int toY) {
+    QList<int> widths;
+    for (int y = fromY; y < toY; ++y) {
+        const QRgb ground = picture.pixel(x - 12, y);
+        int width = 0;
+        for (int dx = -5; dx <= 5; ++dx) {
+            width += picture.pixel(x + dx, y) != ground ? 1 : 0;
+        }
+        widths.append(width);
+    }
+    std::sort(widths.begin(), widths.end());
+    return widths.isEmpty() ? -1 : widths.at(widths.size() / 2);
+}
+
+int redness(QRgb pixel) {
+    return qRed(pixel) - (qGreen(pixel) + qBlue(pixel)) / 2;
+}
+} // namespace
+
+// Zoomed in, the square and field edges stand out among the subsquare lines, and a worked square is
+// shaded all over (not only marked at its centre); a click in it names it, a second one pins.
+void TestGridLocatorPage::gridLevelsAndWorkedSquaresAtZoom9() {
+    MapHarness h;
+    h.hunting(true);
+    h.store().setBool(prefkeys::placeCoverageCircles, false);
+    h.location.fix = LocationFix{40.0, -100.0, 10}; // far away: no marker in the picture
+    QVERIFY(runTask(h.qsoStore.saveQso(contact(QStringLiteral("PA0ABC"), QStringLiteral("JO22")))));
+    QVERIFY(h.open(QSize(1000, 800)));
+    h.page->toggleGrid();
+    // The edge between JO22 and JO32 (lon 6) in the middle, a field edge (lat 50) below the view.
+    h.camera({52.3, 6.0}, 9.0);
+    MapView* view = h.page->mapView();
+    const MapCamera& camera = view->camera();
+    const QImage worked = mapPicture(h);
+    QVERIFY(!worked.isNull());
+    const int panelBottom =
+        h.page->findChild<QFrame*>(QStringLiteral("mapDetailsPanel"))->geometry().bottom();
+    const int top = view->mapFrom(h.page, QPoint(0, panelBottom)).y() + 10;
+    const int bottom = worked.height() - 30;
+    const auto column = [&camera](double longitude) {
+        return qRound(camera.geoToScreen({52.3, longitude}).x());
+    };
+    const int squareEdge = lineWidthAt(worked, column(6.0), top, bottom);
+    const int subsquareEdge = lineWidthAt(worked, column(6.0 + 1.0 / 12.0), top, bottom);
+    QVERIFY2(subsquareEdge >= 1, qPrintable(QString::number(subsquareEdge)));
+    QVERIFY2(squareEdge > subsquareEdge,
+             qPrintable(QStringLiteral("%1 %2").arg(squareEdge).arg(subsquareEdge)));
+    // Nothing of the grid under the details panel shows through it: down its middle (between its
+    // left-hand lines and the zoom on the right) it is one colour.
+    const auto* panel = h.page->findChild<QFrame*>(QStringLiteral("mapDetailsPanel"));
+    QWidget* window = h.app->window();
+    const QImage panelPicture = window->grab(QRect(panel->mapTo(window, QPoint(0, 0)), panel->size()))
+                                    .toImage()
+                                    .convertToFormat(QImage::Format_RGB32);
+    const int middle = panelPicture.width() / 2;
+    for (int y = 4; y < panelPicture.height() - 4; ++y) {
+        QCOMPARE(panelPicture.pixel(middle, y), panelPicture.pixel(middle, 4));
+    }
+
+    // Without the worked grids, the same places inside JO22 (west of lon 6) are less red.
+    h.store().setBool(prefkeys::placeWorkedGrids, false);
+    GridHuntersNotifier::instance().notifySettingsChanged();
+    QVERIFY(QTest::qWaitFor([&] { return h.text("mapWorkedLine").isEmpty(); }));
+    h.camera({52.3, 6.0}, 9.0);
+    const QImage plain = mapPicture(h);
+    int shaded = 0;
+    int samples = 0;
+    for (int i = 0; i < 8; ++i) {
+        for (int j = 0; j < 8; ++j) {
+            const GeoPoint inside{52.05 + 0.06 * i + 0.01, 5.3 + 0.08 * j + 0.02};
+            const QPoint at = camera.geoToScreen(inside).toPoint();
+            if (at.y() < top || at.y() >= bottom || at.x() < 0 || at.x() >= worked.width()) {
+                continue;
+            }
+            ++samples;
+            shaded += redness(worked.pixel(at)) > redness(plain.pixel(at)) + 20 ? 1 : 0;
+        }
+    }
+    QVERIFY(samples > 20);
+    QVERIFY2(shaded * 10 >= samples * 9, qPrintable(QStringLiteral("%1 of %2").arg(shaded).arg(samples)));
+
+    // A click in the shaded square, far from its centre, names it; a second one pins the point.
+    h.store().setBool(prefkeys::placeWorkedGrids, true);
+    GridHuntersNotifier::instance().notifySettingsChanged();
+    QVERIFY(QTest::qWaitFor([&] { return !h.text("mapWorkedLine").isEmpty(); }));
+    h.camera({52.3, 6.0}, 9.0);
+    const QPoint inJo22 = camera.geoToScreen({52.4, 5.7}).toPoint();
+    QTest::mouseClick(view, Qt::LeftButton, {}, inJo22);
+    QCOMPARE(h.page->clickedGrid(), QStringLiteral("JO22"));
+    QVERIFY(!h.page->pin());
+    QTest::mouseClick(view, Qt::LeftButton, {}, inJo22 + QPoint(0, 20));
+    QVERIFY(h.page->pin());
+    QCOMPARE(h.page->clickedGrid(), QStringLiteral("JO22"));
+    // A click outside any worked square pins as everywhere.
+    QTest::mouseClick(view, Qt::LeftButton, {}, camera.geoToScreen({52.4, 6.3}).toPoint());
+    QVERIFY(std::abs(h.page->pin()->longitude - 6.3) < 0.01);
 }
 
 void TestGridLocatorPage::failingProviderIsAskedLessOften() {
@@ -570,9 +682,32 @@ void TestGridLocatorPage::crowdedLabelsAreLeftOut() {
     for (const MapMarker& marker : markers) {
         QVERIFY(marker.toolTip.contains(marker.look.section(u'|', 0, 0)));
     }
+    // No label covers another label or another satellite's disc, but the selected satellite's.
+    const auto clear = [tracker] {
+        const QList<SatelliteTracker::LabelPlacement>& placements = tracker->labelPlacements();
+        for (const SatelliteTracker::LabelPlacement& one : placements) {
+            for (const SatelliteTracker::LabelPlacement& other : placements) {
+                if (one.label.isEmpty() || other.name == one.name) {
+                    continue;
+                }
+                if (other.label.intersects(one.label) ||
+                    (one.name != tracker->selected() && other.disc.intersects(one.label))) {
+                    qWarning() << one.name << "over" << other.name;
+                    return false;
+                }
+            }
+        }
+        return !placements.isEmpty();
+    };
+    QVERIFY(clear());
+    const qsizetype shown =
+        std::count_if(tracker->labelPlacements().cbegin(), tracker->labelPlacements().cend(),
+                      [](const auto& p) { return !p.label.isEmpty(); });
+    QCOMPARE(shown, farOut.size());
     // Closer in there is room for more of them.
     h.camera({30, 0}, 5);
     QTRY_VERIFY(labelled().size() > farOut.size());
+    QVERIFY(clear());
 }
 
 void TestGridLocatorPage::trackingRepaintsOnlyWhatMoved() {

@@ -119,6 +119,7 @@ GridLocatorPage::GridLocatorPage(GridLocatorServices services, QWidget* parent)
     m_gridLines.setAntialiased(false);
     m_night.setShown(false);
     m_map->addLayer(&m_night);
+    m_map->addLayer(&m_workedSquares);
     m_map->addLayer(&m_gridLines);
     m_map->addLayer(&m_coverage);
     m_map->addLayer(&m_links);
@@ -455,11 +456,11 @@ QCoro::Task<void> GridLocatorPage::loadSettings(bool refit) {
             }
         }
     }
-    rebuildWorkedGrids();
     if (refit && m_services.hunters != nullptr && m_services.hunters->showWorkedGrids() &&
         !m_services.hunters->workedGrids().isEmpty()) {
         fitToWorkedGrids();
     }
+    rebuildWorkedGrids(); // at the zoom fitted to: how they are drawn depends on it
     generateGridLines();
     updateDistanceLine();
     rebuildMarkers();
@@ -691,6 +692,14 @@ void GridLocatorPage::onMapTap(const GeoPoint& point) {
         m_aprs->clearSelection();
         return;
     }
+    // A click in a worked square names it; in the square already named, it pins the point.
+    if (m_services.hunters != nullptr) {
+        const QString square = m_services.hunters->workedSquareAt(m_gridShown, point);
+        if (!square.isEmpty() && square != m_clickedGrid) {
+            clickWorkedGrid(square);
+            return;
+        }
+    }
     m_pin = point;
     updateDistanceLine();
     rebuildMarkers();
@@ -805,6 +814,12 @@ void GridLocatorPage::generateGridLines() {
             for (const GridLine& line : overlay.lines) {
                 m_gridLines.add({line.from, line.to}, style);
             }
+            for (const GridEdges& edges : overlay.coarser) {
+                const MapLineStyle heavier{QColor::fromRgba(edges.level->lineColour), edges.lineWidth};
+                for (const GridLine& line : edges.lines) {
+                    m_gridLines.add({line.from, line.to}, heavier);
+                }
+            }
             m_gridLabels = overlay.labels;
         }
     }
@@ -814,10 +829,15 @@ void GridLocatorPage::generateGridLines() {
 void GridLocatorPage::rebuildWorkedGrids() {
     m_coverage.clear();
     m_links.clear();
+    m_workedSquares.clear();
     m_workedMarkers.clear();
     GridHuntersManager* hunters = m_services.hunters;
     if (hunters == nullptr) {
         return;
+    }
+    for (const WorkedSquareShade& shade : hunters->buildWorkedSquareShades(m_gridShown, m_clickedGrid)) {
+        m_workedSquares.add(shade.outline, QColor::fromRgba(shade.fill),
+                            {QColor::fromRgba(shade.border), shade.borderWidth});
     }
     for (const MapCircle& circle : hunters->buildCoverageCircles(m_gridShown, m_zoom)) {
         m_coverage.add(circle.outline, QColor::fromRgba(circle.fill),
@@ -828,8 +848,12 @@ void GridLocatorPage::rebuildWorkedGrids() {
             m_links.add(line.points, {QColor::fromRgba(line.colour), line.width});
         }
     }
+    // While the grid shows fields, a shaded square is a few pixels across: a disc marks it too. From
+    // the squares' level on, the shading is the mark (a disc would sit under the square's label).
+    const bool discs = gridLevelForZoom(m_zoom).precision < 4;
     for (const WorkedGridMarker& marker :
-         hunters->buildWorkedGridMarkers(m_gridShown, m_clickedGrid, m_zoom)) {
+         discs ? hunters->buildWorkedGridMarkers(m_gridShown, m_clickedGrid, m_zoom)
+               : QList<WorkedGridMarker>()) {
         MapMarker item;
         item.point = marker.centre;
         item.size = QSizeF(marker.diameter + 4, marker.diameter + 4);
@@ -1059,7 +1083,10 @@ void GridLocatorPage::applyTheme() {
     m_map->setBackground(dark ? QColor(0xFF0A192Fu) : QColor(0x4D, 0x8F, 0xD1));
     m_map->setAttribution(dark ? QStringLiteral("© OpenStreetMap contributors © CARTO")
                                : QStringLiteral("© OpenStreetMap contributors"));
-    const QColor panelBg = dark ? QColor(0x0A, 0x19, 0x2F, 225) : QColor(255, 255, 255, 225);
+    // The panel is opaque: markers and lines of the map under it would show through as ghosts.
+    // The panel is opaque: markers and lines of the map under it would show through as ghosts.
+    const QColor panelBg = dark ? QColor(0x0A, 0x19, 0x2F) : QColor(255, 255, 255);
+    const QColor buttonBg = dark ? QColor(0x0A, 0x19, 0x2F, 225) : QColor(255, 255, 255, 225);
     const QColor text = dark ? QColor(0xE6, 0xEC, 0xF5) : QColor(0x1A, 0x1A, 0x1A);
     const QColor border = dark ? QColor(0x3A, 0x4A, 0x66) : QColor(0xC8, 0xD0, 0xDC);
     m_panel->setStyleSheet(
@@ -1072,7 +1099,7 @@ void GridLocatorPage::applyTheme() {
     m_buttons->setStyleSheet(
         QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: %3px; }"
                        "QToolButton:hover { background: %4; } QToolButton:focus { border: 2px solid %5; }")
-            .arg(AppStyle::css(panelBg), AppStyle::css(border), QString::number(kButtonSize / 2),
+            .arg(AppStyle::css(buttonBg), AppStyle::css(border), QString::number(kButtonSize / 2),
                  AppStyle::css(dark ? QColor(0x1E, 0x34, 0x55) : QColor(0xE3, 0xEC, 0xF7)),
                  AppStyle::css(QColor(0x36, 0x65, 0xF4))));
     m_aprsChips->applyTheme();

@@ -193,6 +193,7 @@ private:
 
     // Layers, bottom to top.
     NightLayer m_night;
+    PolygonLayer m_workedSquares;
     PolylineLayer m_gridLines;
     PolygonLayer m_coverage;
     PolylineLayer m_links;

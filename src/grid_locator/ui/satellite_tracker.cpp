@@ -674,6 +674,7 @@ void SatelliteTracker::rebuildMarkers(bool all) {
     if (!m_tracking) {
         m_markerLayer.clear();
         m_drawnMarkers.clear();
+        m_labelPlacements.clear();
         return;
     }
     const MarkerSize size = markerSizeFor(m_zoom);
@@ -723,17 +724,31 @@ void SatelliteTracker::rebuildMarkers(bool all) {
         // The observer's own marker keeps its place.
         taken.append(QRectF(MapCamera::project(*m_current, m_zoom) - QPointF(14, 14), QSizeF(28, 28)));
     }
-    QHash<QString, QStringList> labelLines; // of the satellites whose label is shown
+    // Nor does a label hide another satellite's disc (with its outline), unless it is the selected
+    // satellite's label, which is drawn over the others.
+    m_labelPlacements.clear();
+    m_labelPlacements.reserve(byPriority.size());
     for (const QString& name : std::as_const(byPriority)) {
-        const TrackedPosition position = m_positions.value(name);
-        QStringList lines = satelliteLabelLines(position, details);
+        const QPointF at = MapCamera::project(m_positions.value(name).position, m_zoom);
+        const QRectF disc(at.x() - size.disc / 2, at.y() + discTop(size), size.disc, size.disc);
+        m_labelPlacements.append({name, disc.adjusted(-2, -2, 2, 2), QRectF()});
+    }
+    QHash<QString, QStringList> labelLines; // of the satellites whose label is shown
+    for (LabelPlacement& placement : m_labelPlacements) {
+        const QString& name = placement.name;
+        QStringList lines = satelliteLabelLines(m_positions.value(name), details);
         const QSizeF label = measured(lines);
-        const QPointF at = MapCamera::project(position.position, m_zoom);
-        const QRectF box(at.x() - label.width() / 2, at.y() + discTop(size) + size.disc + 3, label.width(),
-                         label.height());
-        if (std::none_of(taken.cbegin(), taken.cend(),
-                         [&box](const QRectF& r) { return r.intersects(box); })) {
+        const QRectF box(
+            QPointF(placement.disc.center().x() - label.width() / 2, placement.disc.bottom() + 1), label);
+        const auto covers = [&box](const QRectF& r) { return r.intersects(box); };
+        const bool overDisc =
+            name != m_selected && std::any_of(m_labelPlacements.cbegin(), m_labelPlacements.cend(),
+                                              [&](const LabelPlacement& other) {
+                                                  return other.name != name && covers(other.disc);
+                                              });
+        if (!overDisc && std::none_of(taken.cbegin(), taken.cend(), covers)) {
             taken.append(box);
+            placement.label = box;
             labelLines.insert(name, std::move(lines));
         }
     }

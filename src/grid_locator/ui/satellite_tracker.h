@@ -75,6 +75,14 @@ public:
     bool alertActive() const { return m_alertActive; }
     bool blinkOn() const { return m_blink; }
     int groundTrackPoints() const;
+    // Where each satellite's disc and label went in the last drawing, in world pixels at the
+    // zoom; the label is empty when it was left out.
+    struct LabelPlacement {
+        QString name;
+        QRectF disc;
+        QRectF label;
+    };
+    const QList<LabelPlacement>& labelPlacements() const { return m_labelPlacements; }
 
     // What the map knows of the operator: the current position (none when unknown) and the home
     // location text.
@@ -189,6 +197,7 @@ private:
     };
     QList<DrawnMarker> m_drawnMarkers;
     QHash<QString, QSizeF> m_labelSizes; // by fonts and text
+    QList<LabelPlacement> m_labelPlacements;
 
     // What the arrow and the ground track were last drawn for.
     QString m_arrowDrawnFor;

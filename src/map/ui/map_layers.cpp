@@ -174,20 +174,23 @@ QPolygonF clippedTo(const QPolygonF& outline, const QRectF& box) {
     return in;
 }
 
-// Whether the outline comes near `area` (within the pixels a line lights beside it).
+// Whether a run comes near `area` (within the pixels a line lights beside it). The run's box is
+// grown, not the area: a run straight up or across has a box of no width.
+bool runReaches(const QRectF& run, const QRectF& area) {
+    return run.adjusted(-2, -2, 2, 2).intersects(area);
+}
+
 bool outlineReaches(const ScreenOutline& outline, const QRectF& area) {
-    const QRectF near = area.adjusted(-2, -2, 2, 2);
     return std::any_of(outline.runs.cbegin(), outline.runs.cend(),
-                       [&near](const QRectF& run) { return run.intersects(near); });
+                       [&area](const QRectF& run) { return runReaches(run, area); });
 }
 
 // Hands the runs of an outline that reach into `area` to the thin lines.
 void addRunsIn(ThinLines& thin, const ScreenOutline& outline, const QRectF& area, const QColor& colour,
                bool closed) {
     const qsizetype segments = closed ? outline.points.size() : outline.points.size() - 1;
-    const QRectF near = area.adjusted(-2, -2, 2, 2); // a line lights the pixels beside it
     for (qsizetype run = 0; run < outline.runs.size(); ++run) {
-        if (outline.runs.at(run).intersects(near)) {
+        if (runReaches(outline.runs.at(run), area)) {
             const qsizetype first = run * ScreenOutline::kRunPoints;
             thin.addRun(outline.points, first, std::min(first + ScreenOutline::kRunPoints, segments), colour);
         }
@@ -213,13 +216,18 @@ void prepareOutlines(FrameOutlines& frame, const MapCamera& camera, quint64 revi
 ScreenOutline screenOutline(const QPolygonF& worldAtZoom0, const QRectF& bounds, const MapCamera& camera,
                             double reach, bool closed) {
     ScreenOutline outline;
-    const QRectF view = QRectF(QPointF(0, 0), camera.viewport()).adjusted(-reach, -reach, reach, reach);
-    if (!screenBounds(worldAtZoom0, bounds, camera).intersects(view)) {
+    // The box is grown rather than the view: a line straight up or across has a box of no width,
+    // which intersects nothing.
+    const QRectF view(QPointF(0, 0), camera.viewport());
+    const auto reaches = [&view, reach](const QRectF& box) {
+        return box.adjusted(-reach, -reach, reach, reach).intersects(view);
+    };
+    if (!reaches(screenBounds(worldAtZoom0, bounds, camera))) {
         return outline;
     }
     outline.points = toPixelDetail(toScreen(worldAtZoom0, camera));
     outline.bounds = outline.points.boundingRect();
-    outline.inView = outline.bounds.intersects(view);
+    outline.inView = reaches(outline.bounds);
     if (!outline.inView) {
         return outline;
     }
