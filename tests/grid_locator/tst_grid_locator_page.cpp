@@ -415,6 +415,8 @@ void TestGridLocatorPage::workedGridsFollowTheStore() {
     QCOMPARE(h.text("mapWorkedLine"),
              worked.isEmpty() ? QString() : QStringLiteral("Worked Grids: %1").arg(worked.size()));
     QCOMPARE(h.qsoStore.loadsForCallers(), reads);
+}
+
 namespace {
 // The map view as drawn now, once its tiles have come.
 QImage mapPicture(MapHarness& h) {
