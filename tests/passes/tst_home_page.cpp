@@ -806,6 +806,15 @@ private Q_SLOTS:
         QVERIFY(shots::save(compass, QStringLiteral("home_compass_") + tag));
         delete compass;
         h.shootNarrow(QStringLiteral("home_narrow"), 3);
+        // The exported image with a satellite that never sets above the passes.
+        PassSummarySheet::Data data;
+        data.satellite = QStringLiteral("IO-86");
+        data.passes = h.page->state().passes;
+        data.alwaysInView = {passes::SatelliteInView{QStringLiteral("IO-86"), {156.3, 28.4}}};
+        data.localNow = h.now();
+        PassSummarySheet sheet(data);
+        sheet.adjustSize();
+        QVERIFY(shots::save(&sheet, QStringLiteral("home_sheet_") + tag));
         GlobalData::fontScale = 1.0;
     }
 };
