@@ -43,6 +43,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
@@ -642,7 +643,8 @@ void TestGridLocatorPage::trackingFromTheOrbitEngine() {
     QVERIFY(tracker->trackingOn());
     h.fake.clock.advanceSecs(60);
     const GeoPoint before = tracker->positions().value(QStringLiteral("ISS")).position;
-    QTest::qWait(SatelliteTracker::kPollMs * 2);
+    // One cycle would have ended within a poll interval had tracking gone on.
+    QTest::qWait(SatelliteTracker::kPollMs + 100);
     QCOMPARE(tracker->positions().value(QStringLiteral("ISS")).position, before);
     h.app->shell()->setCurrentIndex(0);
     QVERIFY(QTest::qWaitFor(
@@ -727,7 +729,13 @@ void TestGridLocatorPage::trackingRepaintsOnlyWhatMoved() {
     QVERIFY(QTest::qWaitFor([&] { return tracker->positions().size() == 2 && !tracker->updating(); }));
     QVERIFY(QTest::qWaitFor([&] { return h.tiles->inFlight() == 0; }, 10000));
     MapView* view = h.page->mapView();
-    QTest::qWait(SatelliteTracker::kPollMs);
+    // Waits until `count` more tracking cycles have ended; a cycle's repaint is done by the next one.
+    const auto cycles = [tracker](int count) {
+        QSignalSpy ended(tracker, &SatelliteTracker::changed);
+        return QTest::qWaitFor([&ended, count] { return ended.size() >= count; },
+                               SatelliteTracker::kPollMs * (count + 4));
+    };
+    QVERIFY(cycles(1));
     PaintRecorder paints(view);
     // What the map drew besides the part under the details panel, whose figures change with
     // every cycle.
@@ -751,10 +759,10 @@ void TestGridLocatorPage::trackingRepaintsOnlyWhatMoved() {
     };
 
     // Cycles in which nothing moves a pixel draw nothing.
-    QTest::qWait(SatelliteTracker::kPollMs * 3);
+    QVERIFY(cycles(2));
     QCOMPARE(asked(), QRegion());
     h.fake.clock.advanceMs(400); // about 3 km for the ISS: a fifth of a pixel at zoom 3
-    QTest::qWait(SatelliteTracker::kPollMs * 3);
+    QVERIFY(cycles(2));
     QCOMPARE(asked(), QRegion());
     QVERIFY(markersTrue());
 
@@ -767,7 +775,7 @@ void TestGridLocatorPage::trackingRepaintsOnlyWhatMoved() {
             return !moved.isEmpty();
         },
         SatelliteTracker::kPollMs * 4));
-    QTest::qWait(SatelliteTracker::kPollMs);
+    QVERIFY(cycles(1));
     moved += asked();
     const QRect whole = view->rect();
     QVERIFY2(moved.boundingRect().width() * moved.boundingRect().height() <

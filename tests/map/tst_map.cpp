@@ -279,8 +279,8 @@ void TestMap::failedTileIsRetriedLaterWithoutBlocking() {
     fetcher.setWanted({key});
     QVERIFY(fetcher.tile(key) == nullptr); // nothing waits for the network
     QVERIFY(server.waitForRequests(1));
-    // Asking again straight after the failure does not hammer the server.
-    QTest::qWait(50);
+    QTRY_COMPARE(fetcher.inFlight(), 0);
+    // Asking again straight after the failure does not hammer the server: the retry waits.
     fetcher.setWanted({key});
     QVERIFY(waitForTile(fetcher, key));
     QCOMPARE(server.requests().size(), 2);
@@ -290,8 +290,10 @@ void TestMap::failedTileIsRetriedLaterWithoutBlocking() {
     const TileKey gone{4, 0, 0, false};
     fetcher.setWanted({gone});
     QVERIFY(server.waitForRequests(3));
+    QTRY_COMPARE(fetcher.inFlight(), 0);
     fetcher.setWanted({key});
-    QTest::qWait(400);
+    // Past the retry delay (150 ms) with room for the request to arrive: a retry would be seen.
+    QTest::qWait(250);
     QCOMPARE(server.requests().size(), 3);
 }
 
@@ -375,9 +377,10 @@ void TestMap::retryAfterPausesThatServer() {
     QVERIFY(QTest::qWaitFor([&] { return fetcher.inFlight() == 0; }));
     fetcher.setWanted({busy, other, dark});
     QVERIFY(waitForTile(fetcher, dark));
-    QTest::qWait(600);
+    // Past the usual retry delay (150 ms), asked again: the server's pause still holds.
+    QTest::qWait(250);
     fetcher.setWanted({busy, other, dark});
-    QTest::qWait(200);
+    QTest::qWait(100);
     QCOMPARE(server.requests().size(), 2); // the first tile and the dark one, nothing more
     QVERIFY(fetcher.tile(busy) == nullptr);
     QVERIFY(fetcher.tile(other) == nullptr);
@@ -417,7 +420,10 @@ void TestMap::tileTooLargeForTheCacheIsHandledOnce() {
     connect(&viewChanges, &QTimer::timeout, this, [&] { fetcher.setWanted({key}); });
     viewChanges.start(20);
     QSignalSpy ready(&fetcher, &TileFetcher::tileReady);
-    QTest::qWait(1000);
+    QVERIFY(server.waitForRequests(1));
+    QTRY_COMPARE(fetcher.inFlight(), 0);
+    // Ten more asks of the view after the answer was handled: none of them sends it again.
+    QTest::qWait(200);
     QCOMPARE(server.requests().size(), 1);
     QCOMPARE(ready.size(), kept ? 1 : 0);
     QCOMPARE(fetcher.tile(key) != nullptr, kept);
