@@ -646,7 +646,12 @@ private Q_SLOTS:
         elapsed.start();
         int round = 0;
         int killsDuringWrites = 0;
-        for (; round < 60 && elapsed.elapsed() < 12000; ++round) {
+        // At least ten rounds and one kill inside a write, however slow a loaded machine makes
+        // each round; after that, as many as twelve seconds allow.
+        const auto enough = [&] {
+            return round >= 10 && killsDuringWrites > 0 && elapsed.elapsed() >= 12000;
+        };
+        for (; round < 60 && !enough(); ++round) {
             QProcess child;
             child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             child.start(QCoreApplication::applicationFilePath(),
