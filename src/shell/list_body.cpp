@@ -7,14 +7,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-ListBody::ListBody(QWidget* indicator, const QString& titleName, const QString& hintName, double titleSize,
-                   QWidget* parent)
+ListBody::ListBody(QWidget* indicator, Qt::Alignment alignment, const QString& titleName,
+                   const QString& hintName, double titleSize, QWidget* parent)
     : QStackedWidget(parent) {
     auto* loading = new QWidget(this);
     auto* loadingColumn = new QVBoxLayout(loading);
     indicator->setParent(loading);
     loadingColumn->addStretch();
-    loadingColumn->addWidget(indicator, 0, Qt::AlignCenter);
+    loadingColumn->addWidget(indicator, 0, alignment);
     loadingColumn->addStretch();
     addWidget(loading);
     m_message = new MessagePanel(titleName, hintName, titleSize, this);

@@ -16,10 +16,10 @@ class ListBody : public QStackedWidget {
 public:
     enum Page { loadingPage, messagePage, firstListPage };
 
-    // `indicator` is centred on the loading page; the message page's title and hint carry
-    // `titleName` and `hintName`.
-    ListBody(QWidget* indicator, const QString& titleName, const QString& hintName, double titleSize,
-             QWidget* parent);
+    // `indicator` is centred vertically on the loading page, with `alignment` in its row; the
+    // message page's title and hint carry `titleName` and `hintName`.
+    ListBody(QWidget* indicator, Qt::Alignment alignment, const QString& titleName, const QString& hintName,
+             double titleSize, QWidget* parent);
 
     MessagePanel* messagePanel() const { return m_message; }
 
