@@ -4,6 +4,7 @@
 // N2YO and this computer.
 
 #include "orbit/element_store.h"
+#include "orbit/fixed_view.h"
 #include "passes/pass_record.h"
 
 #include <QDateTime>
@@ -20,13 +21,6 @@ PredictionSource predictionSourceFrom(const QString& stored);
 
 // Elements older than this carry a warning: their times may be off by minutes.
 inline constexpr double kOldElementDays = 14;
-
-// Where a satellite that neither rises nor sets stands in the observer's sky (a geostationary one
-// in view): degrees, azimuth from true north through east.
-struct FixedView {
-    double azimuthDeg = 0;
-    double elevationDeg = 0;
-};
 
 struct LocalPrediction {
     QList<PassRecord> passes;

@@ -91,12 +91,6 @@ struct SatelliteAnswer {
     std::optional<orbit::FixedView> alwaysInView;
 };
 
-// A satellite of a pass list that has no passes because it never sets.
-struct SatelliteInView {
-    QString satellite;
-    orbit::FixedView view;
-};
-
 // The stored alert of the same pass, if any: the same satellite with overlapping AOS-LOS. N2YO and
 // this computer give one pass a little apart, and a pass gets one alert whichever list it came
 // from. An alert's LOS is read from its duration text; `los` may be unknown (then AOS alone counts).

@@ -804,26 +804,73 @@ QString shadowExitText(const std::optional<PassLight>& light) {
     return shadowEdgesText(light, true);
 }
 
-QString csvText(const QList<PassRecord>& passes, const QString& satelliteField, const QDateTime& now) {
+namespace {
+// Mode, Tone, TX, RX, SSTV, SSDV, Digital, Weather of a satellite.
+QStringList radioFields(const QString& satellite) {
+    const auto radio = SatelliteDefaultsData::getDefaults(satellite);
+    const QString none = QStringLiteral("N/A");
+    // The downlink is what a listener tunes to; the uplink only when that is unknown.
+    auto digital = DigitalSatelliteData::getDigitalRxFreq(satellite);
+    if (!digital) {
+        digital = DigitalSatelliteData::getDigitalTxFreq(satellite);
+    }
+    return {
+        radio ? radio->mode : none,
+        radio ? radio->tone : none,
+        radio ? radio->txFreq : none,
+        radio ? radio->rxFreq : none,
+        threeDecimals(SstvSatelliteData::getSstvFrequency(satellite)),
+        threeDecimals(SstvSatelliteData::getSsdvFrequency(satellite)),
+        threeDecimals(digital),
+        threeDecimals(WeatherSatelliteData::getWeatherFrequency(satellite)),
+    };
+}
+} // namespace
+
+QString csvText(const QList<PassRecord>& passes, const QString& satelliteField, const QDateTime& now,
+                const QList<SatelliteInView>& alwaysInView) {
     QString text = QStringLiteral("Pass_No,Sat,Date_local,AOS_local,LOS_local,Date_utc,AOS_utc,LOS_utc,Dur,"
                                   "Time_Until,Max_El,Qual,AOS_Az,AOS_Dir,LOS_Az,LOS_Dir,Mode,Tone,TX,RX,SSTV,"
-                                  "SSDV,Digital,Weather,Shadow_In_utc,Shadow_Out_utc,Visible\n");
+                                  "SSDV,Digital,Weather,Shadow_In_utc,Shadow_Out_utc,Visible,"
+                                  "Always_In_View_Az,Always_In_View_El\n");
     const QString field = satelliteField.trimmed().toUpper();
+    const QString none = QStringLiteral("N/A");
+    // The satellite's name comes from the pass service or the operator; the rest is ours.
+    const auto addRow = [&text](const QStringList& fields) {
+        text += csv::row(fields, {1}) + QLatin1Char('\n');
+    };
+    // Shown above the passes on the screens, so first here too; not numbered, as no pass card is.
+    for (const SatelliteInView& inView : alwaysInView) {
+        const QString satellite = field.isEmpty() ? inView.satellite.trimmed().toUpper() : field;
+        const QString always = QStringLiteral("Always in view");
+        QStringList fields{none,
+                           satellite,
+                           none,
+                           none,
+                           none,
+                           none,
+                           none,
+                           none,
+                           always,
+                           always,
+                           oneDecimal(inView.view.elevationDeg),
+                           qualityName(passQuality(inView.view.elevationDeg)),
+                           none,
+                           none,
+                           none,
+                           none};
+        fields << radioFields(satellite) << none << none << none << oneDecimal(inView.view.azimuthDeg)
+               << oneDecimal(inView.view.elevationDeg);
+        addRow(fields);
+    }
     int number = 0;
     for (const PassRecord& pass : passes) {
         const QString satellite = field.isEmpty() ? satelliteName(pass) : field;
         const auto elevation = maxElevation(pass);
         const auto aosAz = aosAzimuth(pass);
         const auto losAz = losAzimuth(pass);
-        const auto radio = SatelliteDefaultsData::getDefaults(satellite);
         const std::optional<PassLight> light = passLight(pass);
-        const QString none = QStringLiteral("N/A");
-        // The downlink is what a listener tunes to; the uplink only when that is unknown.
-        auto digital = DigitalSatelliteData::getDigitalRxFreq(satellite);
-        if (!digital) {
-            digital = DigitalSatelliteData::getDigitalTxFreq(satellite);
-        }
-        const QStringList fields{
+        QStringList fields{
             QString::number(++number),
             satellite,
             cardDate(pass),
@@ -840,22 +887,13 @@ QString csvText(const QList<PassRecord>& passes, const QString& satelliteField, 
             azimuthToDirection(aosAz),
             oneDecimal(losAz),
             azimuthToDirection(losAz),
-            radio ? radio->mode : none,
-            radio ? radio->tone : none,
-            radio ? radio->txFreq : none,
-            radio ? radio->rxFreq : none,
-            threeDecimals(SstvSatelliteData::getSstvFrequency(satellite)),
-            threeDecimals(SstvSatelliteData::getSsdvFrequency(satellite)),
-            threeDecimals(digital),
-            threeDecimals(WeatherSatelliteData::getWeatherFrequency(satellite)),
-            shadowEntryText(light),
-            shadowExitText(light),
-            !light           ? none
-            : light->visible ? QStringLiteral("Yes")
-                             : QStringLiteral("No"),
         };
-        // The satellite's name comes from the pass service or the operator; the rest is ours.
-        text += csv::row(fields, {1}) + QLatin1Char('\n');
+        fields << radioFields(satellite) << shadowEntryText(light) << shadowExitText(light)
+               << (!light           ? none
+                   : light->visible ? QStringLiteral("Yes")
+                                    : QStringLiteral("No"))
+               << none << none;
+        addRow(fields);
     }
     return text;
 }
@@ -876,22 +914,28 @@ QString qualityBreakdown(const QList<PassRecord>& passes) {
 }
 
 QString csvShareMessage(const QString& satellite, const QString& location, int count,
-                        const QDateTime& localNow, const QString& summary) {
-    return QStringList{
+                        const QDateTime& localNow, const QString& summary, const QStringList& alwaysInView) {
+    QStringList details{
         satellite + QStringLiteral(" Pass Predictions Export"),
         QString(),
         QStringLiteral("Export Details:"),
         QStringLiteral("- Satellite: ") + satellite,
         QStringLiteral("- Location: ") + location,
         QStringLiteral("- Total Passes: ") + QString::number(count),
-        QStringLiteral("- Export Date: ") + format(localNow, false, "yyyy-MM-dd HH:mm:ss"),
-        QStringLiteral("- File Format: CSV"),
-        QString(),
-        QStringLiteral("Summary:"),
-        summary,
-        QString(),
-        QStringLiteral("Use this data to plan your satellite tracking sessions!"),
+    };
+    if (!alwaysInView.isEmpty()) {
+        details << QStringLiteral("- Always in view: ") + alwaysInView.join(QStringLiteral(", "));
     }
+    return (details +
+            QStringList{
+                QStringLiteral("- Export Date: ") + format(localNow, false, "yyyy-MM-dd HH:mm:ss"),
+                QStringLiteral("- File Format: CSV"),
+                QString(),
+                QStringLiteral("Summary:"),
+                summary,
+                QString(),
+                QStringLiteral("Use this data to plan your satellite tracking sessions!"),
+            })
         .join(QLatin1Char('\n'));
 }
 

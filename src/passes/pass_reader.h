@@ -2,17 +2,25 @@
 
 // Reading PassRecords, and the texts every pass screen, export and alert shows of them.
 
+#include "orbit/fixed_view.h"
 #include "passes/pass_record.h"
 
 #include <QColor>
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include <optional>
 
 namespace passes {
+
+// A satellite of a pass list that has no passes because it never sets.
+struct SatelliteInView {
+    QString satellite;
+    orbit::FixedView view;
+};
 
 // ---- readers: each takes the first key of its list present with a non-null value ----
 
@@ -184,13 +192,19 @@ QString calendarFileName(const QString& satellite, const QDateTime& aos);
 // Files the pass screens write into the temporary folder (swept when a pass screen starts).
 bool isPassExportFileName(const QString& fileName);
 
-// The CSV text: header and one line per pass. `satelliteField` names the satellite of every
-// line for one satellite; empty for many satellites (each pass's own name then).
-QString csvText(const QList<PassRecord>& passes, const QString& satelliteField, const QDateTime& now);
+// The CSV text: header, one line per satellite always in view, then one line per pass.
+// `satelliteField` names the satellite of every line for one satellite; empty for many satellites
+// (each pass's own name then). A satellite always in view has no AOS or LOS: its times say N/A,
+// its duration and countdown "Always in view", its Max_El is its one elevation, and the last two
+// columns (N/A on passes) say where it stands.
+QString csvText(const QList<PassRecord>& passes, const QString& satelliteField, const QDateTime& now,
+                const QList<SatelliteInView>& alwaysInView = {});
 // The share message and summary lines of the CSV export.
 QString qualityBreakdown(const QList<PassRecord>& passes);
+// `alwaysInView` names the satellites that never set, listed when there are any.
 QString csvShareMessage(const QString& satellite, const QString& location, int count,
-                        const QDateTime& localNow, const QString& summary);
+                        const QDateTime& localNow, const QString& summary,
+                        const QStringList& alwaysInView = {});
 
 // The calendar file's text (RFC 5545 TEXT values escaped), with a reminder `reminderMinutes`
 // before AOS when given; none when the pass has no AOS.

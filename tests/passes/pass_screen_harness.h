@@ -25,10 +25,13 @@
 #include "shell/master_page.h"
 #include "shell/my_app.h"
 
+#include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -129,6 +132,35 @@ struct PassScreenHarness {
     QString snack() const {
         AppSnackBar* bar = AppSnackBar::current(page);
         return bar != nullptr ? bar->text() : QString();
+    }
+    // The lines of the CSV export, left in place for reading.
+    QStringList exportedCsvLines() {
+        shareSheet.result = ShareResult::unavailable;
+        runTask(page->exportCsv());
+        if (shareSheet.requests.isEmpty()) {
+            return {};
+        }
+        QFile file(shareSheet.requests.last().files.value(0));
+        return file.open(QIODevice::ReadOnly)
+                   ? QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                   : QStringList();
+    }
+    // Exports the image and gives the texts of the sheet it is drawn from, read while the sheet
+    // waits to be captured (it is gone when the export ends).
+    QStringList exportedImageTexts() {
+        QStringList texts;
+        QTimer::singleShot(100, page, [&texts] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (top->objectName() == QLatin1String("passSummarySheet")) {
+                    for (const QLabel* label : top->findChildren<QLabel*>()) {
+                        texts << label->text();
+                    }
+                }
+            }
+        });
+        shareSheet.result = ShareResult::shared;
+        runTask(page->exportImage());
+        return texts;
     }
     // The path segments of the one request: .../{lat}/{lon}/0/{days}/{minEl}/&apiKey=...
     QStringList requestSegments() const {

@@ -205,6 +205,18 @@ private Q_SLOTS:
         // Above the first pass.
         QTRY_VERIFY(inView.first()->geometry().bottom() < h.page->cards().first()->geometry().top());
         QVERIFY(facts(h).contains(QStringLiteral("Total Passes: 1")));
+        // The exports list it first as the screen does, unnumbered, the pass keeping its number.
+        const QStringList lines = h.exportedCsvLines();
+        QCOMPARE(lines.size(), 3);
+        QVERIFY2(lines.at(1).startsWith(QStringLiteral("N/A,ISS,N/A,N/A,N/A,N/A,N/A,N/A,Always in view,")),
+                 qPrintable(lines.at(1)));
+        QVERIFY2(lines.at(2).startsWith(QStringLiteral("1,AO-7,")), qPrintable(lines.at(2)));
+        QVERIFY2(lines.at(2).endsWith(QStringLiteral(",N/A,N/A")), qPrintable(lines.at(2)));
+        const QStringList sheet = h.exportedImageTexts();
+        QVERIFY2(
+            sheet.contains(inView.first()->findChild<QLabel*>(QStringLiteral("alwaysInViewText"))->text()),
+            qPrintable(sheet.join(QLatin1Char('|'))));
+        QVERIFY(sheet.contains(QStringLiteral("Pass #1")));
     }
 
     // A minimum angle of 20° goes to N2YO as 20 and drops an 18° pass that comes back anyway.

@@ -291,8 +291,28 @@ private Q_SLOTS:
                            R"(elevation 2\d\.\d° for the whole period\.$)"));
         QVERIFY2(said.match(text).hasMatch(), qPrintable(text));
         QVERIFY(!h.page->countdownRunning());
+        // The exports carry it too: no AOS or LOS made up, only where it stands.
+        const QStringList lines = h.exportedCsvLines();
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines.first().endsWith(QStringLiteral(",Always_In_View_Az,Always_In_View_El")),
+                 qPrintable(lines.first()));
+        const QStringList row = lines.at(1).split(QLatin1Char(','));
+        QCOMPARE(row.mid(0, 10), (QStringList{"N/A", "ISS", "N/A", "N/A", "N/A", "N/A", "N/A", "N/A",
+                                              "Always in view", "Always in view"}));
+        QCOMPARE(row.mid(12, 4), (QStringList{"N/A", "N/A", "N/A", "N/A"}));
+        QCOMPARE(row.value(10), row.value(28)); // its one elevation is its highest
+        QVERIFY2(row.value(27).startsWith(QStringLiteral("15")), qPrintable(lines.at(1)));
+        QVERIFY2(row.value(28).startsWith(QStringLiteral("2")), qPrintable(lines.at(1)));
+        QVERIFY(h.shareSheet.requests.last().text.contains(QStringLiteral("- Always in view: ISS\n")));
+        const QStringList sheet = h.exportedImageTexts();
+        QVERIFY2(sheet.contains(text), qPrintable(sheet.join(QLatin1Char('|'))));
+        QCOMPARE(h.shareSheet.requests.size(), 2);
+        const QImage image(h.shareSheet.requests.last().files.value(0));
+        QVERIFY(image.height() > 200);
         if (!shots::folder().isEmpty()) {
             QVERIFY(shots::save(h.app->window(), QStringLiteral("home_always_in_view_") + source));
+            QVERIFY(shots::saveDrawn(QStringLiteral("home_always_in_view_image_") + source,
+                                     [&image] { return image; }));
         }
     }
 

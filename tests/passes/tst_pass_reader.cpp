@@ -782,15 +782,16 @@ private Q_SLOTS:
         QCOMPARE(lines[0],
                  QStringLiteral("Pass_No,Sat,Date_local,AOS_local,LOS_local,Date_utc,AOS_utc,LOS_utc,Dur,"
                                 "Time_Until,Max_El,Qual,AOS_Az,AOS_Dir,LOS_Az,LOS_Dir,Mode,Tone,TX,RX,SSTV,"
-                                "SSDV,Digital,Weather,Shadow_In_utc,Shadow_Out_utc,Visible"));
+                                "SSDV,Digital,Weather,Shadow_In_utc,Shadow_Out_utc,Visible,Always_In_View_Az,"
+                                "Always_In_View_El"));
         QCOMPARE(lines[1],
                  QStringLiteral("1,IO-86,04-03-2025,06:06:07,06:15:12,04-03-2025,05:06:07,05:15:12,9m 5s,"
                                 "2h 6m,45.3,Good,123.4,SE,300.0,NW,FM,88.5,145.880,435.880,435.880,145.880,"
-                                "145.825,,N/A,N/A,N/A"));
+                                "145.825,,N/A,N/A,N/A,N/A,N/A"));
         QCOMPARE(lines[2],
                  QStringLiteral("2,IO-86,04-03-2025,07:46:07,N/A,04-03-2025,06:46:07,N/A,N/A,3h 46m,12.0,"
                                 "Poor,10.0,N,200.0,S,FM,88.5,145.880,435.880,435.880,145.880,145.825,,"
-                                "N/A,N/A,N/A"));
+                                "N/A,N/A,N/A,N/A,N/A"));
         QVERIFY(csvText(list, QStringLiteral("IO-86"), now).endsWith(QLatin1Char('\n')));
     }
 
@@ -805,7 +806,7 @@ private Q_SLOTS:
                  qPrintable(lines[1]));
         QCOMPARE(lines[2],
                  QStringLiteral("2,NOPE-1,04-03-2025,06:06:07,N/A,04-03-2025,05:06:07,N/A,N/A,2h 6m,N/A,"
-                                "Unknown,N/A,N/A,N/A,N/A,N/A,N/A,N/A,N/A,,,,,N/A,N/A,N/A"));
+                                "Unknown,N/A,N/A,N/A,N/A,N/A,N/A,N/A,N/A,,,,,N/A,N/A,N/A,N/A,N/A"));
         QCOMPARE(csvLines(csvText({}, QString(), now)).size(), 1);
         // A name from the pass service that starts like a spreadsheet formula is opened as text.
         const QString formula =
@@ -878,7 +879,7 @@ private Q_SLOTS:
         pass.insert(QStringLiteral("visible_end"), "2025-03-04T05:09:30.000Z");
         const QStringList lines = csvLines(csvText({pass}, QStringLiteral("IO-86"), kAos));
         QCOMPARE(lines.size(), 2);
-        QCOMPARE(lines[1].section(QLatin1Char(','), 24), columns);
+        QCOMPARE(lines[1].section(QLatin1Char(','), 24, 26), columns);
         // The columns before them stay as they were.
         QCOMPARE(lines[1].section(QLatin1Char(','), 0, 23),
                  csvLines(csvText({n2yoPass("IO-86", kAos, kLos, 123.4, 45.26, 300.04)},
@@ -954,7 +955,7 @@ private Q_SLOTS:
         const QString text = csvText({pass}, QString(), kAos);
         const QString body = text.section(QLatin1Char('\n'), 1);
         QVERIFY2(body.startsWith(QStringLiteral("1,") + field), qPrintable(body));
-        QVERIFY(body.endsWith(QStringLiteral(",,,,,N/A,N/A,N/A\n")));
+        QVERIFY(body.endsWith(QStringLiteral(",,,,,N/A,N/A,N/A,N/A,N/A\n")));
     }
 
     void qualityBreakdownAndShareMessage() {

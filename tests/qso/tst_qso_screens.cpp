@@ -1,6 +1,7 @@
 // The New QSO form, the statistics, the QSO list, its exports and imports.
 
 #include "catalogue/satellite_defaults.h"
+#include "i18n/date_forms.h"
 #include "i18n/globallables.h"
 #include "qso/adif_bands.h"
 #include "qso/adif_import.h"
@@ -9,9 +10,11 @@
 #include "qso/qso_import_file.h"
 #include "qso/qso_list_rows.h"
 #include "qso/qso_statistics.h"
+#include "qso/ui/qso_list_view.h"
 #include "qso/ui/qso_statistics_card.h"
 #include "qso_screen_harness.h"
 #include "qso_test_support.h"
+#include "shell/app_style.h"
 #include "shell/placeholder_page.h"
 
 #include <QDir>
@@ -754,6 +757,41 @@ private Q_SLOTS:
         QCOMPARE(readBytes(h.store.logFilePath()), damaged);
         // Importing stays possible.
         QVERIFY(list->menu()->findChild<QAction*>(QStringLiteral("import")) != nullptr);
+    }
+
+    // A long callsign chip leaves the "added" date too little room in Arabic at 520 px and text
+    // scale 1.4: the card shows the whole date rather than "14/11/20…".
+    void cardHeaderKeepsTheWholeDate() {
+        QsoScreenHarness h;
+        shots::takeLook(h.prefs(), shots::Look{false, QStringLiteral("ar"), 1.4});
+        GlobalData::collapsibleQsoList = false;
+        QsoFields f = makeQso(QStringLiteral("QX3BB/P"), QStringLiteral("20261114"), QStringLiteral("10:00"),
+                              QStringLiteral("SO-50"))
+                          .fields();
+        QList<QsoRecord> log{QsoRecord(f, QDateTime(QDate(2026, 11, 14), QTime(10, 5)).toMSecsSinceEpoch())};
+        for (int i = 0; i < 8; ++i) { // enough cards for the list to scroll
+            log.append(
+                makeQso(QStringLiteral("QX%1A").arg(i), QStringLiteral("20260101"), QStringLiteral("10:00")));
+        }
+        writeLog(h.store, log);
+        h.open(QSize(520, 900));
+        auto* list = new MyQsoListPage(h.services());
+        h.window()->push(list);
+        QVERIFY(QTest::qWaitFor([list] { return !list->isLoading(); }));
+        auto* view = list->findChild<QTreeView*>(QStringLiteral("qsoList"));
+        QTRY_VERIFY(view->verticalScrollBar()->isVisible());
+        QsoListModel* model = list->model();
+        int at = 0;
+        while (at < model->rowCount() &&
+               model->record(model->row(at)).callsign() != QStringLiteral("QX3BB/P")) {
+            ++at;
+        }
+        QVERIFY(at < model->rowCount());
+        const QRect card = QsoCardDelegate::cardRect(view->visualRect(model->index(at, 0)));
+        const auto header = QsoCardDelegate::cardHeader(model->record(model->row(at)), card.width(), true);
+        QVERIFY2(header.added.contains(dates::shown(QDate(2026, 11, 14))), qPrintable(header.added));
+        QVERIFY(QFontMetrics(AppStyle::textFont(11)).horizontalAdvance(header.added) <= header.addedWidth);
+        shots::resetLook();
     }
 
     void listExportsShareTheShownRecords_data() {

@@ -1107,6 +1107,29 @@ private Q_SLOTS:
         shots::resetLook();
     }
 
+    // Save All sits in a bar of its own below the form: wherever the form is scrolled, nothing of it
+    // passes under the button (a floating button covered satellite names and the reset button
+    // while scrolling in a narrow window with long German texts at scale 1.4).
+    void saveAllNeverCoversTheForm() {
+        Harness h;
+        shots::takeLook(h.store(), shots::kGermanLargeText);
+        MyApp* app = h.openInShell(QSize(520, 900));
+        QVERIFY(app);
+        QTest::keyClicks(h.field(QStringLiteral("callsignField")), QStringLiteral("Q"));
+        QScrollArea* scroll = h.find<QScrollArea>(QStringLiteral("settingsScroll"));
+        QScrollBar* bar = scroll->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        QWidget* save = h.saveAll();
+        for (const int value : {bar->minimum(), bar->maximum() / 2, bar->maximum()}) {
+            bar->setValue(value);
+            QVERIFY(save->isVisible());
+            const QRect saveRect(save->mapToGlobal(QPoint(0, 0)), save->size());
+            const QRect viewRect(scroll->viewport()->mapToGlobal(QPoint(0, 0)), scroll->viewport()->size());
+            QVERIFY2(!saveRect.intersects(viewRect), qPrintable(QStringLiteral("scrolled to %1").arg(value)));
+        }
+        shots::resetLook();
+    }
+
     void dialogShots_data() {
         QTest::addColumn<bool>("dark");
         QTest::addColumn<QString>("language");

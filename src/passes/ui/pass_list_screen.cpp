@@ -899,7 +899,7 @@ QCoro::Task<void> PassListScreen::exportCalendar(PassRecord pass) {
 }
 
 bool PassListScreen::canExport(LabelKey failure) {
-    if (m_state.passes.isEmpty()) {
+    if (m_state.passes.isEmpty() && m_state.alwaysInView.isEmpty()) {
         showMessage(labels::tr(LabelKey::passesNoPassesToDisplay));
         return false;
     }
@@ -926,8 +926,8 @@ QCoro::Task<void> PassListScreen::exportCsv() {
         QDir().mkpath(platform->paths->temporary());
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly) ||
-            file.write(passes::csvText(list, names.csvSatellite, now).toUtf8()) < 0 || !file.commit() ||
-            QFileInfo(path).size() == 0) {
+            file.write(passes::csvText(list, names.csvSatellite, now, m_state.alwaysInView).toUtf8()) < 0 ||
+            !file.commit() || QFileInfo(path).size() == 0) {
             failure = file.errorString();
         }
     }
@@ -936,9 +936,13 @@ QCoro::Task<void> PassListScreen::exportCsv() {
         showMessage(labels::tr(LabelKey::exportFileCreationFailed));
         co_return;
     }
+    QStringList inView;
+    for (const passes::SatelliteInView& satellite : std::as_const(m_state.alwaysInView)) {
+        inView << satellite.satellite;
+    }
     const QString text =
         passes::csvShareMessage(names.shareName, m_location->text(), static_cast<int>(list.size()), now,
-                                passes::qualityBreakdown(list));
+                                passes::qualityBreakdown(list), inView);
     co_await shareExport(path, names.subject, text, LabelKey::snackExportCancelled);
 }
 
@@ -967,6 +971,7 @@ QCoro::Task<void> PassListScreen::exportImage() {
     const ExportNames names = exportNames(data.localNow);
     data.satellite = names.sheetSatellite;
     data.passes = m_state.passes;
+    data.alwaysInView = m_state.alwaysInView;
     data.windowStart = formStart();
     data.durationHours = m_state.durationHours;
     data.amsat = m_services.amsat;

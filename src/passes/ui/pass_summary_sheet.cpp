@@ -5,6 +5,7 @@
 #include "core/global_data.h"
 #include "i18n/globallables.h"
 #include "passes/pass_reader.h"
+#include "passes/ui/always_in_view_card.h"
 #include "passes/ui/azimuth_compass.h"
 #include "passes/ui/pass_card.h"
 #include "shell/app_style.h"
@@ -52,6 +53,36 @@ protected:
     }
 };
 
+// TX, RX, mode, tone and the service frequencies of a satellite, as label and value.
+QList<QPair<QString, QString>> radioRows(const QString& satellite) {
+    QList<QPair<QString, QString>> rows;
+    if (const auto defaults = SatelliteDefaultsData::getDefaults(satellite)) {
+        rows.append({QStringLiteral("TX:"), defaults->txFreq + QStringLiteral(" MHz")});
+        rows.append({QStringLiteral("RX:"), defaults->rxFreq + QStringLiteral(" MHz")});
+        rows.append({labels::tr(LabelKey::sheetMode), passtexts::orNotAvailable(defaults->mode)});
+        rows.append({labels::tr(LabelKey::sheetTone), passtexts::orNotAvailable(defaults->tone)});
+    }
+    for (const auto& [label, value] : SatelliteServiceFreqs::getEntries(satellite, true)) {
+        rows.append({shownServiceLabel(label), value});
+    }
+    return rows;
+}
+
+// Label and value pairs in two columns of pairs, down the first column, then the second.
+QGridLayout* rowsGrid(const QList<QPair<QString, QString>>& rows, QWidget* card) {
+    auto* grid = new QGridLayout();
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(2);
+    const int half = static_cast<int>((rows.size() + 1) / 2);
+    for (int i = 0; i < rows.size(); ++i) {
+        const int row = i % half;
+        const int column = (i / half) * 2;
+        grid->addWidget(sheetLabel(rows.at(i).first, 11, QFont::DemiBold, card), row, column);
+        grid->addWidget(sheetLabel(rows.at(i).second, 11, QFont::Normal, card), row, column + 1);
+    }
+    return grid;
+}
+
 // One pass of the sheet.
 QFrame* exportCard(int number, const PassRecord& pass, const QString& fallback, const QDateTime& now,
                    const AmsatStatusService* amsat, QWidget* parent) {
@@ -88,15 +119,7 @@ QFrame* exportCard(int number, const PassRecord& pass, const QString& fallback, 
         {labels::tr(LabelKey::sheetAosAz), passtexts::azimuthShown(passes::aosAzimuth(pass))},
         {labels::tr(LabelKey::sheetLosAz), passtexts::azimuthShown(passes::losAzimuth(pass))},
     };
-    if (const auto defaults = SatelliteDefaultsData::getDefaults(satellite)) {
-        rows.append({QStringLiteral("TX:"), defaults->txFreq + QStringLiteral(" MHz")});
-        rows.append({QStringLiteral("RX:"), defaults->rxFreq + QStringLiteral(" MHz")});
-        rows.append({labels::tr(LabelKey::sheetMode), passtexts::orNotAvailable(defaults->mode)});
-        rows.append({labels::tr(LabelKey::sheetTone), passtexts::orNotAvailable(defaults->tone)});
-    }
-    for (const auto& [label, value] : SatelliteServiceFreqs::getEntries(satellite, true)) {
-        rows.append({shownServiceLabel(label), value});
-    }
+    rows.append(radioRows(satellite));
     auto* body = new QHBoxLayout();
     auto* path = new QVBoxLayout();
     path->addWidget(sheetLabel(labels::tr(LabelKey::passCardPath), 11, QFont::DemiBold, card));
@@ -104,19 +127,39 @@ QFrame* exportCard(int number, const PassRecord& pass, const QString& fallback, 
                                        AzimuthCompass::kPassCardSize, card));
     path->addStretch(1);
     body->addLayout(path);
-    auto* grid = new QGridLayout();
-    grid->setHorizontalSpacing(10);
-    grid->setVerticalSpacing(2);
-    // Down the first column, then the second.
-    const int half = static_cast<int>((rows.size() + 1) / 2);
-    for (int i = 0; i < rows.size(); ++i) {
-        const int row = i % half;
-        const int column = (i / half) * 2;
-        grid->addWidget(sheetLabel(rows.at(i).first, 11, QFont::DemiBold, card), row, column);
-        grid->addWidget(sheetLabel(rows.at(i).second, 11, QFont::Normal, card), row, column + 1);
-    }
-    body->addLayout(grid, 1);
+    body->addLayout(rowsGrid(rows, card), 1);
     column->addLayout(body);
+    return card;
+}
+
+// A satellite that never sets: no times, only where it stands, and its radio.
+QFrame* alwaysInViewCard(const passes::SatelliteInView& satellite, const AmsatStatusService* amsat,
+                         QWidget* parent) {
+    auto* card = new ExportCardFrame(parent);
+    card->setObjectName(QStringLiteral("exportAlwaysInViewCard"));
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(10, 8, 10, 8);
+    column->setSpacing(6);
+    auto* top = new QHBoxLayout();
+    top->addWidget(sheetLabel(satellite.satellite, 13, QFont::Bold, card));
+    top->addWidget(passtexts::chip(labels::tr(LabelKey::alwaysInViewChip), QColor::fromRgba(0xFFC8E6C9),
+                                   QColor::fromRgba(0xFF1B5E20), card));
+    top->addStretch(1);
+    if (amsat != nullptr) {
+        top->addWidget(new AmsatStatusDotStatic(*amsat, satellite.satellite, 14, card));
+    }
+    column->addLayout(top);
+    QLabel* line = sheetLabel(AlwaysInViewCard::text(satellite), 11, QFont::Normal, card);
+    line->setObjectName(QStringLiteral("exportAlwaysInViewText"));
+    line->setWordWrap(true);
+    column->addWidget(line);
+    const QList<QPair<QString, QString>> rows = radioRows(satellite.satellite);
+    if (!rows.isEmpty()) {
+        auto* radio = new QHBoxLayout();
+        radio->addLayout(rowsGrid(rows, card));
+        radio->addStretch(1);
+        column->addLayout(radio);
+    }
     return card;
 }
 } // namespace
@@ -147,7 +190,7 @@ PassSummarySheet::PassSummarySheet(const Data& data, QWidget* parent)
     auto* titles = new QVBoxLayout();
     titles->addWidget(sheetLabel(title, 16, QFont::Bold, this));
     titles->addWidget(
-        sheetLabel(labels::trArgs(count >= 2 ? LabelKey::sheetPassCountMany : LabelKey::sheetPassCountOne,
+        sheetLabel(labels::trArgs(count != 1 ? LabelKey::sheetPassCountMany : LabelKey::sheetPassCountOne,
                                   {{"count", QString::number(count)}}),
                    12, QFont::DemiBold, this));
     header->addLayout(titles, 1);
@@ -170,6 +213,9 @@ PassSummarySheet::PassSummarySheet(const Data& data, QWidget* parent)
     }
     window->setColumnStretch(1, 1);
     column->addLayout(window);
+    for (const passes::SatelliteInView& satellite : data.alwaysInView) {
+        column->addWidget(alwaysInViewCard(satellite, data.amsat, this));
+    }
     for (int i = 0; i < count; ++i) {
         column->addWidget(
             exportCard(i + 1, data.passes.at(i), data.satellite, data.localNow, data.amsat, this));

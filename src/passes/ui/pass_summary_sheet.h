@@ -1,5 +1,6 @@
 #pragma once
 
+#include "passes/pass_reader.h"
 #include "passes/pass_record.h"
 
 #include <QDateTime>
@@ -11,15 +12,17 @@
 class AmsatStatusService;
 
 // The image of a pass list: a title with the count, the search window in UTC, the export date,
-// one card per pass and the program's signature. 600 logical pixels wide, left to right in every
-// language, on the theme's card background; rendered off screen and captured as PNG.
+// one card per satellite always in view, one card per pass and the program's signature. 600 logical pixels
+// wide, left to right in every language, on the theme's card background; rendered off screen and captured as
+// PNG.
 class PassSummarySheet : public QFrame {
     Q_OBJECT
 public:
     struct Data {
         QString satellite; // one satellite; empty for many (each pass names its own)
         QList<PassRecord> passes;
-        std::optional<QDateTime> windowStart; // none when the date fields could not be read
+        QList<passes::SatelliteInView> alwaysInView; // a card each, above the passes
+        std::optional<QDateTime> windowStart;        // none when the date fields could not be read
         int durationHours = 0;
         QDateTime localNow;
         const AmsatStatusService* amsat = nullptr; // no activity dots when null

@@ -47,13 +47,19 @@ Qt::LayoutDirection directionOf(const QStyleOptionViewItem& option) {
     return option.widget != nullptr ? option.widget->layoutDirection() : option.direction;
 }
 
+// The width of a chip holding `text`, at most `maxWidth`.
+int chipWidth(const QFontMetrics& metrics, const QString& text, int maxWidth) {
+    const QString shown = metrics.elidedText(text, Qt::ElideRight, std::max(0, maxWidth - 16));
+    return std::min(maxWidth, metrics.horizontalAdvance(shown) + 16);
+}
+
 // A rounded chip with its text at `x` on `line` (mirrored within the line for right to left);
 // answers its width.
 int paintChip(QPainter* painter, const QRect& line, int x, const QString& text, const QColor& fill,
               const QColor& textColor, int maxWidth, bool rtl) {
     const QFontMetrics metrics(painter->font());
     const QString shown = metrics.elidedText(text, Qt::ElideRight, std::max(0, maxWidth - 16));
-    const int width = std::min(maxWidth, metrics.horizontalAdvance(shown) + 16);
+    const int width = chipWidth(metrics, text, maxWidth);
     const int height = metrics.height() + 6;
     QRect chip(x, line.center().y() - height / 2, width, height);
     if (rtl) {
@@ -65,6 +71,16 @@ int paintChip(QPainter* painter, const QRect& line, int x, const QString& text, 
     painter->setPen(textColor);
     painter->drawText(chip, Qt::AlignCenter, shown);
     return width;
+}
+
+QFont callsignChipFont() {
+    return AppStyle::textFont(13, QFont::Bold);
+}
+QFont satelliteChipFont() {
+    return AppStyle::textFont(12, QFont::DemiBold);
+}
+QFont addedFont() {
+    return AppStyle::textFont(11);
 }
 } // namespace
 
@@ -106,6 +122,7 @@ QVariant QsoListModel::data(const QModelIndex& index, int role) const {
             parts.append(label + u' ' + value);
         }
     }
+    parts.append(labels::trArgs(LabelKey::qsoCardAdded, {{"date", dates::shown(q.timestamp().date())}}));
     return parts.join(QStringLiteral(", "));
 }
 
@@ -228,8 +245,12 @@ QSize QsoCardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& 
     return {200, m_cardHeight};
 }
 
+QRect QsoCardDelegate::cardRect(const QRect& row) {
+    return row.adjusted(kSide, kGap, -kSide, -kGap);
+}
+
 QRect QsoCardDelegate::buttonRect(const QStyleOptionViewItem& option, Action action) const {
-    const QRect card = option.rect.adjusted(kSide, kGap, -kSide, -kGap);
+    const QRect card = cardRect(option.rect);
     const int slot = static_cast<int>(action == Action::qsl ? 2 : action == Action::edit ? 1 : 0);
     const QRect logical(card.right() - kPad - (slot + 1) * kButton - slot * 2, card.top() + kPad, kButton,
                         kButton);
@@ -246,7 +267,7 @@ void QsoCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     const bool rtl = directionOf(option) == Qt::RightToLeft;
     const bool focused = option.state & QStyle::State_HasFocus;
     if (row.kind == qsolist::RowKind::card) {
-        const QRect card = option.rect.adjusted(kSide, kGap, -kSide, -kGap);
+        const QRect card = cardRect(option.rect);
         paintCard(painter, card, model->record(row), true, directionOf(option));
         if (focused) {
             painter->setPen(QPen(ThemeColors::infoIconColor(), 2));
@@ -315,26 +336,22 @@ void QsoCardDelegate::paintCard(QPainter* painter, const QRect& card, const QsoR
     painter->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 
     const QRect inner = card.adjusted(kPad, kPad, -kPad, -kPad);
-    const int buttons = withButtons ? 3 * kButton + 2 * 2 + 8 : 0;
-    const QRect headerLine(inner.left(), inner.top(), inner.width() - buttons, kHeaderLine);
-    painter->setFont(AppStyle::textFont(13, QFont::Bold));
-    int x = headerLine.left();
-    const int chipMax = std::max(60, headerLine.width() / 3);
-    const QRect chipFrame(inner.left(), headerLine.top(), inner.width(), headerLine.height());
+    const CardHeader header = cardHeader(record, card.width(), withButtons);
+    const QRect chipFrame(inner.left(), inner.top(), inner.width(), kHeaderLine);
+    int x = inner.left();
+    painter->setFont(callsignChipFont());
     x += paintChip(painter, chipFrame, x, record.callsign(), QColor::fromRgba(ThemeColors::blue700),
-                   Qt::white, chipMax, rtl) +
+                   Qt::white, header.chipMax, rtl) +
          6;
-    painter->setFont(AppStyle::textFont(12, QFont::DemiBold));
+    painter->setFont(satelliteChipFont());
     x += paintChip(painter, chipFrame, x, record.satellite(),
-                   ThemeColors::withOpacity(ThemeColors::blue, 0.18), text, chipMax, rtl) +
+                   ThemeColors::withOpacity(ThemeColors::blue, 0.18), text, header.chipMax, rtl) +
          8;
-    painter->setFont(AppStyle::textFont(11));
+    painter->setFont(addedFont());
     painter->setPen(faint);
-    const QString added =
-        labels::trArgs(LabelKey::qsoCardAdded, {{"date", dates::shown(record.timestamp().date())}});
-    const QRect addedRect(x, headerLine.top(), std::max(0, headerLine.right() - x), headerLine.height());
+    const QRect addedRect(x, inner.top(), header.addedWidth, kHeaderLine);
     painter->drawText(QStyle::visualRect(direction, inner, addedRect), Qt::AlignVCenter | Qt::AlignLeading,
-                      QFontMetrics(painter->font()).elidedText(added, Qt::ElideRight, addedRect.width()));
+                      header.added);
     if (withButtons) {
         QStyleOptionViewItem option;
         option.rect = card.adjusted(-kSide, -kGap, kSide, kGap);
@@ -375,6 +392,25 @@ void QsoCardDelegate::paintCard(QPainter* painter, const QRect& card, const QsoR
             y += m_lineHeight;
         }
     }
+}
+
+QsoCardDelegate::CardHeader QsoCardDelegate::cardHeader(const QsoRecord& record, int cardWidth,
+                                                        bool withButtons) {
+    CardHeader header;
+    const int buttons = withButtons ? 3 * kButton + 2 * 2 + 8 : 0;
+    const int lineWidth = cardWidth - 2 * kPad - buttons;
+    header.chipMax = std::max(60, lineWidth / 3);
+    const int chips = chipWidth(QFontMetrics(callsignChipFont()), record.callsign(), header.chipMax) + 6 +
+                      chipWidth(QFontMetrics(satelliteChipFont()), record.satellite(), header.chipMax) + 8;
+    header.addedWidth = std::max(0, lineWidth - chips);
+    // Where "Added: 14/11/2026" does not fit beside long chips, the date alone is shown: a cut date
+    // tells nothing, and the card's spoken text names it in full.
+    const QFontMetrics metrics(addedFont());
+    const QString date = dates::shown(record.timestamp().date());
+    const QString labelled = labels::trArgs(LabelKey::qsoCardAdded, {{"date", date}});
+    const QString& fitting = metrics.horizontalAdvance(labelled) <= header.addedWidth ? labelled : date;
+    header.added = metrics.elidedText(fitting, Qt::ElideRight, header.addedWidth);
+    return header;
 }
 
 bool QsoCardDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,

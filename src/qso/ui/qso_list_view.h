@@ -80,12 +80,22 @@ public:
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
 
+    // The card drawn in a list row.
+    static QRect cardRect(const QRect& row);
     // Where a card's button is drawn, in the row's coordinates.
     QRect buttonRect(const QStyleOptionViewItem& option, Action action) const;
     // Paints one card into `rect` without buttons (the shared image).
     void paintCard(QPainter* painter, const QRect& rect, const QsoRecord& record, bool withButtons,
                    Qt::LayoutDirection direction) const;
     int cardHeight() const { return m_cardHeight; }
+    // The header line of a card `cardWidth` wide: the chips' largest width, and the "added" text as
+    // it is drawn in the room the chips leave.
+    struct CardHeader {
+        int chipMax = 0;
+        int addedWidth = 0;
+        QString added;
+    };
+    static CardHeader cardHeader(const QsoRecord& record, int cardWidth, bool withButtons);
 
 Q_SIGNALS:
     void actionTriggered(const QModelIndex& index, QsoCardDelegate::Action action);

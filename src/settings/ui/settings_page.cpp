@@ -146,8 +146,7 @@ void SettingsPage::buildForm() {
     outerColumn->setContentsMargins(0, 0, 0, 0);
     auto* columns = new ResponsiveColumns(m_form);
     outerColumn->addWidget(columns);
-    // Room at the bottom so the floating button never hides the last control.
-    columns->setContentsMargins(8, 14, 8, 84);
+    columns->setContentsMargins(8, 14, 8, 14);
     columns->setSpacing(14);
     using Column = ResponsiveColumns::Column;
     columns->addSection(buildDefaultValues(), Column::first);
@@ -173,7 +172,17 @@ void SettingsPage::buildForm() {
         }
     });
 
-    m_saveAll = new SaveAllButton(this);
+    // Save All sits in a bar of its own under the form, so that nothing of the form ever passes
+    // under it while scrolling; the bar follows the reading direction.
+    auto* footer = new QWidget(this);
+    footer->setObjectName(QStringLiteral("settingsFooter"));
+    auto* footerRow = new QHBoxLayout(footer);
+    footerRow->setContentsMargins(kSaveMargin, 4, kSaveMargin, 6);
+    footerRow->addStretch();
+    m_saveAll = new SaveAllButton(footer);
+    footerRow->addWidget(m_saveAll);
+    outer->addWidget(divider(this));
+    outer->addWidget(footer);
     connect(m_saveAll, &SaveAllButton::clicked, this, [this] { spawn(saveSettings()); });
     auto* saveShortcut = new QShortcut(QKeySequence::Save, this);
     saveShortcut->setContext(Qt::WidgetWithChildrenShortcut);
@@ -182,7 +191,6 @@ void SettingsPage::buildForm() {
             spawn(saveSettings());
         }
     });
-    m_saveAll->raise();
 }
 
 QLineEdit* SettingsPage::makeField(QWidget* parent, const QString& objectName, QLabel** caption) {
@@ -366,7 +374,6 @@ void SettingsPage::retranslate() {
     updateAngleRow();
     updateMinutesRow();
     updateFontScaleRow();
-    placeSaveButton();
 }
 
 void SettingsPage::applyTheme() {
@@ -422,23 +429,6 @@ void SettingsPage::applyTheme() {
     refreshLegend();
     rebuildSatelliteGrid();
     m_saveAll->update();
-}
-
-void SettingsPage::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    placeSaveButton();
-}
-
-void SettingsPage::placeSaveButton() {
-    const QSize size = m_saveAll->sizeHint();
-    m_saveAll->resize(size);
-    const int scrollBar =
-        m_scroll->verticalScrollBar()->isVisible() ? m_scroll->verticalScrollBar()->width() : 0;
-    const int y = height() - size.height() - kSaveMargin;
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const int x = rtl ? kSaveMargin + scrollBar : width() - size.width() - kSaveMargin - scrollBar;
-    m_saveAll->move(x, y);
-    m_saveAll->raise();
 }
 
 bool SettingsPage::eventFilter(QObject* watched, QEvent* event) {

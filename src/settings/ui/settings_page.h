@@ -104,7 +104,6 @@ Q_SIGNALS:
     void typeFilterChanged();
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -146,7 +145,6 @@ private:
 
     void retranslate();
     void applyTheme();
-    void placeSaveButton();
 
     void markChanged();
     void setLoading(bool loading);
