@@ -2,14 +2,7 @@
 
 #include "passes/pass_fields.h"
 
-#include "catalogue/satellite_defaults.h"
-#include "core/csv_writer.h"
-#include "core/file_names.h"
-#include "i18n/date_forms.h"
-
 #include <QLocale>
-#include <QRegularExpression>
-#include <QStringList>
 
 #include <algorithm>
 #include <array>

@@ -18,28 +18,21 @@
 #include "shell/flow_layout.h"
 #include "shell/share_export.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
 #include <QProgressBar>
 #include <QSaveFile>
-#include <QScopeGuard>
-#include <QScopedValueRollback>
-#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 #include <qcoro/qcorotimer.h>
 

@@ -2,7 +2,6 @@
 
 #include "catalogue/satellite_defaults.h"
 #include "core/async.h"
-#include "core/error_sanitizer.h"
 #include "core/export_cleanup.h"
 #include "core/global_data.h"
 #include "core/notifiers.h"
@@ -19,7 +18,6 @@
 #include "shell/app_snackbar.h"
 #include "shell/app_style.h"
 #include "shell/form_fields.h"
-#include "shell/image_export_helper.h"
 #include "shell/navigator.h"
 #include "shell/placeholder_page.h"
 #include "shell/responsive_columns.h"

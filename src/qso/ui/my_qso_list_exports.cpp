@@ -2,10 +2,7 @@
 
 #include "core/async.h"
 #include "core/error_sanitizer.h"
-#include "core/export_cleanup.h"
 #include "core/global_data.h"
-#include "core/notifiers.h"
-#include "core/settings_manager.h"
 #include "i18n/date_forms.h"
 #include "i18n/globallables.h"
 #include "platform/clock.h"
@@ -20,23 +17,14 @@
 #include "qso/ui/qsl_card_share.h"
 #include "shell/app_snackbar.h"
 #include "shell/app_style.h"
-#include "shell/confirm_dialog.h"
 #include "shell/icon_font.h"
 #include "shell/share_export.h"
 #include "shell/theme_colors.h"
 
-#include <QAction>
 #include <QBuffer>
-#include <QDialog>
-#include <QEvent>
-#include <QFile>
 #include <QFileInfo>
-#include <QLabel>
-#include <QMenu>
 #include <QPainter>
 #include <QPointer>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 #include <qcoro/qcorosignal.h>
 

@@ -1,9 +1,6 @@
 #include "qso/ui/my_qso_list_page.h"
 
-#include "core/async.h"
 #include "core/global_data.h"
-#include "core/notifiers.h"
-#include "core/settings_manager.h"
 #include "i18n/date_forms.h"
 #include "i18n/globallables.h"
 #include "platform/clock.h"
@@ -12,22 +9,13 @@
 #include "qso/qso_storage_manager.h"
 #include "qso/ui/home_page2.h"
 #include "shell/app_snackbar.h"
-#include "shell/app_style.h"
 #include "shell/confirm_dialog.h"
 #include "shell/form_fields.h"
-#include "shell/icon_font.h"
-#include "shell/text_formatters.h"
-#include "shell/theme_colors.h"
 
-#include <QAction>
 #include <QCalendarWidget>
 #include <QDialog>
-#include <QEvent>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QStackedWidget>
 #include <QTableView>
 #include <QTreeView>
 #include <QVBoxLayout>

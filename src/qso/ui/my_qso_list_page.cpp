@@ -1,11 +1,9 @@
 #include "qso/ui/my_qso_list_page.h"
 
 #include "core/async.h"
-#include "core/error_sanitizer.h"
 #include "core/export_cleanup.h"
 #include "core/global_data.h"
 #include "core/notifiers.h"
-#include "core/settings_manager.h"
 #include "i18n/date_forms.h"
 #include "i18n/globallables.h"
 #include "platform/clock.h"
@@ -26,7 +24,6 @@
 #include "shell/theme_colors.h"
 
 #include <QAction>
-#include <QDialog>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -34,9 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
 #include <QPointer>
-#include <QStackedWidget>
 #include <QTableView>
 #include <QToolButton>
 #include <QTreeView>

@@ -1,6 +1,5 @@
 #include "settings/ui/settings_dialogs.h"
 
-#include "core/async.h"
 #include "core/global_data.h"
 #include "i18n/globallables.h"
 #include "platform/url_launcher.h"
@@ -17,8 +16,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
