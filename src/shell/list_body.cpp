@@ -2,6 +2,7 @@
 
 #include "shell/message_panel.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QMenu>
 #include <QToolButton>
@@ -38,4 +39,14 @@ QAction* addNamedAction(QMenu* menu, const QString& text, const char* name, cons
     QAction* action = menu->addAction(text, context, std::move(handler));
     action->setObjectName(QString::fromLatin1(name));
     return action;
+}
+
+void makeCardList(QAbstractItemView* view, const QString& viewClass) {
+    view->setFrameShape(QFrame::NoFrame);
+    view->setSelectionMode(QAbstractItemView::NoSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->viewport()->setAutoFillBackground(false);
+    view->setAttribute(Qt::WA_TranslucentBackground);
+    view->setStyleSheet(QStringLiteral("%1 { background: transparent; }").arg(viewClass));
 }

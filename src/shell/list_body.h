@@ -5,6 +5,7 @@
 #include <functional>
 
 class MessagePanel;
+class QAbstractItemView;
 class QAction;
 class QMenu;
 class QToolButton;
@@ -33,3 +34,7 @@ QToolButton* barMenuButton(const QString& objectName, const QString& menuName, Q
 // Adds the action `text`, named `name` for tests and the accessibility tree, running `handler`.
 QAction* addNamedAction(QMenu* menu, const QString& text, const char* name, const QObject* context,
                         std::function<void()> handler);
+
+// A list of cards drawn on the screen's own background: no frame, no selection, no editing and
+// no horizontal scroll bar. `viewClass` is the view's Qt class, for its style sheet.
+void makeCardList(QAbstractItemView* view, const QString& viewClass);

@@ -139,13 +139,11 @@ QWidget* NotificationListPage::pushed(NotificationListServices services) {
 }
 
 QString NotificationListPage::temporaryFolder() const {
-    return m_services.platform != nullptr && m_services.platform->paths != nullptr
-               ? m_services.platform->paths->temporary()
-               : QString();
+    return temporaryFolderOf(m_services.platform);
 }
 
 QDateTime NotificationListPage::nowLocal() const {
-    return nowUtcOr(m_services.platform != nullptr ? m_services.platform->clock : nullptr).toLocalTime();
+    return nowUtcOf(m_services.platform).toLocalTime();
 }
 
 void NotificationListPage::build() {
@@ -182,13 +180,7 @@ void NotificationListPage::build() {
     m_list->setResizeMode(QListView::Adjust);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->verticalScrollBar()->setSingleStep(24);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->viewport()->setAutoFillBackground(false);
-    m_list->setAttribute(Qt::WA_TranslucentBackground);
-    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    makeCardList(m_list, QStringLiteral("QListView"));
     m_list->viewport()->installEventFilter(this);
     view->onActivate = [this](int row) { openCompass(row); };
     view->onDelete = [this](int row) { spawn(deleteNotification(row)); };

@@ -96,13 +96,11 @@ QWidget* MyQsoListPage::pushed(QsoScreenServices services) {
 }
 
 QString MyQsoListPage::temporaryFolder() const {
-    return m_services.platform != nullptr && m_services.platform->paths != nullptr
-               ? m_services.platform->paths->temporary()
-               : QString();
+    return temporaryFolderOf(m_services.platform);
 }
 
 QDateTime MyQsoListPage::nowUtc() const {
-    return nowUtcOr(m_services.platform != nullptr ? m_services.platform->clock : nullptr);
+    return nowUtcOf(m_services.platform);
 }
 
 void MyQsoListPage::build() {
@@ -169,14 +167,8 @@ void MyQsoListPage::build() {
     m_list->setRootIsDecorated(false);
     m_list->setItemsExpandable(false);
     m_list->setUniformRowHeights(false);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    makeCardList(m_list, QStringLiteral("QTreeView"));
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_list->viewport()->setAutoFillBackground(false);
-    m_list->setAttribute(Qt::WA_TranslucentBackground);
-    m_list->setStyleSheet(QStringLiteral("QTreeView { background: transparent; }"));
     m_model = new QsoListModel(this);
     m_model->setLog(&m_all);
     m_delegate = new QsoCardDelegate(this);
