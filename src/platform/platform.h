@@ -1,13 +1,16 @@
 #pragma once
 
+#include "platform/clock.h"
 #include "platform/endpoints.h"
+#include "platform/paths.h"
 
-class Clock;
+#include <QDateTime>
+#include <QString>
+
 class FilePicker;
 class GallerySaver;
 class LocationProvider;
 class NotificationScheduler;
-class Paths;
 class PreferencesProvider;
 class ShareSheet;
 class UrlLauncher;
@@ -27,3 +30,13 @@ struct Platform {
     GallerySaver* gallerySaver = nullptr;
     Endpoints endpoints;
 };
+
+// The application's temporary folder, or none (empty) without a platform or its paths.
+inline QString temporaryFolderOf(const Platform* platform) {
+    return platform != nullptr && platform->paths != nullptr ? platform->paths->temporary() : QString();
+}
+
+// The platform clock's time, or the system's without a platform or its clock.
+inline QDateTime nowUtcOf(const Platform* platform) {
+    return nowUtcOr(platform != nullptr ? platform->clock : nullptr);
+}

@@ -26,6 +26,26 @@ std::optional<QString> writeExportFile(const QString& folder, const QString& nam
     return path;
 }
 
+std::optional<QStringList> writeExportFiles(const QString& folder, const QList<ExportFile>& files) {
+    QStringList paths;
+    for (const ExportFile& file : files) {
+        const std::optional<QString> path = writeExportFile(folder, file.name, file.bytes);
+        if (!path) {
+            for (const QString& written : paths) {
+                QFile::remove(written);
+            }
+            return std::nullopt;
+        }
+        paths.append(*path);
+    }
+    return paths;
+}
+
+QString exportFileFailedText() {
+    return labels::tr(LabelKey::qsoListExportFailed) + QStringLiteral(": ") +
+           sanitiseError(QStringLiteral("file_creation"));
+}
+
 QCoro::Task<std::optional<QString>> shareExportedFile(ShareSheet& sheet, ShareRequest request,
                                                       LabelKey shared, std::optional<LabelKey> dismissed) {
     const QPointer<QWidget> origin(request.origin);
@@ -82,4 +102,15 @@ QCoro::Task<void> shareExportOrSayWhy(ShareSheet& sheet, QStringList files, QStr
             self, labels::tr(LabelKey::qsoListExportFailed) + QStringLiteral(": ") + sanitiseError(*failure),
             messageMs);
     }
+}
+
+QCoro::Task<bool> writeAndShareExport(ShareSheet& sheet, QString folder, QList<ExportFile> files,
+                                      QString subject, QWidget* origin, int messageMs) {
+    const std::optional<QStringList> paths = writeExportFiles(folder, files);
+    if (!paths) {
+        AppSnackBar::autoTone(origin, exportFileFailedText(), messageMs);
+        co_return false;
+    }
+    co_await shareExportOrSayWhy(sheet, *paths, subject, origin, messageMs);
+    co_return true;
 }

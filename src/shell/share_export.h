@@ -4,6 +4,7 @@
 #include "platform/share_sheet.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -26,6 +27,19 @@ inline constexpr int kSharedExportLifeMs = 15000;
 // file could not be written completely (nothing is left behind then).
 std::optional<QString> writeExportFile(const QString& folder, const QString& name, const QByteArray& bytes);
 
+// One file of an export: its name in the export folder and its contents.
+struct ExportFile {
+    QString name;
+    QByteArray bytes;
+};
+
+// Writes `files` into `folder` in turn. Answers their paths, or none when one could not be written
+// (none of them is left behind then).
+std::optional<QStringList> writeExportFiles(const QString& folder, const QList<ExportFile>& files);
+
+// "Could not export" with the reason, said when an export's file cannot be written.
+QString exportFileFailedText();
+
 // A dismissed sheet says `dismissed` when given, and nothing otherwise.
 QCoro::Task<std::optional<QString>> shareExportedFile(ShareSheet& sheet, ShareRequest request,
                                                       LabelKey shared, std::optional<LabelKey> dismissed);
@@ -34,3 +48,8 @@ QCoro::Task<std::optional<QString>> shareExportedFile(ShareSheet& sheet, ShareRe
 // "could not export" with the reason over `origin` when sharing failed.
 QCoro::Task<void> shareExportOrSayWhy(ShareSheet& sheet, QStringList files, QString subject, QWidget* origin,
                                       int messageMs);
+
+// Writes `files` into `folder` and offers them as shareExportOrSayWhy does; when one cannot be
+// written, says so over `origin` and offers nothing. Answers whether the files were offered.
+QCoro::Task<bool> writeAndShareExport(ShareSheet& sheet, QString folder, QList<ExportFile> files,
+                                      QString subject, QWidget* origin, int messageMs);

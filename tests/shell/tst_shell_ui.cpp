@@ -20,11 +20,14 @@
 #include "shell/navigator.h"
 #include "shell/placeholder_page.h"
 #include "shell/service_freq_row.h"
+#include "shell/share_export.h"
 #include "shell/startup.h"
 #include "shell/text_formatters.h"
 #include "shell/theme_colors.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -70,6 +73,35 @@ private Q_SLOTS:
     void init() {
         GlobalData::resetToInitial();
         AppStyle::applyTheme();
+    }
+
+    // An export of several files is written whole or not at all: when a later file cannot be
+    // written, the ones before it are removed too, so no half export is offered or left behind.
+    void exportFilesAreWrittenWholeOrNotAtAll_data() {
+        QTest::addColumn<bool>("blockSecond");
+        QTest::newRow("both written") << false;
+        QTest::newRow("second blocked") << true;
+    }
+    void exportFilesAreWrittenWholeOrNotAtAll() {
+        QFETCH(bool, blockSecond);
+        QTemporaryDir dir;
+        const QString folder = dir.path() + QStringLiteral("/exports");
+        if (blockSecond) {
+            // A folder of the second file's name: it cannot be written as a file.
+            QVERIFY(QDir().mkpath(folder + QStringLiteral("/log.json")));
+        }
+        const std::optional<QStringList> paths =
+            writeExportFiles(folder, {{QStringLiteral("log.csv"), QByteArrayLiteral("a,b\n")},
+                                      {QStringLiteral("log.json"), QByteArrayLiteral("[]")}});
+        QCOMPARE(paths.has_value(), !blockSecond);
+        QCOMPARE(QFile::exists(folder + QStringLiteral("/log.csv")), !blockSecond);
+        if (paths) {
+            QCOMPARE(*paths, QStringList({folder + QStringLiteral("/log.csv"),
+                                          folder + QStringLiteral("/log.json")}));
+            QFile json(paths->at(1));
+            QVERIFY(json.open(QIODevice::ReadOnly));
+            QCOMPARE(json.readAll(), QByteArrayLiteral("[]"));
+        }
     }
 
     void missingPreferencesFileOpensOnTheMapInLightEnglish() {

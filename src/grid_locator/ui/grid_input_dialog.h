@@ -1,6 +1,6 @@
 #pragma once
 
-#include "help/ui/themed_dialog.h"
+#include "shell/themed_dialog.h"
 
 class QLineEdit;
 

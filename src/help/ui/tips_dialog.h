@@ -1,7 +1,7 @@
 #pragma once
 
 #include "help/tips_service.h"
-#include "help/ui/themed_dialog.h"
+#include "shell/themed_dialog.h"
 
 #include <qcoro/qcorotask.h>
 

@@ -64,6 +64,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Shows `text` in the direction of the chosen language, whatever its first word: a number or a
+    // satellite's name alone then still sits at the start of a right-to-left line.
+    static void put(QLabel* label, const QString& text);
     void build();
     QWidget* buildFrequencies(QWidget* parent);
     QWidget* buildControl(QWidget* parent);

@@ -3,8 +3,8 @@
 #include "core/preference_keys.h"
 #include "i18n/globallables.h"
 #include "platform/preferences_store.h"
-#include "settings/ui/settings_dialogs.h"
 #include "shell/icon_font.h"
+#include "shell/settings_dialog.h"
 #include "shell/theme_colors.h"
 
 #include <QApplication>

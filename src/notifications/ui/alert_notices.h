@@ -1,7 +1,7 @@
 #pragma once
 
 #include "notifications/notification_model.h"
-#include "settings/ui/settings_dialogs.h"
+#include "shell/settings_dialog.h"
 
 #include <QList>
 #include <QObject>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "amsat/amsat_status_service.h"
+#include "i18n/label_key.h"
 #include "live/ui/live_services.h"
 #include "notifications/notification_exports.h"
 #include "notifications/notification_model.h"
@@ -10,19 +11,21 @@
 #include <QFrame>
 #include <QHash>
 #include <QList>
+
 #include <QPointer>
 #include <QWidget>
+#include <optional>
 
 #include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <memory>
 
+class ListBody;
 class NotificationService;
 class QLabel;
 class QListView;
 class QMenu;
-class QStackedWidget;
 class QTimer;
 class QToolButton;
 class SettingsManager;
@@ -158,7 +161,11 @@ private:
     int cardHeight(int row) const;
     void startCountdownTimer();
     void message(const QString& text);
-    QCoro::Task<void> shareFiles(QStringList files, QString subject);
+    // The alerts to write into an export file; none (after saying why, when there are no alerts)
+    // when nothing can be exported.
+    std::optional<QList<ScheduledNotification>> exportableAlerts();
+    // `one` or `many` with the count in place of {n}.
+    static QString counted(int count, LabelKey one, LabelKey many);
     QString temporaryFolder() const;
     QDateTime nowLocal() const;
 
@@ -170,7 +177,7 @@ private:
     std::unique_ptr<AmsatStatusService::PageScopeHandle> m_amsatScope;
     mutable QHash<bool, int> m_heights; // card height with and without the frequency row
 
-    QStackedWidget* m_body = nullptr;
+    ListBody* m_body = nullptr;
     QLabel* m_emptyIcon = nullptr;
     QLabel* m_emptyTitle = nullptr;
     QLabel* m_emptySubtitle = nullptr;

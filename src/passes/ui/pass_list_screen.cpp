@@ -4,21 +4,16 @@
 #include "core/async.h"
 #include "core/export_cleanup.h"
 #include "core/global_data.h"
-#include "core/image_size.h"
 #include "core/notifiers.h"
 #include "core/preference_keys.h"
 #include "core/settings_manager.h"
 #include "i18n/globallables.h"
 #include "live/ui/live_pass_window.h"
-#include "n2yo/api_hit_counter.h"
 #include "notifications/notification_service.h"
-#include "notifications/notification_settings_manager.h"
 #include "orbit/element_store.h"
 #include "passes/ui/always_in_view_card.h"
 #include "passes/ui/compass_dialog.h"
 #include "passes/ui/pass_card.h"
-#include "passes/ui/pass_details_dialog.h"
-#include "passes/ui/pass_summary_sheet.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
@@ -30,27 +25,19 @@
 #include "shell/flow_layout.h"
 #include "shell/form_fields.h"
 #include "shell/icon_font.h"
-#include "shell/image_export_helper.h"
 #include "shell/responsive_columns.h"
 #include "shell/share_export.h"
 #include "shell/theme_colors.h"
 
 #include <QComboBox>
 #include <QCompleter>
-#include <QDir>
 #include <QEvent>
-#include <QFile>
-#include <QFileInfo>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSaveFile>
-#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
-#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -60,19 +47,6 @@
 #include <qcoro/qcorotimer.h>
 
 namespace {
-enum ResultPage { kLoading, kError, kList, kEmpty };
-
-// The controls of `widget` that Tab stops at, in the order they were made.
-QList<QWidget*> tabStops(QWidget* widget) {
-    QList<QWidget*> stops;
-    for (QWidget* child : widget->findChildren<QWidget*>()) {
-        if ((child->focusPolicy() & Qt::TabFocus) != 0) {
-            stops.append(child);
-        }
-    }
-    return stops;
-}
-
 QString durationOptionText(int hours) {
     return labels::trArgs(hours == 1 ? LabelKey::homeHourOne : LabelKey::homeHours,
                           {{"hours", QString::number(hours)}});
@@ -490,33 +464,6 @@ QCoro::Task<void> PassListScreen::loadSettings() {
     updateButton();
 }
 
-QCoro::Task<void> PassListScreen::loadScheduledNotifications() {
-    if (m_services.notifications == nullptr) {
-        co_return;
-    }
-    const QPointer<PassListScreen> self(this);
-    const QList<ScheduledNotification> scheduled =
-        co_await m_services.notifications->getScheduledNotifications();
-    if (!self) {
-        co_return;
-    }
-    m_state.scheduled = scheduled;
-    updateBells();
-}
-
-void PassListScreen::updateBells() {
-    for (PassCard* card : std::as_const(m_cards)) {
-        updateBell(card);
-    }
-}
-
-void PassListScreen::updateBell(PassCard* card) const {
-    const std::optional<QDateTime>& aos = card->aos();
-    card->setScheduled(
-        aos && passes::alertOfPass(m_state.scheduled, card->satellite(), aos->toLocalTime(),
-                                   card->los() ? std::optional(card->los()->toLocalTime()) : std::nullopt));
-}
-
 void PassListScreen::showMessage(const QString& text) {
     AppSnackBar::autoTone(this, text);
 }
@@ -614,435 +561,4 @@ QStringList PassListScreen::sourceNotes(const SatelliteAnswer& answer, const Que
         notes.append(serviceNote(query));
     }
     return notes;
-}
-
-PassCard* PassListScreen::makeCard(int index, const QDateTime& nowUtc) {
-    // Built without a parent: its many children post nothing to the shown window until the
-    // whole card goes in at once.
-    const PassRecord pass = m_state.passes.at(index);
-    auto* card = new PassCard(index + 1, pass, fallbackSatellite(),
-                              PassCard::Context{m_services.amsat, m_services.platform});
-    card->updateTimeUntil(nowUtc);
-    connect(card, &PassCard::bellClicked, this, [this, pass] { spawn(toggleNotification(pass)); });
-    connect(card, &PassCard::calendarClicked, this, [this, pass] { spawn(exportCalendar(pass)); });
-    connect(card, &PassCard::detailsClicked, this, [this, index] { openDetails(index); });
-    connect(card, &PassCard::compassClicked, this, [this, index] { openCompass(index); });
-    connect(card, &PassCard::liveClicked, this, [this, index] { openLive(index); });
-    return card;
-}
-
-void PassListScreen::createCardsUpTo(int count) {
-    count = std::min(count, static_cast<int>(m_state.passes.size()));
-    if (count <= m_cards.size()) {
-        return;
-    }
-    m_listHolder->setUpdatesEnabled(false);
-    const auto repaint = qScopeGuard([this] { m_listHolder->setUpdatesEnabled(true); });
-    const QDateTime now = nowLocal().toUTC();
-    const int first = static_cast<int>(m_cards.size());
-    // Cards come after the form and the summary's chips in the Tab order, in list order: created
-    // later than the bottom bar, they would otherwise be reached only after it.
-    QWidget* previous = m_exportCsv;
-    if (!m_cards.isEmpty()) {
-        const QList<QWidget*> last = tabStops(m_cards.last());
-        previous = last.isEmpty() ? previous : last.last();
-    }
-    for (int i = first; i < count; ++i) {
-        PassCard* card = makeCard(i, now);
-        m_list->addWidget(card);
-        m_cards.append(card);
-        updateBell(card);
-        for (QWidget* stop : tabStops(card)) {
-            setTabOrder(previous, stop);
-            previous = stop;
-        }
-    }
-}
-
-void PassListScreen::createMoreCards() {
-    createCardsUpTo(static_cast<int>(m_cards.size()) + kCardBatch);
-}
-
-void PassListScreen::rebuildResult() {
-    updateButton();
-    m_listHolder->setUpdatesEnabled(false);
-    const auto repaint = qScopeGuard([this] { m_listHolder->setUpdatesEnabled(true); });
-    for (PassCard* card : std::as_const(m_cards)) {
-        m_list->removeWidget(card);
-        card->hide();
-        card->deleteLater();
-    }
-    m_cards.clear();
-    for (QWidget* card : std::as_const(m_inViewCards)) {
-        m_list->removeWidget(card);
-        card->hide();
-        card->deleteLater();
-    }
-    m_inViewCards.clear();
-    if (m_state.isLoading) {
-        m_loadingText->setText(loadingText());
-        m_result->setCurrentIndex(kLoading);
-    } else if (!m_state.errorText.isEmpty()) {
-        m_errorLabel->setText(labels::directed(m_state.errorText, GlobalData::languageCode));
-        m_result->setCurrentIndex(kError);
-    } else if (!m_state.passes.isEmpty() || !m_state.alwaysInView.isEmpty()) {
-        m_summaryTitle->setText(summaryTitle());
-        const QStringList facts = summaryFacts();
-        while (m_summaryFacts.size() < facts.size()) {
-            QLabel* fact = FormFields::caption(m_chipsHolder);
-            fact->setObjectName(QStringLiteral("homeSummaryFact%1").arg(m_summaryFacts.size()));
-            m_chips->addWidget(fact);
-            m_summaryFacts.append(fact);
-        }
-        for (int i = 0; i < m_summaryFacts.size(); ++i) {
-            m_summaryFacts.at(i)->setVisible(i < facts.size());
-            m_summaryFacts.at(i)->setText(i < facts.size() ? facts.at(i) : QString());
-        }
-        if (m_state.noteMaker) {
-            m_state.noteText = m_state.noteMaker();
-        }
-        m_note->setVisible(!m_state.noteText.isEmpty());
-        m_note->setText(m_state.noteText);
-        for (const passes::SatelliteInView& satellite : std::as_const(m_state.alwaysInView)) {
-            auto* card = new AlwaysInViewCard(satellite);
-            m_list->addWidget(card);
-            m_inViewCards.append(card);
-        }
-        createCardsUpTo(kCardBatch);
-        m_result->setCurrentIndex(kList);
-    } else {
-        m_result->setCurrentIndex(kEmpty);
-    }
-    Q_EMIT resultChanged();
-}
-
-void PassListScreen::showPasses(QList<PassRecord> passes, QString note) {
-    showPasses(std::move(passes), [note] { return note; });
-}
-
-void PassListScreen::showPasses(QList<PassRecord> passes, std::function<QString()> note,
-                                QList<passes::SatelliteInView> alwaysInView) {
-    m_state.passes = std::move(passes);
-    m_state.alwaysInView = std::move(alwaysInView);
-    m_state.noteMaker = std::move(note);
-    m_state.noteText = m_state.noteMaker();
-    m_state.errorText.clear();
-    m_state.isLoading = false;
-    rebuildResult();
-    m_countdown->stop();
-    if (!m_state.passes.isEmpty()) {
-        m_countdown->start();
-    }
-}
-
-void PassListScreen::tick() {
-    if (m_state.passes.isEmpty()) {
-        m_countdown->stop();
-        return;
-    }
-    // In UTC: comparing local times converts them again at every comparison.
-    const QDateTime now = nowLocal().toUTC();
-    // Each card read its pass once; a tick only compares times and sets changed texts. The list
-    // is in AOS order, so passes that ended are among the first ones, which have cards.
-    const auto ended = [&now](const std::optional<QDateTime>& los) {
-        return los && los->msecsTo(now) > 5000;
-    };
-    const bool anyEnded = std::any_of(m_cards.cbegin(), m_cards.cend(),
-                                      [&ended](const PassCard* card) { return ended(card->los()); });
-    if (anyEnded) {
-        const int shown = static_cast<int>(m_cards.size());
-        const qsizetype before = m_state.passes.size();
-        m_state.passes.erase(
-            std::remove_if(m_state.passes.begin(), m_state.passes.end(),
-                           [&ended](const PassRecord& pass) { return ended(passes::los(pass)); }),
-            m_state.passes.end());
-        const int removed = static_cast<int>(before - m_state.passes.size());
-        rebuildResult();
-        // As many cards as the user had scrolled through stay there.
-        createCardsUpTo(shown - removed);
-    } else {
-        for (PassCard* card : std::as_const(m_cards)) {
-            card->updateTimeUntil(now);
-        }
-    }
-    if (m_state.passes.isEmpty()) {
-        m_countdown->stop();
-    }
-}
-
-bool PassListScreen::countdownRunning() const {
-    return m_countdown->isActive();
-}
-
-QList<PassCard*> PassListScreen::cards() const {
-    return m_cards;
-}
-
-QCoro::Task<void> PassListScreen::toggleNotification(PassRecord pass) {
-    const QPointer<PassListScreen> self(this);
-    if (m_services.notifications == nullptr || m_services.notificationSettings == nullptr) {
-        co_return;
-    }
-    try {
-        const bool enabled = co_await m_services.notificationSettings->isNotificationEnabled();
-        if (!self) {
-            co_return;
-        }
-        if (!enabled) {
-            showMessage(labels::trArgs(LabelKey::notifSnackOff,
-                                       {{"switch", labels::tr(LabelKey::settingEnablePassNotifications)},
-                                        {"page", labels::tr(LabelKey::navSettings)}}));
-            co_return;
-        }
-    } catch (...) {
-        showMessage(labels::tr(LabelKey::snackOpFailed));
-        co_return;
-    }
-    const QString satellite = passes::satelliteNameOr(pass, fallbackSatellite());
-    const auto aos = passes::aos(pass);
-    if (!aos) {
-        co_return;
-    }
-    const QString key = passes::notificationKey(satellite, *aos);
-    if (m_state.togglesInFlight.contains(key)) {
-        co_return; // a second click while the first one runs
-    }
-    m_state.togglesInFlight.insert(key);
-    QString message;
-    const auto los = passes::los(pass);
-    const std::optional<QDateTime> localLos = los ? std::optional(los->toLocalTime()) : std::nullopt;
-    try {
-        // Read again: the alert may have been set or cancelled from another screen meanwhile.
-        m_state.scheduled = co_await m_services.notifications->getScheduledNotifications();
-        if (!self) {
-            co_return;
-        }
-        if (const std::optional<ScheduledNotification> existing =
-                passes::alertOfPass(m_state.scheduled, satellite, aos->toLocalTime(), localLos)) {
-            co_await m_services.notifications->cancelNotification(existing->id);
-            if (!self) {
-                co_return;
-            }
-            m_state.scheduled.removeIf(
-                [&existing](const ScheduledNotification& n) { return n.id == existing->id; });
-            message =
-                labels::trArgs(LabelKey::notifSnackCancelled,
-                               {{"sat", existing->satelliteName},
-                                {"time", existing->aosTime.toLocalTime().toString(QStringLiteral("HH:mm"))}});
-        } else {
-            const int minutes = co_await m_services.notificationSettings->getMinutesBefore();
-            const bool sound = co_await m_services.notificationSettings->isSoundEnabled();
-            const bool vibration = co_await m_services.notificationSettings->isVibrationEnabled();
-            if (!self) {
-                co_return;
-            }
-            const bool scheduled = co_await m_services.notifications->schedulePassNotification(
-                aos->toLocalTime(), passes::durationText(pass), sound, vibration, minutes,
-                passes::aosAzimuth(pass).value_or(0), passes::losAzimuth(pass).value_or(0),
-                passes::maxElevation(pass).value_or(0), satellite);
-            if (!self) {
-                co_return;
-            }
-            if (scheduled) {
-                m_state.scheduled = co_await m_services.notifications->getScheduledNotifications();
-                if (!self) {
-                    co_return;
-                }
-                message = labels::trArgs(LabelKey::notifSnackSet,
-                                         {{"sat", satellite}, {"min", QString::number(minutes)}});
-            } else {
-                message = labels::tr(LabelKey::notifSnackScheduleFailed);
-            }
-        }
-    } catch (...) {
-        message = labels::tr(LabelKey::snackOpFailed);
-    }
-    if (!self) {
-        co_return;
-    }
-    m_state.togglesInFlight.remove(key);
-    updateBells();
-    showMessage(message);
-}
-
-QCoro::Task<void> PassListScreen::exportCalendar(PassRecord pass) {
-    const QString satellite = passes::satelliteNameOr(pass, fallbackSatellite());
-    const QPointer<PassListScreen> self(this);
-    const std::optional<QDateTime> aos = passes::aos(pass);
-    int lead = NotificationSettingsManager::kDefaultMinutesBefore;
-    if (m_services.notificationSettings != nullptr) {
-        lead = co_await m_services.notificationSettings->getMinutesBefore();
-        if (!self) {
-            co_return;
-        }
-    }
-    const QDateTime nowUtc = nowLocal().toUTC();
-    const std::optional<QString> text = passes::calendarText(pass, satellite, locationText(), nowUtc, lead);
-    if (!text || !aos) {
-        showMessage(labels::tr(LabelKey::snackInvalidInput));
-        co_return;
-    }
-    const QString folder = m_services.platform != nullptr && m_services.platform->paths != nullptr
-                               ? m_services.platform->paths->downloads()
-                               : QString();
-    if (folder.isEmpty() || !QDir().mkpath(folder)) {
-        showMessage(labels::tr(LabelKey::manualUnableToAccessDownloads));
-        co_return;
-    }
-    const QString name = passes::calendarFileName(satellite, *aos);
-    QSaveFile file(folder + QLatin1Char('/') + name);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text->toUtf8()) < 0 || !file.commit()) {
-        showMessage(labels::tr(LabelKey::snackOpFailed));
-        co_return;
-    }
-    showMessage(labels::trArgs(LabelKey::calendarSaved, {{"file", name}}));
-}
-
-bool PassListScreen::canExport(LabelKey failure) {
-    if (m_state.passes.isEmpty() && m_state.alwaysInView.isEmpty()) {
-        showMessage(labels::tr(LabelKey::passesNoPassesToDisplay));
-        return false;
-    }
-    const Platform* platform = m_services.platform;
-    if (platform == nullptr || platform->paths == nullptr || platform->shareSheet == nullptr) {
-        showMessage(labels::tr(failure));
-        return false;
-    }
-    return true;
-}
-
-QCoro::Task<void> PassListScreen::exportCsv() {
-    const QPointer<PassListScreen> self(this);
-    if (!canExport(LabelKey::snackExportFailedRetry)) {
-        co_return;
-    }
-    const Platform* platform = m_services.platform;
-    const QDateTime now = nowLocal();
-    const ExportNames names = exportNames(now);
-    const QList<PassRecord> list = m_state.passes;
-    const QString path = platform->paths->temporary() + QLatin1Char('/') + names.csvFile;
-    QString failure;
-    {
-        QDir().mkpath(platform->paths->temporary());
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) ||
-            file.write(passes::csvText(list, names.csvSatellite, now, m_state.alwaysInView).toUtf8()) < 0 ||
-            !file.commit() || QFileInfo(path).size() == 0) {
-            failure = file.errorString();
-        }
-    }
-    if (!failure.isEmpty()) {
-        QFile::remove(path);
-        showMessage(labels::tr(LabelKey::exportFileCreationFailed));
-        co_return;
-    }
-    QStringList inView;
-    for (const passes::SatelliteInView& satellite : std::as_const(m_state.alwaysInView)) {
-        inView << satellite.satellite;
-    }
-    const QString text =
-        passes::csvShareMessage(names.shareName, m_location->text(), static_cast<int>(list.size()), now,
-                                passes::qualityBreakdown(list), inView);
-    co_await shareExport(path, names.subject, text, LabelKey::snackExportCancelled);
-}
-
-QCoro::Task<void> PassListScreen::shareExport(QString path, QString subject, QString text,
-                                              LabelKey dismissed) {
-    ShareRequest request;
-    request.files = QStringList{path};
-    request.subject = subject;
-    request.text = text;
-    request.origin = this;
-    const std::optional<QString> failure = co_await shareExportedFile(
-        *m_services.platform->shareSheet, request, LabelKey::snackImageShared, dismissed);
-    if (failure) {
-        showMessage(labels::tr(LabelKey::snackExportFailedRetry));
-    }
-}
-
-QCoro::Task<void> PassListScreen::exportImage() {
-    const QPointer<PassListScreen> self(this);
-    if (!canExport(LabelKey::imageShareFailed)) {
-        co_return;
-    }
-    const Platform* platform = m_services.platform;
-    PassSummarySheet::Data data;
-    data.localNow = nowLocal();
-    const ExportNames names = exportNames(data.localNow);
-    data.satellite = names.sheetSatellite;
-    data.passes = m_state.passes;
-    data.alwaysInView = m_state.alwaysInView;
-    data.windowStart = formStart();
-    data.durationHours = m_state.durationHours;
-    data.amsat = m_services.amsat;
-    // Laid out and painted, never seen; gone whichever way the export ends.
-    auto sheet = std::make_unique<PassSummarySheet>(data);
-    sheet->setAttribute(Qt::WA_DontShowOnScreen);
-    sheet->move(-10000, 0);
-    sheet->show();
-    co_await QCoro::sleepFor(std::chrono::milliseconds(500));
-    if (!self) {
-        co_return;
-    }
-    // Sharp at 3 device pixels per pixel where the list allows; a long list gets fewer, so the image
-    // stays one that viewers can open, and one too long to read even at 1 is not made at all.
-    const qreal ratio = cappedPixelRatio(QSizeF(sheet->size()), kSheetRatio, kSheetMaxSide, kSheetMaxPixels);
-    if (ratio < 1.0) {
-        sheet.reset();
-        showMessage(
-            labels::trArgs(LabelKey::imageListTooLong, {{"count", QString::number(data.passes.size())}}));
-        co_return;
-    }
-    const auto png = captureBoundaryToPng(QPointer<QWidget>(sheet.get()), ratio);
-    sheet.reset();
-    if (!png || png->isEmpty()) {
-        showMessage(labels::tr(LabelKey::imageConversionFailed));
-        co_return;
-    }
-    QDir().mkpath(platform->paths->temporary());
-    const QString path = platform->paths->temporary() + QLatin1Char('/') + names.imageFile;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*png) != png->size() || !file.commit()) {
-        QFile::remove(path);
-        showMessage(labels::tr(LabelKey::imageShareFailed));
-        co_return;
-    }
-    co_await shareExport(path, names.subject, QString(), LabelKey::snackShareCancelled);
-}
-
-void PassListScreen::openDetails(int index) {
-    if (index < 0 || index >= m_state.passes.size()) {
-        return;
-    }
-    auto* dialog = new PassDetailsDialog(index + 1, m_state.passes.at(index), fallbackSatellite(),
-                                         m_services.platform, this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
-}
-
-void PassListScreen::openCompass(int index) {
-    if (index < 0 || index >= m_state.passes.size() || m_services.platform == nullptr) {
-        return;
-    }
-    const PassRecord& pass = m_state.passes.at(index);
-    CompassPass compass;
-    compass.aosAzimuth = passes::aosAzimuth(pass);
-    compass.losAzimuth = passes::losAzimuth(pass);
-    compass.maxElevation = passes::maxElevation(pass);
-    compass.azElTime = passes::azElTime(pass);
-    compass.satelliteName = passes::satelliteNameOr(pass, fallbackSatellite());
-    compass.aosTime = passes::compassStart(pass);
-    compass.locationText = locationText();
-    compass.light = passes::passLight(pass);
-    compass.path = passes::skyPath(pass, compass.light);
-    CompassDialog::showFor(compass, *m_services.platform, window());
-}
-
-void PassListScreen::openLive(int index) {
-    if (index < 0 || index >= m_state.passes.size()) {
-        return;
-    }
-    const QString satellite = passes::satelliteNameOr(m_state.passes.at(index), fallbackSatellite());
-    LivePassWindow::open(LiveServices{m_services.elements, m_services.platform, m_services.settings},
-                         satellite, GridConverter::parseLocation(locationText()), this);
 }

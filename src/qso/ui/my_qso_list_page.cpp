@@ -1,51 +1,37 @@
 #include "qso/ui/my_qso_list_page.h"
 
 #include "core/async.h"
-#include "core/error_sanitizer.h"
 #include "core/export_cleanup.h"
 #include "core/global_data.h"
 #include "core/notifiers.h"
-#include "core/settings_manager.h"
 #include "i18n/date_forms.h"
 #include "i18n/globallables.h"
 #include "platform/clock.h"
-#include "platform/file_picker.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
-#include "qso/qsl_card.h"
-#include "qso/qso_exchange_formats.h"
-#include "qso/qso_import_file.h"
 #include "qso/qso_storage_manager.h"
 #include "qso/ui/home_page2.h"
-#include "qso/ui/qsl_card_share.h"
 #include "shell/app_snackbar.h"
 #include "shell/app_style.h"
 #include "shell/confirm_dialog.h"
 #include "shell/form_fields.h"
 #include "shell/icon_font.h"
+#include "shell/list_body.h"
 #include "shell/message_panel.h"
 #include "shell/navigator.h"
 #include "shell/placeholder_page.h"
-#include "shell/share_export.h"
 #include "shell/text_formatters.h"
 #include "shell/theme_colors.h"
 
 #include <QAction>
-#include <QBuffer>
-#include <QCalendarWidget>
-#include <QDialog>
 #include <QEvent>
-#include <QFile>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
 #include <QPointer>
-#include <QStackedWidget>
 #include <QTableView>
 #include <QToolButton>
 #include <QTreeView>
@@ -53,18 +39,13 @@
 
 #include <qcoro/qcorosignal.h>
 
-#include <exception>
-
 namespace {
-enum BodyPage { kLoadingPage, kMessagePage, kListPage, kTablePage };
-// The filter's dates in the language's own short form, as the rest of the window shows dates.
-QString dateFormat() {
-    return dates::shortPattern(GlobalData::languageCode);
-}
-
-QString plural(int count, LabelKey one, LabelKey many) {
-    return labels::trArgs(count == 1 ? one : many, {{"count", QString::number(count)}});
-}
+enum BodyPage {
+    kLoadingPage = ListBody::loadingPage,
+    kMessagePage = ListBody::messagePage,
+    kListPage = ListBody::firstListPage,
+    kTablePage
+};
 
 // The keyboard of the list and the table: Enter opens a header or edits a contact, Delete removes a
 // contact, and the menu key offers its actions.
@@ -92,6 +73,10 @@ protected:
 };
 } // namespace
 
+QString MyQsoListPage::plural(int count, LabelKey one, LabelKey many) {
+    return labels::trArgs(count == 1 ? one : many, {{"count", QString::number(count)}});
+}
+
 MyQsoListPage::MyQsoListPage(QsoScreenServices services, QWidget* parent)
     : QWidget(parent)
     , m_services(services) {
@@ -111,13 +96,11 @@ QWidget* MyQsoListPage::pushed(QsoScreenServices services) {
 }
 
 QString MyQsoListPage::temporaryFolder() const {
-    return m_services.platform != nullptr && m_services.platform->paths != nullptr
-               ? m_services.platform->paths->temporary()
-               : QString();
+    return temporaryFolderOf(m_services.platform);
 }
 
 QDateTime MyQsoListPage::nowUtc() const {
-    return nowUtcOr(m_services.platform != nullptr ? m_services.platform->clock : nullptr);
+    return nowUtcOf(m_services.platform);
 }
 
 void MyQsoListPage::build() {
@@ -169,21 +152,13 @@ void MyQsoListPage::build() {
     }
     connect(m_clearFilters, &QToolButton::clicked, this, &MyQsoListPage::clearFilters);
 
-    m_body = new QStackedWidget(this);
-    auto* loading = new QWidget(m_body);
-    auto* loadingColumn = new QVBoxLayout(loading);
-    m_loadingText = AppStyle::wrappedLabel(QString(), 14, QFont::DemiBold, loading);
+    m_loadingText = AppStyle::wrappedLabel(QString(), 14, QFont::DemiBold, nullptr);
     m_loadingText->setAlignment(Qt::AlignCenter);
-    loadingColumn->addStretch();
-    loadingColumn->addWidget(m_loadingText);
-    loadingColumn->addStretch();
-    m_body->addWidget(loading);
-    auto* messagePage =
-        new MessagePanel(QStringLiteral("qsoListMessage"), QStringLiteral("qsoListMessageHint"), 16, m_body);
-    m_messageIcon = messagePage->icon();
-    m_messageText = messagePage->title();
-    m_messageHint = messagePage->hint();
-    m_body->addWidget(messagePage);
+    m_body = new ListBody(m_loadingText, Qt::Alignment(), QStringLiteral("qsoListMessage"),
+                          QStringLiteral("qsoListMessageHint"), 16, this);
+    m_messageIcon = m_body->messagePanel()->icon();
+    m_messageText = m_body->messagePanel()->title();
+    m_messageHint = m_body->messagePanel()->hint();
 
     auto* tree = new KeyedView<QTreeView>(m_body);
     m_list = tree;
@@ -192,14 +167,8 @@ void MyQsoListPage::build() {
     m_list->setRootIsDecorated(false);
     m_list->setItemsExpandable(false);
     m_list->setUniformRowHeights(false);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    makeCardList(m_list, QStringLiteral("QTreeView"));
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_list->viewport()->setAutoFillBackground(false);
-    m_list->setAttribute(Qt::WA_TranslucentBackground);
-    m_list->setStyleSheet(QStringLiteral("QTreeView { background: transparent; }"));
     m_model = new QsoListModel(this);
     m_model->setLog(&m_all);
     m_delegate = new QsoCardDelegate(this);
@@ -265,14 +234,8 @@ void MyQsoListPage::build() {
     m_body->addWidget(m_table);
     column->addWidget(m_body, 1);
 
-    m_menuButton = new QToolButton(this);
-    m_menuButton->setObjectName(QStringLiteral("qsoListMenuButton"));
-    m_menuButton->setAutoRaise(true);
-    m_menuButton->setPopupMode(QToolButton::InstantPopup);
-    m_menuButton->setIconSize(QSize(24, 24));
-    m_menu = new QMenu(m_menuButton);
-    m_menu->setObjectName(QStringLiteral("qsoListMenu"));
-    m_menuButton->setMenu(m_menu);
+    m_menuButton = barMenuButton(QStringLiteral("qsoListMenuButton"), QStringLiteral("qsoListMenu"), this);
+    m_menu = m_menuButton->menu();
     connect(&ThemeNotifier::instance(), &ChangeNotifier::changed, this, [this] {
         m_delegate->refreshMetrics();
         retranslate();
@@ -360,36 +323,6 @@ QCoro::Task<void> MyQsoListPage::load() {
     m_index.reset(m_all);
     applyFilters();
     Q_EMIT loaded();
-}
-
-std::optional<QDate> MyQsoListPage::dateOf(QLineEdit* field) const {
-    const QDate date = QDate::fromString(field->text().trimmed(), dateFormat());
-    return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
-}
-
-void MyQsoListPage::applyFilters() {
-    qsolist::Filter filter;
-    filter.callsign = m_callsign->text();
-    filter.satellite = m_satellite->text();
-    filter.from = dateOf(m_from);
-    filter.to = dateOf(m_to);
-    const QList<int> before = m_shown;
-    m_shown = m_index.apply(filter);
-    // The newest month of what is shown opens by itself; nothing is ever closed by this.
-    if (const std::optional<int> latest = qsolist::latestYearMonth(m_shown, m_index)) {
-        m_openYears.insert(*latest / 100);
-        m_openMonths.insert(*latest);
-    }
-    rebuildRows();
-    rebuildMenu();
-    showBody();
-    // Another set of contacts starts at its top; the same set (a reload after an edit) stays where
-    // the operator was.
-    if (m_shown != before) {
-        m_list->scrollToTop();
-        m_table->scrollToTop();
-    }
-    Q_EMIT titleChanged(title());
 }
 
 void MyQsoListPage::setTableView(bool table) {
@@ -496,10 +429,8 @@ void MyQsoListPage::showBody() {
 void MyQsoListPage::rebuildMenu() {
     m_menu->clear();
     m_menuButton->setEnabled(!m_busy);
-    const auto add = [this](LabelKey key, const char* name, auto handler) {
-        QAction* action = m_menu->addAction(labels::tr(key), this, handler);
-        action->setObjectName(QString::fromLatin1(name));
-        return action;
+    const auto add = [this](LabelKey key, const char* name, std::function<void()> handler) {
+        return addNamedAction(m_menu, labels::tr(key), name, this, std::move(handler));
     };
     add(LabelKey::qsoListImportJson, "import", [this] { spawn(importFile(ImportFormat::json)); });
     add(LabelKey::qsoListImportAdif, "import_adif", [this] { spawn(importFile(ImportFormat::adif)); });
@@ -518,52 +449,6 @@ void MyQsoListPage::rebuildMenu() {
         QAction* clear = add(LabelKey::qsoListClearListMenu, "clear_list", [this] { spawn(clearLog()); });
         clear->setIcon(IconFont::icon(QStringLiteral("delete_forever"), QColor::fromRgba(0xFFD32F2F)));
     }
-}
-
-void MyQsoListPage::clearFilters() {
-    m_settingDates = true;
-    m_from->clear();
-    m_to->clear();
-    m_settingDates = false;
-    const QSignalBlocker callsign(m_callsign);
-    const QSignalBlocker satellite(m_satellite);
-    m_callsign->clear();
-    m_satellite->clear();
-    applyFilters();
-}
-
-void MyQsoListPage::setDateFilter(std::optional<QDate> from, std::optional<QDate> to) {
-    m_settingDates = true;
-    m_from->setText(from ? from->toString(dateFormat()) : QString());
-    m_to->setText(to ? to->toString(dateFormat()) : QString());
-    m_settingDates = false;
-    applyFilters();
-}
-
-QCoro::Task<void> MyQsoListPage::pickDate(QLineEdit* field) {
-    const QPointer<MyQsoListPage> self(this);
-    QPointer<QDialog> dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("qsoDatePicker"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(labels::tr(LabelKey::qsoListPickDate));
-    dialog->setWindowModality(Qt::WindowModal);
-    auto* column = new QVBoxLayout(dialog);
-    auto* calendar = new QCalendarWidget(dialog);
-    calendar->setDateRange(QDate(2000, 1, 1), QDate(2100, 1, 1));
-    calendar->setSelectedDate(dateOf(field).value_or(nowUtc().toLocalTime().date()));
-    calendar->setLocale(QLocale(GlobalData::languageCode));
-    column->addWidget(calendar);
-    // The date is kept as it is chosen: the dialog and its calendar are gone once it closes.
-    QDate chosen;
-    connect(calendar, &QCalendarWidget::activated, dialog.data(), [&chosen, dialog](QDate date) {
-        chosen = date;
-        dialog->accept();
-    });
-    const bool accepted = co_await openAndAwaitAccepted(dialog.data());
-    if (!self || !accepted || !chosen.isValid()) {
-        co_return;
-    }
-    field->setText(chosen.toString(dateFormat()));
 }
 
 void MyQsoListPage::afterChange() {
@@ -658,295 +543,4 @@ QCoro::Task<void> MyQsoListPage::clearLog() {
     }
     afterChange();
     AppSnackBar::warn(this, plural(count, LabelKey::qsoClearedOne, LabelKey::qsoClearedMany), kMessageMs);
-}
-
-QCoro::Task<void> MyQsoListPage::shareFiles(QStringList files, QString subject) {
-    co_await shareExportOrSayWhy(*m_services.platform->shareSheet, files, subject, this, kMessageMs);
-}
-
-QCoro::Task<void> MyQsoListPage::exportFile(FileExport format) {
-    if (m_shown.isEmpty()) {
-        message(labels::tr(LabelKey::qsoListEmptyState));
-        co_return;
-    }
-    const QPointer<MyQsoListPage> self(this);
-    const QList<QsoRecord> records = shownRecords();
-    // ADIF leaves out contacts without a readable date or time; the count in the subject is that of
-    // the file, and the operator is told which were left out and why.
-    qsizetype written = records.size();
-    if (format == FileExport::adif || format == FileExport::adifLotw) {
-        written = std::count_if(records.begin(), records.end(), &qsoexchange::isAdifWritable);
-    }
-    const int leftOut = static_cast<int>(records.size() - written);
-    if (written == 0) {
-        message(plural(leftOut, LabelKey::qsoAdifLeftOutOne, LabelKey::qsoAdifLeftOutMany));
-        co_return;
-    }
-    QByteArray text;
-    QString name;
-    QString kind;
-    switch (format) {
-    case FileExport::csv:
-        text = qsoexchange::generateCsvContent(records);
-        name = QStringLiteral("kestrova_qso_log.csv");
-        kind = QStringLiteral("CSV");
-        break;
-    case FileExport::json:
-        text = qsoexchange::generateJsonContent(records);
-        name = QStringLiteral("kestrova_qso_log.json");
-        kind = QStringLiteral("JSON");
-        break;
-    case FileExport::adif:
-        text = qsoexchange::generateAdifContent(records, nowUtc());
-        name = QStringLiteral("kestrova_qso_log.adi");
-        kind = QStringLiteral("ADIF");
-        break;
-    case FileExport::adifLotw:
-        text = qsoexchange::generateAdifContent(records, nowUtc(), qsoexchange::AdifFlavour::lotw);
-        name = QStringLiteral("kestrova_qso_log_lotw.adi");
-        kind = QStringLiteral("ADIF (LoTW)");
-        break;
-    }
-    const std::optional<QString> path = writeExportFile(temporaryFolder(), name, text);
-    if (!path) {
-        message(labels::tr(LabelKey::qsoListExportFailed) + QStringLiteral(": ") +
-                sanitiseError(QStringLiteral("file_creation")));
-        co_return;
-    }
-    const QString subject = labels::trArgs(LabelKey::qsoListSubjectFormat,
-                                           {{"format", kind}, {"count", QString::number(written)}});
-    const QStringList files{*path};
-    co_await shareFiles(files, subject);
-    if (self && leftOut > 0) {
-        AppSnackBar::warn(this, plural(leftOut, LabelKey::qsoAdifLeftOutOne, LabelKey::qsoAdifLeftOutMany),
-                          kMessageMs * 3);
-    }
-}
-
-QCoro::Task<void> MyQsoListPage::emailShare() {
-    if (m_shown.isEmpty()) {
-        message(labels::tr(LabelKey::qsoListEmptyState));
-        co_return;
-    }
-    const QList<QsoRecord> records = shownRecords();
-    const std::optional<QString> csv = writeExportFile(
-        temporaryFolder(), QStringLiteral("kestrova_qso_log.csv"), qsoexchange::generateCsvContent(records));
-    const std::optional<QString> json =
-        writeExportFile(temporaryFolder(), QStringLiteral("kestrova_qso_log.json"),
-                        qsoexchange::generateJsonContent(records));
-    if (!csv || !json) {
-        for (const std::optional<QString>& path : {csv, json}) {
-            if (path) {
-                QFile::remove(*path);
-            }
-        }
-        message(labels::tr(LabelKey::qsoListExportFailed) + QStringLiteral(": ") +
-                sanitiseError(QStringLiteral("file_creation")));
-        co_return;
-    }
-    const QString subject =
-        labels::trArgs(LabelKey::qsoListSubject, {{"count", QString::number(records.size())}});
-    const QStringList files{*csv, *json};
-    co_await shareFiles(files, subject);
-}
-
-QCoro::Task<void> MyQsoListPage::exportImage() {
-    if (m_shown.isEmpty()) {
-        message(labels::tr(LabelKey::qsoListEmptyState));
-        co_return;
-    }
-    if (m_busy) {
-        co_return;
-    }
-    m_busy = true;
-    retranslate();
-    const QList<QsoRecord> records = shownRecords();
-    const int cards = std::min<int>(static_cast<int>(records.size()), kImageMaxCards);
-    const int more = static_cast<int>(records.size()) - cards;
-    // The image: a header, one card per contact (the first kImageMaxCards: a larger image would
-    // not fit in memory, and the text exports hold any number), and the product line.
-    constexpr int kWidth = 600;
-    const QFont titleFont = AppStyle::textFont(22, QFont::Bold);
-    const QFont textFont = AppStyle::textFont(13);
-    const int lineHeight = QFontMetrics(textFont).height() + 6;
-    const int headerHeight = 24 + QFontMetrics(titleFont).height() + 3 * lineHeight + 12;
-    const int cardHeight = m_delegate->cardHeight();
-    const int footer = 24 + lineHeight * (more > 0 ? 3 : 2);
-    const int height = headerHeight + cards * cardHeight + footer;
-    QImage image(QSize(kWidth, height) * kImageRatio, QImage::Format_ARGB32_Premultiplied);
-    QByteArray png;
-    if (!image.isNull()) {
-        image.setDevicePixelRatio(kImageRatio);
-        image.fill(ThemeColors::scaffoldBackground());
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        const QColor text = ThemeColors::bodyTextColor();
-        int y = 16;
-        painter.drawPixmap(
-            16, y + 2,
-            IconFont::pixmap(QStringLiteral("radio"), 28, ThemeColors::infoIconColor(), kImageRatio));
-        painter.setFont(titleFont);
-        painter.setPen(text);
-        const int titleHeight = QFontMetrics(titleFont).height();
-        painter.drawText(QRect(52, y, kWidth - 68, titleHeight), Qt::AlignVCenter | Qt::AlignLeft,
-                         labels::tr(LabelKey::qsoListImageTitle));
-        y += titleHeight + 4;
-        painter.setFont(textFont);
-        painter.drawText(QRect(16, y, kWidth - 32, lineHeight), Qt::AlignVCenter | Qt::AlignLeft,
-                         QsoListModel::countText(static_cast<int>(records.size())));
-        y += lineHeight + 4;
-        painter.fillRect(QRect(16, y, kWidth - 32, 1), ThemeColors::withOpacity(text.rgba(), 0.3));
-        y += 8;
-        painter.drawText(QRect(16, y, kWidth - 32, lineHeight), Qt::AlignVCenter | Qt::AlignLeft,
-                         labels::trArgs(LabelKey::qsoListImageDate,
-                                        {{"date", QLocale(GlobalData::languageCode)
-                                                      .toString(nowUtc().toLocalTime(),
-                                                                QStringLiteral("MMM dd, yyyy HH:mm"))}}));
-        y = headerHeight;
-        for (int i = 0; i < cards; ++i) {
-            m_delegate->paintCard(&painter, QRect(8, y + 5, kWidth - 16, cardHeight - 10), records[i], false,
-                                  Qt::LeftToRight);
-            y += cardHeight;
-        }
-        y += 12;
-        if (more > 0) {
-            painter.setFont(textFont);
-            painter.setPen(text);
-            painter.drawText(QRect(16, y, kWidth - 32, lineHeight), Qt::AlignCenter,
-                             labels::trArgs(LabelKey::qsoListImageMore, {{"count", QString::number(more)}}));
-            y += lineHeight;
-        }
-        QFont italic = textFont;
-        italic.setItalic(true);
-        painter.setFont(italic);
-        const QString credit = labels::tr(LabelKey::amsatCardGeneratedBy);
-        const int creditWidth = QFontMetrics(italic).horizontalAdvance(credit) + 26;
-        const int left = (kWidth - creditWidth) / 2;
-        painter.drawPixmap(
-            left, y + (lineHeight - 18) / 2,
-            IconFont::pixmap(QStringLiteral("satellite_alt"), 18, ThemeColors::infoIconColor(), kImageRatio));
-        painter.drawText(QRect(left + 24, y, creditWidth, lineHeight), Qt::AlignVCenter | Qt::AlignLeft,
-                         credit);
-        painter.end();
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        if (!image.save(&buffer, "PNG")) {
-            png.clear();
-        }
-    }
-    m_busy = false;
-    retranslate();
-    if (png.isEmpty()) {
-        message(labels::tr(LabelKey::qsoListImageCreateFailed));
-        co_return;
-    }
-    const QString name = QStringLiteral("kestrova_qso_log_%1.png")
-                             .arg(nowUtc().toLocalTime().toString(QStringLiteral("yyyyMMdd_HHmmss")));
-    const std::optional<QString> path = writeExportFile(temporaryFolder(), name, png);
-    if (!path) {
-        message(labels::tr(LabelKey::qsoListImageShareFailed));
-        co_return;
-    }
-    const QString subject =
-        labels::trArgs(LabelKey::qsoListSubject, {{"count", QString::number(records.size())}});
-    const QStringList files{*path};
-    co_await shareFiles(files, subject);
-}
-
-QCoro::Task<void> MyQsoListPage::shareQsl(int logIndex) {
-    if (logIndex < 0 || logIndex >= m_all.size() || m_services.settings == nullptr) {
-        co_return;
-    }
-    const QPointer<MyQsoListPage> self(this);
-    const QslSpec content = co_await qslSpecFromKestrova(m_all[logIndex], *m_services.settings);
-    if (!self) {
-        co_return;
-    }
-    co_await previewQslCard(this, content, *m_services.platform->shareSheet, *m_services.platform->paths);
-}
-
-QCoro::Task<void> MyQsoListPage::importFile(ImportFormat format) {
-    if (m_services.platform == nullptr || m_services.platform->filePicker == nullptr) {
-        co_return;
-    }
-    const QPointer<MyQsoListPage> self(this);
-    const bool json = format == ImportFormat::json;
-    const QString pickTitle =
-        labels::tr(json ? LabelKey::qsoListImportPickJson : LabelKey::qsoListImportPickAdif);
-    const QStringList extensions = json ? QStringList{QStringLiteral("json")}
-                                        : QStringList{QStringLiteral("adi"), QStringLiteral("adif")};
-    const std::optional<QString> path =
-        co_await m_services.platform->filePicker->pickFile(this, pickTitle, extensions);
-    if (!self || !path) {
-        co_return;
-    }
-    if (!QFileInfo::exists(*path)) {
-        message(labels::tr(LabelKey::snackInvalidInput));
-        co_return;
-    }
-    // Read and parsed off the window's thread: a large file must not freeze the window.
-    const QString file = *path;
-    const QDateTime now = nowUtc();
-    // (The lambda is not a temporary inside the co_await: g++ 12 destroys those twice.)
-    const auto readFile = [file, json, now] { return qsoexchange::readImportFile(file, json, now); };
-    QFuture<qsoexchange::ImportFileRead> reading = onPoolThread(readFile);
-    qsoexchange::ImportFileRead read = co_await reading;
-    if (!self) {
-        co_return;
-    }
-    using Outcome = qsoexchange::ImportFileRead::Outcome;
-    switch (read.outcome) {
-    case Outcome::tooLarge:
-        message(
-            labels::trArgs(LabelKey::qsoImportTooLarge,
-                           {{"size", QString::number(qsoexchange::kMaxImportFileBytes / (1024 * 1024))}}));
-        co_return;
-    case Outcome::cannotOpen:
-        message(labels::tr(LabelKey::qsoListImportFailed) + QStringLiteral(": ") + sanitiseError(read.error));
-        co_return;
-    case Outcome::notAList:
-        message(labels::tr(LabelKey::qsoListImportFailed));
-        co_return;
-    case Outcome::empty:
-        message(labels::tr(LabelKey::qsoListEmptyState));
-        co_return;
-    case Outcome::read:
-        break;
-    }
-    QList<QsoRecord> valid = std::move(read.records);
-    const int invalid = read.invalid;
-    if (valid.isEmpty()) {
-        message(labels::tr(LabelKey::snackOpFailed) + QStringLiteral(" (") + QString::number(invalid) + u')');
-        co_return;
-    }
-    const int validCount = static_cast<int>(valid.size());
-    const std::optional<int> written = co_await m_services.store->importQsos(std::move(valid));
-    if (!self) {
-        co_return;
-    }
-    if (!written) {
-        message(labels::tr(LabelKey::qsoImportWriteFailed));
-        co_return;
-    }
-    const int added = *written;
-    QStringList parts;
-    if (added == 0) {
-        parts.append(labels::tr(LabelKey::qsoImportNoneNew));
-        if (invalid > 0) {
-            parts.append(labels::trArgs(LabelKey::qsoImportInvalid, {{"count", QString::number(invalid)}}));
-        }
-        parts.append(plural(validCount, LabelKey::qsoImportDuplicateOne, LabelKey::qsoImportDuplicateMany));
-    } else {
-        parts.append(plural(added, LabelKey::qsoImportedOne, LabelKey::qsoImportedMany));
-        if (invalid > 0) {
-            parts.append(labels::trArgs(LabelKey::qsoImportSkipped, {{"count", QString::number(invalid)}}));
-        }
-        if (const int duplicates = validCount - added; duplicates > 0) {
-            parts.append(plural(duplicates, LabelKey::qsoImportDuplicatesIgnoredOne,
-                                LabelKey::qsoImportDuplicatesIgnoredMany));
-        }
-        afterChange();
-    }
-    message(parts.join(u' '));
 }

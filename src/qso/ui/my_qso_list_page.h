@@ -1,5 +1,6 @@
 #pragma once
 
+#include "i18n/label_key.h"
 #include "qso/qso_list_rows.h"
 #include "qso/qso_record.h"
 #include "qso/ui/qso_list_view.h"
@@ -14,11 +15,11 @@
 
 #include <optional>
 
+class ListBody;
 class QAbstractItemView;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QStackedWidget;
 class QToolButton;
 class QTableView;
 class QTreeView;
@@ -87,6 +88,8 @@ private:
     void rebuildMenu();
     void showBody();
     void message(const QString& text, int durationMs = kMessageMs);
+    // `one` or `many` with the count in place of {count}.
+    static QString plural(int count, LabelKey one, LabelKey many);
     void afterChange();
     QCoro::Task<void> pickDate(QLineEdit* field);
     std::optional<QDate> dateOf(QLineEdit* field) const;
@@ -118,7 +121,7 @@ private:
     QLabel* m_fromCaption = nullptr;
     QLabel* m_toCaption = nullptr;
     QToolButton* m_clearFilters = nullptr;
-    QStackedWidget* m_body = nullptr;
+    ListBody* m_body = nullptr;
     QLabel* m_loadingText = nullptr;
     QLabel* m_messageIcon = nullptr;
     QLabel* m_messageText = nullptr;

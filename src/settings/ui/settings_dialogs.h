@@ -1,8 +1,8 @@
 #pragma once
 
-#include "help/ui/themed_dialog.h"
 #include "platform/endpoints.h"
 #include "settings/satellite_types.h"
+#include "shell/settings_dialog.h"
 
 #include <QDialog>
 #include <QHash>
@@ -17,29 +17,6 @@ class QCheckBox;
 class QVBoxLayout;
 class SettingsPage;
 class UrlLauncher;
-
-// The settings screen's dialogs: a themed card with a title row, information
-// rows and its buttons.
-class SettingsDialog : public ThemedDialog {
-    Q_OBJECT
-public:
-    SettingsDialog(const QString& objectName, QWidget* context, bool dismissable);
-
-    QVBoxLayout* content() const { return m_content; }
-    // A title row: an icon and the title.
-    void addTitle(const QString& icon, const QColor& iconColor, const QString& title);
-    // One information row: an icon and one text.
-    void addRow(const QString& icon, const QString& text);
-    // A right-aligned "Got it" button that closes the dialog.
-    void addGotIt();
-
-protected:
-    // Tall enough for its wrapped texts, up to its maximum height.
-    void showEvent(QShowEvent* event) override;
-
-private:
-    QVBoxLayout* m_content = nullptr;
-};
 
 // An underlined link whose text wraps; a click, Enter or Space activates it.
 class WrappingLink : public QLabel {

@@ -1,4 +1,4 @@
-#include "help/ui/themed_dialog.h"
+#include "shell/themed_dialog.h"
 
 #include <QApplication>
 #include <QEvent>
