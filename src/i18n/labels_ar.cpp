@@ -831,6 +831,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::ruleNumberRange, "أدخل رقمًا من {min} إلى {max}"},
     {LabelKey::ruleDaemonHost, "أدخل الحاسوب الذي يعمل عليه البرنامج الخادم، مثل 127.0.0.1"},
     {LabelKey::trackServicesUnreachable, "تعذّر الوصول إلى خدمات الأقمار الصناعية: تحقّق من الاتصال بالإنترنت. ما زالت الخريطة والشبكة والدبابيس تعمل."},
+    {LabelKey::mapTilesUnreachable, "تعذّر الوصول إلى خادم مربعات الخريطة: تحقّق من الاتصال بالإنترنت. ما زالت المربعات المعروضة سابقًا والأقمار الحية والشبكة والدبابيس تعمل."},
 };
 
 const char* const kFeatures[] = {

@@ -43,6 +43,7 @@
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
@@ -166,6 +167,7 @@ private Q_SLOTS:
     void workedGridsFromTheLog();
     void gridLevelsAndWorkedSquaresAtZoom9();
     void failingProviderIsAskedLessOften();
+    void unreachableTilesAreSaidPlainly();
     void firstFixOutcomes_data();
     void firstFixOutcomes();
     void trackingFromTheOrbitEngine();
@@ -479,6 +481,21 @@ void TestGridLocatorPage::gridLevelsAndWorkedSquaresAtZoom9() {
     // A click outside any worked square pins as everywhere.
     QTest::mouseClick(view, Qt::LeftButton, {}, camera.geoToScreen({52.4, 6.3}).toPoint());
     QVERIFY(std::abs(h.page->pin()->longitude - 6.3) < 0.01);
+}
+
+// With no way to the tile server the map says so in plain words, once, and what still works.
+void TestGridLocatorPage::unreachableTilesAreSaidPlainly() {
+    MapHarness h;
+    TileFetcher::Options away = h.tileServer.fetcherOptions();
+    // Nothing listens on the discard port of this computer: every connection is refused.
+    for (QString* address : {&away.lightTemplate, &away.darkTemplate}) {
+        address->replace(QRegularExpression(QStringLiteral(":\\d+/")), QStringLiteral(":9/"));
+    }
+    h.tiles = std::make_unique<TileFetcher>(away);
+    QVERIFY(h.open());
+    QTRY_VERIFY(!h.tiles->serverReachable());
+    QTRY_COMPARE(h.snack(), labels::tr(LabelKey::mapTilesUnreachable));
+    QVERIFY(h.snack().contains(QStringLiteral("cannot be reached")));
 }
 
 void TestGridLocatorPage::failingProviderIsAskedLessOften() {

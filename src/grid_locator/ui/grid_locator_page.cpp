@@ -155,6 +155,14 @@ GridLocatorPage::GridLocatorPage(GridLocatorServices services, QWidget* parent)
     connect(m_map, &MapView::ready, this, &GridLocatorPage::onMapReady);
     connect(m_map, &MapView::moveEnded, this, &GridLocatorPage::onMoveEnded);
     connect(m_map, &MapView::tapped, this, &GridLocatorPage::onMapTap);
+    if (m_services.tiles != nullptr) {
+        // Said once each time the server goes away, while the map is shown.
+        connect(m_services.tiles, &TileFetcher::serverReachableChanged, this, [this](bool reachable) {
+            if (!reachable && isVisible()) {
+                AppSnackBar::info(this, labels::tr(LabelKey::mapTilesUnreachable));
+            }
+        });
+    }
     connect(m_map, &MapView::cameraChanged, this, [this] {
         // A camera change the user made (not one of ours) means the map is theirs now.
         if (m_map->hasFocus() || m_map->underMouse()) {
