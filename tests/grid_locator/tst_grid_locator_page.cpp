@@ -46,6 +46,7 @@
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
 
@@ -167,6 +168,8 @@ private Q_SLOTS:
     void workedGridsFromTheLog();
     void gridLevelsAndWorkedSquaresAtZoom9();
     void failingProviderIsAskedLessOften();
+    void figuresKeepTheirOrderInArabic_data();
+    void figuresKeepTheirOrderInArabic();
     void unreachableTilesAreSaidPlainly();
     void firstFixOutcomes_data();
     void firstFixOutcomes();
@@ -496,6 +499,61 @@ void TestGridLocatorPage::unreachableTilesAreSaidPlainly() {
     QTRY_VERIFY(!h.tiles->serverReachable());
     QTRY_COMPARE(h.snack(), labels::tr(LabelKey::mapTilesUnreachable));
     QVERIFY(h.snack().contains(QStringLiteral("cannot be reached")));
+}
+
+// A figure and its unit (or the parts of a pair) stay in their order on the map page's right-to-left
+// lines: laid out right to left, `first` still lies left of `second` ("408 km", not "km 408").
+void TestGridLocatorPage::figuresKeepTheirOrderInArabic_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    GlobalData::languageCode = QStringLiteral("ar");
+    QTest::newRow("altitude") << labels::trArgs(LabelKey::trackAltitude, {{"km", "408"}}) << "408"
+                              << "km";
+    QTest::newRow("speed") << labels::trArgs(LabelKey::trackSpeed, {{"speed", "7.66"}}) << "7.66"
+                           << "km/s";
+    QTest::newRow("bearing") << labels::trArgs(LabelKey::mapBearing, {{"degrees", "291"}, {"point", "W"}})
+                             << "291"
+                             << "W";
+    const QString details = labels::trArgs(LabelKey::trackDetails, {{"name", "IO-86"},
+                                                                    {"distance", "7562"},
+                                                                    {"elevation", "23.6"},
+                                                                    {"bearing", "323"},
+                                                                    {"source", "x"}});
+    QTest::newRow("distance") << details << "7562"
+                              << "km";
+    QTest::newRow("elevation") << details << "23.6"
+                               << "°";
+    QTest::newRow("pin distance") << labels::trArgs(LabelKey::mapBearingDistance, {{"km", "5941.49"}})
+                                  << "5941.49"
+                                  << "km";
+    QTest::newRow("furthest") << labels::trArgs(LabelKey::mapFurthest, {{"km", "5937"}}) << "5937"
+                              << "km";
+    QTest::newRow("coordinates example") << labels::tr(LabelKey::mapGridFieldHint) << "40.7128"
+                                         << "-74.0060";
+    GlobalData::languageCode = QStringLiteral("en");
+}
+
+void TestGridLocatorPage::figuresKeepTheirOrderInArabic() {
+    QFETCH(QString, text);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    const qsizetype at = text.indexOf(first);
+    const qsizetype then = text.indexOf(second, at + first.size());
+    QVERIFY2(at >= 0 && then > at, qPrintable(text));
+    QTextLayout layout(text, QFont());
+    QTextOption option;
+    option.setTextDirection(Qt::RightToLeft);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(100000);
+    layout.endLayout();
+    // The left edge of each part's first character, wherever the layout put it.
+    const auto leftOf = [&line](qsizetype index) {
+        return std::min(line.cursorToX(static_cast<int>(index)), line.cursorToX(static_cast<int>(index) + 1));
+    };
+    QVERIFY2(leftOf(at) < leftOf(then), qPrintable(text));
 }
 
 void TestGridLocatorPage::failingProviderIsAskedLessOften() {
