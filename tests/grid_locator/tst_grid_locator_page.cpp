@@ -481,6 +481,13 @@ void TestGridLocatorPage::gridLevelsAndWorkedSquaresAtZoom9() {
     QTest::mouseClick(view, Qt::LeftButton, {}, inJo22 + QPoint(0, 20));
     QVERIFY(h.page->pin());
     QCOMPARE(h.page->clickedGrid(), QStringLiteral("JO22"));
+    // A click that brings the keyboard to the map from elsewhere only does that; the next one pins.
+    h.page->findChild<QToolButton*>(QStringLiteral("zoom_in"))->setFocus(Qt::TabFocusReason);
+    QVERIFY(!view->hasFocus());
+    const QPoint outside = camera.geoToScreen({52.4, 6.3}).toPoint();
+    QTest::mouseClick(view, Qt::LeftButton, {}, outside);
+    QVERIFY(view->hasFocus());
+    QVERIFY(std::abs(h.page->pin()->longitude - 6.3) > 0.1); // still the pin of before
     // A click outside any worked square pins as everywhere.
     QTest::mouseClick(view, Qt::LeftButton, {}, camera.geoToScreen({52.4, 6.3}).toPoint());
     QVERIFY(std::abs(h.page->pin()->longitude - 6.3) < 0.01);

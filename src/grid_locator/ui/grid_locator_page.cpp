@@ -120,6 +120,7 @@ GridLocatorPage::GridLocatorPage(GridLocatorServices services, QWidget* parent)
     m_night.setShown(false);
     m_map->addLayer(&m_night);
     m_map->addLayer(&m_workedSquares);
+    m_map->addLayer(&m_workedSquareClicks);
     m_map->addLayer(&m_gridLines);
     m_map->addLayer(&m_coverage);
     m_map->addLayer(&m_links);
@@ -686,19 +687,24 @@ void GridLocatorPage::onMapTap(const GeoPoint& point) {
         m_aprs->clearSelection();
         return;
     }
-    // A click in a worked square names it; in the square already named, it pins the point.
-    if (m_services.hunters != nullptr) {
-        const QString square = m_services.hunters->workedSquareAt(m_gridShown, point);
-        if (!square.isEmpty() && square != m_clickedGrid) {
-            clickWorkedGrid(square);
-            return;
-        }
-    }
     m_pin = point;
     updateDistanceLine();
     rebuildMarkers();
     refreshButtons();
     refreshDetails();
+}
+
+bool GridLocatorPage::takeWorkedSquareClick(const GeoPoint& point) {
+    // A click beside an open station card is the card's (it closes it).
+    if (m_services.hunters == nullptr || m_aprs->cardContent()) {
+        return false;
+    }
+    const QString square = m_services.hunters->workedSquareAt(m_gridShown, point);
+    if (square.isEmpty() || square == m_clickedGrid) {
+        return false;
+    }
+    clickWorkedGrid(square);
+    return true;
 }
 
 void GridLocatorPage::updateDistanceLine() {
