@@ -458,7 +458,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::mapInvalidGridInput, "إدخال غير صالح: أدخل محدد شبكة مثل ⁦JN58td⁩ أو إحداثيات مثل ⁦48.1, 11.6⁩."},
     {LabelKey::mapWorkedGrids, "المربعات التي تم الاتصال معها: {count}"},
     {LabelKey::mapClickedGrid, "المربع المحدد: {grid}"},
-    {LabelKey::mapBearing, "الاتجاه: \u2066{degrees}°\u200E {point}\u200E\u2069"},
+    {LabelKey::mapBearing, "الاتجاه: \u2066{degrees}°\u200E\u2069 {point}"},
     {LabelKey::mapFurthest, "أبعد مسافة: \u2066{km} km\u2069"},
     {LabelKey::mapQsoCount, "اتصالات QSO: {count}"},
     {LabelKey::mapPinpoint, "النقطة المثبّتة: {grid}"},

@@ -31,6 +31,7 @@
 #include "n2yo/api_hit_counter.h"
 #include "orbit/element_store.h"
 #include "orbit/satellite_model.h"
+#include "passes/ui/pass_card.h"
 #include "qso/qso_storage_manager.h"
 #include "shell/app_snackbar.h"
 #include "shell/app_style.h"
@@ -509,7 +510,7 @@ void TestGridLocatorPage::unreachableTilesAreSaidPlainly() {
 }
 
 // A figure and its unit (or the parts of a pair) stay in their order on the map page's right-to-left
-// lines: laid out right to left, `first` still lies left of `second` ("408 km", not "km 408").
+// lines: laid out right to left, `first` lies left of `second` ("408 km", not "km 408").
 void TestGridLocatorPage::figuresKeepTheirOrderInArabic_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("first");
@@ -519,9 +520,12 @@ void TestGridLocatorPage::figuresKeepTheirOrderInArabic_data() {
                               << "km";
     QTest::newRow("speed") << labels::trArgs(LabelKey::trackSpeed, {{"speed", "7.66"}}) << "7.66"
                            << "km/s";
-    QTest::newRow("bearing") << labels::trArgs(LabelKey::mapBearing, {{"degrees", "291"}, {"point", "W"}})
-                             << "291"
-                             << "W";
+    // The compass point is a word of the language: it follows the figure in reading order.
+    const QString bearing =
+        labels::trArgs(LabelKey::mapBearing, {{"degrees", "291"}, {"point", passtexts::pointShown(6)}});
+    QTest::newRow("bearing") << bearing << "291"
+                             << "°";
+    QTest::newRow("bearing point") << bearing << passtexts::pointShown(6) << "291";
     const QString details = labels::trArgs(LabelKey::trackDetails, {{"name", "IO-86"},
                                                                     {"distance", "7562"},
                                                                     {"elevation", "23.6"},
@@ -545,9 +549,11 @@ void TestGridLocatorPage::figuresKeepTheirOrderInArabic() {
     QFETCH(QString, text);
     QFETCH(QString, first);
     QFETCH(QString, second);
+    // `second` is looked for after `first`, else anywhere (a word read before a figure).
     const qsizetype at = text.indexOf(first);
-    const qsizetype then = text.indexOf(second, at + first.size());
-    QVERIFY2(at >= 0 && then > at, qPrintable(text));
+    const qsizetype after = text.indexOf(second, at + first.size());
+    const qsizetype then = after >= 0 ? after : text.indexOf(second);
+    QVERIFY2(at >= 0 && then >= 0, qPrintable(text));
     QTextLayout layout(text, QFont());
     QTextOption option;
     option.setTextDirection(Qt::RightToLeft);
@@ -1053,6 +1059,11 @@ void TestGridLocatorPage::screenshots() {
     h.page->toggleGrid(); // grid on, fitted to the worked grids
     h.page->clickWorkedGrid(QStringLiteral("FN20"));
     h.shoot(QStringLiteral("worked"));
+    // Shaded squares over the fields at zoom 3, and at zoom 9 among the subsquares and square edges.
+    h.camera({40.5, -75.5}, 3.0);
+    h.shoot(QStringLiteral("worked_z3"));
+    h.camera({40.6, -74.3}, 9.0);
+    h.shoot(QStringLiteral("worked_z9"));
     h.page->clickWorkedGrid(QString());
     h.store().setBool(prefkeys::placeWorkedGrids, false);
     h.store().setBool(prefkeys::placeCoverageCircles, false);

@@ -875,18 +875,20 @@ void GridLocatorPage::rebuildMarkers() {
     m_labelMarkers.clear();
     if (m_gridLevel) {
         const GridLevel level = *m_gridLevel;
+        const bool dark = GlobalData::isDarkMode;
         for (const GridLabel& label : std::as_const(m_gridLabels)) {
             m_labelMarkers.add({label.centre,
                                 MapMarkers::kGridLabelSize,
-                                [level, text = label.text](QPainter& painter, const QRectF& box) {
-                                    MapMarkers::paintGridLabel(painter, box, text, level);
+                                [level, dark, text = label.text](QPainter& painter, const QRectF& box) {
+                                    MapMarkers::paintGridLabel(painter, box, text, level, dark);
                                 },
                                 {},
                                 {},
-                                QStringLiteral("label|%1|%2|%3")
+                                QStringLiteral("label|%1|%2|%3|%4")
                                     .arg(label.text)
                                     .arg(level.labelColour)
-                                    .arg(level.labelSize)});
+                                    .arg(level.labelSize)
+                                    .arg(dark ? 1 : 0)});
         }
     }
     if (m_qthLocation) {
@@ -1105,6 +1107,7 @@ void GridLocatorPage::applyTheme() {
     m_aprsChips->applyTheme();
     m_aprsCard->applyTheme();
     refreshButtons();
+    rebuildMarkers(); // the grid labels' cards take the theme's colours
 }
 
 void GridLocatorPage::refreshAprsButton() {
