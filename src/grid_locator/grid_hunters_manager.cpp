@@ -266,7 +266,7 @@ QList<WorkedSquareShade> GridHuntersManager::buildWorkedSquareShades(bool overla
         const bool isClicked = square == clicked;
         shades.append({square,
                        {{south, west}, {south + 1.0, west}, {south + 1.0, west + 2.0}, {south, west + 2.0}},
-                       withOpacity(kMarkerRed, isClicked ? 0.5 : 0.38),
+                       withOpacity(kMarkerRed, isClicked ? 0.46 : 0.38),
                        isClicked ? withOpacity(kLinkOrange, 1.0) : withOpacity(kMarkerRed, 0.85),
                        isClicked ? 2.5 : 1.5});
     }

@@ -831,6 +831,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::ruleNumberRange, "Geben Sie eine Zahl von {min} bis {max} ein"},
     {LabelKey::ruleDaemonHost, "Geben Sie den Rechner ein, auf dem der Dienst läuft, etwa 127.0.0.1"},
     {LabelKey::trackServicesUnreachable, "Die Satellitendienste sind nicht erreichbar: Prüfen Sie die Internetverbindung. Karte, Gitter und Markierungen funktionieren weiterhin."},
+    {LabelKey::mapTilesUnreachable, "Die Kartenkacheln sind nicht erreichbar: Prüfen Sie die Internetverbindung. Bereits geladene Kacheln, Live-Satelliten, Gitter und Markierungen funktionieren weiterhin."},
 };
 
 const char* const kFeatures[] = {

@@ -831,6 +831,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::ruleNumberRange, "Enter a number from {min} to {max}"},
     {LabelKey::ruleDaemonHost, "Enter the computer the daemon runs on, such as 127.0.0.1"},
     {LabelKey::trackServicesUnreachable, "The satellite services cannot be reached: check the internet connection. The map, the grid and pins still work."},
+    {LabelKey::mapTilesUnreachable, "The map tiles cannot be reached: check the internet connection. Tiles already seen, live satellites, the grid and pins still work."},
 };
 
 const char* const kFeatures[] = {

@@ -831,6 +831,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::ruleNumberRange, "Introduzca un número de {min} a {max}"},
     {LabelKey::ruleDaemonHost, "Introduzca el equipo en el que se ejecuta el servicio, por ejemplo 127.0.0.1"},
     {LabelKey::trackServicesUnreachable, "No se puede acceder a los servicios de satélites: comprueba la conexión a internet. El mapa, la cuadrícula y los marcadores siguen funcionando."},
+    {LabelKey::mapTilesUnreachable, "No se puede acceder a los mosaicos del mapa: comprueba la conexión a internet. Los mosaicos ya vistos, los satélites en vivo, la cuadrícula y los marcadores siguen funcionando."},
 };
 
 const char* const kFeatures[] = {

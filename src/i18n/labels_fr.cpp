@@ -831,6 +831,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::ruleNumberRange, "Saisissez un nombre de {min} à {max}"},
     {LabelKey::ruleDaemonHost, "Saisissez l’ordinateur sur lequel tourne le service, par exemple 127.0.0.1"},
     {LabelKey::trackServicesUnreachable, "Les services satellites sont injoignables : vérifiez la connexion internet. La carte, la grille et les repères fonctionnent toujours."},
+    {LabelKey::mapTilesUnreachable, "Les tuiles de la carte sont injoignables : vérifiez la connexion internet. Les tuiles déjà vues, les satellites en direct, la grille et les repères fonctionnent toujours."},
 };
 
 const char* const kFeatures[] = {

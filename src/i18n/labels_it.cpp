@@ -831,6 +831,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::ruleNumberRange, "Inserisci un numero da {min} a {max}"},
     {LabelKey::ruleDaemonHost, "Inserisci il computer su cui gira il servizio, per esempio 127.0.0.1"},
     {LabelKey::trackServicesUnreachable, "I servizi dei satelliti non sono raggiungibili: controlla la connessione a internet. La mappa, la griglia e i segnaposto funzionano ancora."},
+    {LabelKey::mapTilesUnreachable, "I riquadri della mappa non sono raggiungibili: controlla la connessione a internet. I riquadri già visti, i satelliti in tempo reale, la griglia e i segnaposto funzionano ancora."},
 };
 
 const char* const kFeatures[] = {

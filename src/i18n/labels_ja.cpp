@@ -831,6 +831,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::ruleNumberRange, "{min}〜{max} の数値を入力してください"},
     {LabelKey::ruleDaemonHost, "デーモンが動くコンピューターを入力してください（例: 127.0.0.1）"},
     {LabelKey::trackServicesUnreachable, "衛星サービスに接続できません。インターネット接続を確認してください。地図、グリッド、ピンは引き続き使えます。"},
+    {LabelKey::mapTilesUnreachable, "地図タイルに接続できません。インターネット接続を確認してください。表示済みのタイル、ライブ衛星、グリッド、ピンは引き続き使えます。"},
 };
 
 const char* const kFeatures[] = {

@@ -831,6 +831,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::ruleNumberRange, "Introduza um número de {min} a {max}"},
     {LabelKey::ruleDaemonHost, "Introduza o computador onde o serviço corre, por exemplo 127.0.0.1"},
     {LabelKey::trackServicesUnreachable, "Não é possível acessar os serviços de satélites: verifique a conexão com a internet. O mapa, a grade e os marcadores continuam funcionando."},
+    {LabelKey::mapTilesUnreachable, "Não é possível acessar os blocos do mapa: verifique a conexão com a internet. Os blocos já vistos, os satélites ao vivo, a grade e os marcadores continuam funcionando."},
 };
 
 const char* const kFeatures[] = {

@@ -831,6 +831,7 @@ const LabelEntry kEntries[] = {
     {LabelKey::ruleNumberRange, "请输入 {min} 到 {max} 之间的数字"},
     {LabelKey::ruleDaemonHost, "请输入守护进程所在的计算机，例如 127.0.0.1"},
     {LabelKey::trackServicesUnreachable, "无法连接卫星服务：请检查网络连接。地图、网格和图钉仍可使用。"},
+    {LabelKey::mapTilesUnreachable, "无法连接地图瓦片服务：请检查网络连接。已显示的瓦片、实时卫星、网格和图钉仍可使用。"},
 };
 
 const char* const kFeatures[] = {

@@ -162,6 +162,12 @@ void TileFetcher::start(const TileKey& key, bool fromCacheOnly) {
 void TileFetcher::finished(QNetworkReply* reply, const QByteArray& body, const TileKey& key,
                            bool fromCacheOnly) {
     QImage image;
+    if (!fromCacheOnly) {
+        // Codes below 100 are the connection's own failures (refused, no host, timed out, cut);
+        // any answer of the server, even an error, shows it can be reached.
+        const QNetworkReply::NetworkError error = reply->error();
+        setReachable(error == QNetworkReply::NoError || error >= QNetworkReply::ProxyConnectionRefusedError);
+    }
     if (reply->error() == QNetworkReply::NoError) {
         image.loadFromData(body);
     } else if (!fromCacheOnly && reply->error() != QNetworkReply::ContentNotFoundError) {
@@ -195,6 +201,13 @@ void TileFetcher::finished(QNetworkReply* reply, const QByteArray& body, const T
     m_failures.remove(key);
     m_memory.insert(key, new QImage(std::move(image)), cost);
     Q_EMIT tileReady(key);
+}
+
+void TileFetcher::setReachable(bool reachable) {
+    if (m_reachable != reachable) {
+        m_reachable = reachable;
+        Q_EMIT serverReachableChanged(reachable);
+    }
 }
 
 void TileFetcher::noteFailure(const TileKey& key) {

@@ -61,9 +61,13 @@ public:
 
     qint64 memoryBytesUsed() const;
     int inFlight() const { return m_inFlightCount; }
+    // False from a request that found no way to the tile server (no connection, no such host, no
+    // answer in time) until one that got an answer.
+    bool serverReachable() const { return m_reachable; }
 
 Q_SIGNALS:
     void tileReady(const TileKey& key);
+    void serverReachableChanged(bool reachable);
 
 private:
     struct Failure {
@@ -76,6 +80,7 @@ private:
     // Not to be asked for again before the retry delay, doubled for every failure before.
     void noteFailure(const TileKey& key);
     void scheduleRetry();
+    void setReachable(bool reachable);
     QString hostOf(const TileKey& key) const;
 
     Options m_options;
@@ -89,4 +94,5 @@ private:
     int m_inFlightCount = 0;
     QHash<TileKey, Failure> m_failures;
     QTimer* m_retryTimer = nullptr;
+    bool m_reachable = true;
 };

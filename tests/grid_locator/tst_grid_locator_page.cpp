@@ -32,6 +32,7 @@
 #include "n2yo/n2yo_service.h"
 #include "orbit/element_store.h"
 #include "orbit/satellite_model.h"
+#include "passes/ui/pass_card.h"
 #include "qso/qso_storage_manager.h"
 #include "shell/app_snackbar.h"
 #include "shell/app_style.h"
@@ -44,8 +45,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
 
@@ -167,6 +170,9 @@ private Q_SLOTS:
     void workedGridsFollowTheStore();
     void gridLevelsAndWorkedSquaresAtZoom9();
     void failingProviderIsAskedLessOften();
+    void figuresKeepTheirOrderInArabic_data();
+    void figuresKeepTheirOrderInArabic();
+    void unreachableTilesAreSaidPlainly();
     void firstFixOutcomes_data();
     void firstFixOutcomes();
     void trackingFromTheOrbitEngine();
@@ -525,9 +531,91 @@ void TestGridLocatorPage::gridLevelsAndWorkedSquaresAtZoom9() {
     QTest::mouseClick(view, Qt::LeftButton, {}, inJo22 + QPoint(0, 20));
     QVERIFY(h.page->pin());
     QCOMPARE(h.page->clickedGrid(), QStringLiteral("JO22"));
+    // A click that brings the keyboard to the map from elsewhere only does that; the next one pins.
+    h.page->findChild<QToolButton*>(QStringLiteral("zoom_in"))->setFocus(Qt::TabFocusReason);
+    QVERIFY(!view->hasFocus());
+    const QPoint outside = camera.geoToScreen({52.4, 6.3}).toPoint();
+    QTest::mouseClick(view, Qt::LeftButton, {}, outside);
+    QVERIFY(view->hasFocus());
+    QVERIFY(std::abs(h.page->pin()->longitude - 6.3) > 0.1); // still the pin of before
     // A click outside any worked square pins as everywhere.
     QTest::mouseClick(view, Qt::LeftButton, {}, camera.geoToScreen({52.4, 6.3}).toPoint());
     QVERIFY(std::abs(h.page->pin()->longitude - 6.3) < 0.01);
+}
+
+// With no way to the tile server the map says so in plain words, once, and what still works.
+void TestGridLocatorPage::unreachableTilesAreSaidPlainly() {
+    MapHarness h;
+    TileFetcher::Options away = h.tileServer.fetcherOptions();
+    // Nothing listens on the discard port of this computer: every connection is refused.
+    for (QString* address : {&away.lightTemplate, &away.darkTemplate}) {
+        address->replace(QRegularExpression(QStringLiteral(":\\d+/")), QStringLiteral(":9/"));
+    }
+    h.tiles = std::make_unique<TileFetcher>(away);
+    QVERIFY(h.open());
+    QTRY_VERIFY(!h.tiles->serverReachable());
+    QTRY_COMPARE(h.snack(), labels::tr(LabelKey::mapTilesUnreachable));
+    QVERIFY(h.snack().contains(QStringLiteral("cannot be reached")));
+}
+
+// A figure and its unit (or the parts of a pair) stay in their order on the map page's right-to-left
+// lines: laid out right to left, `first` lies left of `second` ("408 km", not "km 408").
+void TestGridLocatorPage::figuresKeepTheirOrderInArabic_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    GlobalData::languageCode = QStringLiteral("ar");
+    QTest::newRow("altitude") << labels::trArgs(LabelKey::trackAltitude, {{"km", "408"}}) << "408"
+                              << "km";
+    QTest::newRow("speed") << labels::trArgs(LabelKey::trackSpeed, {{"speed", "7.66"}}) << "7.66"
+                           << "km/s";
+    // The compass point is a word of the language: it follows the figure in reading order.
+    const QString bearing =
+        labels::trArgs(LabelKey::mapBearing, {{"degrees", "291"}, {"point", passtexts::pointShown(6)}});
+    QTest::newRow("bearing") << bearing << "291"
+                             << "°";
+    QTest::newRow("bearing point") << bearing << passtexts::pointShown(6) << "291";
+    const QString details = labels::trArgs(LabelKey::trackDetails, {{"name", "IO-86"},
+                                                                    {"distance", "7562"},
+                                                                    {"elevation", "23.6"},
+                                                                    {"bearing", "323"},
+                                                                    {"source", "x"}});
+    QTest::newRow("distance") << details << "7562"
+                              << "km";
+    QTest::newRow("elevation") << details << "23.6"
+                               << "°";
+    QTest::newRow("pin distance") << labels::trArgs(LabelKey::mapBearingDistance, {{"km", "5941.49"}})
+                                  << "5941.49"
+                                  << "km";
+    QTest::newRow("furthest") << labels::trArgs(LabelKey::mapFurthest, {{"km", "5937"}}) << "5937"
+                              << "km";
+    QTest::newRow("coordinates example") << labels::tr(LabelKey::mapGridFieldHint) << "40.7128"
+                                         << "-74.0060";
+    GlobalData::languageCode = QStringLiteral("en");
+}
+
+void TestGridLocatorPage::figuresKeepTheirOrderInArabic() {
+    QFETCH(QString, text);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    // `second` is looked for after `first`, else anywhere (a word read before a figure).
+    const qsizetype at = text.indexOf(first);
+    const qsizetype after = text.indexOf(second, at + first.size());
+    const qsizetype then = after >= 0 ? after : text.indexOf(second);
+    QVERIFY2(at >= 0 && then >= 0, qPrintable(text));
+    QTextLayout layout(text, QFont());
+    QTextOption option;
+    option.setTextDirection(Qt::RightToLeft);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(100000);
+    layout.endLayout();
+    // The left edge of each part's first character, wherever the layout put it.
+    const auto leftOf = [&line](qsizetype index) {
+        return std::min(line.cursorToX(static_cast<int>(index)), line.cursorToX(static_cast<int>(index) + 1));
+    };
+    QVERIFY2(leftOf(at) < leftOf(then), qPrintable(text));
 }
 
 void TestGridLocatorPage::failingProviderIsAskedLessOften() {
@@ -1029,6 +1117,11 @@ void TestGridLocatorPage::screenshots() {
     h.page->toggleGrid(); // grid on, fitted to the worked grids
     h.page->clickWorkedGrid(QStringLiteral("FN20"));
     h.shoot(QStringLiteral("worked"));
+    // Shaded squares over the fields at zoom 3, and at zoom 9 among the subsquares and square edges.
+    h.camera({40.5, -75.5}, 3.0);
+    h.shoot(QStringLiteral("worked_z3"));
+    h.camera({40.6, -74.3}, 9.0);
+    h.shoot(QStringLiteral("worked_z9"));
     h.page->clickWorkedGrid(QString());
     h.store().setBool(prefkeys::placeWorkedGrids, false);
     h.store().setBool(prefkeys::placeCoverageCircles, false);

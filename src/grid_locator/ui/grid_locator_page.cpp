@@ -120,6 +120,7 @@ GridLocatorPage::GridLocatorPage(GridLocatorServices services, QWidget* parent)
     m_night.setShown(false);
     m_map->addLayer(&m_night);
     m_map->addLayer(&m_workedSquares);
+    m_map->addLayer(&m_workedSquareClicks);
     m_map->addLayer(&m_gridLines);
     m_map->addLayer(&m_coverage);
     m_map->addLayer(&m_links);
@@ -155,6 +156,14 @@ GridLocatorPage::GridLocatorPage(GridLocatorServices services, QWidget* parent)
     connect(m_map, &MapView::ready, this, &GridLocatorPage::onMapReady);
     connect(m_map, &MapView::moveEnded, this, &GridLocatorPage::onMoveEnded);
     connect(m_map, &MapView::tapped, this, &GridLocatorPage::onMapTap);
+    if (m_services.tiles != nullptr) {
+        // Said once each time the server goes away, while the map is shown.
+        connect(m_services.tiles, &TileFetcher::serverReachableChanged, this, [this](bool reachable) {
+            if (!reachable && isVisible()) {
+                AppSnackBar::info(this, labels::tr(LabelKey::mapTilesUnreachable));
+            }
+        });
+    }
     connect(m_map, &MapView::cameraChanged, this, [this] {
         // A camera change the user made (not one of ours) means the map is theirs now.
         if (m_map->hasFocus() || m_map->underMouse()) {
@@ -692,19 +701,24 @@ void GridLocatorPage::onMapTap(const GeoPoint& point) {
         m_aprs->clearSelection();
         return;
     }
-    // A click in a worked square names it; in the square already named, it pins the point.
-    if (m_services.hunters != nullptr) {
-        const QString square = m_services.hunters->workedSquareAt(m_gridShown, point);
-        if (!square.isEmpty() && square != m_clickedGrid) {
-            clickWorkedGrid(square);
-            return;
-        }
-    }
     m_pin = point;
     updateDistanceLine();
     rebuildMarkers();
     refreshButtons();
     refreshDetails();
+}
+
+bool GridLocatorPage::takeWorkedSquareClick(const GeoPoint& point) {
+    // A click beside an open station card is the card's (it closes it).
+    if (m_services.hunters == nullptr || m_aprs->cardContent()) {
+        return false;
+    }
+    const QString square = m_services.hunters->workedSquareAt(m_gridShown, point);
+    if (square.isEmpty() || square == m_clickedGrid) {
+        return false;
+    }
+    clickWorkedGrid(square);
+    return true;
 }
 
 void GridLocatorPage::updateDistanceLine() {
@@ -875,18 +889,20 @@ void GridLocatorPage::rebuildMarkers() {
     m_labelMarkers.clear();
     if (m_gridLevel) {
         const GridLevel level = *m_gridLevel;
+        const bool dark = GlobalData::isDarkMode;
         for (const GridLabel& label : std::as_const(m_gridLabels)) {
             m_labelMarkers.add({label.centre,
                                 MapMarkers::kGridLabelSize,
-                                [level, text = label.text](QPainter& painter, const QRectF& box) {
-                                    MapMarkers::paintGridLabel(painter, box, text, level);
+                                [level, dark, text = label.text](QPainter& painter, const QRectF& box) {
+                                    MapMarkers::paintGridLabel(painter, box, text, level, dark);
                                 },
                                 {},
                                 {},
-                                QStringLiteral("label|%1|%2|%3")
+                                QStringLiteral("label|%1|%2|%3|%4")
                                     .arg(label.text)
                                     .arg(level.labelColour)
-                                    .arg(level.labelSize)});
+                                    .arg(level.labelSize)
+                                    .arg(dark ? 1 : 0)});
         }
     }
     if (m_qthLocation) {
@@ -1105,6 +1121,7 @@ void GridLocatorPage::applyTheme() {
     m_aprsChips->applyTheme();
     m_aprsCard->applyTheme();
     refreshButtons();
+    rebuildMarkers(); // the grid labels' cards take the theme's colours
 }
 
 void GridLocatorPage::refreshAprsButton() {

@@ -14,8 +14,10 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class ApiHitCounter;
 class AprsLayerController;
@@ -57,6 +59,23 @@ struct GridLocatorServices {
     ShareSheet* shareSheet = nullptr;
     Paths* paths = nullptr;
     LiveServices live; // the live view of the selected satellite
+};
+
+// Takes the clicks on the map that `take` (given the place clicked) accepts; draws nothing.
+class MapClickLayer final : public MapLayer {
+public:
+    explicit MapClickLayer(std::function<bool(const GeoPoint&)> take)
+        : m_take(std::move(take)) {}
+    void paint(QPainter& painter, const MapCamera& camera) const override {
+        Q_UNUSED(painter)
+        Q_UNUSED(camera)
+    }
+    bool click(const QPointF& screen, const MapCamera& camera) override {
+        return m_take(camera.screenToGeo(screen));
+    }
+
+private:
+    std::function<bool(const GeoPoint&)> m_take;
 };
 
 // The map destination: the world map with the Maidenhead grid, the home location, the operator's
@@ -129,6 +148,7 @@ private:
     void onMapReady();
     void onMoveEnded();
     void onMapTap(const GeoPoint& point);
+    bool takeWorkedSquareClick(const GeoPoint& point);
     void forceUpdateBoundsFromController();
     void afterProgrammaticMove();
     void moveCamera(const GeoPoint& centre, double zoom);
@@ -194,6 +214,9 @@ private:
     // Layers, bottom to top.
     NightLayer m_night;
     PolygonLayer m_workedSquares;
+    // A click in a worked square names it; in the square already named, it is the map's (a pin).
+    MapClickLayer m_workedSquareClicks{
+        [this](const GeoPoint& point) { return takeWorkedSquareClick(point); }};
     PolylineLayer m_gridLines;
     PolygonLayer m_coverage;
     PolylineLayer m_links;

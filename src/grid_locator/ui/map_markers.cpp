@@ -17,9 +17,11 @@ QFont boldFont(const QPainter& painter, double pointSize) {
 }
 } // namespace
 
-void paintGridLabel(QPainter& painter, const QRectF& box, const QString& text, const GridLevel& level) {
+void paintGridLabel(QPainter& painter, const QRectF& box, const QString& text, const GridLevel& level,
+                    bool dark) {
+    // A card nearly as solid as the page, so that the text stays readable over lines and shading.
     painter.setPen(QPen(ThemeColors::withOpacity(level.labelColour, 0.1), 0));
-    painter.setBrush(QColor::fromRgbF(1, 1, 1, 0.2));
+    painter.setBrush(dark ? QColor(0x0A, 0x19, 0x2F, 190) : QColor(255, 255, 255, 190));
     painter.drawRoundedRect(box, 4, 4);
     painter.setFont(boldFont(painter, level.labelSize));
     // The font may be scaled up by the text scale; the label then grows rather than clips.
@@ -29,9 +31,12 @@ void paintGridLabel(QPainter& painter, const QRectF& box, const QString& text, c
     if (needed > textBox.width()) {
         textBox.adjust(-(needed - box.width()) / 2, 0, (needed - box.width()) / 2, 0);
     }
-    painter.setPen(QColor(255, 255, 255, 230));
-    painter.drawText(textBox.translated(1, 1), Qt::AlignCenter, text);
-    painter.setPen(QColor::fromRgba(level.labelColour));
+    if (!dark) {
+        painter.setPen(QColor(255, 255, 255, 230));
+        painter.drawText(textBox.translated(1, 1), Qt::AlignCenter, text);
+    }
+    const QColor colour = QColor::fromRgba(level.labelColour);
+    painter.setPen(dark ? colour.lighter(170) : colour);
     painter.drawText(textBox, Qt::AlignCenter, text);
 }
 

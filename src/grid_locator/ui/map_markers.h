@@ -20,8 +20,10 @@ inline constexpr QSizeF kPinSize{20, 20};
 inline const QColor kQthColour = QColor::fromRgbF(1.0, 0.0, 0.0, 0.7);
 inline const QColor kYouColour = QColor::fromRgbF(0x36 / 255.0, 0x65 / 255.0, 0xF4 / 255.0, 0.7);
 
-// A locator label: bold text in the level's colour with a white shadow, on a faint white card.
-void paintGridLabel(QPainter& painter, const QRectF& box, const QString& text, const GridLevel& level);
+// A locator label: bold text in the level's colour on a card of the theme's page colour (with a white
+// shadow in the light theme, lightened in the dark one).
+void paintGridLabel(QPainter& painter, const QRectF& box, const QString& text, const GridLevel& level,
+                    bool dark);
 // The home ("QTH") and own-position ("You") markers: a disc with a caption at the top of the box.
 void paintPlace(QPainter& painter, const QRectF& box, const QString& caption, const QColor& disc);
 // The pinned point: an orange disc with a location icon.

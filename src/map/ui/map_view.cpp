@@ -494,6 +494,7 @@ void MapView::mousePressEvent(QMouseEvent* event) {
     }
     m_dragging = true;
     m_dragMoved = false;
+    m_pressGaveFocus = std::exchange(m_focusByMouse, false);
     m_pressAt = event->position();
     m_dragLast = event->position();
     setCursor(Qt::ClosedHandCursor);
@@ -529,7 +530,15 @@ void MapView::mouseReleaseEvent(QMouseEvent* event) {
             return;
         }
     }
-    Q_EMIT tapped(m_camera.screenToGeo(event->position()));
+    if (!m_pressGaveFocus) {
+        Q_EMIT tapped(m_camera.screenToGeo(event->position()));
+    }
+}
+
+void MapView::focusInEvent(QFocusEvent* event) {
+    // The application gives the focus before it delivers the press that asked for it.
+    m_focusByMouse = event->reason() == Qt::MouseFocusReason;
+    QWidget::focusInEvent(event);
 }
 
 void MapView::mouseDoubleClickEvent(QMouseEvent* event) {

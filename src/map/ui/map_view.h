@@ -71,7 +71,8 @@ public:
 Q_SIGNALS:
     // Once, when the view first has a size.
     void ready();
-    // A click that no layer took, with its place on the globe.
+    // A click that no layer took, with its place on the globe; not sent for a click that brought
+    // the keyboard focus to the view from elsewhere (that click only does so).
     void tapped(const GeoPoint& point);
     void moveEnded();
     // Every change of the camera, as it happens.
@@ -87,6 +88,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     // Gives the camera the widget's size, which a widget resized while hidden learns only when shown.
@@ -128,6 +130,8 @@ private:
     bool m_ready = false;
     bool m_dragging = false;
     bool m_dragMoved = false;
+    bool m_focusByMouse = false; // the focus came with the press now being delivered
+    bool m_pressGaveFocus = false;
     QPointF m_dragLast;
     QPointF m_pressAt;
     QTimer* m_settle = nullptr;
