@@ -315,7 +315,16 @@ GridLocatorPage::GridLocatorPage(GridLocatorServices services, QWidget* parent)
         connect(&SatelliteSettingsNotifier::instance(), &ChangeNotifier::changed, this,
                 [this] { spawn(m_tracker->settingsChanged()); });
         connect(m_tracker, &SatelliteTracker::changed, this, [this] {
-            refreshButtons();
+            // Most cycles change only the figures of the details panel, not the buttons.
+            const QString buttons = QStringLiteral("%1|%2|%3|")
+                                        .arg(m_tracker->trackingOn() ? 1 : 0)
+                                        .arg(m_tracker->updating() ? 1 : 0)
+                                        .arg(m_tracker->groundTrackShown() ? 1 : 0) +
+                                    m_tracker->selected();
+            if (buttons != m_trackerButtons) {
+                m_trackerButtons = buttons;
+                refreshButtons();
+            }
             refreshDetails();
         });
         connect(m_tracker, &SatelliteTracker::cameraWanted, this,
