@@ -133,15 +133,27 @@ def zoom_to(user, level):
     raise RuntimeError("could not set the zoom")
 
 
+def bench_callsign(i):
+    """The i-th of up to 16 x 17,576 distinct callsigns: QX9AAA, QX9AAA-1 ... QX9AAB, ..."""
+    letters = ""
+    rest = i // 16
+    for _ in range(3):
+        letters = chr(ord("A") + rest % 26) + letters
+        rest //= 26
+    ssid = i % 16
+    return "QX9%s%s" % (letters, "-%d" % ssid if ssid else "")
+
+
 def aprs_lines(count):
+    """One position packet from each of `count` distinct stations."""
     rng = random.Random(35)
     lines = []
     for i in range(count):
         lat = 45 + rng.random() * 10
         lon = 5 + rng.random() * 20
-        lines.append("%s-%s>APRS,TCPIP*,qAC,T2BENCH:!%02d%05.2fN/%03d%05.2fE-bench %d" % (
-            CALLSIGN, format(i, "x").upper()[-2:].rjust(2, "0"), int(lat), (lat % 1) * 60,
-            int(lon), (lon % 1) * 60, i))
+        lines.append("%s>APRS,TCPIP*,qAC,T2BENCH:!%02d%05.2fN/%03d%05.2fE-bench %d" % (
+            bench_callsign(i), int(lat), (lat % 1) * 60, int(lon), (lon % 1) * 60, i))
+    assert len({line.split(">")[0] for line in lines}) == count
     return lines
 
 
