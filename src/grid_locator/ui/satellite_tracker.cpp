@@ -576,9 +576,16 @@ double SatelliteTracker::pixelsMoved(const GeoPoint& drawn, const GeoPoint& now,
     return std::max(std::abs(moved.x()), std::abs(moved.y())) * stretch * pixelRatio();
 }
 
+namespace {
+// Room for a timer that fires late and for a path that bends between two cycles.
+constexpr double kSpeedMargin = 1.25;
+// A marker is drawn where its satellite will be once it has crossed this much of a device pixel
+// (at the speed with room): a little ahead at first, a little behind at the end, it stays within a
+// pixel for nearly twice as long as one drawn where the satellite is now.
+constexpr double kLeadPixels = 0.9;
+} // namespace
+
 std::optional<double> SatelliteTracker::pixelSpeed(const QString& name) const {
-    // Room for a timer that fires late and for a path that bends between two cycles.
-    constexpr double kSpeedMargin = 1.25;
     const auto now = m_positions.constFind(name);
     const auto before = m_previousPositions.constFind(name);
     if (now == m_positions.cend() || before == m_previousPositions.cend()) {
@@ -591,6 +598,34 @@ std::optional<double> SatelliteTracker::pixelSpeed(const QString& name) const {
     return pixelsMoved(before->position, now->position) / elapsed * kSpeedMargin;
 }
 
+GeoPoint SatelliteTracker::aheadBy(const QString& name, double seconds) const {
+    const auto now = m_positions.constFind(name);
+    const auto before = m_previousPositions.constFind(name);
+    if (now == m_positions.cend()) {
+        return {};
+    }
+    const double elapsed =
+        before != m_previousPositions.cend() ? before->timestamp.msecsTo(now->timestamp) / 1000.0 : 0.0;
+    if (!(elapsed > 0) || seconds == 0) {
+        return now->position;
+    }
+    // On the straight line through the last two positions: over a second or two a satellite's
+    // path on the map bends far less than a pixel.
+    const double share = seconds / elapsed;
+    double east = now->position.longitude - before->position.longitude;
+    east -= std::round(east / 360.0) * 360.0; // across the antimeridian
+    double longitude = now->position.longitude + east * share;
+    longitude -= std::round(longitude / 360.0) * 360.0;
+    const double latitude = std::clamp(
+        now->position.latitude + (now->position.latitude - before->position.latitude) * share, -90.0, 90.0);
+    return {latitude, longitude};
+}
+
+GeoPoint SatelliteTracker::pointToDraw(const QString& name) const {
+    const std::optional<double> speed = pixelSpeed(name);
+    return aheadBy(name, speed && *speed > 0 ? kLeadPixels / *speed : 0.0);
+}
+
 bool SatelliteTracker::markerDue(const GeoPoint& drawn, const QString& name, const GeoPoint& now,
                                  int cycleMs) const {
     const double moved = pixelsMoved(drawn, now);
@@ -598,8 +633,9 @@ bool SatelliteTracker::markerDue(const GeoPoint& drawn, const QString& name, con
     if (!speed || !(*speed > 0)) {
         return moved >= kRedrawPixels;
     }
-    // Drawn again in the last cycle before it would be a whole pixel off.
-    return moved >= 1.0 || (1.0 - moved) / *speed <= cycleMs / 1000.0;
+    // Drawn again in the last cycle before it would be a whole pixel off, going at the speed with
+    // room.
+    return moved >= 1.0 || pixelsMoved(drawn, aheadBy(name, cycleMs / 1000.0 * kSpeedMargin)) >= 1.0;
 }
 
 int SatelliteTracker::msUntilNextCycle() const {
@@ -632,7 +668,8 @@ int SatelliteTracker::msUntilNextCycle() const {
         if (!speed) {
             seconds = std::min(seconds, kPollMs / 1000.0); // no speed known yet
         } else if (*speed > 0) {
-            seconds = std::min(seconds, 1.0 / *speed);
+            // From a lead to a pixel behind.
+            seconds = std::min(seconds, (1.0 + kLeadPixels / kSpeedMargin) / *speed);
         }
     }
     return std::clamp(static_cast<int>(seconds * 1000), kShortestCycleMs, kLongestCycleMs);
@@ -795,7 +832,8 @@ void SatelliteTracker::rebuildMarkers(bool all) {
             }
         }
         MapMarker marker;
-        marker.point = position.position;
+        const GeoPoint drawnAt = pointToDraw(name);
+        marker.point = drawnAt;
         // The marker is drawn into a picture of its box: the box holds the whole label.
         const QSizeF label = measured(lines);
         marker.size = markerBoxSize(label, size);
@@ -812,10 +850,10 @@ void SatelliteTracker::rebuildMarkers(bool all) {
                                                                    : LabelKey::trackSourceN2yo)}});
         if (sameOrder) {
             m_markerLayer.replace(i, std::move(marker));
-            m_drawnMarkers[i] = {name, position.position, look};
+            m_drawnMarkers[i] = {name, drawnAt, look};
         } else {
             m_markerLayer.add(std::move(marker));
-            m_drawnMarkers.append({name, position.position, look});
+            m_drawnMarkers.append({name, drawnAt, look});
         }
     }
 }

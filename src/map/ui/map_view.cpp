@@ -219,8 +219,24 @@ void MapView::flushDamage() {
         }
     }
     if (!region.isEmpty()) {
+        m_changed += region;
         update(region);
     }
+}
+
+QRegion MapView::unchangedUnderControls() const {
+    // Controls over the map (buttons, panels) that repaint themselves, for a new figure or a pulse,
+    // have the map under them repainted too, though nothing of it changed.
+    QRegion covered;
+    if (parentWidget() != nullptr) {
+        for (const QObject* child : parentWidget()->children()) {
+            const auto* widget = qobject_cast<const QWidget*>(child);
+            if (widget != nullptr && widget != this && widget->isVisible()) {
+                covered += widget->geometry().translated(-pos());
+            }
+        }
+    }
+    return covered - m_changed;
 }
 
 void MapView::setDarkTiles(bool dark) {
@@ -417,12 +433,15 @@ void MapView::paintMap(QPainter& painter, const QRegion& dirty) {
         } else {
             // Parts scattered over the view (markers that moved a pixel each, strips along moved
             // outlines) are gathered into a few boxes a stripe, each drawn as a picture of its own
-            // on this thread: every layer draws only what reaches into it.
-            for (const QRect& box : gathered(dirty, ratio)) {
+            // on this thread: every layer draws only what reaches into it. Under the controls only
+            // what changed is drawn again; the rest of the frame there is as it was.
+            const QRegion render = painter.device() == this ? dirty - unchangedUnderControls() : dirty;
+            for (const QRect& box : gathered(render, ratio)) {
                 FrameBands::paint(m_frame, toDevice(box), font, m_frameBalance, frame);
             }
         }
         m_frameWhole = true;
+        m_changed -= dirty;
         // Opaque throughout (the background is filled first), so blending it is a copy; the
         // raster engine's plain blend of a picture onto the screen is its fast one, where a copy
         // mode sends every row through its generic path and threads.

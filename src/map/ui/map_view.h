@@ -95,6 +95,8 @@ private:
     // with the others of the same pass of the event loop.
     void markDamaged(const QRect& part);
     void flushDamage();
+    // The parts of the view under the controls over it where no layer changed since the last frame.
+    QRegion unchangedUnderControls() const;
     void cameraMoved();
     void settleLater();
     void updateWantedTiles();
@@ -148,6 +150,7 @@ private:
     std::vector<bool> m_damageCells;
     int m_damageColumns = 0;
     bool m_damageFlushDue = false;
+    QRegion m_changed; // the parts layers changed since the frame was last drawn there
 
     // The layers' picture and what it was drawn for.
     QImage m_overlay;
