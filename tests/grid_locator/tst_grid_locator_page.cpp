@@ -126,6 +126,18 @@ struct MapHarness {
         return bar != nullptr ? bar->text() : QString();
     }
     // The 77 satellites' elements of 29 February 2024, with the clock a day later.
+    // Only the ISS and AO-7 enabled, with the operator near Munich, and the screen open.
+    bool withIssAndAo7() {
+        if (!withSatellites()) {
+            return false;
+        }
+        for (const QString& name : SatelliteData::selectableSatellites()) {
+            store().setBool(prefkeys::satellite(name),
+                            name == QStringLiteral("ISS") || name == QStringLiteral("AO-7"));
+        }
+        location.fix = LocationFix{48.1, 11.6, 10};
+        return open() != nullptr;
+    }
     bool withSatellites() {
         store().setString(prefkeys::n2yoApiKey, QStringLiteral("TESTKEY-123"));
         if (!local.load(fake, settings, counter, n2yo.baseUrl())) {
@@ -530,13 +542,7 @@ void TestGridLocatorPage::crowdedLabelsAreLeftOut() {
 
 void TestGridLocatorPage::trackingRepaintsOnlyWhatMoved() {
     MapHarness h;
-    QVERIFY(h.withSatellites());
-    for (const QString& name : SatelliteData::selectableSatellites()) {
-        h.store().setBool(prefkeys::satellite(name),
-                          name == QStringLiteral("ISS") || name == QStringLiteral("AO-7"));
-    }
-    h.location.fix = LocationFix{48.1, 11.6, 10};
-    QVERIFY(h.open());
+    QVERIFY(h.withIssAndAo7());
     h.camera({30, 0}, 3);
     SatelliteTracker* tracker = h.page->tracker();
     h.page->findChild<QToolButton*>(QStringLiteral("toggle_iss"))->click();
@@ -598,13 +604,7 @@ void TestGridLocatorPage::trackingRepaintsOnlyWhatMoved() {
 
 void TestGridLocatorPage::markersStayWithinAPixelAsTimeGoesOn() {
     MapHarness h;
-    QVERIFY(h.withSatellites());
-    for (const QString& name : SatelliteData::selectableSatellites()) {
-        h.store().setBool(prefkeys::satellite(name),
-                          name == QStringLiteral("ISS") || name == QStringLiteral("AO-7"));
-    }
-    h.location.fix = LocationFix{48.1, 11.6, 10};
-    QVERIFY(h.open());
+    QVERIFY(h.withIssAndAo7());
     SatelliteTracker* tracker = h.page->tracker();
     h.page->findChild<QToolButton*>(QStringLiteral("toggle_iss"))->click();
     QVERIFY(QTest::qWaitFor([&] { return tracker->positions().size() == 2 && !tracker->updating(); }));
