@@ -63,6 +63,7 @@ class ProcessMeter:
     def __init__(self, pid):
         self.pid = pid
         self.switches = {}  # tid -> last count seen
+        self.names = {}  # tid -> thread name
         self.sample()
         self.cpu0 = self.cpu_ticks()
         self.switches0 = dict(self.switches)
@@ -77,6 +78,8 @@ class ProcessMeter:
         for task in Path("/proc/%d/task" % self.pid).iterdir():
             try:
                 for line in (task / "status").read_text().splitlines():
+                    if line.startswith("Name:"):
+                        self.names[task.name] = line[len("Name:"):].strip()
                     if line.startswith("voluntary_ctxt_switches:"):
                         self.switches[task.name] = int(line.split()[1])
             except OSError:
@@ -89,14 +92,34 @@ class ProcessMeter:
         woken = sum(count - self.switches0.get(tid, 0) for tid, count in self.switches.items())
         return cpu_ms / minutes, woken / (minutes * 60.0)
 
+    def by_thread(self):
+        """Wake-ups a second of each kind of thread, by name, the busiest first."""
+        seconds = time.monotonic() - self.t0
+        counts = {}
+        for tid, count in self.switches.items():
+            name = self.names.get(tid, "?")
+            counts[name] = counts.get(name, 0) + count - self.switches0.get(tid, 0)
+        return sorted(((n, c / seconds) for n, c in counts.items() if c), key=lambda item: -item[1])
 
-def measure(pid, seconds):
+
+def measure(pid, seconds, threads=False, perf=None):
     meter = ProcessMeter(pid)
+    recorder = None
+    if perf:
+        recorder = subprocess.Popen(["perf", "record", "-q", "-g", "-F", "999", "-p", str(pid), "-o", perf],
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     end = time.monotonic() + seconds
     while time.monotonic() < end:
         time.sleep(1.0)  # the meter's own reads cost this process nothing
         meter.sample()
-    return meter.result()
+    if recorder:
+        recorder.send_signal(2)
+        recorder.wait(timeout=60)
+    result = meter.result()
+    if threads:
+        for name, rate in meter.by_thread():
+            print("    %-20s %8.2f wake-ups/s" % (name, rate))
+    return result
 
 
 def zoom_to(user, level):
@@ -110,15 +133,27 @@ def zoom_to(user, level):
     raise RuntimeError("could not set the zoom")
 
 
+def bench_callsign(i):
+    """The i-th of up to 16 x 17,576 distinct callsigns: QX9AAA, QX9AAA-1 ... QX9AAB, ..."""
+    letters = ""
+    rest = i // 16
+    for _ in range(3):
+        letters = chr(ord("A") + rest % 26) + letters
+        rest //= 26
+    ssid = i % 16
+    return "QX9%s%s" % (letters, "-%d" % ssid if ssid else "")
+
+
 def aprs_lines(count):
+    """One position packet from each of `count` distinct stations."""
     rng = random.Random(35)
     lines = []
     for i in range(count):
         lat = 45 + rng.random() * 10
         lon = 5 + rng.random() * 20
-        lines.append("%s-%s>APRS,TCPIP*,qAC,T2BENCH:!%02d%05.2fN/%03d%05.2fE-bench %d" % (
-            CALLSIGN, format(i, "x").upper()[-2:].rjust(2, "0"), int(lat), (lat % 1) * 60,
-            int(lon), (lon % 1) * 60, i))
+        lines.append("%s>APRS,TCPIP*,qAC,T2BENCH:!%02d%05.2fN/%03d%05.2fE-bench %d" % (
+            bench_callsign(i), int(lat), (lat % 1) * 60, int(lon), (lon % 1) * 60, i))
+    assert len({line.split(">")[0] for line in lines}) == count
     return lines
 
 
@@ -137,7 +172,7 @@ def feed_aprs(standins, stop):
         stop.wait(0.5)
 
 
-def run_scene(desktop, scene, seconds, root):
+def run_scene(desktop, scene, seconds, root, threads=False, perf=None):
     standins = Standins(orbits.fleet()).start()
     program = Program(desktop, root / scene / "home", standins)
     stop = threading.Event()
@@ -163,7 +198,7 @@ def run_scene(desktop, scene, seconds, root):
         time.sleep(0.5)
         zoom_to(user, 3.0)
         time.sleep(5)  # the first frames and tiles settle
-        return measure(program.proc.pid, seconds)
+        return measure(program.proc.pid, seconds, threads, perf and "%s.%s" % (perf, scene))
     finally:
         stop.set()
         program.stop()
@@ -192,6 +227,8 @@ def main():
     parser.add_argument("--seconds", type=float, default=180)
     parser.add_argument("--scene", action="append", choices=["rest", "satellites", "aprs"])
     parser.add_argument("--binary", help="the kestrova binary (default: the debug build)")
+    parser.add_argument("--threads", action="store_true", help="also the wake-ups of each kind of thread")
+    parser.add_argument("--perf", metavar="FILE", help="record a perf profile of each scene to FILE.<scene>")
     args = parser.parse_args()
     if args.binary:
         os.environ["KESTROVA_BIN"] = str(Path(args.binary).resolve())
@@ -203,7 +240,7 @@ def main():
     try:
         print("%-12s %14s %14s  %s" % ("scene", "cpu ms/min", "wake-ups/s", "goal"))
         for scene in scenes:
-            cpu, wakeups = run_scene(desktop, scene, args.seconds, root)
+            cpu, wakeups = run_scene(desktop, scene, args.seconds, root, args.threads, args.perf)
             goal = GOALS.get(scene)
             verdict = ""
             if goal:

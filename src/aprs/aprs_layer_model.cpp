@@ -15,6 +15,9 @@ QString ssidOf(const QString& callsign) {
 }
 
 bool matches(AprsSsidFilter filter, const QString& callsign) {
+    if (filter == AprsSsidFilter::all) {
+        return true; // asked for thousands of stations at every redraw
+    }
     const QString ssid = ssidOf(callsign);
     switch (filter) {
     case AprsSsidFilter::all:

@@ -17,6 +17,7 @@
 #include "fakes/fake_platform.h"
 #include "fakes/fake_share_sheet.h"
 #include "fakes/fake_tile_server.h"
+#include "fakes/paint_recorder.h"
 #include "fakes/screen_look.h"
 #include "fakes/screenshots.h"
 #include "grid_locator/grid_hunters_manager.h"
@@ -206,6 +207,7 @@ private Q_SLOTS:
     void filterChipsChooseStations();
     void stationsFadeAndExpire();
     void tracksFollowMovingStations();
+    void packetRepaintsOnlyAroundItsStation();
     void mapClickClosesTheCardAndKeepsThePin();
     void cardRowsAndPlainText();
     void heardByIsLookedUpOncePerStart();
@@ -410,6 +412,43 @@ void TestAprsLayer::tracksFollowMovingStations() {
     h.fake.clock.set(kStart.addSecs(180));
     h.send({"ZL1ABC-9>APRS,TCPIP*,qAC,T2TEST:!4000.00S/17959.00W>"});
     QCOMPARE(h.aprs().trackLayer().segmentCount(), 2);
+}
+
+void TestAprsLayer::packetRepaintsOnlyAroundItsStation() {
+    AprsHarness h;
+    QVERIFY(h.open());
+    QVERIFY(h.switchOn());
+    h.send({kHome, kOther, kMobile});
+    MapView* view = h.page->mapView();
+    view->moveCamera({63.04, 27.6}, 10);
+    QVERIFY(QTest::qWaitFor([&] { return h.tiles->inFlight() == 0; }, 10000));
+    QTest::qWait(AprsLayerController::kRedrawMs + 200); // the first frames
+    PaintRecorder paints(view);
+    // What the map drew besides what lies under its controls (the layer button pulses).
+    const auto asked = [&paints, view] {
+        QRegion drawn = paints.take();
+        for (QWidget* control : view->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (control != view && control->isVisible()) {
+                drawn -= control->geometry();
+            }
+        }
+        return drawn;
+    };
+    // The mobile station moves a little, and a redraw tick follows in which nothing else changed.
+    const QPoint before = h.markerAt(QStringLiteral("N0CALL-9"));
+    h.fake.clock.set(kStart.addSecs(10));
+    h.send({"N0CALL-9>APRS,TCPIP*,qAC,T2TEST:!6304.13N/02739.83E>090/036"});
+    QTest::qWait(AprsLayerController::kRedrawMs);
+    const QRegion drawn = asked();
+    QVERIFY(!drawn.isEmpty());
+    const QRect around =
+        QRect(before, h.markerAt(QStringLiteral("N0CALL-9"))).normalized().adjusted(-32, -32, 32, 32);
+    const QRect stray = drawn.subtracted(around).boundingRect();
+    QVERIFY2(stray.isEmpty(), qPrintable(QStringLiteral("%1 x %2 at %3, %4")
+                                             .arg(stray.width())
+                                             .arg(stray.height())
+                                             .arg(stray.x())
+                                             .arg(stray.y())));
 }
 
 void TestAprsLayer::mapClickClosesTheCardAndKeepsThePin() {

@@ -130,6 +130,18 @@ struct MapHarness {
         return bar != nullptr ? bar->text() : QString();
     }
     // The 77 satellites' elements of 29 February 2024, with the clock a day later.
+    // Only the ISS and AO-7 enabled, with the operator near Munich, and the screen open.
+    bool withIssAndAo7() {
+        if (!withSatellites()) {
+            return false;
+        }
+        for (const QString& name : SatelliteData::selectableSatellites()) {
+            store().setBool(prefkeys::satellite(name),
+                            name == QStringLiteral("ISS") || name == QStringLiteral("AO-7"));
+        }
+        location.fix = LocationFix{48.1, 11.6, 10};
+        return open() != nullptr;
+    }
     bool withSatellites() {
         store().setString(prefkeys::n2yoApiKey, QStringLiteral("TESTKEY-123"));
         if (!local.load(fake, settings, counter, n2yo.baseUrl())) {
@@ -177,6 +189,7 @@ private Q_SLOTS:
     void firstFixOutcomes();
     void trackingFromTheOrbitEngine();
     void trackingRepaintsOnlyWhatMoved();
+    void markersStayWithinAPixelAsTimeGoesOn();
     void crowdedLabelsAreLeftOut();
     void homeGridIsTheObserverWithoutAFix();
     void emptyCyclesSwitchTrackingOff_data();
@@ -804,13 +817,7 @@ void TestGridLocatorPage::crowdedLabelsAreLeftOut() {
 
 void TestGridLocatorPage::trackingRepaintsOnlyWhatMoved() {
     MapHarness h;
-    QVERIFY(h.withSatellites());
-    for (const QString& name : SatelliteData::selectableSatellites()) {
-        h.store().setBool(prefkeys::satellite(name),
-                          name == QStringLiteral("ISS") || name == QStringLiteral("AO-7"));
-    }
-    h.location.fix = LocationFix{48.1, 11.6, 10};
-    QVERIFY(h.open());
+    QVERIFY(h.withIssAndAo7());
     h.camera({30, 0}, 3);
     SatelliteTracker* tracker = h.page->tracker();
     h.page->findChild<QToolButton*>(QStringLiteral("toggle_iss"))->click();
@@ -874,6 +881,61 @@ void TestGridLocatorPage::trackingRepaintsOnlyWhatMoved() {
                             .arg(whole.width())
                             .arg(whole.height())));
     QVERIFY(markersTrue());
+}
+
+void TestGridLocatorPage::markersStayWithinAPixelAsTimeGoesOn() {
+    MapHarness h;
+    QVERIFY(h.withIssAndAo7());
+    SatelliteTracker* tracker = h.page->tracker();
+    h.page->findChild<QToolButton*>(QStringLiteral("toggle_iss"))->click();
+    QVERIFY(QTest::qWaitFor([&] { return tracker->positions().size() == 2 && !tracker->updating(); }));
+    QTest::qWait(SatelliteTracker::kPollMs);
+    // Close in on the ISS: it crosses a pixel in a fraction of a second.
+    h.camera(tracker->positions().value(QStringLiteral("ISS")).position, 7);
+    const MapCamera camera = h.page->mapView()->camera();
+    const QRectF view(QPointF(0, 0), camera.viewport());
+    // The most any marker in view is off where the engine has its satellite now, in pixels.
+    const auto worstOff = [&] {
+        double worst = 0;
+        for (const MapMarker& marker : tracker->markerLayer().markers()) {
+            if (!view.contains(camera.geoToScreenNearest(marker.point))) {
+                continue;
+            }
+            const std::optional<GeoPoint> now =
+                h.satellites->engineAt(marker.look.section(u'|', 0, 0), h.fake.clock.nowUtc());
+            if (!now) {
+                return 99.0;
+            }
+            const QPointF off = camera.geoToScreenNearest(marker.point) - camera.geoToScreenNearest(*now);
+            worst = std::max({worst, std::abs(off.x()), std::abs(off.y())});
+        }
+        return worst;
+    };
+    // Time goes on in small steps, never faster than the timers see it. Once the cycles have seen
+    // the satellites move, drawn ahead or behind, every marker stays within a pixel, and the markers
+    // are not drawn again at every step.
+    for (int step = 0; step < 10; ++step) {
+        h.fake.clock.advanceMs(100);
+        QTest::qWait(100);
+    }
+    int cycles = 0;
+    int drawnAgain = 0;
+    QList<GeoPoint> before;
+    for (int step = 0; step < 60; ++step) {
+        h.fake.clock.advanceMs(100);
+        QTest::qWait(100);
+        QVERIFY2(worstOff() < 1.0, qPrintable(QStringLiteral("%1 px at step %2").arg(worstOff()).arg(step)));
+        QList<GeoPoint> now;
+        for (const MapMarker& marker : tracker->markerLayer().markers()) {
+            now.append(marker.point);
+        }
+        cycles += step > 0 && now != before ? 1 : 0;
+        for (qsizetype i = 0; i < std::min(now.size(), before.size()); ++i) {
+            drawnAgain += now.at(i) == before.at(i) ? 0 : 1;
+        }
+        before = now;
+    }
+    QVERIFY2(cycles > 0 && drawnAgain < 2 * 59, qPrintable(QString::number(drawnAgain)));
 }
 
 void TestGridLocatorPage::homeGridIsTheObserverWithoutAFix() {

@@ -234,13 +234,8 @@ void AprsStationLayer::setItems(QList<Item> items) {
     }
 }
 
-QString AprsStationLayer::spriteKey(const Item& item, qreal ratio) {
-    return QStringLiteral("%1|%2|%3|%4|%5")
-        .arg(item.icon.value_or(QString()))
-        .arg(static_cast<int>(item.kind))
-        .arg(item.selected ? 1 : 0)
-        .arg(item.size)
-        .arg(ratio);
+AprsStationLayer::SpriteKey AprsStationLayer::spriteKey(const Item& item, qreal ratio) {
+    return {item.icon.value_or(QString()), static_cast<int>(item.kind), item.selected, item.size, ratio};
 }
 
 bool AprsStationLayer::inView(const QPointF& at, const Item& item, const QRectF& view) {
@@ -251,9 +246,18 @@ bool AprsStationLayer::inView(const QPointF& at, const Item& item, const QRectF&
 
 void AprsStationLayer::prepare(const MapCamera& camera, const QFont& font, qreal ratio) {
     Q_UNUSED(font)
+    // The sprites chosen for the last frame hold while the stations and the view stay as they were
+    // (a repaint round a button or a line of the panel over the map).
+    if (m_frame.size() == m_items.size() && m_frameRatio == ratio && m_frameZoom == camera.zoom() &&
+        m_frameCentre == camera.centre() && m_frameViewport == camera.viewport()) {
+        return;
+    }
     const ScreenTransform transform(camera);
     const QRectF view(QPointF(0, 0), camera.viewport());
     m_frameRatio = ratio;
+    m_frameZoom = camera.zoom();
+    m_frameCentre = camera.centre();
+    m_frameViewport = camera.viewport();
     m_frame.resize(m_items.size());
     for (qsizetype i = 0; i < m_items.size(); ++i) {
         const Item& item = m_items.at(i);
@@ -261,7 +265,7 @@ void AprsStationLayer::prepare(const MapCamera& camera, const QFont& font, qreal
         if (!inView(transform.map(item.world, transform.turnFor(item.world.x())), item, view)) {
             continue;
         }
-        const QString key = spriteKey(item, ratio);
+        const SpriteKey key = spriteKey(item, ratio);
         if (const auto made = m_sprites.constFind(key); made != m_sprites.cend()) {
             m_frame[i] = *made;
             continue;

@@ -59,15 +59,31 @@ public:
 
 private:
     const Item* itemAt(const QPointF& screen, const MapCamera& camera) const;
-    static QString spriteKey(const Item& item, qreal ratio);
+    // What a sprite looks like: made up for every station at every frame, so it is built of plain
+    // values, not text.
+    struct SpriteKey {
+        QString icon;
+        int kind = 0;
+        bool selected = false;
+        int size = 0;
+        qreal ratio = 1.0;
+        bool operator==(const SpriteKey&) const = default;
+    };
+    friend size_t qHash(const SpriteKey& key, size_t seed) {
+        return qHashMulti(seed, key.icon, key.kind, key.selected, key.size, key.ratio);
+    }
+    static SpriteKey spriteKey(const Item& item, qreal ratio);
     // Whether the item's marker reaches into the view.
     static bool inView(const QPointF& at, const Item& item, const QRectF& view);
 
     QList<Item> m_items;
-    QHash<QString, QImage> m_sprites;
+    QHash<SpriteKey, QImage> m_sprites;
     // Each item's sprite for the frame being drawn (null: outside the view), and the ratio it is for.
     QList<QImage> m_frame;
     qreal m_frameRatio = 0;
+    double m_frameZoom = -1;
+    GeoPoint m_frameCentre;
+    QSizeF m_frameViewport;
 };
 
 namespace AprsMarkerBuilder {

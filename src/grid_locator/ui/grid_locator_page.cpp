@@ -325,7 +325,16 @@ GridLocatorPage::GridLocatorPage(GridLocatorServices services, QWidget* parent)
         connect(&SatelliteSettingsNotifier::instance(), &ChangeNotifier::changed, this,
                 [this] { spawn(m_tracker->settingsChanged()); });
         connect(m_tracker, &SatelliteTracker::changed, this, [this] {
-            refreshButtons();
+            // Most cycles change only the figures of the details panel, not the buttons.
+            const QString buttons = QStringLiteral("%1|%2|%3|")
+                                        .arg(m_tracker->trackingOn() ? 1 : 0)
+                                        .arg(m_tracker->updating() ? 1 : 0)
+                                        .arg(m_tracker->groundTrackShown() ? 1 : 0) +
+                                    m_tracker->selected();
+            if (buttons != m_trackerButtons) {
+                m_trackerButtons = buttons;
+                refreshButtons();
+            }
             refreshDetails();
         });
         connect(m_tracker, &SatelliteTracker::cameraWanted, this,
@@ -1140,8 +1149,19 @@ void GridLocatorPage::refreshAprs() {
     m_aprsCard->setVisible(card.has_value());
     m_aprsChips->setFilter(m_aprs->filter());
     m_aprsChips->setVisible(m_aprs->layerShown());
-    refreshButtons();
-    m_map->update();
+    // The layer asks for a change after every few packets and every second; the buttons change
+    // far more seldom, and the map repaints by itself where its layers changed.
+    const QString buttons = QStringLiteral("%1|%2|%3|%4")
+                                .arg(m_aprs->layerShown() ? 1 : 0)
+                                .arg(m_aprs->busy() ? 1 : 0)
+                                .arg(m_aprs->bulletinsAvailable() ? 1 : 0)
+                                .arg(GlobalData::aprsEnabled ? 1 : 0);
+    if (buttons != m_aprsButtons) {
+        m_aprsButtons = buttons;
+        refreshButtons();
+    } else {
+        placeOverlays(); // the card or the chips may have come or gone
+    }
 }
 
 void GridLocatorPage::placeOverlays() {

@@ -225,6 +225,8 @@ private:
     MarkerLayer m_labelMarkers; // grid labels
     MarkerLayer m_markers;      // QTH, pin, You
     SatelliteTracker* m_tracker = nullptr;
+    QString m_trackerButtons; // what the buttons were last refreshed for, of the tracker
+    QString m_aprsButtons;    // and of the APRS layer
     AprsLayerController* m_aprs = nullptr;
     AprsSsidFilterChips* m_aprsChips = nullptr;
     AprsTapPopup* m_aprsCard = nullptr;

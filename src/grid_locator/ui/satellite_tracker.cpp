@@ -29,8 +29,9 @@ namespace {
 constexpr qint64 kGroundTrackAgeSecs = 180;
 // A footprint is drawn again once its outline is this many device pixels from where it was drawn:
 // the 77 outlines run round most of the view when zoomed out, and each redraw repaints a strip all
-// along one of them; a marker, not its footprint, shows where a satellite is to the pixel.
-constexpr double kFootprintRedrawPixels = 2.0;
+// along one of them, some pixels wider than the move whatever its length, so a few pixels at a time
+// cost far less than one; a marker, not its footprint, shows where a satellite is to the pixel.
+constexpr double kFootprintRedrawPixels = 4.0;
 // Footprints follow the zoom only when it moved this much (their outline width depends on it).
 constexpr double kFootprintZoomStep = 0.1;
 // Outline points drawn: one in this many of the footprint's bearings (4,320 round the circle), as
@@ -209,12 +210,10 @@ SatelliteTracker::SatelliteTracker(SatelliteTrackerServices services, QWidget* c
     m_poll->setSingleShot(true);
     m_poll->setInterval(kPollMs);
     connect(m_poll, &QTimer::timeout, this, [this] {
+        // The enabled satellites are read again when the settings say they changed, not here.
         spawn([](SatelliteTracker* self) -> QCoro::Task<void> {
             const auto alive = self->m_alive;
-            co_await self->reloadEnabled();
-            if (*alive) {
-                co_await self->updateSatellitePositions();
-            }
+            co_await self->updateSatellitePositions();
             if (*alive) {
                 self->scheduleNextCycle();
             }
@@ -392,6 +391,7 @@ QCoro::Task<void> SatelliteTracker::settingsChanged() {
     if (m_services.fetcher != nullptr) {
         m_services.fetcher->clearApiKeyCache();
     }
+    m_counterCheckedOn = QDate();
     co_await reloadEnabled();
     if (*alive) {
         co_await updateSatellitePositions();
@@ -408,7 +408,9 @@ QCoro::Task<void> SatelliteTracker::updateSatellitePositions() {
     if (m_positions.isEmpty()) {
         Q_EMIT changed();
     }
-    if (m_services.counter != nullptr) {
+    // The day's count starts afresh once a day (or after the key changed), not at every cycle.
+    if (m_services.counter != nullptr && m_counterCheckedOn != nowUtc().date()) {
+        m_counterCheckedOn = nowUtc().date();
         co_await m_services.counter->checkAndResetIfNeeded();
         if (!*alive) {
             co_return;
@@ -568,9 +570,69 @@ double SatelliteTracker::pixelsMoved(const GeoPoint& drawn, const GeoPoint& now,
     return std::max(std::abs(moved.x()), std::abs(moved.y())) * stretch * pixelRatio();
 }
 
+namespace {
+// Room for a timer that fires late and for a path that bends between two cycles.
+constexpr double kSpeedMargin = 1.25;
+// A marker is drawn where its satellite will be once it has crossed this much of a device pixel
+// (at the speed with room): a little ahead at first, a little behind at the end, it stays within a
+// pixel for nearly twice as long as one drawn where the satellite is now.
+constexpr double kLeadPixels = 0.9;
+} // namespace
+
+std::optional<double> SatelliteTracker::pixelSpeed(const QString& name) const {
+    const auto now = m_positions.constFind(name);
+    const auto before = m_previousPositions.constFind(name);
+    if (now == m_positions.cend() || before == m_previousPositions.cend()) {
+        return std::nullopt;
+    }
+    const double elapsed = before->timestamp.msecsTo(now->timestamp) / 1000.0;
+    if (!(elapsed > 0)) {
+        return std::nullopt;
+    }
+    return pixelsMoved(before->position, now->position) / elapsed * kSpeedMargin;
+}
+
+GeoPoint SatelliteTracker::aheadBy(const QString& name, double seconds) const {
+    const auto now = m_positions.constFind(name);
+    const auto before = m_previousPositions.constFind(name);
+    if (now == m_positions.cend()) {
+        return {};
+    }
+    const double elapsed =
+        before != m_previousPositions.cend() ? before->timestamp.msecsTo(now->timestamp) / 1000.0 : 0.0;
+    if (!(elapsed > 0) || seconds == 0) {
+        return now->position;
+    }
+    // On the straight line through the last two positions: over a second or two a satellite's
+    // path on the map bends far less than a pixel.
+    const double share = seconds / elapsed;
+    double east = now->position.longitude - before->position.longitude;
+    east -= std::round(east / 360.0) * 360.0; // across the antimeridian
+    double longitude = now->position.longitude + east * share;
+    longitude -= std::round(longitude / 360.0) * 360.0;
+    const double latitude = std::clamp(
+        now->position.latitude + (now->position.latitude - before->position.latitude) * share, -90.0, 90.0);
+    return {latitude, longitude};
+}
+
+GeoPoint SatelliteTracker::pointToDraw(const QString& name) const {
+    const std::optional<double> speed = pixelSpeed(name);
+    return aheadBy(name, speed && *speed > 0 ? kLeadPixels / *speed : 0.0);
+}
+
+bool SatelliteTracker::markerDue(const GeoPoint& drawn, const QString& name, const GeoPoint& now,
+                                 int cycleMs) const {
+    const double moved = pixelsMoved(drawn, now);
+    const std::optional<double> speed = pixelSpeed(name);
+    if (!speed || !(*speed > 0)) {
+        return moved >= kRedrawPixels;
+    }
+    // Drawn again in the last cycle before it would be a whole pixel off, going at the speed with
+    // room.
+    return moved >= 1.0 || pixelsMoved(drawn, aheadBy(name, cycleMs / 1000.0 * kSpeedMargin)) >= 1.0;
+}
+
 int SatelliteTracker::msUntilNextCycle() const {
-    // Room for a timer that fires late and for a path that bends between two cycles.
-    constexpr double kSpeedMargin = 1.25;
     double seconds = kLongestCycleMs / 1000.0;
     // The view in world pixels at the zoom, with room for a marker's box.
     std::optional<QRectF> view;
@@ -590,24 +652,18 @@ int SatelliteTracker::msUntilNextCycle() const {
                 continue;
             }
         }
-        const auto now = m_positions.constFind(drawn.name);
-        const auto before = m_previousPositions.constFind(drawn.name);
-        if (now == m_positions.cend()) {
+        if (!m_positions.contains(drawn.name)) {
             continue;
         }
-        if (before == m_previousPositions.cend()) {
+        // A marker drawn afresh in a cycle stays within a pixel for as long as it takes to cross one:
+        // the cycles come at that pace of the fastest, and each draws every marker that would
+        // otherwise be a pixel off before the next (markers drawn together cost one repaint).
+        const std::optional<double> speed = pixelSpeed(drawn.name);
+        if (!speed) {
             seconds = std::min(seconds, kPollMs / 1000.0); // no speed known yet
-            continue;
-        }
-        const double elapsed = before->timestamp.msecsTo(now->timestamp) / 1000.0;
-        if (!(elapsed > 0)) {
-            seconds = std::min(seconds, kPollMs / 1000.0);
-            continue;
-        }
-        const double speed = pixelsMoved(before->position, now->position) / elapsed * kSpeedMargin;
-        const double left = std::max(0.0, 1.0 - pixelsMoved(drawn.point, now->position));
-        if (speed > 0) {
-            seconds = std::min(seconds, left / speed);
+        } else if (*speed > 0) {
+            // From a lead to a pixel behind.
+            seconds = std::min(seconds, (1.0 + kLeadPixels / kSpeedMargin) / *speed);
         }
     }
     return std::clamp(static_cast<int>(seconds * 1000), kShortestCycleMs, kLongestCycleMs);
@@ -753,6 +809,9 @@ void SatelliteTracker::rebuildMarkers(bool all) {
         }
     }
 
+    // The wait before the next cycle, from the speeds alone: the markers that would be a pixel off
+    // by then are drawn now.
+    const int cycleMs = msUntilNextCycle();
     bool sameOrder = !all && order.size() == m_drawnMarkers.size();
     for (qsizetype i = 0; sameOrder && i < order.size(); ++i) {
         sameOrder = order.at(i) == m_drawnMarkers.at(i).name;
@@ -777,12 +836,13 @@ void SatelliteTracker::rebuildMarkers(bool all) {
                                  .arg(size.text);
         if (sameOrder) {
             const DrawnMarker& drawn = m_drawnMarkers.at(i);
-            if (drawn.look == look && pixelsMoved(drawn.point, position.position) < kRedrawPixels) {
+            if (drawn.look == look && !markerDue(drawn.point, name, position.position, cycleMs)) {
                 continue;
             }
         }
         MapMarker marker;
-        marker.point = position.position;
+        const GeoPoint drawnAt = pointToDraw(name);
+        marker.point = drawnAt;
         // The marker is drawn into a picture of its box: the box holds the whole label.
         const QSizeF label = measured(lines);
         marker.size = markerBoxSize(label, size);
@@ -799,10 +859,10 @@ void SatelliteTracker::rebuildMarkers(bool all) {
                                                                    : LabelKey::trackSourceN2yo)}});
         if (sameOrder) {
             m_markerLayer.replace(i, std::move(marker));
-            m_drawnMarkers[i] = {name, position.position, look};
+            m_drawnMarkers[i] = {name, drawnAt, look};
         } else {
             m_markerLayer.add(std::move(marker));
-            m_drawnMarkers.append({name, position.position, look});
+            m_drawnMarkers.append({name, drawnAt, look});
         }
     }
 }

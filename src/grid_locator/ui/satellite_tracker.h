@@ -3,8 +3,9 @@
 // The map's live satellite layer: every enabled satellite at its sub-satellite point with a marker
 // and its footprint, and for the selected one its ground track, an arrow from the operator, its
 // distance, elevation and azimuth, and a blinking warning before its footprint reaches the operator.
-// Positions are asked for when the first marker is due to have moved a device pixel from where it is
-// drawn (at least once a second); the fetcher decides where they come from.
+// Positions are asked for at the pace at which the fastest marker in view crosses a device pixel (at
+// least once a second), and each cycle draws again the markers that would be a pixel off before the
+// next; the fetcher decides where positions come from.
 
 #include "geo/geo_point.h"
 #include "grid_locator/iss_trajectory_predictor.h"
@@ -51,9 +52,11 @@ public:
     // frames can follow, and the figures of the details panel stay at most a second old.
     static constexpr int kShortestCycleMs = 20;
     static constexpr int kLongestCycleMs = 1000;
-    // A marker is drawn again once it is this many device pixels from where it was drawn; the next
-    // cycle comes before any marker is a whole pixel off, so the ones drawn again together in one
-    // cycle are all that are at least half way there.
+    // While a marker's speed on the screen is not known, it is drawn again once it is this many
+    // device pixels from where it was drawn. Once known, a marker is drawn a little ahead of its
+    // satellite, the cycles come at the pace at which the fastest marker in view goes from there to
+    // a pixel behind, and each draws again every marker that would be a whole pixel off before the
+    // next.
     static constexpr double kRedrawPixels = 0.5;
     static constexpr int kGroundTrackRefreshMs = 300000;
     static constexpr int kBlinkMs = 500;
@@ -106,8 +109,8 @@ public:
 
     // One cycle: positions for every enabled satellite, then the drawing.
     QCoro::Task<void> updateSatellitePositions();
-    // How long (ms) the next cycle may wait: until the first marker would be a device pixel from
-    // where it is drawn, at the speed it crossed the screen since the cycle before.
+    // How long (ms) the next cycle may wait: as long as the fastest marker in view, drawn afresh,
+    // stays within a device pixel, at the speed it crossed the screen since the cycle before.
     int msUntilNextCycle() const;
     QCoro::Task<void> updateGroundTrack();
 
@@ -135,6 +138,16 @@ private:
     // How many device pixels a point drawn at `drawn` is from `now` at the current zoom (the larger
     // of across and up).
     double pixelsMoved(const GeoPoint& drawn, const GeoPoint& now, double stretch = 1.0) const;
+    // Device pixels a second the satellite crossed since the cycle before, with room; none when not
+    // known.
+    std::optional<double> pixelSpeed(const QString& name) const;
+    // Where the satellite will be `seconds` on, at the pace it kept since the cycle before (where it
+    // is now while that is not known).
+    GeoPoint aheadBy(const QString& name, double seconds) const;
+    // Where its marker is drawn: a little ahead of the satellite, once its speed is known.
+    GeoPoint pointToDraw(const QString& name) const;
+    // Whether the marker drawn at `drawn` would be a pixel off before a cycle `cycleMs` from now.
+    bool markerDue(const GeoPoint& drawn, const QString& name, const GeoPoint& now, int cycleMs) const;
     void scheduleNextCycle();
     double pixelRatio() const;
     void calculateLookAngles();
@@ -161,6 +174,7 @@ private:
     bool m_tracking = false;
     bool m_updating = false;
     int m_failures = 0;
+    QDate m_counterCheckedOn; // the day the N2YO counter was last checked for a new day
     bool m_noSatellitesWarned = false;
     std::optional<std::pair<GeoPoint, double>> m_viewBeforeTracking;
     bool m_initialZoomPending = false;

@@ -12,8 +12,10 @@
 namespace {
 // Neither band gets fewer rows than this share.
 constexpr double kLeastShare = 0.1;
-// A part of a picture up to this many pixels is drawn in one band.
+// A part of a picture up to this many pixels, or this many rows, is drawn in one band: handing two
+// thin bands to the pool wakes two threads for less work than the wake-ups cost.
 constexpr qint64 kOneBandPixels = 256 * 256;
+constexpr int kOneBandRows = 128;
 } // namespace
 
 bool FrameBands::suits(const QImage& image) {
@@ -64,7 +66,7 @@ void FrameBands::paint(QImage& image, const QRect& area, const QFont& font, Bala
     const int rows = part.height();
     QThreadPool* pool = QThreadPool::globalInstance();
     if (pool->maxThreadCount() < 2 || pool->contains(QThread::currentThread()) ||
-        qint64(part.width()) * rows <= kOneBandPixels) {
+        qint64(part.width()) * rows <= kOneBandPixels || rows <= kOneBandRows) {
         band(0, rows); // one core, already on the pool, or too small a part: nothing to gain
         return;
     }

@@ -371,7 +371,7 @@ void PolygonLayer::replace(qsizetype index, const QPolygonF& worldAtZoom0, const
     // The same outline moved a little: point for point, what changed lies between the old edge and
     // the new, so only boxes along the edge are drawn again, not the whole shape (a footprint is
     // hundreds of pixels across, its move a pixel).
-    constexpr qsizetype kPointsPerBox = 4;
+    constexpr qsizetype kPointsPerBox = 2;
     // A point the painter leaves out lies within half a pixel of one it draws.
     const double reach = lineReach(shape.border) + 1.0;
     const QPolygonF& now = shape.world;

@@ -33,6 +33,31 @@ QList<QRect> stripes(const QRegion& region, qreal ratio) {
     return cut;
 }
 
+// Parts of a repaint closer than this (logical pixels) across a stripe are drawn as one box.
+constexpr int kJoinGap = 24;
+
+// The rectangles of `region` gathered, stripe by stripe, into boxes of the parts near one another.
+QList<QRect> gathered(const QRegion& region, qreal ratio) {
+    const int rows = std::max(1, static_cast<int>(kStripeRows / ratio));
+    const QRect bounds = region.boundingRect();
+    QList<QRect> boxes;
+    for (int top = bounds.top(); top <= bounds.bottom(); top += rows) {
+        const QRegion inStripe = region & QRect(bounds.left(), top, bounds.width(), rows);
+        QList<QRect> parts(inStripe.begin(), inStripe.end());
+        std::sort(parts.begin(), parts.end(),
+                  [](const QRect& a, const QRect& b) { return a.left() < b.left(); });
+        const qsizetype first = boxes.size();
+        for (const QRect& part : std::as_const(parts)) {
+            if (boxes.size() > first && part.left() - boxes.constLast().right() <= kJoinGap) {
+                boxes.last() |= part;
+            } else {
+                boxes.append(part);
+            }
+        }
+    }
+    return boxes;
+}
+
 // Pointer travel below which a press and release is a click, not a drag.
 constexpr double kClickSlop = 4.0;
 // Zoom levels per wheel notch, and per key press.
@@ -142,9 +167,76 @@ void MapView::layerChanged(const MapDamage* damage) {
                   QPoint(down(exact.right()) + kDamageCell - 1, down(exact.bottom()) + kDamageCell - 1)) &
             rect();
         if (!part.isEmpty()) {
-            update(part);
+            markDamaged(part);
         }
     }
+}
+
+void MapView::markDamaged(const QRect& part) {
+    const int columns = (width() + kDamageCell - 1) / kDamageCell;
+    const int rows = (height() + kDamageCell - 1) / kDamageCell;
+    if (m_damageColumns != columns || m_damageCells.size() != static_cast<std::size_t>(columns) * rows) {
+        m_damageColumns = columns;
+        m_damageCells.assign(static_cast<std::size_t>(columns) * rows, false);
+    }
+    const int right = std::min(columns - 1, part.right() / kDamageCell);
+    const int bottom = std::min(rows - 1, part.bottom() / kDamageCell);
+    for (int y = std::max(0, part.top() / kDamageCell); y <= bottom; ++y) {
+        for (int x = std::max(0, part.left() / kDamageCell); x <= right; ++x) {
+            m_damageCells[static_cast<std::size_t>(y) * columns + x] = true;
+        }
+    }
+    // Hundreds of changes in one go (every marker and outline strip of a tracking cycle) are asked
+    // for as one region once they are all in: each repaint asked for on its own is added to the
+    // window's changed region one by one, at a cost that grows with the region.
+    if (!m_damageFlushDue) {
+        m_damageFlushDue = true;
+        QMetaObject::invokeMethod(this, &MapView::flushDamage, Qt::QueuedConnection);
+    }
+}
+
+void MapView::flushDamage() {
+    m_damageFlushDue = false;
+    if (m_damageColumns <= 0) {
+        return;
+    }
+    // Row by row of cells, left to right: each run is added at the region's end, which costs little.
+    QRegion region;
+    const int rows = static_cast<int>(m_damageCells.size()) / m_damageColumns;
+    for (int y = 0; y < rows; ++y) {
+        const auto row = m_damageCells.begin() + static_cast<std::ptrdiff_t>(y) * m_damageColumns;
+        for (int x = 0; x < m_damageColumns;) {
+            if (!row[x]) {
+                ++x;
+                continue;
+            }
+            const int first = x;
+            while (x < m_damageColumns && row[x]) {
+                row[x++] = false;
+            }
+            region +=
+                QRect(first * kDamageCell, y * kDamageCell, (x - first) * kDamageCell, kDamageCell) & rect();
+        }
+    }
+    if (!region.isEmpty()) {
+        m_changed += region;
+        update(region);
+    }
+}
+
+QRegion MapView::unchangedUnderControls() const {
+    // Controls over the map (buttons, panels) that repaint themselves, for a new figure or a pulse,
+    // have the map under them repainted too, though nothing of it changed.
+    QRegion covered;
+    if (parentWidget() != nullptr) {
+        for (const QObject* child : parentWidget()->children()) {
+            const auto* widget = qobject_cast<const QWidget*>(child);
+            if (widget != nullptr && widget != this && widget->isVisible()) {
+                covered += widget->geometry().translated(-pos());
+            }
+        }
+    }
+    return covered - m_changed;
 }
 
 void MapView::setDarkTiles(bool dark) {
@@ -302,12 +394,7 @@ void MapView::paintMap(QPainter& painter, const QRegion& dirty) {
             }
         }
     }
-    // The parts of the view that changed, when not all of it did.
-    std::optional<QRegion> only;
-    const auto frame = [this, &tiles, &overlayAt, &only](QPainter& band) {
-        if (only) {
-            band.setClipRegion(*only);
-        }
+    const auto frame = [this, &tiles, &overlayAt](QPainter& band) {
         band.fillRect(rect(), m_background);
         paintTiles(band, tiles, paintedArea(band, m_camera));
         band.setRenderHint(QPainter::Antialiasing, true);
@@ -335,8 +422,6 @@ void MapView::paintMap(QPainter& painter, const QRegion& dirty) {
             m_frameWhole = false;
         }
         // The rest of the frame last drawn still holds: every change since asked for its own part.
-        // Parts scattered over the view (markers that moved a pixel each) are drawn in one pass
-        // held to them, not as the whole box around them.
         const QRect whole(QPoint(0, 0), pixels);
         const auto toDevice = [ratio, &whole](const QRect& r) {
             return QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio)
@@ -345,15 +430,18 @@ void MapView::paintMap(QPainter& painter, const QRegion& dirty) {
         };
         if (!m_frameWhole || overlayAt || dirty == QRegion(rect())) {
             FrameBands::paint(m_frame, whole, font, m_frameBalance, frame);
-        } else if (dirty.rectCount() <= kMaxSeparateParts) {
-            for (const QRect& part : stripes(dirty, ratio)) {
-                FrameBands::paint(m_frame, toDevice(part), font, m_frameBalance, frame);
-            }
         } else {
-            only = dirty;
-            FrameBands::paint(m_frame, toDevice(dirty.boundingRect()), font, m_frameBalance, frame);
+            // Parts scattered over the view (markers that moved a pixel each, strips along moved
+            // outlines) are gathered into a few boxes a stripe, each drawn as a picture of its own
+            // on this thread: every layer draws only what reaches into it. Under the controls only
+            // what changed is drawn again; the rest of the frame there is as it was.
+            const QRegion render = painter.device() == this ? dirty - unchangedUnderControls() : dirty;
+            for (const QRect& box : gathered(render, ratio)) {
+                FrameBands::paint(m_frame, toDevice(box), font, m_frameBalance, frame);
+            }
         }
         m_frameWhole = true;
+        m_changed -= dirty;
         // Opaque throughout (the background is filled first), so blending it is a copy; the
         // raster engine's plain blend of a picture onto the screen is its fast one, where a copy
         // mode sends every row through its generic path and threads.

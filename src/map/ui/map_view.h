@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <vector>
 
 class MapLayer;
 struct MapDamage;
@@ -63,8 +64,6 @@ public:
     static constexpr int kMaxDamages = 2048;
     // The grid (logical pixels) that changed parts are widened to.
     static constexpr int kDamageCell = 8;
-    // Up to this many parts of a repaint are drawn one by one; more, in one pass held to them.
-    static constexpr int kMaxSeparateParts = 128;
 
     QSize sizeHint() const override { return {800, 600}; }
 
@@ -94,6 +93,12 @@ private:
     // Gives the camera the widget's size, which a widget resized while hidden learns only when shown.
     void syncViewport();
     void layerChanged(const MapDamage* damage);
+    // A changed part (logical pixels, on the grid of damage cells), asked to be repainted together
+    // with the others of the same pass of the event loop.
+    void markDamaged(const QRect& part);
+    void flushDamage();
+    // The parts of the view under the controls over it where no layer changed since the last frame.
+    QRegion unchangedUnderControls() const;
     void cameraMoved();
     void settleLater();
     void updateWantedTiles();
@@ -145,6 +150,11 @@ private:
     // The parts of layers changed since the last repaint, and whether all of the view waits for it.
     int m_damages = 0;
     bool m_wholeDue = false;
+    // The damage cells changed since the last flush, row by row.
+    std::vector<bool> m_damageCells;
+    int m_damageColumns = 0;
+    bool m_damageFlushDue = false;
+    QRegion m_changed; // the parts layers changed since the frame was last drawn there
 
     // The layers' picture and what it was drawn for.
     QImage m_overlay;
