@@ -57,13 +57,24 @@ def test_many_satellites_says_what_failed(kestrova, standins):
     assert all(plain_sentence(t) for t in said) and names_the_link(said), said
 
 
-@pytest.mark.xfail(strict=True, reason="fault: offline, the map shows positions from the stored sets and never "
-                                       "says that the services cannot be reached")
+@pytest.mark.xfail(strict=True, reason="fault: once the link is gone the shipped map shows older tiles enlarged "
+                                       "and never says that the tile server cannot be reached")
 def test_map_says_what_failed(kestrova, standins):
-    user = offline_user(kestrova, standins)
+    """With current element sets the live satellites need no service; the tiles not yet seen (a few
+    zoom steps in) are what the map cannot fetch once the link is gone, and it says so, once, in one
+    sentence."""
+    user = kestrova(dict(RETURNING_USER, prediction_source="n2yo", **only_satellites("ISS", "SO-50")))
     user.go("Map")
-    said = what_is_said(user, lambda: user.press(role_name="push button", name_is="Show live satellites"),
-                        ignore=("live satellites", "the ground track"))
+    user.press(role_name="push button", name_is="Show live satellites")
+    user.find(role_name="filler", name_has="World map")
+
+    def link_goes_and_user_zooms_in():
+        standins.stop()
+        for _ in range(4):  # half a level a step: past the levels fetched at the start
+            user.press(role_name="push button", name_is="Zoom in (+)")
+
+    said = what_is_said(user, link_goes_and_user_zooms_in,
+                        ignore=("live satellites", "the ground track", "Zoom", "Distance: ", "Current: "))
     assert all(plain_sentence(t) for t in said) and names_the_link(said), said
 
 

@@ -50,12 +50,23 @@ class Service:
         self.requests = []
         self.lock = threading.Lock()
         self.server = None
+        self.connections = set()
 
     def start(self):
         service = self
 
         class Handler(BaseHTTPRequestHandler):
             protocol_version = "HTTP/1.1"
+
+            def setup(self):
+                super().setup()
+                with service.lock:
+                    service.connections.add(self.connection)
+
+            def finish(self):
+                with service.lock:
+                    service.connections.discard(self.connection)
+                super().finish()
 
             def do_GET(self):
                 with service.lock:
@@ -94,6 +105,14 @@ class Service:
         if self.server:
             self.server.shutdown()
             self.server.server_close()
+            # A dead link keeps no connection: the client's kept-alive ones end too.
+            with self.lock:
+                for connection in self.connections:
+                    try:
+                        connection.shutdown(socket.SHUT_RDWR)
+                    except OSError:
+                        pass
+                self.connections.clear()
 
     def count(self, contains=""):
         with self.lock:
