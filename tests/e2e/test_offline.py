@@ -4,7 +4,6 @@ keeps answering."""
 import re
 import time
 
-import pytest
 import pyatspi
 
 from conftest import RETURNING_USER, only_satellites
@@ -57,8 +56,6 @@ def test_many_satellites_says_what_failed(kestrova, standins):
     assert all(plain_sentence(t) for t in said) and names_the_link(said), said
 
 
-@pytest.mark.xfail(strict=True, reason="fault: once the link is gone the shipped map shows older tiles enlarged "
-                                       "and never says that the tile server cannot be reached")
 def test_map_says_what_failed(kestrova, standins):
     """With current element sets the live satellites need no service; the tiles not yet seen (a few
     zoom steps in) are what the map cannot fetch once the link is gone, and it says so, once, in one
@@ -74,7 +71,7 @@ def test_map_says_what_failed(kestrova, standins):
             user.press(role_name="push button", name_is="Zoom in (+)")
 
     said = what_is_said(user, link_goes_and_user_zooms_in,
-                        ignore=("live satellites", "the ground track", "Zoom", "Distance: ", "Current: "))
+                        ignore=("the ground track", "Zoom", "Distance: ", "Current: "))
     assert all(plain_sentence(t) for t in said) and names_the_link(said), said
 
 
