@@ -59,19 +59,6 @@ QString shortAge(qint64 seconds) {
                           {{"n", number(std::llround(static_cast<double>(seconds) / 60.0))}});
 }
 
-QString compassPoint(double bearingDeg) {
-    static const std::array<const char*, 8> kPoints = {"N", "NE", "E", "SE", "S", "SW", "W", "NW"};
-    if (!std::isfinite(bearingDeg)) {
-        return QString();
-    }
-    double turned = std::fmod(bearingDeg + 22.5, 360.0);
-    if (turned < 0.0) {
-        turned += 360.0;
-    }
-    const int index = static_cast<int>(turned / 45.0) % 8;
-    return QString::fromLatin1(kPoints[static_cast<std::size_t>(index)]);
-}
-
 QString distanceText(double km) {
     return number(std::llround(km)) + QStringLiteral(" km");
 }
@@ -79,13 +66,13 @@ QString distanceText(double km) {
 QString bearingText(double bearingDeg) {
     // 359.6° is shown as 0°, not 360°.
     const qint64 whole = ((std::llround(bearingDeg) % 360) + 360) % 360;
-    return number(whole) + QStringLiteral("° ") + compassPoint(bearingDeg);
+    return number(whole) + QStringLiteral("° ") + labels::compassPoint(bearingDeg);
 }
 
 QString movingText(std::optional<int> courseDeg, std::optional<int> speedKt, std::optional<int> altitudeFt) {
     QStringList parts;
     if (courseDeg) {
-        parts.append(number(*courseDeg) + QStringLiteral("° ") + compassPoint(*courseDeg));
+        parts.append(number(*courseDeg) + QStringLiteral("° ") + labels::compassPoint(*courseDeg));
     }
     if (speedKt) {
         const double knots = *speedKt;

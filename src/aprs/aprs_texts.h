@@ -12,8 +12,6 @@ namespace AprsTexts {
 QString ageLabel(qint64 seconds);
 // Bulletin ages: "42s", "7m", "2h" (hours and minutes rounded).
 QString shortAge(qint64 seconds);
-// The eight-point compass name of a bearing in degrees: "N", "NE", ... "NW".
-QString compassPoint(double bearingDeg);
 // "123 km".
 QString distanceText(double km);
 // "48° NE".

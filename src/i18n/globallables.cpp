@@ -5,7 +5,9 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 
 namespace labels {
@@ -107,6 +109,24 @@ QString quantity(const QString& numberAndUnit) {
         return numberAndUnit;
     }
     return QChar(0x2066) + numberAndUnit + QChar(0x2069);
+}
+
+QString compassPointOf(int index) {
+    static constexpr std::array<LabelKey, 8> kPoints = {LabelKey::dirN,  LabelKey::dirNE, LabelKey::dirE,
+                                                        LabelKey::dirSE, LabelKey::dirS,  LabelKey::dirSW,
+                                                        LabelKey::dirW,  LabelKey::dirNW};
+    return tr(kPoints[static_cast<std::size_t>(std::clamp(index, 0, 7))]);
+}
+
+QString compassPoint(double bearingDeg) {
+    if (!std::isfinite(bearingDeg)) {
+        return QString();
+    }
+    double turned = std::fmod(bearingDeg + 22.5, 360.0);
+    if (turned < 0.0) {
+        turned += 360.0;
+    }
+    return compassPointOf(static_cast<int>(turned / 45.0) % 8);
 }
 
 bool isRtlLang(const QString& languageCode) {

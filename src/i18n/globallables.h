@@ -43,6 +43,11 @@ QStringList aboutFeaturesFor(const QString& languageCode);
 // right-to-left language, so Arabic words around it never split the unit from its number
 // ("°250.0", "MHz 145.880"); unchanged in the other languages.
 QString quantity(const QString& numberAndUnit);
+// The language's name of one of the eight compass points, 0 = north, counted clockwise.
+QString compassPointOf(int index);
+// The language's name of the compass point nearest to `bearingDeg`; empty for a bearing that is
+// not a number.
+QString compassPoint(double bearingDeg);
 
 // The identifier of a key, e.g. "navOneSat".
 QString keyName(LabelKey key);

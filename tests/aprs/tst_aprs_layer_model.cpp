@@ -1,6 +1,7 @@
 #include "aprs/aprs_layer_model.h"
 #include "aprs/aprs_texts.h"
 #include "core/global_data.h"
+#include "i18n/globallables.h"
 
 #include <QtTest>
 
@@ -461,7 +462,7 @@ void TstAprsLayerModel::compassPoint_data() {
 
 void TstAprsLayerModel::compassPoint() {
     QFETCH(double, bearing);
-    QTEST(AprsTexts::compassPoint(bearing), "point");
+    QTEST(labels::compassPoint(bearing), "point");
 }
 
 void TstAprsLayerModel::distanceAndBearing() {
@@ -470,6 +471,11 @@ void TstAprsLayerModel::distanceAndBearing() {
     QCOMPARE(AprsTexts::bearingText(47.6), QStringLiteral("48° NE"));
     QCOMPARE(AprsTexts::bearingText(359.6), QStringLiteral("0° N"));
     QCOMPARE(AprsTexts::bearingText(202.4), QStringLiteral("202° S"));
+    // The compass word is the card's language's.
+    GlobalData::languageCode = QStringLiteral("de");
+    QCOMPARE(AprsTexts::bearingText(47.6), QStringLiteral("48° NO"));
+    QCOMPARE(AprsTexts::movingText(90, std::nullopt, std::nullopt), QStringLiteral("90° O"));
+    GlobalData::languageCode = QStringLiteral("en");
 }
 
 void TstAprsLayerModel::movingText_data() {

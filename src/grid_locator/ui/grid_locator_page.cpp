@@ -977,11 +977,10 @@ void GridLocatorPage::refreshDetails() {
         }
         m_clickedFacts->setVisible(details.has_value());
         if (details) {
-            const int point = static_cast<int>(std::floor((22.5 + details->bearingDeg) / 45.0)) % 8;
             m_clickedFacts->setText(
                 labels::trArgs(LabelKey::mapBearing,
                                {{"degrees", QString::number(details->bearingDeg, 'f', 0)},
-                                {"point", passtexts::pointShown(point)}}) +
+                                {"point", labels::compassPoint(details->bearingDeg)}}) +
                 QStringLiteral("   ") +
                 labels::trArgs(LabelKey::mapFurthest,
                                {{"km", QString::number(details->furthestKm, 'f', 0)}}) +

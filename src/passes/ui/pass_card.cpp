@@ -193,9 +193,7 @@ QString spanShown(const passes::Span& span) {
 }
 
 QString pointShown(int index) {
-    static const LabelKey points[] = {LabelKey::dirN, LabelKey::dirNE, LabelKey::dirE, LabelKey::dirSE,
-                                      LabelKey::dirS, LabelKey::dirSW, LabelKey::dirW, LabelKey::dirNW};
-    return labels::tr(points[std::clamp(index, 0, 7)]);
+    return labels::compassPointOf(index);
 }
 
 QString azimuthShown(std::optional<double> azimuth) {
