@@ -58,7 +58,7 @@ void BM_ScanOverADeadLinkWithCurrentSets(benchmark::State& state) {
     n2yo.setDefaultResponse(never);
     Endpoints endpoints = Endpoints::defaults();
     endpoints.n2yoApiBase = n2yo.baseUrl();
-    passes::PassQuery query({&settings, &counter, sets.elements.get(), &fake.clock, endpoints});
+    passes::PassQuery query({&settings, &counter, sets.elements.get(), endpoints});
     const QStringList satellites = SatelliteData::selectableSatellites();
     for (auto _ : state) {
         const QDateTime now = fake.clock.nowLocal();

@@ -5,7 +5,6 @@
 #include "orbit/element_store.h"
 #include "orbit/pass_finder.h"
 #include "orbit/satellite_model.h"
-#include "platform/clock.h"
 
 #include <QElapsedTimer>
 #include <QPointer>

@@ -23,7 +23,6 @@
 #include <optional>
 
 class ApiHitCounter;
-class Clock;
 class N2YOService;
 class SettingsManager;
 namespace orbit {
@@ -36,7 +35,6 @@ struct PassQueryServices {
     SettingsManager* settings = nullptr;     // N2YO's key; no N2YO when null
     ApiHitCounter* apiHitCounter = nullptr;  // N2YO requests are not counted when null
     orbit::ElementStore* elements = nullptr; // no predictions on this computer when null
-    const Clock* clock = nullptr;
     Endpoints endpoints;
 };
 

@@ -35,7 +35,7 @@ struct QueryFixture {
         Endpoints endpoints = Endpoints::defaults();
         endpoints.n2yoApiBase = n2yo.baseUrl();
         query = std::make_unique<passes::PassQuery>(
-            passes::PassQueryServices{&settings, &counter, sets.elements.get(), &fake.clock, endpoints});
+            passes::PassQueryServices{&settings, &counter, sets.elements.get(), endpoints});
         return true;
     }
     QDateTime now() const { return fake.clock.nowLocal(); }

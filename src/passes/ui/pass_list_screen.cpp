@@ -57,8 +57,7 @@ PassListScreen::PassListScreen(PassScreenServices services, QWidget* parent)
     : QWidget(parent)
     , m_services(std::move(services)) {
     m_query = std::make_unique<passes::PassQuery>(passes::PassQueryServices{
-        m_services.settings, m_services.apiHitCounter, m_services.elements,
-        m_services.platform != nullptr ? m_services.platform->clock : nullptr, m_services.endpoints});
+        m_services.settings, m_services.apiHitCounter, m_services.elements, m_services.endpoints});
 }
 
 PassListScreen::~PassListScreen() = default;
