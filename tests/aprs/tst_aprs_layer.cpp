@@ -380,13 +380,25 @@ void TestAprsLayer::stationsFadeAndExpire() {
     QVERIFY(h.switchOn());
     h.send({kMobile});
     QCOMPARE(h.item("N0CALL-9")->opacity, 1.0);
+    h.fake.clock.set(kStart.addSecs(12 * 60));
+    h.send({kHome});
+    // Each station fades by its own age, the chosen one stays whole.
     h.fake.clock.set(kStart.addSecs(30 * 60));
     h.aprs().redrawTick();
     QCOMPARE(h.item("N0CALL-9")->opacity, 0.65);
+    QCOMPARE(h.item("N0CALL")->opacity, 0.79);
     h.aprs().selectStation(QStringLiteral("N0CALL-9"));
     QVERIFY(h.page->aprsCard()->isVisible());
+    h.fake.clock.set(kStart.addSecs(42 * 60));
+    h.aprs().redrawTick();
+    QCOMPARE(h.item("N0CALL-9")->opacity, 1.0);
+    QCOMPARE(h.item("N0CALL")->opacity, 0.65);
     // Past the hour it goes with the next tick of the redraw timer, and its card with it.
     h.fake.clock.set(kStart.addSecs(61 * 60));
+    QTRY_VERIFY_WITH_TIMEOUT(!h.aprs().model().stations().contains(QStringLiteral("N0CALL-9")),
+                             AprsLayerController::kRedrawMs + 200);
+    QCOMPARE(h.shownCallsigns(), QStringList{QStringLiteral("N0CALL")});
+    h.fake.clock.set(kStart.addSecs(73 * 60));
     QTRY_VERIFY_WITH_TIMEOUT(h.aprs().model().stations().isEmpty(), AprsLayerController::kRedrawMs + 200);
     QVERIFY(h.aprs().stationLayer().items().isEmpty());
     QVERIFY(h.aprs().selectedStation().isEmpty());

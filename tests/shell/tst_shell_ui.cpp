@@ -19,6 +19,7 @@
 #include "shell/my_app.h"
 #include "shell/navigator.h"
 #include "shell/placeholder_page.h"
+#include "shell/round_button.h"
 #include "shell/service_freq_row.h"
 #include "shell/share_export.h"
 #include "shell/startup.h"
@@ -615,6 +616,42 @@ private Q_SLOTS:
                         .arg(QLatin1String(code), dark ? QStringLiteral("dark") : QStringLiteral("light"))));
             }
         }
+    }
+
+    // A round button over the map repaints with everything under it: its disc is drawn once and
+    // copied, drawn again only for another state or look, and shows the state's colours.
+    void roundButtonDrawsItsDiscOnlyForANewState() {
+        QWidget window;
+        window.resize(120, 120);
+        auto* button = new RoundButton(&window);
+        button->setGeometry(20, 20, 40, 40);
+        const RoundButton::Look look{QColor(10, 20, 30), QColor(200, 10, 10), QColor(0, 0, 0),
+                                     QColor(0, 0, 255)};
+        button->setLook(look);
+        auto* before = new RoundButton(&window); // holds the focus first
+        before->setGeometry(70, 20, 40, 40);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        before->setFocus();
+        QTRY_VERIFY(before->hasFocus());
+        const auto pixelAt = [button](QPoint at) { return button->grab().toImage().pixelColor(at); };
+        QCOMPARE(pixelAt({8, 20}), look.background);
+        const int first = button->discRenders();
+        for (int i = 0; i < 5; ++i) {
+            button->repaint();
+        }
+        (void)pixelAt({8, 20});
+        QCOMPARE(button->discRenders(), first);
+        button->setFocus();
+        QTRY_VERIFY(button->hasFocus());
+        QCOMPARE(pixelAt({1, 20}), look.focus);
+        QCOMPARE(pixelAt({8, 20}), look.background);
+        QCOMPARE(button->discRenders(), first + 1);
+        RoundButton::Look other = look;
+        other.background = QColor(40, 50, 60);
+        button->setLook(other);
+        QCOMPARE(pixelAt({8, 20}), other.background);
+        QCOMPARE(button->discRenders(), first + 2);
     }
 
     void windowGeometryIsRemembered() {

@@ -29,8 +29,8 @@ AprsLayerController::AprsLayerController(AprsLayerServices services, QWidget* co
     };
     m_redraw = makeTimer(kRedrawMs, &AprsLayerController::redrawTick);
     m_pulseTimer = makeTimer(kPulseMs, [this] {
-        // Seven steps each way: the same slow breath as finer steps, at half the repaints.
-        m_pulse += m_pulseDown ? -0.1 : 0.1;
+        // Four steps each way: the same slow breath as finer steps, at a quarter of the repaints.
+        m_pulse += m_pulseDown ? -kPulseStep : kPulseStep;
         if (m_pulse <= 0.3) {
             m_pulse = 0.3;
             m_pulseDown = false;
@@ -417,11 +417,22 @@ void AprsLayerController::redrawTick() {
         shutdown();
         return;
     }
-    m_model.expire(nowUtc());
-    if (!m_selectedStation.isEmpty() && !m_model.stations().contains(m_selectedStation)) {
-        m_selectedStation.clear();
+    const QDateTime now = nowUtc();
+    if (m_model.expire(now) > 0) {
+        if (!m_selectedStation.isEmpty() && !m_model.stations().contains(m_selectedStation)) {
+            m_selectedStation.clear();
+        }
+        rebuild();
+        return;
     }
-    rebuild();
+    // No station left: only the markers that faded a step are drawn again, and nothing is rebuilt
+    // (thousands of stations, each with its track and its heard-by lines).
+    const QHash<QString, AprsStation>& stations = m_model.stations();
+    m_stationMarkers.setOpacities([&stations, &now](const AprsStationLayer::Item& item) {
+        const auto it = stations.constFind(item.callsign);
+        return it == stations.cend() ? item.opacity : AprsMarkerBuilder::opacity(*it, item.selected, now);
+    });
+    Q_EMIT changed(); // the card's age of the chosen station
 }
 
 void AprsLayerController::rebuildSoon() {

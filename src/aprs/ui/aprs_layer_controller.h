@@ -52,7 +52,8 @@ public:
     ~AprsLayerController() override;
 
     static constexpr int kRedrawMs = 1000;
-    static constexpr int kPulseMs = 100;
+    static constexpr int kPulseMs = 175;
+    static constexpr double kPulseStep = 0.7 / 4; // of the pulse's range, 0.3 .. 1.0
     static constexpr int kFamilyRefreshMs = 60000;
     // New packets are drawn together after this short wait, so a burst costs one redraw.
     static constexpr int kBatchMs = 200;

@@ -141,6 +141,12 @@ int baseSize(double zoom) {
     return 10;
 }
 
+double opacity(const AprsStation& station, bool selected, const QDateTime& now) {
+    // In steps of a hundredth (one in every 51 seconds of an hour's fading), so that a station
+    // drawn a second later looks the same and is not drawn again.
+    return selected ? 1.0 : std::round(station.opacityForAge(now) * 100.0) / 100.0;
+}
+
 QList<AprsStationLayer::Item> build(const QList<const AprsStation*>& stations, const QString& selected,
                                     double zoom, const QDateTime& now) {
     const int base = baseSize(zoom);
@@ -156,9 +162,7 @@ QList<AprsStationLayer::Item> build(const QList<const AprsStation*>& stations, c
         item.kind = station->kind;
         item.selected = !selected.isEmpty() && station->callsign == selected;
         item.size = item.selected ? selectedSize : base;
-        // In steps of a hundredth (one in every 51 seconds of an hour's fading), so that a station
-        // drawn a second later looks the same and is not drawn again.
-        item.opacity = item.selected ? 1.0 : std::round(station->opacityForAge(now) * 100.0) / 100.0;
+        item.opacity = opacity(*station, item.selected, now);
         if (item.selected) {
             chosen = std::move(item);
         } else {
@@ -230,6 +234,16 @@ void AprsStationLayer::setItems(QList<Item> items) {
             // A sprite reaches `size` pixels from its point, with one for smoothing.
             changed({QRectF(was.world, was.world), was.size + 1.0});
             changed({QRectF(now.world, now.world), now.size + 1.0});
+        }
+    }
+}
+
+void AprsStationLayer::setOpacities(const std::function<double(const Item&)>& opacityOf) {
+    for (Item& item : m_items) {
+        const double opacity = opacityOf(item);
+        if (opacity != item.opacity) {
+            item.opacity = opacity;
+            changed({QRectF(item.world, item.world), item.size + 1.0});
         }
     }
 }

@@ -48,6 +48,9 @@ public:
     };
 
     void setItems(QList<Item> items);
+    // Each item takes the opacity `opacityOf` answers for it (a second of fading); only the items
+    // whose opacity changed are drawn again.
+    void setOpacities(const std::function<double(const Item&)>& opacityOf);
     const QList<Item>& items() const { return m_items; }
     // Called with the callsign of a clicked station.
     std::function<void(const QString&)> onClick;
@@ -91,6 +94,8 @@ namespace AprsMarkerBuilder {
 int baseSize(double zoom);
 QList<AprsStationLayer::Item> build(const QList<const AprsStation*>& stations, const QString& selected,
                                     double zoom, const QDateTime& now);
+// A marker's opacity as its station ages (the selected one stays whole).
+double opacity(const AprsStation& station, bool selected, const QDateTime& now);
 // One marker centred in `box` at full opacity (the layer applies the station's opacity).
 void paint(QPainter& painter, const QRectF& box, const std::optional<QString>& icon, AprsPacketKind kind,
            bool selected);

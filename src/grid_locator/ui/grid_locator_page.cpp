@@ -28,6 +28,7 @@
 #include "shell/app_snackbar.h"
 #include "shell/app_style.h"
 #include "shell/icon_font.h"
+#include "shell/round_button.h"
 #include "shell/theme_colors.h"
 
 #include <QEvent>
@@ -229,7 +230,7 @@ GridLocatorPage::GridLocatorPage(GridLocatorServices services, QWidget* parent)
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(6);
     const auto addButton = [this, buttons](const char* id, auto action) {
-        auto* button = new QToolButton(m_buttons);
+        auto* button = new RoundButton(m_buttons);
         button->setObjectName(QString::fromLatin1(id));
         button->setFixedSize(kButtonSize, kButtonSize);
         button->setIconSize(QSize(22, 22));
@@ -1108,7 +1109,6 @@ void GridLocatorPage::applyTheme() {
     m_map->setAttribution(dark ? QStringLiteral("© OpenStreetMap contributors © CARTO")
                                : QStringLiteral("© OpenStreetMap contributors"));
     // The panel is opaque: markers and lines of the map under it would show through as ghosts.
-    // The panel is opaque: markers and lines of the map under it would show through as ghosts.
     const QColor panelBg = dark ? QColor(0x0A, 0x19, 0x2F) : QColor(255, 255, 255);
     const QColor buttonBg = dark ? QColor(0x0A, 0x19, 0x2F, 225) : QColor(255, 255, 255, 225);
     const QColor text = dark ? QColor(0xE6, 0xEC, 0xF5) : QColor(0x1A, 0x1A, 0x1A);
@@ -1120,12 +1120,11 @@ void GridLocatorPage::applyTheme() {
                        "border-radius: 6px; }")
             .arg(AppStyle::css(panelBg), AppStyle::css(border), AppStyle::css(text),
                  AppStyle::css(dark ? QColor(0x16, 0x2A, 0x48) : QColor(0xF3, 0xF6, 0xFA))));
-    m_buttons->setStyleSheet(
-        QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: %3px; }"
-                       "QToolButton:hover { background: %4; } QToolButton:focus { border: 2px solid %5; }")
-            .arg(AppStyle::css(buttonBg), AppStyle::css(border), QString::number(kButtonSize / 2),
-                 AppStyle::css(dark ? QColor(0x1E, 0x34, 0x55) : QColor(0xE3, 0xEC, 0xF7)),
-                 AppStyle::css(QColor(0x36, 0x65, 0xF4))));
+    const RoundButton::Look look{buttonBg, dark ? QColor(0x1E, 0x34, 0x55) : QColor(0xE3, 0xEC, 0xF7), border,
+                                 QColor(0x36, 0x65, 0xF4)};
+    for (RoundButton* button : m_buttons->findChildren<RoundButton*>()) {
+        button->setLook(look);
+    }
     m_aprsChips->applyTheme();
     m_aprsCard->applyTheme();
     refreshButtons();
