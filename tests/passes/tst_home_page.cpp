@@ -57,6 +57,18 @@ using namespace std::chrono_literals;
 
 using Harness = PassScreenHarness<HomePage, 1>;
 
+namespace {
+// The exported image's data: the screen's passes, with `inView` as a satellite that never sets.
+PassSummarySheet::Data summaryOf(Harness& h, const QString& satellite, const QString& inView) {
+    PassSummarySheet::Data data;
+    data.satellite = satellite;
+    data.passes = h.page->state().passes;
+    data.alwaysInView = {passes::SatelliteInView{inView, {156.3, 28.4}}};
+    data.localNow = h.now();
+    return data;
+}
+} // namespace
+
 class TestHomePage : public QObject {
     Q_OBJECT
 
@@ -668,12 +680,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(compass));
         found += bidiorder::misplacedUnitsUnder(compass);
         delete compass;
-        PassSummarySheet::Data data;
-        data.satellite = QStringLiteral("ISS");
-        data.passes = h.page->state().passes;
-        data.alwaysInView = {passes::SatelliteInView{QStringLiteral("SO-50"), {156.3, 28.4}}};
-        data.localNow = h.now();
-        PassSummarySheet sheet(data);
+        PassSummarySheet sheet(summaryOf(h, QStringLiteral("ISS"), QStringLiteral("SO-50")));
         sheet.adjustSize();
         found += bidiorder::misplacedUnitsUnder(&sheet);
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
@@ -807,12 +814,7 @@ private Q_SLOTS:
         delete compass;
         h.shootNarrow(QStringLiteral("home_narrow"), 3);
         // The exported image with a satellite that never sets above the passes.
-        PassSummarySheet::Data data;
-        data.satellite = QStringLiteral("IO-86");
-        data.passes = h.page->state().passes;
-        data.alwaysInView = {passes::SatelliteInView{QStringLiteral("IO-86"), {156.3, 28.4}}};
-        data.localNow = h.now();
-        PassSummarySheet sheet(data);
+        PassSummarySheet sheet(summaryOf(h, QStringLiteral("IO-86"), QStringLiteral("IO-86")));
         sheet.adjustSize();
         QVERIFY(shots::save(&sheet, QStringLiteral("home_sheet_") + tag));
         GlobalData::fontScale = 1.0;
