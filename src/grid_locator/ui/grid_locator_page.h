@@ -157,6 +157,10 @@ private:
     void updateDistanceLine();
     void setCurrentLocation(const GeoPoint& point, double accuracyM);
 
+    // The parts of the screen over the map, built once by the constructor.
+    void buildDetailsPanel();
+    void buildButtons();
+
     void generateGridLines();
     void rebuildWorkedGrids();
     void rebuildMarkers();
