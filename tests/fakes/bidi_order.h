@@ -24,7 +24,8 @@ inline std::optional<qreal> glyphX(const QTextLayout& layout, int index) {
 
 // "text: what is wrong" for every number whose unit ("°", "MHz", "km") the label draws before it.
 inline QStringList misplacedUnits(const QLabel* label) {
-    static const QRegularExpression quantity(QStringLiteral(R"((\d)[\x{200E}\x{200F}\x{2066}-\x{2069}]*(°|[\x{200E}\x{200F}\x{2066}-\x{2069}]* (MHz|kHz|km)\b))"));
+    static const QRegularExpression quantity(QStringLiteral(
+        R"((\d)[\x{200E}\x{200F}\x{2066}-\x{2069}]*(°|[\x{200E}\x{200F}\x{2066}-\x{2069}]* (MHz|kHz|km)\b))"));
     const QString text = label->text();
     QStringList found;
     if (!text.contains(quantity)) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/themed_dialog.h"
 #include "platform/endpoints.h"
+#include "shell/themed_dialog.h"
 
 #include <qcoro/qcorotask.h>
 
