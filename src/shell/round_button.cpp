@@ -9,21 +9,19 @@ RoundButton::RoundButton(QWidget* parent)
 
 void RoundButton::setLook(const Look& look) {
     m_look = look;
-    m_discKey.clear();
+    m_discKey.reset();
     update();
 }
 
 const QPixmap& RoundButton::disc(bool hover, bool focus, qreal ratio) {
-    const QString key = QStringLiteral("%1x%2@%3|%4%5|%6|%7|%8|%9")
-                            .arg(width())
-                            .arg(height())
-                            .arg(ratio)
-                            .arg(hover ? 1 : 0)
-                            .arg(focus ? 1 : 0)
-                            .arg(m_look.background.rgba())
-                            .arg(m_look.hover.rgba())
-                            .arg(m_look.border.rgba())
-                            .arg(m_look.focus.rgba());
+    const DiscKey key{size(),
+                      ratio,
+                      hover,
+                      focus,
+                      m_look.background.rgba(),
+                      m_look.hover.rgba(),
+                      m_look.border.rgba(),
+                      m_look.focus.rgba()};
     if (key != m_discKey) {
         m_disc = QPixmap((QSizeF(size()) * ratio).toSize());
         m_disc.setDevicePixelRatio(ratio);

@@ -4,6 +4,9 @@
 #include <QPixmap>
 #include <QToolButton>
 
+#include <optional>
+#include <tuple>
+
 // A round tool button laid over a picture that changes (the map). It repaints whenever the picture
 // under it does, so its disc and ring are drawn once per size, look and state into a picture of
 // their own and copied from there: filling a rounded shape anew at each repaint sends its many
@@ -30,9 +33,12 @@ private:
     const QPixmap& disc(bool hover, bool focus, qreal ratio);
     const QPixmap& iconPicture(qreal ratio);
 
+    // What the disc was drawn for; compared at every repaint, so a plain value.
+    using DiscKey = std::tuple<QSize, qreal, bool, bool, QRgb, QRgb, QRgb, QRgb>;
+
     Look m_look;
     QPixmap m_disc;
-    QString m_discKey;
+    std::optional<DiscKey> m_discKey;
     QPixmap m_icon;
     QString m_iconKey;
     int m_discRenders = 0;
